@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "data/models/enums/stored_enums.h"
+#include "data/models/record_identity.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace quillmarsh {
+
+// One file operation, failed rule run or blocked operation: an entry of the run log.
+struct OperationLog {
+    int64_t id = kAutoAssignId;
+    std::optional<QString> uid;
+    // Set when the record is stored.
+    DateTime timestamp;
+    QString ruleName;
+    QString ruleUuid;
+    std::optional<QString> requestId;
+    std::optional<QString> workspaceId;
+    std::optional<QString> pendingTaskId;
+    std::optional<QString> taskId;
+    ActionType actionType = ActionType::moveFile;
+    QString sourcePath;
+    std::optional<QString> targetPath;
+    bool success = true;
+    bool undone = false;
+    std::optional<QString> errorMessage;
+    std::optional<QString> message;
+    // JSON text of what undo needs beyond the two paths, kept opaque here.
+    std::optional<QString> undoMeta;
+
+    // Defaults for fields a stored record lacks: notably `success` reads back false.
+    static OperationLog readBackDefaults();
+
+    friend bool operator==(const OperationLog &, const OperationLog &) = default;
+};
+
+} // namespace quillmarsh
