@@ -14,6 +14,8 @@ packages=(
     dbus dbus-x11 gnome-keyring
     # archive tool used by the program and its tests
     7zip
+    # reads the desktop trash in tests, as a file manager would
+    trash-cli
 )
 
 missing=()

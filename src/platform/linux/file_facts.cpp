@@ -1,0 +1,35 @@
+#include "platform/file_facts.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quillmarsh::platform {
+
+namespace {
+DateTime toDateTime(const struct statx_timestamp &stamp) {
+    return DateTime::fromUtcMicros(stamp.tv_sec * 1000000 + stamp.tv_nsec / 1000);
+}
+} // namespace
+
+std::optional<FileFacts> readFileFacts(const QString &path) {
+    struct statx info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() ||
+        ::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+                &info) != 0 ||
+        !S_ISREG(info.stx_mode)) {
+        return std::nullopt;
+    }
+    FileFacts facts;
+    facts.size = static_cast<int64_t>(info.stx_size);
+    facts.modified = toDateTime(info.stx_mtime);
+    facts.changed = toDateTime(info.stx_ctime);
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        facts.created = toDateTime(info.stx_btime);
+    }
+    return facts;
+}
+
+} // namespace quillmarsh::platform

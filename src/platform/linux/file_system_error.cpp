@@ -1,0 +1,15 @@
+#include "platform/file_system_error.h"
+
+#include <cstring>
+
+namespace quillmarsh::platform {
+
+FileSystemError::FileSystemError(const QString &message, int errorNumber)
+    : std::runtime_error(message.toStdString()), errorNumber_(errorNumber) {}
+
+FileSystemError FileSystemError::fromErrno(const QString &what, int errorNumber) {
+    return FileSystemError(what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errorNumber)),
+                           errorNumber);
+}
+
+} // namespace quillmarsh::platform

@@ -1,0 +1,47 @@
+#include "platform/file_volume.h"
+
+#include "core/path_rules.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace quillmarsh::platform {
+
+namespace {
+
+bool deviceOf(const QString &path, dev_t &device) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    device = info.st_dev;
+    return true;
+}
+
+// The target usually does not exist yet; its nearest existing folder decides where it will land.
+bool deviceOfNearestExisting(const QString &path, dev_t &device) {
+    QString current = path_rules::normalize(path);
+    while (!current.isEmpty()) {
+        if (deviceOf(current, device)) {
+            return true;
+        }
+        const QString up = path_rules::parent(current);
+        if (up == current) {
+            return false;
+        }
+        current = up;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FileVolume::isSameVolume(const QString &source, const QString &target) {
+    dev_t sourceDevice{};
+    dev_t targetDevice{};
+    return deviceOf(source, sourceDevice) && deviceOfNearestExisting(target, targetDevice) &&
+           sourceDevice == targetDevice;
+}
+
+} // namespace quillmarsh::platform

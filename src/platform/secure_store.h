@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace quillmarsh::platform {
+
+// The secure credential store could not be reached or refused the operation.
+class SecureStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The system's secure credential store, encrypted per user account (the Secret Service
+// on Linux). There is no plain-file fallback: when the store cannot be reached, every call
+// throws SecureStoreError and nothing is written anywhere else.
+class SecureStore {
+public:
+    // All of the application's keys live under this one service name.
+    static constexpr const char *kServiceName = "brisk_ledger";
+
+    // The value stored under the key, or nothing when no value is stored.
+    static QCoro::Task<std::optional<QString>> read(QString key);
+    // Stores the value under the key, replacing any earlier value.
+    static QCoro::Task<void> write(QString key, QString value);
+    // Deletes the key; a key that is not stored is no error.
+    static QCoro::Task<void> remove(QString key);
+};
+
+} // namespace quillmarsh::platform
