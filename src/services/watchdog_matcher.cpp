@@ -15,8 +15,9 @@ const QRegularExpression &userAppDataPattern() {
     // Homes under /home, root's home, and the current home wherever it lies.
     static const QRegularExpression pattern = [] {
         const QString home = QRegularExpression::escape(path_rules::normalizeIgnoringCase(QDir::homePath()));
-        return QRegularExpression(QStringLiteral("^(?:/home/[^/]+|/root|%1)/\\.(?:config|local|cache)/").arg(home),
-                                  QRegularExpression::CaseInsensitiveOption);
+        return QRegularExpression(
+            QStringLiteral("^(?:/home/[^/]+|/root|%1)/\\.(?:config|local|cache)/").arg(home),
+            QRegularExpression::CaseInsensitiveOption);
     }();
     return pattern;
 }
@@ -33,8 +34,8 @@ QString filePattern(const QString &item) {
     if (pattern.contains(path_rules::kSeparator)) {
         return path_rules::normalize(pattern);
     }
-    const bool bareExtension = pattern.size() > 1 && pattern.startsWith(u'.') && !pattern.contains(u'*') &&
-                               !pattern.contains(u'?');
+    const bool bareExtension =
+        pattern.size() > 1 && pattern.startsWith(u'.') && !pattern.contains(u'*') && !pattern.contains(u'?');
     return bareExtension ? u'*' + pattern : pattern;
 }
 
@@ -46,7 +47,9 @@ bool matchesFilePattern(const QString &pattern, const QString &normalizedPath, W
 
 } // namespace
 
-QString normalizePath(const QString &path) { return path_rules::normalizeIgnoringCase(path.trimmed()); }
+QString normalizePath(const QString &path) {
+    return path_rules::normalizeIgnoringCase(path.trimmed());
+}
 
 bool isRootPath(const QString &normalizedPath) {
     return normalizedPath.isEmpty() || normalizedPath == QString(path_rules::kSeparator);
@@ -56,7 +59,9 @@ bool isInsideUserAppData(const QString &normalizedPath) {
     return userAppDataPattern().match(normalizedPath).hasMatch();
 }
 
-QString folderTarget(const Rule &rule) { return normalizePath(rule.target.value_or(QString())); }
+QString folderTarget(const Rule &rule) {
+    return normalizePath(rule.target.value_or(QString()));
+}
 
 QStringList filePatterns(const Rule &rule) {
     QStringList result;

@@ -15,9 +15,13 @@ namespace {
 
 const QString kTag = QStringLiteral("WatchdogService");
 
-void debugLine(const QString &message) { qDebug().noquote() << "[" + kTag + "]" << message; }
+void debugLine(const QString &message) {
+    qDebug().noquote() << "[" + kTag + "]" << message;
+}
 
-QString describe(const Rule &rule) { return rule.description.value_or(rule.target.value_or(QString())); }
+QString describe(const Rule &rule) {
+    return rule.description.value_or(rule.target.value_or(QString()));
+}
 
 } // namespace
 
@@ -49,7 +53,8 @@ WatchdogService &WatchdogService::instance() {
 }
 
 WatchdogService::WatchdogService(RuleLoader loadRules, LogWriter writeLog, Clock clock, QObject *parent)
-    : QObject(parent), loadRules_(std::move(loadRules)), writeLog_(std::move(writeLog)), clock_(std::move(clock)) {}
+    : QObject(parent), loadRules_(std::move(loadRules)), writeLog_(std::move(writeLog)),
+      clock_(std::move(clock)) {}
 
 QCoro::Task<void> WatchdogService::ensureLoaded() {
     const DateTime now = clock_();
@@ -67,11 +72,15 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
     }
 }
 
-QString WatchdogService::currentUid() const { return QStringLiteral("guest"); }
+QString WatchdogService::currentUid() const {
+    return QStringLiteral("guest");
+}
 
 void WatchdogService::onUserChanged() {}
 
-void WatchdogService::invalidateCache() { lastLoadedAt_.reset(); }
+void WatchdogService::invalidateCache() {
+    lastLoadedAt_.reset();
+}
 
 WatchdogCheckResult WatchdogService::check(const QString &path) {
     if (!lastLoadedAt_) {
@@ -95,7 +104,8 @@ WatchdogCheckResult WatchdogService::decide(const QString &normalized) {
         return WatchdogCheckResult::whitelistedResult(*rule);
     }
     if (watchdog_matcher::isInsideUserAppData(normalized)) {
-        debugLine(QStringLiteral("⚠️ AppData 目录受保护（可通过白名单覆盖）: ") + normalized);
+        debugLine(QStringLiteral("⚠️ AppData 目录受保护（可通过白名单覆盖）: ") +
+                  normalized);
         return WatchdogCheckResult::blocked(QStringLiteral("AppData 目录受保护"));
     }
     if (const Rule *rule = firstMatching(WatchdogNature::blacklist, normalized)) {

@@ -72,7 +72,8 @@ private:
     const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath);
     QString currentUid() const;
     void onUserChanged();
-    void recordIntercept(const QString &path, const QString &normalizedPath, const WatchdogCheckResult &answer);
+    void recordIntercept(const QString &path, const QString &normalizedPath,
+                         const WatchdogCheckResult &answer);
     bool interceptRecentlyRecorded(const QString &normalizedPath, const DateTime &now);
     QCoro::Task<void> writeIntercept(OperationLog record);
 
