@@ -1,0 +1,303 @@
+#include "services/actions/action_executor.h"
+
+#include "core/error_text.h"
+#include "core/path_rules.h"
+#include "platform/file_lock_probe.h"
+#include "services/actions/action_debug.h"
+#include "services/actions/action_error.h"
+#include "services/actions/action_utils.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <stdexcept>
+#include <utility>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr const char *kTag = "ActionExecutor";
+
+const QString kArrow = QStringLiteral(" → ");
+
+QString textOf(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return errorText(error);
+    } catch (...) {
+        return exceptionText(QStringLiteral("unknown error"));
+    }
+}
+
+QString reportLine(ActionType type, const QString &path, const ActionResult &result) {
+    return QStringLiteral("[Dry Run] ") + enumName(type) + QStringLiteral(": ") + path + kArrow +
+           result.resultPath.value_or(QStringLiteral("(terminal action)"));
+}
+
+bool endsFileLife(ActionType type) { return type == ActionType::moveFile || type == ActionType::deleteFile; }
+
+// Records pass to the caller's callback with the run's uid filled in where a step left it empty.
+LogCallback withUid(LogCallback log, const std::optional<QString> &uid) {
+    if (!uid) {
+        return log;
+    }
+    return [log = std::move(log), uid = *uid](const OperationLog &record) {
+        if (record.uid && !record.uid->isEmpty()) {
+            log(record);
+            return;
+        }
+        OperationLog stamped = record;
+        stamped.uid = uid;
+        log(stamped);
+    };
+}
+
+void claim(std::map<ActionType, StepHandlerGroup *> &table, const QList<ActionType> &types,
+           StepHandlerGroup *group) {
+    for (const ActionType type : types) {
+        if (!table.emplace(type, group).second) {
+            throw std::logic_error("two handler groups claim the action type " + enumName(type).toStdString());
+        }
+    }
+}
+
+} // namespace
+
+// What one run of a chain remembers between its steps.
+struct ActionExecutor::ChainRun {
+    // Paths this run's own steps produced: the loop fuse must not stop the run on them.
+    QSet<QString> produced;
+};
+
+ActionExecutor::ActionExecutor(LoopFuse::Clock clock) : fuse_(std::move(clock)) {
+    fingerprintCleanupTimer_.setInterval(kFingerprintCleanupIntervalMs);
+    fingerprintCleanupTimer_.callOnTimeout([this] { cleanUpFingerprints(); });
+    fingerprintCleanupTimer_.start();
+}
+
+ActionExecutor::~ActionExecutor() = default;
+
+ActionExecutor &ActionExecutor::instance() {
+    // Lives until the process ends, as the chains in flight and the fuse expect.
+    static ActionExecutor *const shared = [] {
+        auto *executor = new ActionExecutor();
+        installBuiltInStepHandlers(*executor);
+        return executor;
+    }();
+    return *shared;
+}
+
+void ActionExecutor::addHandlerGroup(std::unique_ptr<StepHandlerGroup> group) {
+    claim(stepHandlers_, group->stepTypes(), group.get());
+    claim(undoHandlers_, group->undoTypes(), group.get());
+    groups_.push_back(std::move(group));
+}
+
+QCoro::Task<std::optional<QString>> ActionExecutor::executeChain(QString filePath, QList<ActionItem> actions,
+                                                                 Rule rule, LogCallback log,
+                                                                 std::optional<QString> uid) {
+    co_return co_await executeChainWithContext(std::move(filePath), std::move(actions), std::move(rule),
+                                               std::move(log), ExecutionContext::uiExecution(std::move(uid)));
+}
+
+QCoro::Task<QString> ActionExecutor::executeChainWithContext(QString filePath, QList<ActionItem> actions,
+                                                             Rule rule, LogCallback log,
+                                                             ExecutionContext context) {
+    const LogCallback sink = withUid(std::move(log), context.uid());
+    ChainRun run;
+    QStringList report;
+    QString path = std::move(filePath);
+    std::exception_ptr failure;
+    qsizetype step = 0;
+    for (; step < actions.size(); ++step) {
+        const ActionItem &action = actions[step];
+        try {
+            if (!context.isDryRun() && co_await isFileLocked(path)) {
+                throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
+            }
+            const ActionResult result =
+                co_await executeSingle({path, action, decodeActionParams(action), rule, sink, context}, run);
+            if (context.isDryRun()) {
+                report << reportLine(action.type, path, result);
+            }
+            if (result.shortCircuit) {
+                actionDebug(kTag, QStringLiteral("Action short-circuited: ") + enumName(action.type));
+                break;
+            }
+            if (result.resultPath) {
+                if (*result.resultPath != path) {
+                    run.produced.insert(*result.resultPath);
+                }
+                path = *result.resultPath;
+            }
+            if (endsFileLife(action.type) && result.success && step + 1 < actions.size()) {
+                actionDebug(kTag, QStringLiteral("Terminal action completed, subsequent actions skipped"));
+                break;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    if (failure) {
+        QString text = textOf(failure);
+        actionDebug(kTag, QStringLiteral("Action execution exception: ") + text);
+        if (!context.isDryRun()) {
+            if (step > 0) {
+                text += QStringLiteral("\n\nHint: previous actions have been executed, can be undone in operation log.");
+                actionDebug(kTag, QStringLiteral("Action chain interrupted at step %1, first %2 steps executed and "
+                                                 "can be undone")
+                                      .arg(step + 1)
+                                      .arg(step));
+            }
+            OperationLog record;
+            record.ruleName = rule.name;
+            record.ruleUuid = rule.uuid;
+            record.actionType = actions[step].type;
+            record.sourcePath = path;
+            record.success = false;
+            record.uid = context.uid();
+            record.errorMessage = text;
+            sink(record);
+        }
+        std::rethrow_exception(failure);
+    }
+    if (context.isDryRun()) {
+        actionDebug(kTag, QStringLiteral("=== Dry Run Results ==="));
+        for (const QString &line : std::as_const(report)) {
+            actionDebug(kTag, line);
+        }
+    }
+    co_return path;
+}
+
+QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionItem> actions, Rule rule) {
+    const ExecutionContext context = ExecutionContext::dryRun();
+    const LogCallback ignore = [](const OperationLog &) {};
+    ChainRun run;
+    QStringList report;
+    QString path = std::move(filePath);
+    for (const ActionItem &action : std::as_const(actions)) {
+        try {
+            const ActionResult result =
+                co_await executeSingle({path, action, decodeActionParams(action), rule, ignore, context}, run);
+            report << reportLine(action.type, path, result);
+            if (result.resultPath) {
+                path = *result.resultPath;
+            }
+            if (endsFileLife(action.type) && result.success) {
+                break;
+            }
+        } catch (...) {
+            report << QStringLiteral("[Dry Run] Error: ") + enumName(action.type) + QStringLiteral(" - ") +
+                          textOf(std::current_exception());
+            break;
+        }
+    }
+    co_return report;
+}
+
+QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {
+    try {
+        co_return platform::FileLockProbe::isLocked(path);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}
+
+void ActionExecutor::recordFingerprint(const QString &path) { fuse_.recordFingerprint(path); }
+
+void ActionExecutor::cleanUpFingerprints() { fuse_.cleanUp(); }
+
+QCoro::Task<UndoResult> ActionExecutor::undoOperation(OperationLog record) {
+    if (!action_utils::canUndoAction(record)) {
+        co_return UndoResult::failed(QStringLiteral("This operation does not support undo: ") +
+                                     enumName(record.actionType));
+    }
+    try {
+        const auto found = undoHandlers_.find(record.actionType);
+        if (found == undoHandlers_.end()) {
+            throw ActionError(QStringLiteral("No undo handler for action type: ") + enumName(record.actionType));
+        }
+        co_return co_await found->second->undo(std::move(record));
+    } catch (const std::exception &error) {
+        actionDebug(kTag, QStringLiteral("Undo operation failed: ") + errorText(error));
+        co_return UndoResult::failed(QStringLiteral("Undo failed: ") + errorText(error));
+    }
+}
+
+QCoro::Task<ActionResult> ActionExecutor::executeSingle(StepRequest request, ChainRun &run) {
+    if (!QFileInfo::exists(request.path)) {
+        co_return ActionResult{};
+    }
+    if (!request.context.isDryRun() && !run.produced.contains(request.path) &&
+        fuse_.isLoopDetected(request.path, request.rule.name)) {
+        co_return ActionResult{false, std::nullopt, true};
+    }
+    if (request.context.isDryRun()) {
+        co_return dryRunProjection(request);
+    }
+    const bool shortCircuit = action_utils::shouldShortCircuitAfterAction(request.action, request.params);
+    ActionResult result = co_await dispatchStep(std::move(request));
+    result.shortCircuit = result.shortCircuit || shortCircuit;
+    co_return result;
+}
+
+QCoro::Task<ActionResult> ActionExecutor::dispatchStep(StepRequest request) {
+    const ActionType type = request.action.type;
+    if (type == ActionType::intercept) {
+        co_return intercept(request);
+    }
+    if (type == ActionType::rollback) {
+        actionDebug(kTag, QStringLiteral("Warning: rollback action should not be executed through executeChain"));
+        co_return ActionResult::done(request.path);
+    }
+    const auto found = stepHandlers_.find(type);
+    if (found == stepHandlers_.end()) {
+        throw ActionError(QStringLiteral("No step handler for action type: ") + enumName(type));
+    }
+    co_return co_await found->second->runStep(std::move(request));
+}
+
+ActionResult ActionExecutor::dryRunProjection(const StepRequest &request) {
+    const ActionItem &action = request.action;
+    const QString &path = request.path;
+    ActionResult result = ActionResult::done(path);
+    result.shortCircuit = action_utils::shouldShortCircuitAfterAction(action, request.params);
+    switch (action.type) {
+    case ActionType::moveFile:
+    case ActionType::copyFile:
+        result.resultPath =
+            action_utils::buildDryRunTargetPath(path, action, request.params).value_or(path);
+        break;
+    case ActionType::deleteFile:
+        result.resultPath.reset();
+        break;
+    case ActionType::renameFile: {
+        const bool hasTemplate = action.renameTemplate && !action.renameTemplate->isEmpty();
+        result.resultPath = path_rules::join(path_rules::parent(path),
+                                             hasTemplate ? *action.renameTemplate : path_rules::baseName(path));
+        break;
+    }
+    case ActionType::compress:
+        result.resultPath =
+            action_utils::firstFreeNumberedPath(action_utils::buildCompressTargetPath(path));
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+ActionResult ActionExecutor::intercept(const StepRequest &request) const {
+    actionDebug(kTag, QStringLiteral("Intercept operation: ") + request.path);
+    OperationLog record = request.record(ActionType::intercept);
+    record.targetPath = request.path;
+    record.message = QStringLiteral("Protection rule intercept");
+    request.log(record);
+    return ActionResult::done(request.path);
+}
+
+} // namespace quillmarsh

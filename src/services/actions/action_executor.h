@@ -1,0 +1,84 @@
+#pragma once
+
+#include "data/models/action_item.h"
+#include "data/models/operation_log.h"
+#include "data/models/rule.h"
+#include "services/actions/action_result.h"
+#include "services/actions/execution_context.h"
+#include "services/actions/loop_fuse.h"
+#include "services/actions/step_handler_group.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillmarsh {
+
+// Runs a rule's action chain on one file, step by step, and undoes logged steps. The steps
+// themselves come from the handler groups (step_handler_group.h).
+class ActionExecutor {
+public:
+    static constexpr int kFingerprintCleanupIntervalMs = 30000;
+
+    // A bare executor without handler groups (tests add their own); the clock drives the fuse.
+    explicit ActionExecutor(LoopFuse::Clock clock = &DateTime::now);
+    ActionExecutor(const ActionExecutor &) = delete;
+    ActionExecutor &operator=(const ActionExecutor &) = delete;
+    ~ActionExecutor();
+
+    // The shared executor, created on first use with the built-in handler groups.
+    static ActionExecutor &instance();
+
+    // Takes the group's step and undo types; a type claimed twice is a programming error.
+    void addHandlerGroup(std::unique_ptr<StepHandlerGroup> group);
+
+    // executeChainWithContext under ExecutionContext::uiExecution(uid).
+    QCoro::Task<std::optional<QString>> executeChain(QString filePath, QList<ActionItem> actions, Rule rule,
+                                                     LogCallback log, std::optional<QString> uid);
+    // Runs the chain and answers where it left the file. A failing step ends the chain: outside a
+    // dry run a failure record goes to log, then the step's error is rethrown.
+    QCoro::Task<QString> executeChainWithContext(QString filePath, QList<ActionItem> actions, Rule rule,
+                                                 LogCallback log, ExecutionContext context);
+    // The projected report lines; a failing step becomes an error line, never an exception.
+    QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);
+
+    // True when another program holds the file open or is editing it. Never raises.
+    QCoro::Task<bool> isFileLocked(QString path);
+    // Marks a path as just produced by a step (move, copy, rename and compress call this).
+    void recordFingerprint(const QString &path);
+
+    // Undoes one logged step. Never raises: every failure is an UndoResult with success false.
+    QCoro::Task<UndoResult> undoOperation(OperationLog record);
+
+    const LoopFuse &loopFuse() const { return fuse_; }
+    // Runs the periodic clean-up now (the timer does this every 30 s).
+    void cleanUpFingerprints();
+
+private:
+    struct ChainRun;
+
+    QCoro::Task<ActionResult> executeSingle(StepRequest request, ChainRun &run);
+    QCoro::Task<ActionResult> dispatchStep(StepRequest request);
+    static ActionResult dryRunProjection(const StepRequest &request);
+    ActionResult intercept(const StepRequest &request) const;
+
+    LoopFuse fuse_;
+    QTimer fingerprintCleanupTimer_;
+    std::vector<std::unique_ptr<StepHandlerGroup>> groups_;
+    std::map<ActionType, StepHandlerGroup *> stepHandlers_;
+    std::map<ActionType, StepHandlerGroup *> undoHandlers_;
+};
+
+// Adds the product's handler groups (move/copy, rename/folders/attributes, delete/compress,
+// unzip) to the shared executor; one line per group in built_in_step_handlers.cpp.
+void installBuiltInStepHandlers(ActionExecutor &executor);
+
+} // namespace quillmarsh

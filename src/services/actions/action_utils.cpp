@@ -1,0 +1,247 @@
+#include "services/actions/action_utils.h"
+
+#include "core/path_rules.h"
+#include "platform/file_attributes.h"
+#include "services/actions/action_debug.h"
+#include "services/actions/action_error.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
+namespace quillmarsh::action_utils {
+
+namespace {
+
+const QString kAbsoluteSubPath = QStringLiteral("subPath 不能是绝对路径");
+const QString kDriveLetterSubPath = QStringLiteral("subPath 不能包含驱动器字母");
+const QString kParentSubPath = QStringLiteral("subPath 不能包含上级目录");
+
+// Anything at the path, a dangling link included: a name that is taken.
+bool somethingExists(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool hasParentPart(const QString &relative, const QRegularExpression &separators) {
+    return relative.split(separators).contains(QStringLiteral(".."));
+}
+
+// The expansion may put a file's own name into the path; it must not climb out of the
+// destination or leave it by an absolute path.
+void checkExpandedSubPath(const QString &expanded) {
+    if (path_rules::isAbsolute(expanded)) {
+        throw ActionError(kAbsoluteSubPath);
+    }
+    if (hasParentPart(expanded, QRegularExpression(QStringLiteral("/")))) {
+        throw ActionError(kParentSubPath);
+    }
+}
+
+void reportListingError(const QString &folder, int errorNumber) {
+    actionDebug("ActionUtils", QStringLiteral("检查目录是否为空失败: ") + folder + QStringLiteral(", 错误: ") +
+                                   QString::fromLocal8Bit(std::strerror(errorNumber)));
+}
+
+} // namespace
+
+std::optional<QString> sanitizeSubPath(const std::optional<QString> &value) {
+    const std::optional<QString> text = stringOrNull(value);
+    if (!text) {
+        return std::nullopt;
+    }
+    if (path_rules::isAbsolute(*text)) {
+        throw ActionError(kAbsoluteSubPath);
+    }
+    static const QRegularExpression driveLetterPrefixPattern(QStringLiteral("^[a-zA-Z]:"));
+    if (driveLetterPrefixPattern.match(*text).hasMatch()) {
+        throw ActionError(kDriveLetterSubPath);
+    }
+    const QString normal = path_rules::normalize(*text);
+    if (normal.isEmpty() || normal == QLatin1String(".")) {
+        return std::nullopt;
+    }
+    if (normal == QLatin1String("..") || normal.startsWith(QStringLiteral("../"))) {
+        throw ActionError(kParentSubPath);
+    }
+    return normal;
+}
+
+QString resolvePathPlaceholders(const QString &templateText, const QString &filePath) {
+    const QFileInfo info(filePath);
+    const QDateTime time = somethingExists(filePath) ? info.lastModified().toLocalTime()
+                                                     : QDateTime::currentDateTime();
+    const QDate date = time.date();
+    const std::pair<const char *, QString> values[] = {
+        {"{Year}", QString::number(date.year())},
+        {"{Month}", date.toString(QStringLiteral("MM"))},
+        {"{Day}", date.toString(QStringLiteral("dd"))},
+        {"{Date}", date.toString(QStringLiteral("yyyyMMdd"))},
+        {"{Quarter}", QStringLiteral("Q") + QString::number((date.month() - 1) / 3 + 1)},
+        {"{Extension}", path_rules::extension(filePath).mid(1).toLower()},
+        {"{FileName}", path_rules::baseNameWithoutExtension(filePath)},
+        {"{ParentDir}", path_rules::baseName(path_rules::parent(filePath))},
+    };
+    QString result = templateText;
+    for (const auto &[word, value] : values) {
+        result.replace(QLatin1String(word), value);
+    }
+    return result;
+}
+
+SubPathTarget resolveSubPathTarget(const QString &destination, const std::optional<QString> &subPath,
+                                   const QString &filePath) {
+    const std::optional<QString> checked = sanitizeSubPath(subPath);
+    if (!checked) {
+        return {destination, std::nullopt};
+    }
+    const QString expanded = resolvePathPlaceholders(*checked, filePath);
+    checkExpandedSubPath(expanded);
+    const QString folder = path_rules::normalize(path_rules::join(destination, expanded));
+    if (!path_rules::equals(folder, destination) && !path_rules::isInside(folder, destination)) {
+        throw ActionError(kParentSubPath);
+    }
+    return {folder, checked};
+}
+
+std::optional<QString> resolveCreateDirDestination(const ActionItem &action, const ActionParams &params) {
+    if (const std::optional<QString> destination = stringOrNull(action.destination)) {
+        return destination;
+    }
+    const CreateDirParams read = CreateDirParams::read(params);
+    if (!read.folderName) {
+        return read.basePath;
+    }
+    const QString name = resolvePathPlaceholders(*read.folderName, read.basePath.value_or(*read.folderName));
+    if (!read.basePath) {
+        return name;
+    }
+    return path_rules::normalize(path_rules::join(*read.basePath, name));
+}
+
+std::optional<QString> buildDryRunTargetPath(const QString &filePath, const ActionItem &action,
+                                             const ActionParams &params) {
+    const std::optional<QString> destination = stringOrNull(action.destination);
+    if (!destination) {
+        return std::nullopt;
+    }
+    const MoveCopyParams read = MoveCopyParams::read(params, action.type == ActionType::copyFile);
+    const SubPathTarget target = resolveSubPathTarget(*destination, read.subPath, filePath);
+    return path_rules::join(target.folder, path_rules::baseName(filePath));
+}
+
+QString buildCompressTargetPath(const QString &path) {
+    return path_rules::join(path_rules::parent(path),
+                            path_rules::baseNameWithoutExtension(path) + QStringLiteral(".zip"));
+}
+
+QString firstFreeNumberedPath(const QString &path) {
+    if (!somethingExists(path)) {
+        return path;
+    }
+    const QString folder = path_rules::parent(path);
+    const QString stem = path_rules::baseNameWithoutExtension(path);
+    const QString extension = path_rules::extension(path);
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            path_rules::join(folder, stem + u'(' + QString::number(n) + u')' + extension);
+        if (!somethingExists(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+QString normalizeCompressFormat(const ActionParams &params) {
+    const std::optional<QString> requested = stringOrNull(paramValue(params, "format"));
+    static const QStringList known{QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("tar.gz"),
+                                   QStringLiteral("7z"), QStringLiteral("rar")};
+    if (requested && known.contains(requested->toLower())) {
+        return requested->toLower();
+    }
+    return QStringLiteral("zip");
+}
+
+bool shouldShortCircuitAfterAction(const ActionItem &action, const ActionParams &params) {
+    return action.type == ActionType::unzip && UnzipParams::read(params).deleteArchive;
+}
+
+QString formatFileSize(int64_t bytes) {
+    constexpr int64_t kKb = 1024;
+    constexpr int64_t kMb = kKb * 1024;
+    constexpr int64_t kGb = kMb * 1024;
+    const auto scaled = [bytes](int64_t unit, const char *suffix) {
+        return QString::number(static_cast<double>(bytes) / static_cast<double>(unit), 'f', 1) +
+               QLatin1String(suffix);
+    };
+    if (bytes < kKb) {
+        return QString::number(bytes) + QStringLiteral(" B");
+    }
+    if (bytes < kMb) {
+        return scaled(kKb, " KB");
+    }
+    if (bytes < kGb) {
+        return scaled(kMb, " MB");
+    }
+    return scaled(kGb, " GB");
+}
+
+bool isPathSafeForExtraction(const QString &entryName, const QString &targetFolder) {
+    // Archives made elsewhere may name entries with "\" and drive roots; refuse those forms too.
+    static const QRegularExpression absoluteName(QStringLiteral(R"(^([/\\]|[a-zA-Z]:[/\\]))"));
+    static const QRegularExpression anySeparator(QStringLiteral(R"([/\\])"));
+    if (absoluteName.match(entryName).hasMatch() || hasParentPart(entryName, anySeparator)) {
+        return false;
+    }
+    const QString folder = path_rules::normalize(targetFolder);
+    const QString joined = path_rules::normalize(path_rules::join(folder, entryName));
+    return joined == folder || path_rules::isInside(joined, folder);
+}
+
+QCoro::Task<bool> isDirectoryEmpty(QString folder) {
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) {
+        reportListingError(folder, errno);
+        co_return false;
+    }
+    bool empty = true;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (empty && readError != 0) {
+        reportListingError(folder, readError);
+        co_return false;
+    }
+    co_return empty;
+}
+
+QCoro::Task<bool> isHidden(QString path) { co_return platform::FileAttributes::isHidden(path); }
+
+QCoro::Task<bool> isReadOnly(QString path) { co_return platform::FileAttributes::isReadOnly(path); }
+
+bool canUndoAction(const OperationLog &record) {
+    switch (record.actionType) {
+    case ActionType::moveFile:
+    case ActionType::copyFile:
+    case ActionType::renameFile:
+    case ActionType::unzip:
+    case ActionType::compress:
+    case ActionType::forceRemoveReadOnly:
+    case ActionType::modifyFileAttributes:
+        return record.success;
+    default:
+        return false;
+    }
+}
+
+} // namespace quillmarsh::action_utils

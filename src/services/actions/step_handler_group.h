@@ -1,0 +1,75 @@
+#pragma once
+
+// How step handlers plug into ActionExecutor.
+//
+// A handler group implements StepHandlerGroup for the action types it owns and is added once,
+// in installBuiltInStepHandlers() (built_in_step_handlers.cpp):
+//
+//     executor.addHandlerGroup(std::make_unique<MoveHandlers>(executor));
+//
+// The executor then calls runStep() for every step of those types that survives its own
+// checks (the path exists, the file is not locked, the loop fuse did not trip, not a dry run),
+// and undo() for a logged record of an undoable type (canUndoAction). A group keeps the
+// executor reference it was built with, e.g. for recordFingerprint().
+//
+// runStep(): return ActionResult::done(path after the step) or ActionResult::done(std::nullopt)
+// when the file is gone; the executor adds the short-circuit rule. To fail, hand your own failure
+// record to request.log where your step says so, then throw (ActionError, McpPolicyDeniedError
+// via mcpConfirmations().require(), or any std::exception); the chain writes its own failure
+// record with errorText() of the error and rethrows to its caller.
+// Records: start them with request.record(type) and hand them to request.log at once; the
+// callback stores them without being awaited, and the store stamps the time.
+//
+// undo(): never throw on purpose; answer UndoResult::failed(...) for the expected failures. An
+// error that escapes is turned into "Undo failed: " + errorText() by the executor. Long file work
+// belongs in QtConcurrent::run and is awaited, so the event loop keeps running.
+
+#include "data/models/action_item.h"
+#include "data/models/enums/stored_enums.h"
+#include "data/models/operation_log.h"
+#include "data/models/rule.h"
+#include "services/actions/action_params.h"
+#include "services/actions/action_result.h"
+#include "services/actions/execution_context.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace quillmarsh {
+
+// Takes one record of the run log and stores it; never awaited by the chain.
+using LogCallback = std::function<void(const OperationLog &)>;
+
+// Everything one step is given. Held by value so a suspended step never outlives its inputs.
+struct StepRequest {
+    // Where the file is now; earlier steps of the chain may have moved or renamed it.
+    QString path;
+    ActionItem action;
+    // action.params decoded once by the executor (decodeActionParams).
+    ActionParams params;
+    Rule rule;
+    LogCallback log;
+    ExecutionContext context;
+
+    // A record of this step: the rule's name and uuid, the type and `sourcePath` = path, success.
+    OperationLog record(ActionType type) const;
+};
+
+class StepHandlerGroup {
+public:
+    virtual ~StepHandlerGroup() = default;
+
+    // The action types whose steps this group runs.
+    virtual QList<ActionType> stepTypes() const = 0;
+    virtual QCoro::Task<ActionResult> runStep(StepRequest request) = 0;
+
+    // The action types whose logged records this group undoes.
+    virtual QList<ActionType> undoTypes() const = 0;
+    virtual QCoro::Task<UndoResult> undo(OperationLog record) = 0;
+};
+
+} // namespace quillmarsh
