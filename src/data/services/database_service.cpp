@@ -1,0 +1,289 @@
+#include "data/services/database_service.h"
+
+#include "core/app_logger.h"
+#include "core/path_rules.h"
+#include "core/state_error.h"
+#include "data/services/database_error.h"
+#include "data/services/rule_ownership.h"
+#include "platform/data_folder.h"
+#include "platform/documents_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace quillmarsh {
+
+namespace {
+
+const QString kTag = QStringLiteral("DatabaseService");
+
+// Names the wipe removes: the data file, every file SQLite keeps beside it, a lock file, the marker.
+bool isStoreFile(const QString &name) {
+    if (!name.startsWith(QLatin1String(DatabaseService::kDatabaseName))) {
+        return false;
+    }
+    const QString ext = QLatin1String(DatabaseService::kDataFileExtension);
+    for (const QString &suffix : {ext, ext + "-wal", ext + "-shm", ext + "-journal", ext + ".lock"}) {
+        if (name.endsWith(suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int readMarker(const QString &path) {
+    QFile file(path);
+    if (!file.exists()) {
+        return 0;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DatabaseError(
+            QStringLiteral("Cannot read the version marker %1: %2").arg(path, file.errorString()));
+    }
+    bool ok = false;
+    const int version = QString::fromUtf8(file.readAll()).trimmed().toInt(&ok);
+    return ok ? version : 0;
+}
+
+void writeMarker(const QString &path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QByteArray::number(DatabaseService::kSchemaVersion)) < 0 || !file.commit()) {
+        throw DatabaseError(
+            QStringLiteral("Cannot write the version marker %1: %2").arg(path, file.errorString()));
+    }
+}
+
+template <typename Less> QList<Rule> sorted(QList<Rule> rules, Less less) {
+    std::stable_sort(rules.begin(), rules.end(), less);
+    return rules;
+}
+
+SqlFilter kindFilter(RuleKind kind) {
+    return SqlFilter().equals("kind", int64_t{ordinalOf(kind)});
+}
+
+} // namespace
+
+DatabaseService::DatabaseService() = default;
+DatabaseService::~DatabaseService() = default;
+
+DatabaseService &DatabaseService::instance() {
+    static DatabaseService service;
+    return service;
+}
+
+QString DatabaseService::databaseFilePath(const QString &folder) {
+    return path_rules::join(folder, QLatin1String(kDatabaseName) + QLatin1String(kDataFileExtension));
+}
+
+void DatabaseService::init() {
+    const QString folder = _getDatabaseDirectory();
+    _checkSchemaVersion(folder);
+    store_ = std::make_unique<Store>(databaseFilePath(folder));
+}
+
+Store &DatabaseService::store() {
+    if (!store_) {
+        throw StateError(QStringLiteral("DatabaseService.store is not set: the database is not open until "
+                                        "DatabaseService::init has completed"));
+    }
+    return *store_;
+}
+
+QString DatabaseService::_getDatabaseDirectory() {
+    const QString folder = platform::appDataFolder();
+    if (folder.isEmpty()) {
+        // No per-user data folder at all: the documents folder, used as it is.
+        const QString documents = platform::documentsFolder();
+        if (documents.isEmpty()) {
+            throw DatabaseError(
+                QStringLiteral("No folder for the database: neither a data folder nor a documents "
+                               "folder is known"));
+        }
+        return documents;
+    }
+    if (!QDir().mkpath(folder)) {
+        throw DatabaseError(QStringLiteral("Cannot create the data folder %1").arg(folder));
+    }
+    return folder;
+}
+
+void DatabaseService::_checkSchemaVersion(const QString &folder) {
+    const QString marker = path_rules::join(folder, QLatin1String(kVersionFileName));
+    const int version = readMarker(marker);
+    if (version >= kSchemaVersion) {
+        return;
+    }
+    AppLogger::debug(kTag,
+                     QStringLiteral("🔄 检测到 Schema 版本升级: %1 -> %2").arg(version).arg(kSchemaVersion));
+    if (version >= 1) {
+        _migrateDatabase(folder, version);
+    }
+    writeMarker(marker);
+    AppLogger::debug(kTag, QStringLiteral("✅ Schema 迁移完成: %1").arg(kSchemaVersion));
+}
+
+void DatabaseService::_migrateDatabase(const QString &folder, int oldVersion) {
+    AppLogger::debug(kTag,
+                     QStringLiteral("📦 开始数据库迁移: v%1 -> v%2").arg(oldVersion).arg(kSchemaVersion));
+    AppLogger::debug(kTag, QStringLiteral("⚠️ 检测到 v4->v5 的破坏性升级，清空旧数据"));
+    _deleteDbFiles(folder);
+}
+
+void DatabaseService::_deleteDbFiles(const QString &folder) {
+    QDir dir(folder);
+    if (!dir.exists()) {
+        return;
+    }
+    if (!dir.isReadable()) {
+        throw DatabaseError(QStringLiteral("Cannot list the data folder %1").arg(folder));
+    }
+    // A store file left behind would be opened as current once the new marker is written, so any
+    // file that stays is an error; the marker itself is rewritten anyway.
+    QStringList left;
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        const bool marker =
+            name.startsWith(QLatin1String(kDatabaseName)) && name.endsWith(QLatin1String(".version"));
+        if ((marker || isStoreFile(name)) && !QFile::remove(entry.absoluteFilePath()) && !marker) {
+            left.append(name);
+        }
+    }
+    if (!left.isEmpty()) {
+        throw DatabaseError(QStringLiteral("Cannot remove the outdated database files in %1: %2")
+                                .arg(folder, left.join(QStringLiteral(", "))));
+    }
+}
+
+QList<Rule> DatabaseService::libraryItems(RuleKind kind, const std::optional<QString> &uid) {
+    SqlFilter filter = kindFilter(kind).equals("isDeleted", int64_t{0});
+    if (uid) {
+        filter.equals("uid", *uid);
+    }
+    return store().rules().select(filter.orderBy("\"id\""));
+}
+
+void DatabaseService::saveLibraryItem(Rule &rule) {
+    Store &s = store();
+    s.write([&] { putOwnedRule(s, rule); });
+}
+
+void DatabaseService::markDeleted(const SqlFilter &filter) {
+    Store &s = store();
+    s.write([&] { s.rules().update("\"isDeleted\" = 1", {}, filter); });
+}
+
+QList<Rule> DatabaseService::getWatchdogRules(const QString &uid) {
+    QList<Rule> rules = libraryItems(RuleKind::watchdog, std::nullopt);
+    rules.removeIf([&](const Rule &r) { return r.watchdogLevel != WatchdogLevel::system && r.uid != uid; });
+    return sorted(std::move(rules), [](const Rule &a, const Rule &b) {
+        if (a.watchdogLevel != b.watchdogLevel) {
+            return ordinalOf(a.watchdogLevel) < ordinalOf(b.watchdogLevel);
+        }
+        return a.createdAt > b.createdAt;
+    });
+}
+
+void DatabaseService::saveWatchdogRule(Rule &rule) {
+    rule.updatedAt = DateTime::now();
+    saveLibraryItem(rule);
+}
+
+bool DatabaseService::deleteWatchdogRule(int64_t id) {
+    const std::optional<Rule> rule = store().rules().get(id);
+    if (!rule || rule->kind != RuleKind::watchdog || rule->watchdogLevel != WatchdogLevel::user) {
+        return false;
+    }
+    markDeleted(SqlFilter().equals("id", id));
+    return true;
+}
+
+QList<Rule> DatabaseService::getConditionTemplates(const QString &uid) {
+    return sorted(libraryItems(RuleKind::conditionTemplate, uid),
+                  [](const Rule &a, const Rule &b) { return a.name < b.name; });
+}
+
+void DatabaseService::saveConditionTemplate(Rule &rule) {
+    rule.kind = RuleKind::conditionTemplate;
+    saveLibraryItem(rule);
+}
+
+void DatabaseService::deleteConditionTemplate(const QString &uuid) {
+    markDeleted(kindFilter(RuleKind::conditionTemplate).equals("uuid", uuid));
+}
+
+QList<Rule> DatabaseService::getActionTemplates(const QString &uid) {
+    return sorted(libraryItems(RuleKind::actionTemplate, uid),
+                  [](const Rule &a, const Rule &b) { return a.name < b.name; });
+}
+
+void DatabaseService::saveActionTemplate(Rule &rule) {
+    rule.kind = RuleKind::actionTemplate;
+    saveLibraryItem(rule);
+}
+
+void DatabaseService::deleteActionTemplate(int64_t id) {
+    markDeleted(kindFilter(RuleKind::actionTemplate).equals("id", id));
+}
+
+QList<Rule> DatabaseService::getCustomFileTypeGroups(const std::optional<QString> &uid) {
+    return sorted(libraryItems(RuleKind::fileTypeGroup, uid),
+                  [](const Rule &a, const Rule &b) { return a.createdAt < b.createdAt; });
+}
+
+void DatabaseService::saveCustomFileTypeGroup(Rule &rule) {
+    rule.kind = RuleKind::fileTypeGroup;
+    saveLibraryItem(rule);
+}
+
+void DatabaseService::deleteCustomFileTypeGroup(int64_t id) {
+    markDeleted(kindFilter(RuleKind::fileTypeGroup).equals("id", id));
+}
+
+QList<Rule> DatabaseService::getRecentPaths(const QString &uid) {
+    return sorted(libraryItems(RuleKind::commonDir, uid),
+                  [](const Rule &a, const Rule &b) { return a.createdAt > b.createdAt; });
+}
+
+void DatabaseService::addRecentPath(Rule &rule) {
+    rule.kind = RuleKind::commonDir;
+    saveLibraryItem(rule);
+}
+
+void DatabaseService::removeRecentPath(const QString &path, const QString &uid) {
+    Store &s = store();
+    s.write([&] {
+        for (const Rule &rule : s.rules().select(kindFilter(RuleKind::commonDir).equals("uid", uid))) {
+            if (rule.sourceDirs.contains(path)) {
+                s.rules().update("\"isDeleted\" = 1", {}, SqlFilter().equals("id", rule.id));
+            }
+        }
+    });
+}
+
+void DatabaseService::removeRecentPathRecord(int64_t id) {
+    markDeleted(kindFilter(RuleKind::commonDir).equals("id", id));
+}
+
+void DatabaseService::clearUserData(const QString &uid) {
+    Store &s = store();
+    const SqlFilter owner = SqlFilter().equals("uid", uid);
+    s.write([&] {
+        s.rules().removeWhere(owner);
+        s.operationLogs().removeWhere(owner);
+        s.retryTasks().removeWhere(owner);
+        s.fileSnapshots().removeWhere(owner);
+        s.activityRecords().removeWhere(owner);
+        s.pendingExecutionTasks().removeWhere(owner);
+        s.taskAudits().removeWhere(owner);
+        s.taskRollbackAttempts().removeWhere(owner);
+    });
+}
+
+} // namespace quillmarsh
