@@ -1,0 +1,44 @@
+#include "services/rule_file_listing.h"
+
+#include "platform/file_system_error.h"
+#include "platform/folder_exists.h"
+#include "services/actions/off_loop.h"
+
+#include <filesystem>
+
+namespace quillmarsh {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename Iterator> QStringList regularFiles(const fs::path &folder) {
+    QStringList files;
+    std::error_code error;
+    for (Iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // An entry that vanished while listing is simply not there.
+        std::error_code statusError;
+        if (fs::is_regular_file(it->symlink_status(statusError)) && !statusError) {
+            files.append(QString::fromStdString(it->path().string()));
+        }
+    }
+    if (error) {
+        throw platform::FileSystemError::fromErrno(QString::fromStdString(folder.string()), error.value());
+    }
+    return files;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> listRuleFiles(QString folder, bool recursive) {
+    if (!platform::folderExists(folder)) {
+        co_return QStringList();
+    }
+    const fs::path root(folder.toStdString());
+    co_return co_await runOffLoop([root, recursive] {
+        return recursive ? regularFiles<fs::recursive_directory_iterator>(root)
+                         : regularFiles<fs::directory_iterator>(root);
+    });
+}
+
+} // namespace quillmarsh
