@@ -1,0 +1,178 @@
+#include "services/conditions/condition_evaluator.h"
+
+#include "services/conditions/condition_error.h"
+#include "services/conditions/content_keywords.h"
+#include "services/conditions/expression_parser.h"
+#include "services/conditions/file_conditions.h"
+#include "services/conditions/path_conditions.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr int64_t kFreshSeconds = 60;
+constexpr qsizetype kCacheTrimAbove = 500;
+constexpr qsizetype kCacheTrimTo = 250;
+constexpr qsizetype kMaxTrees = 64;
+
+QString cacheKey(const ConditionItem &condition, const QString &path) {
+    const QChar separator(u'\0');
+    return enumName(condition.type) + separator + enumName(condition.operator_) + separator +
+           condition.value.value_or(QString()) + separator + path;
+}
+
+EvaluationResult fileMissing() { return {false, QStringLiteral("文件不存在")}; }
+
+} // namespace
+
+ConditionEvaluator::ConditionEvaluator() : ConditionEvaluator(true, &DateTime::now) {}
+
+ConditionEvaluator::ConditionEvaluator(bool useCache, Clock clock) : useCache_(useCache), clock_(std::move(clock)) {}
+
+bool ConditionEvaluator::isFresh(const EvaluationResult &entry, const DateTime &now) const {
+    // Whole seconds of age, fractions dropped.
+    return entry.cachedAt && entry.cachedAt->microsTo(now) / 1000000 <= kFreshSeconds;
+}
+
+void ConditionEvaluator::cleanExpiredCache() {
+    const DateTime now = clock_();
+    cache_.removeIf([&](const auto &entry) { return !isFresh(entry.value(), now); });
+    if (cache_.size() <= kCacheTrimAbove) {
+        return;
+    }
+    std::vector<std::pair<DateTime, QString>> byAge;
+    byAge.reserve(cache_.size());
+    for (auto it = cache_.cbegin(); it != cache_.cend(); ++it) {
+        byAge.emplace_back(*it->cachedAt, it.key());
+    }
+    std::sort(byAge.begin(), byAge.end());
+    const qsizetype excess = cache_.size() - kCacheTrimTo;
+    for (qsizetype i = 0; i < excess; ++i) {
+        cache_.remove(byAge[i].second);
+    }
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem condition, QString path,
+                                                          const FileHandle &file) {
+    if (!useCache_) {
+        if (!file.exists()) {
+            co_return fileMissing();
+        }
+        co_return co_await evaluateKind(condition, path, file);
+    }
+    cleanExpiredCache();
+    const QString key = cacheKey(condition, path);
+    if (const auto found = cache_.constFind(key); found != cache_.constEnd()) {
+        co_return *found;
+    }
+    if (!file.exists()) {
+        co_return fileMissing();
+    }
+    EvaluationResult result = co_await evaluateKind(condition, path, file);
+    result.cachedAt = clock_();
+    cache_.insert(key, result);
+    co_return result;
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateKind(const ConditionItem &condition, const QString &path,
+                                                              const FileHandle &file) {
+    switch (condition.type) {
+    case ConditionType::fileNameMatch:
+        co_return evaluateFileNameMatch(path, condition);
+    case ConditionType::extensionFilter:
+        co_return evaluateExtensionFilter(path, condition);
+    case ConditionType::pathExclude:
+        co_return evaluatePathExclude(path, condition);
+    case ConditionType::fileSizeCheck:
+        co_return evaluateFileSizeCheck(file, condition);
+    case ConditionType::creationTimeCheck:
+        co_return evaluateCreationTimeCheck(file, condition);
+    case ConditionType::modifiedTimeCheck:
+        co_return evaluateModifiedTimeCheck(file, condition);
+    case ConditionType::fileAttributesCheck:
+        co_return evaluateFileAttributesCheck(file, condition);
+    case ConditionType::contentKeywordMatch:
+        co_return co_await evaluateContentKeywordMatch(file, condition);
+    }
+    co_return evaluateFileNameMatch(path, condition);
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
+                                                               QString path, int depth) {
+    if (depth > kMaxConditionNesting) {
+        co_return EvaluationResult(false, QStringLiteral("条件嵌套过深(超过50层)"));
+    }
+    const bool any = mode == RuleMatchMode::any;
+    if (conditions.isEmpty()) {
+        co_return any ? EvaluationResult(false, QStringLiteral("无条件限制(OR模式不匹配)"))
+                      : EvaluationResult(true, QStringLiteral("无条件限制"));
+    }
+    const FileHandle file(path);
+    if (!file.exists()) {
+        co_return fileMissing();
+    }
+    for (const ConditionItem &condition : conditions) {
+        EvaluationResult result = co_await evaluate(condition, path, file);
+        if (any && result.matches) {
+            co_return EvaluationResult(true, QStringLiteral("任一条件匹配"));
+        }
+        if (!any && !result.matches) {
+            co_return EvaluationResult(false, result.reason);
+        }
+    }
+    co_return any ? EvaluationResult(false, QStringLiteral("无匹配条件"))
+                  : EvaluationResult(true, QStringLiteral("所有条件匹配"));
+}
+
+const ConditionTree &ConditionEvaluator::treeOf(const QString &conditionsJson, RuleMatchMode mode) {
+    const QString key = conditionsJson + QChar(u'\0') + enumName(mode);
+    if (const auto found = trees_.constFind(key); found != trees_.constEnd()) {
+        return *found;
+    }
+    if (trees_.size() >= kMaxTrees) {
+        trees_.clear();
+    }
+    return *trees_.insert(key, buildConditionTree(conditionsJson, mode));
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString path,
+                                                                            RuleMatchMode mode) {
+    ConditionTree tree;
+    try {
+        tree = treeOf(conditionsJson, mode);
+    } catch (const ConditionNestingError &error) {
+        co_return EvaluationResult(false, error.message());
+    }
+    if (tree.refusal) {
+        co_return *tree.refusal;
+    }
+    if (!tree.hasGroups) {
+        co_return co_await evaluateChain(tree.leaves, mode, path, 1);
+    }
+    co_return co_await evaluateExpression(tree.expression, tree.named, path, 1);
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateExpression(QString expression,
+                                                                    QHash<QString, ConditionItem> named,
+                                                                    QString path, int depth) {
+    if (depth > kMaxConditionNesting) {
+        co_return EvaluationResult(false, QStringLiteral("表达式嵌套过深(超过50层)"));
+    }
+    const FileHandle file(path);
+    if (!file.exists()) {
+        co_return fileMissing();
+    }
+    try {
+        ExpressionParser parser(expression, named, *this, file);
+        co_return co_await parser.parse();
+    } catch (const ConditionNestingError &error) {
+        co_return EvaluationResult(false, error.message());
+    } catch (const std::exception &error) {
+        co_return EvaluationResult(false, QStringLiteral("表达式解析失败: ") + errorText(error));
+    }
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "data/models/condition_item.h"
+#include "data/models/enums/stored_enums.h"
+#include "data/models/evaluation_result.h"
+#include "services/conditions/condition_tree.h"
+#include "services/conditions/file_handle.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace quillmarsh {
+
+// Decides whether one file satisfies a rule's conditions: the flat chain, or the condition tree
+// written as an expression over its leaves. Keeps each leaf's answer for a file for 60 seconds,
+// so several rules or runs within a minute read a file once. Not shared: the rule engine and the
+// tool service each hold their own. Expected outcomes are answers (matches false with a reason),
+// never errors. All calls come from the one event loop.
+class ConditionEvaluator {
+public:
+    using Clock = std::function<DateTime()>;
+
+    ConditionEvaluator();
+    // `useCache` false evaluates every leaf afresh; `clock` gives the current local time.
+    ConditionEvaluator(bool useCache, Clock clock);
+
+    // One condition on one file; `file` is the handle of `path` and must outlive the call.
+    // Served from the cache while fresh; a missing file answers "文件不存在" and is not cached.
+    QCoro::Task<EvaluationResult> evaluate(ConditionItem condition, QString path, const FileHandle &file);
+
+    // The flat list joined by the mode, in order, stopping at the first answer that decides.
+    QCoro::Task<EvaluationResult> evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode, QString path,
+                                                int depth = 0);
+
+    // The condition tree text (a JSON array of leaves and groups), its root joined by the mode.
+    // Throws ConditionError for a group whose items are not an array of objects.
+    QCoro::Task<EvaluationResult> evaluateFromConditionsJson(QString conditionsJson, QString path,
+                                                             RuleMatchMode mode);
+
+    // An expression over named conditions, such as "C0 AND (C1 OR C2)".
+    QCoro::Task<EvaluationResult> evaluateExpression(QString expression, QHash<QString, ConditionItem> named,
+                                                     QString path, int depth);
+
+    // Drops stale entries, then keeps the newest 250 when more than 500 remain.
+    void cleanExpiredCache();
+    qsizetype cacheSize() const { return cache_.size(); }
+
+private:
+    bool isFresh(const EvaluationResult &entry, const DateTime &now) const;
+    QCoro::Task<EvaluationResult> evaluateKind(const ConditionItem &condition, const QString &path,
+                                               const FileHandle &file);
+    const ConditionTree &treeOf(const QString &conditionsJson, RuleMatchMode mode);
+
+    bool useCache_ = true;
+    Clock clock_;
+    QHash<QString, EvaluationResult> cache_;
+    // Rules repeat their tree for every file; each text is read once.
+    QHash<QString, ConditionTree> trees_;
+};
+
+} // namespace quillmarsh
