@@ -1,9 +1,10 @@
 #include "services/watchdog_service.h"
 
+#include "core/app_logger.h"
 #include "core/error_text.h"
+#include "core/user_context.h"
 #include "services/watchdog_matcher.h"
 
-#include <QDebug>
 #include <QTimer>
 
 #include <exception>
@@ -15,8 +16,9 @@ namespace {
 
 const QString kTag = QStringLiteral("WatchdogService");
 
-void debugLine(const QString &message) {
-    qDebug().noquote() << "[" + kTag + "]" << message;
+// The store's own selection: system rules for everyone, other rules for their owner only.
+bool visibleTo(const Rule &rule, const QString &uid) {
+    return rule.watchdogLevel == WatchdogLevel::system || rule.uid == uid;
 }
 
 QString describe(const Rule &rule) {
@@ -45,38 +47,30 @@ QString WatchdogCheckResult::toString() const {
 }
 
 WatchdogService &WatchdogService::instance() {
-    // Bound to the store once the database service is in place; until then only the fixed
-    // protections apply.
-    static WatchdogService service([](QString) -> QCoro::Task<QList<Rule>> { co_return QList<Rule>{}; },
-                                   [](OperationLog) -> QCoro::Task<void> { co_return; });
+    static WatchdogService service(DatabaseService::instance());
     return service;
 }
 
-WatchdogService::WatchdogService(RuleLoader loadRules, LogWriter writeLog, Clock clock, QObject *parent)
-    : QObject(parent), loadRules_(std::move(loadRules)), writeLog_(std::move(writeLog)),
-      clock_(std::move(clock)) {}
+WatchdogService::WatchdogService(DatabaseService &db, Clock clock, QObject *parent)
+    : QObject(parent), db_(db), clock_(std::move(clock)) {}
 
 QCoro::Task<void> WatchdogService::ensureLoaded() {
     const DateTime now = clock_();
-    if (lastLoadedAt_ && lastLoadedAt_->microsTo(now) < kRuleCacheSeconds * 1000000) {
+    const QString uid = UserContext::instance().uid();
+    if (lastLoadedAt_ && uid == loadedUid_ && lastLoadedAt_->microsTo(now) < kRuleCacheSeconds * 1000000) {
         co_return;
     }
     try {
-        rules_ = co_await loadRules_(currentUid());
+        rules_ = db_.getWatchdogRules(uid);
+        loadedUid_ = uid;
         lastLoadedAt_ = now;
     } catch (const std::exception &error) {
-        debugLine(QStringLiteral("加载看门狗规则失败: ") + errorText(error));
+        AppLogger::debug(kTag, QStringLiteral("加载看门狗规则失败: ") + errorText(error));
         if (rules_.isEmpty()) {
-            debugLine(QStringLiteral("警告: 规则加载失败且无缓存，仅内置保护生效"));
+            AppLogger::debug(kTag, QStringLiteral("警告: 规则加载失败且无缓存，仅内置保护生效"));
         }
     }
 }
-
-QString WatchdogService::currentUid() const {
-    return QStringLiteral("guest");
-}
-
-void WatchdogService::onUserChanged() {}
 
 void WatchdogService::invalidateCache() {
     lastLoadedAt_.reset();
@@ -84,39 +78,45 @@ void WatchdogService::invalidateCache() {
 
 WatchdogCheckResult WatchdogService::check(const QString &path) {
     if (!lastLoadedAt_) {
-        debugLine(QStringLiteral("规则未加载，应先同步加载规则；暂按现有规则检查: ") + path);
+        AppLogger::debug(
+            kTag, QStringLiteral(
+                      "⚠️ 规则未加载，应先同步加载规则；本次按现有规则检查: ") +
+                      path);
     }
+    const QString uid = UserContext::instance().uid();
     const QString normalized = watchdog_matcher::normalizePath(path);
-    const WatchdogCheckResult answer = decide(normalized);
+    WatchdogCheckResult answer = decide(normalized, uid);
     if (!answer.allowed) {
-        recordIntercept(path, normalized, answer);
+        recordIntercept(path, uid + u'\n' + normalized, answer);
     }
     return answer;
 }
 
-WatchdogCheckResult WatchdogService::decide(const QString &normalized) {
+WatchdogCheckResult WatchdogService::decide(const QString &normalized, const QString &uid) {
     if (watchdog_matcher::isRootPath(normalized)) {
         return WatchdogCheckResult::blocked(QStringLiteral("根路径禁止操作"));
     }
-    if (const Rule *rule = firstMatching(WatchdogNature::whitelist, normalized)) {
-        debugLine(QStringLiteral("白名单放行: ") + rule->target.value_or(QString()) + QStringLiteral(" → ") +
-                  normalized);
+    if (const Rule *rule = firstMatching(WatchdogNature::whitelist, normalized, uid)) {
+        AppLogger::debug(kTag, QStringLiteral("白名单放行: ") + rule->target.value_or(QString()) +
+                                   QStringLiteral(" → ") + normalized);
         return WatchdogCheckResult::whitelistedResult(*rule);
     }
     if (watchdog_matcher::isInsideUserAppData(normalized)) {
-        debugLine(QStringLiteral("⚠️ AppData 目录受保护（可通过白名单覆盖）: ") +
-                  normalized);
+        AppLogger::debug(kTag,
+                         QStringLiteral("⚠️ AppData 目录受保护（可通过白名单覆盖）: ") +
+                             normalized);
         return WatchdogCheckResult::blocked(QStringLiteral("AppData 目录受保护"));
     }
-    if (const Rule *rule = firstMatching(WatchdogNature::blacklist, normalized)) {
+    if (const Rule *rule = firstMatching(WatchdogNature::blacklist, normalized, uid)) {
         return WatchdogCheckResult::blocked(QStringLiteral("黑名单规则拦截: ") + describe(*rule), *rule);
     }
     return WatchdogCheckResult::allowedResult();
 }
 
-const Rule *WatchdogService::firstMatching(WatchdogNature nature, const QString &normalized) {
+const Rule *WatchdogService::firstMatching(WatchdogNature nature, const QString &normalized,
+                                           const QString &uid) {
     for (const Rule &rule : std::as_const(rules_)) {
-        if (rule.isEnabled && rule.watchdogNature == nature &&
+        if (rule.isEnabled && rule.watchdogNature == nature && visibleTo(rule, uid) &&
             watchdog_matcher::matchesRule(rule, normalized, patterns_)) {
             return &rule;
         }
@@ -124,41 +124,40 @@ const Rule *WatchdogService::firstMatching(WatchdogNature nature, const QString 
     return nullptr;
 }
 
-void WatchdogService::recordIntercept(const QString &path, const QString &normalized,
+void WatchdogService::recordIntercept(const QString &path, const QString &throttleKey,
                                       const WatchdogCheckResult &answer) {
     const DateTime now = clock_();
-    if (interceptRecentlyRecorded(normalized, now)) {
+    if (interceptRecentlyRecorded(throttleKey, now)) {
         return;
     }
-    lastInterceptAt_.insert(normalized, now);
-    const QString reason = answer.reason.value_or(QStringLiteral("未知原因"));
+    lastInterceptAt_.insert(throttleKey, now);
     OperationLog record;
-    record.timestamp = now;
     record.ruleName = QStringLiteral("系统防护");
     record.actionType = ActionType::intercept;
     record.sourcePath = path;
     record.success = false;
-    record.errorMessage = reason;
+    record.errorMessage = answer.reason.value_or(QStringLiteral("未知原因"));
     record.message = QStringLiteral("防护规则拦截: ") + answer.reason.value_or(QString());
     // Queued, so the caller's synchronous work finishes before the store is touched.
-    QTimer::singleShot(0, this, [this, record] { auto write = writeIntercept(record); });
+    QTimer::singleShot(0, this, [this, record] { writeIntercept(record); });
 }
 
-bool WatchdogService::interceptRecentlyRecorded(const QString &normalized, const DateTime &now) {
+bool WatchdogService::interceptRecentlyRecorded(const QString &throttleKey, const DateTime &now) {
     const int64_t quietMicros = kInterceptQuietSeconds * 1000000;
     // Forget paths whose quiet minute is over, so the map holds only the last minute's paths.
     lastInterceptAt_.removeIf([&](const auto &entry) { return entry.value().microsTo(now) >= quietMicros; });
-    return lastInterceptAt_.contains(normalized);
+    return lastInterceptAt_.contains(throttleKey);
 }
 
-QCoro::Task<void> WatchdogService::writeIntercept(OperationLog record) {
-    record.uid = currentUid();
-    const QString message = record.message.value_or(QString());
+void WatchdogService::writeIntercept(OperationLog record) {
+    record.uid = UserContext::instance().uid();
+    record.timestamp = clock_();
     try {
-        co_await writeLog_(std::move(record));
-        debugLine(QStringLiteral("拦截日志已记录: ") + message);
+        Store &store = db_.store();
+        store.write([&] { store.operationLogs().put(record); });
+        AppLogger::debug(kTag, QStringLiteral("拦截日志已记录: ") + record.message.value_or(QString()));
     } catch (const std::exception &error) {
-        debugLine(QStringLiteral("记录拦截日志失败: ") + errorText(error));
+        AppLogger::debug(kTag, QStringLiteral("记录拦截日志失败: ") + errorText(error));
     }
 }
 

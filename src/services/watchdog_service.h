@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "data/models/operation_log.h"
 #include "data/models/rule.h"
+#include "data/services/database_service.h"
 #include "services/wildcard_cache.h"
 
 #include <QHash>
@@ -41,23 +42,20 @@ struct WatchdogCheckResult {
 class WatchdogService : public QObject {
     Q_OBJECT
 public:
-    // Reads the protection rules visible to a user, in the store's order.
-    using RuleLoader = std::function<QCoro::Task<QList<Rule>>(QString uid)>;
-    // Stores one run-log record.
-    using LogWriter = std::function<QCoro::Task<void>(OperationLog record)>;
     using Clock = std::function<DateTime()>;
 
     static constexpr int64_t kRuleCacheSeconds = 300;
     // A path that keeps getting blocked is recorded once per this many seconds.
     static constexpr int64_t kInterceptQuietSeconds = 60;
 
-    // The process-wide instance over the open database.
+    // The process-wide instance over DatabaseService::instance(); first use after its init.
     static WatchdogService &instance();
 
-    WatchdogService(RuleLoader loadRules, LogWriter writeLog, Clock clock = &DateTime::now,
-                    QObject *parent = nullptr);
+    // The program uses instance(); a separate object is for tests over their own store and clock.
+    explicit WatchdogService(DatabaseService &db, Clock clock = &DateTime::now, QObject *parent = nullptr);
 
-    // Reloads the rules when they were never loaded, were invalidated or are 300 s old. Never throws.
+    // Reloads the rules when they were never loaded, were invalidated, are 300 s old or belong to
+    // another user than the current one. Never throws.
     QCoro::Task<void> ensureLoaded();
     // Answers from memory only; never throws and never waits.
     WatchdogCheckResult check(const QString &path);
@@ -68,20 +66,18 @@ public:
     const WildcardCache &patternCache() const { return patterns_; }
 
 private:
-    WatchdogCheckResult decide(const QString &normalizedPath);
-    const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath);
-    QString currentUid() const;
-    void onUserChanged();
-    void recordIntercept(const QString &path, const QString &normalizedPath,
-                         const WatchdogCheckResult &answer);
-    bool interceptRecentlyRecorded(const QString &normalizedPath, const DateTime &now);
-    QCoro::Task<void> writeIntercept(OperationLog record);
+    WatchdogCheckResult decide(const QString &normalizedPath, const QString &uid);
+    const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath, const QString &uid);
+    void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
+    bool interceptRecentlyRecorded(const QString &throttleKey, const DateTime &now);
+    void writeIntercept(OperationLog record);
 
-    RuleLoader loadRules_;
-    LogWriter writeLog_;
+    DatabaseService &db_;
     Clock clock_;
     QList<Rule> rules_;
     std::optional<DateTime> lastLoadedAt_;
+    // Whose rules rules_ are: a rule of another user never decides for the current one.
+    QString loadedUid_;
     WildcardCache patterns_;
     QHash<QString, DateTime> lastInterceptAt_;
 };
