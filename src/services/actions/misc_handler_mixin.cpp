@@ -1,0 +1,84 @@
+#include "services/actions/misc_handler_mixin.h"
+
+#include "core/path_rules.h"
+#include "services/actions/action_error.h"
+#include "services/actions/action_utils.h"
+#include "services/actions/off_loop.h"
+#include "services/actions/recycle_bin_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quillmarsh {
+
+MiscHandlerMixin::MiscHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed)
+    : executor_(executor), allowed_(std::move(allowed)) {}
+
+QList<ActionType> MiscHandlerMixin::stepTypes() const {
+    return {ActionType::renameFile, ActionType::createDir, ActionType::vacuumDir,
+            ActionType::forceRemoveReadOnly, ActionType::modifyFileAttributes};
+}
+
+QList<ActionType> MiscHandlerMixin::undoTypes() const {
+    return {ActionType::renameFile, ActionType::forceRemoveReadOnly, ActionType::modifyFileAttributes};
+}
+
+QCoro::Task<ActionResult> MiscHandlerMixin::runStep(StepRequest request) {
+    switch (request.action.type) {
+    case ActionType::renameFile:
+        co_return ActionResult::done(co_await handleRename(std::move(request)));
+    case ActionType::createDir:
+        co_return ActionResult::done(co_await handleCreateDir(std::move(request)));
+    case ActionType::vacuumDir:
+        co_return ActionResult::done(co_await handleVacuum(std::move(request)));
+    case ActionType::forceRemoveReadOnly:
+        co_return ActionResult::done(co_await handleForceRemoveReadOnly(std::move(request)));
+    default:
+        co_return ActionResult::done(co_await handleModifyFileAttributes(std::move(request)));
+    }
+}
+
+QCoro::Task<UndoResult> MiscHandlerMixin::undo(OperationLog record) {
+    switch (record.actionType) {
+    case ActionType::renameFile:
+        co_return undoRename(record);
+    case ActionType::forceRemoveReadOnly:
+        co_return undoForceRemoveReadOnly(record);
+    default:
+        co_return undoModifyFileAttributes(record);
+    }
+}
+
+bool MiscHandlerMixin::fileEntryExists(const QString &path) {
+    const QFileInfo info(path);
+    return info.isSymLink() || (info.exists() && !info.isDir());
+}
+
+QCoro::Task<QString> MiscHandlerMixin::resolveConflict(QString targetPath, ConflictResolution strategy,
+                                                       ExecutionContext context) {
+    switch (strategy) {
+    case ConflictResolution::skip:
+        throw ActionError(QStringLiteral("CONFLICT_SKIP"));
+    case ConflictResolution::overwrite:
+        co_await moveToRecycleBin(targetPath, context.mcpConfirmations().allow_recycle_fallback);
+        co_return targetPath;
+    case ConflictResolution::rename:
+        co_return action_utils::firstFreeNumberedPath(targetPath);
+    case ConflictResolution::version:
+        break;
+    }
+    const QStringList files = co_await listFolderFiles(path_rules::parent(targetPath));
+    co_return FileUtilities::instance().getNextVersion(targetPath, files);
+}
+
+QCoro::Task<QStringList> MiscHandlerMixin::listFolderFiles(QString folder) {
+    co_return co_await runOffLoop([folder] {
+        QStringList paths;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            paths << path_rules::join(folder, name);
+        }
+        return paths;
+    });
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,47 @@
+#include "services/actions/recycle_bin_service.h"
+
+#include "platform/trash.h"
+#include "services/actions/action_debug.h"
+#include "services/actions/action_error.h"
+#include "services/actions/off_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillmarsh {
+
+QCoro::Task<bool> RecycleBinService::moveToRecycleBin(QString path) {
+    const bool trashed =
+        co_await runOffLoop([path] { return platform::Trash::moveToTrash(path).has_value(); });
+    if (!trashed) {
+        actionDebug("RecycleBinService", QStringLiteral("移入回收站异常: ") + path);
+    }
+    co_return trashed;
+}
+
+std::unique_ptr<RecycleBinService> RecycleBinServiceFactory::getService() {
+    return std::make_unique<RecycleBinService>();
+}
+
+QCoro::Task<bool> moveToRecycleBin(QString path, bool allowFallback) {
+    if (co_await RecycleBinServiceFactory::getService()->moveToRecycleBin(path)) {
+        co_return true;
+    }
+    if (!allowFallback) {
+        throw ActionError(QStringLiteral("Failed to move to recycle bin"));
+    }
+    actionDebug("ActionExecutor",
+                QStringLiteral("Failed to move to recycle bin, falling back to permanent delete: ") + path);
+    co_await runOffLoop([path] {
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.isFile()) {
+            QFile::remove(path);
+        } else if (info.isDir()) {
+            QDir(path).removeRecursively();
+        }
+    });
+    co_return false;
+}
+
+} // namespace quillmarsh

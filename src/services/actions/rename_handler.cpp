@@ -1,0 +1,196 @@
+// The rename step of MiscHandlerMixin and its undo.
+#include "services/actions/misc_handler_mixin.h"
+
+#include "core/error_text.h"
+#include "core/path_rules.h"
+#include "platform/file_identity.h"
+#include "platform/no_replace_rename.h"
+#include "services/actions/action_debug.h"
+#include "services/actions/action_error.h"
+#include "services/actions/action_executor.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <regex>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr const char *kTag = "MiscHandlerMixin";
+const QString kCounter = QStringLiteral("{Counter}");
+const QString kSmartVersion = QStringLiteral("{SmartVersion}");
+
+// Every match of the pattern gives way to the replacement as literal text ("$1" stays "$1").
+QString replaceLiterally(const QString &name, const QString &pattern, const QString &replacement) {
+    std::wregex compiled;
+    try {
+        compiled = std::wregex(pattern.toStdWString(), std::regex::ECMAScript);
+    } catch (const std::regex_error &error) {
+        actionDebug(kTag, QStringLiteral("Invalid regex in rename action: ") + pattern +
+                              QStringLiteral(", error: ") + QString::fromUtf8(error.what()));
+        return name;
+    }
+    const std::wstring text = name.toStdWString();
+    std::wstring result;
+    auto copiedUpTo = text.cbegin();
+    for (std::wsregex_iterator match(text.cbegin(), text.cend(), compiled), end; match != end; ++match) {
+        result.append(copiedUpTo, (*match)[0].first);
+        result += replacement.toStdWString();
+        copiedUpTo = (*match)[0].second;
+    }
+    result.append(copiedUpTo, text.cend());
+    return QString::fromStdWString(result);
+}
+
+QString expandFixedPlaceholders(QString name, const QString &stem, const QString &path,
+                                const QDateTime &modified) {
+    const std::pair<const char *, QString> values[] = {
+        {"{FileName}", stem},
+        {"{Extension}", path_rules::extension(path).remove(u'.')},
+        {"{Year}", QString::number(modified.date().year())},
+        {"{Month}", modified.toString(QStringLiteral("MM"))},
+        {"{Day}", modified.toString(QStringLiteral("dd"))},
+        {"{Date}", modified.toString(QStringLiteral("yyyyMMdd"))},
+        {"{Time}", modified.toString(QStringLiteral("HHmm"))},
+        {"{ParentDir}", path_rules::baseName(path_rules::parent(path))},
+    };
+    for (const auto &[word, value] : values) {
+        name.replace(QLatin1String(word), value);
+    }
+    return name;
+}
+
+QString applyCase(const QString &name, RenameParams::Case letterCase) {
+    switch (letterCase) {
+    case RenameParams::Case::lower:
+        return name.toLower();
+    case RenameParams::Case::upper:
+        return name.toUpper();
+    case RenameParams::Case::none:
+        break;
+    }
+    return name;
+}
+
+QString withoutForbiddenCharacters(QString name) {
+    for (const QChar forbidden : QStringLiteral("/\\?%*:|\"<>")) {
+        name.replace(forbidden, u'_');
+    }
+    return name;
+}
+
+} // namespace
+
+QCoro::Task<int> MiscHandlerMixin::_calculateNextCounter(QString path, QString nameSoFar) {
+    QStringList parts = nameSoFar.split(kCounter);
+    for (QString &part : parts) {
+        part = QRegularExpression::escape(part);
+    }
+    const QRegularExpression pattern(parts.join(QStringLiteral("([0-9]+)")));
+    qlonglong highest = 0;
+    for (const QString &file : co_await listFolderFiles(path_rules::parent(path))) {
+        const QRegularExpressionMatch match = pattern.match(path_rules::baseNameWithoutExtension(file));
+        if (match.hasMatch()) {
+            // A number too large to read counts as 0.
+            highest = std::max(highest, match.captured(1).toLongLong());
+        }
+    }
+    co_return int(std::min<qlonglong>(highest, std::numeric_limits<int>::max() - 1) + 1);
+}
+
+QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
+    const QString current = request.path;
+    const RenameParams params = RenameParams::read(request.params);
+    const QDateTime modified = QFileInfo(current).lastModified().toLocalTime();
+    const QString extension = path_rules::extension(current);
+
+    QString name = path_rules::baseNameWithoutExtension(current);
+    if (params.regex && !params.regex->isEmpty()) {
+        name = replaceLiterally(name, *params.regex, params.regexReplace);
+    }
+    const std::optional<QString> templateText = request.action.renameTemplate;
+    if (templateText && !templateText->isEmpty()) {
+        name = expandFixedPlaceholders(*templateText, name, current, modified);
+        if (name.contains(kCounter)) {
+            const int counter = co_await _calculateNextCounter(current, name);
+            name.replace(kCounter, QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')));
+        }
+        if (name.contains(kSmartVersion)) {
+            const QString folder = path_rules::parent(current);
+            const QString plain = path_rules::join(folder, QString(name).remove(kSmartVersion) + extension);
+            const QString next =
+                FileUtilities::instance().getNextVersion(plain, co_await listFolderFiles(folder));
+            const QString nextStem = path_rules::baseNameWithoutExtension(next);
+            name.replace(kSmartVersion, nextStem.mid(nextStem.lastIndexOf(QStringLiteral("_V"))));
+        }
+    }
+    name = withoutForbiddenCharacters(applyCase(name, params.letterCase));
+    const QString newFileName = name + extension;
+    if (name.isEmpty() || newFileName == QLatin1String(".") || newFileName == QLatin1String("..")) {
+        throw ActionError(QStringLiteral("Rename produced an invalid file name: ") + newFileName);
+    }
+
+    QString target =
+        FileUtilities::instance().truncatePath(path_rules::join(path_rules::parent(current), newFileName));
+    // Only the very same name is "no change": a change of letter case is a real rename here.
+    if (path_rules::equals(QFileInfo(target).absoluteFilePath(), QFileInfo(current).absoluteFilePath())) {
+        co_return current;
+    }
+    if (fileEntryExists(target) && !platform::FileIdentity::isSameFile(current, target)) {
+        if (request.action.conflictStrategy == ConflictResolution::overwrite) {
+            request.context.mcpConfirmations().require(McpExecutionConfirmations::Flag::allowOverwrite,
+                                                       QStringLiteral("rename overwrite"));
+        }
+        std::optional<QString> resolved;
+        try {
+            resolved = co_await resolveConflict(target, request.action.conflictStrategy, request.context);
+        } catch (const std::exception &error) {
+            if (!QString::fromUtf8(error.what()).contains(QStringLiteral("CONFLICT_SKIP"))) {
+                throw;
+            }
+        }
+        if (!resolved) {
+            co_return current;
+        }
+        target = *resolved;
+    }
+
+    OperationLog record = request.record(ActionType::renameFile);
+    record.targetPath = target;
+    try {
+        platform::NoReplaceRename::rename(current, target);
+    } catch (const std::exception &error) {
+        actionDebug(kTag, QStringLiteral("Rename failed: ") + QString::fromUtf8(error.what()));
+        record.success = false;
+        record.errorMessage = errorText(error);
+        record.message = QStringLiteral("Rename file failed");
+        request.log(record);
+        throw;
+    }
+    executor_.recordFingerprint(target);
+    request.log(record);
+    co_return target;
+}
+
+UndoResult MiscHandlerMixin::undoRename(const OperationLog &record) {
+    const QString target = record.targetPath.value_or(QString());
+    if (target.isEmpty()) {
+        return UndoResult::failed(QStringLiteral("Target path is empty"));
+    }
+    if (!QFileInfo::exists(target)) {
+        return UndoResult::failed(QStringLiteral("Renamed file does not exist: ") + target);
+    }
+    if (QFileInfo::exists(record.sourcePath) || QFileInfo(record.sourcePath).isSymLink()) {
+        return UndoResult::failed(QStringLiteral("Original filename already exists: ") + record.sourcePath);
+    }
+    platform::NoReplaceRename::rename(target, record.sourcePath);
+    actionDebug(kTag, QStringLiteral("Undo rename: ") + target + QStringLiteral(" → ") + record.sourcePath);
+    return UndoResult::succeeded(QStringLiteral("Restored original name: ") +
+                                     path_rules::baseName(record.sourcePath),
+                                 record.sourcePath);
+}
+
+} // namespace quillmarsh
