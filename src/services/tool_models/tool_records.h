@@ -117,16 +117,16 @@ struct McpActionPreviewStep {
     QString label;
     QString summary;
     QString sourcePath;
-    std::optional<QString> targetPath;
+    std::optional<QString> targetPath{};
     bool willOverwrite = false;
     bool isCrossVolume = false;
     bool isDestructive = false;
     bool isTerminal = false;
     bool shortCircuitAfter = false;
     bool predictedSkip = false;
-    std::optional<QString> deleteMode;
+    std::optional<QString> deleteMode{};
     ToolJson params = ToolJson::object();
-    QStringList warnings;
+    QStringList warnings{};
 
     ToolJson toJson() const;
 };
