@@ -1,11 +1,42 @@
+#include "core/app_info.h"
+#include "core/app_logger.h"
+#include "core/error_text.h"
+
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QtGlobal>
 
 #include <cstdio>
 
+namespace {
+
+using namespace quillmarsh;
+
+// Window mode: the logger first, then the application information, before anything else logs.
+QCoro::Task<void> startWindowMode() {
+    try {
+        co_await AppLogger::init();
+    } catch (const std::exception &failure) {
+        // Without a log folder the program still runs; its lines are skipped.
+        std::fprintf(stderr, "[main] %s\n", errorText(failure).toUtf8().constData());
+    }
+    AppLogger *logger = AppLogger::instance();
+    if (logger) {
+        logger->info("main", "初始化 AppInfo ...");
+    }
+    co_await AppInfo::init();
+    if (logger) {
+        const AppInfo info = AppInfo::instance();
+        logger->info("main", "AppInfo: " + info.appName + " " + info.version + " (" + info.buildNumber + ")");
+    }
+}
+
+} // namespace
+
 // Entry of the application library; the host executable calls it with the command line.
 extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    QCoro::waitFor(startWindowMode());
     std::fprintf(stdout, "Quillmarsh: the main window is not built yet.\n");
     return 0;
 }

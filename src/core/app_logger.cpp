@@ -28,16 +28,19 @@ std::unique_ptr<AppLogger> &loggerInstance() {
 
 std::optional<QString> currentUid;
 
-void printToConsole(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+void printToConsole(const QString &text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
 
 std::optional<QString> sanitized(const std::optional<QString> &text) {
     return text ? std::optional<QString>(SecretSanitizer::sanitize(*text)) : std::nullopt;
 }
 
 QString formatLine(const QString &level, const QString &module, const QString &message) {
-    const QString timestamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return timestamp + " " + level + " [" + module + "] UID=" + currentUid.value_or(QStringLiteral("-")) + " | " +
-           message + "\n";
+    const QString timestamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return timestamp + " " + level + " [" + module + "] UID=" + currentUid.value_or(QStringLiteral("-")) +
+           " | " + message + "\n";
 }
 
 } // namespace
@@ -49,12 +52,17 @@ QCoro::Task<void> AppLogger::init() {
     loggerInstance() = std::make_unique<AppLogger>(chooseLogDir());
     AppLogger &logger = *loggerInstance();
     printToConsole(QStringLiteral("[AppLogger] 日志文件路径: ") + logger.currentLogFile());
-    logger.info(QStringLiteral("AppLogger"), QStringLiteral("日志目录: ") + QDir(logger.logDir()).absolutePath());
+    logger.info(QStringLiteral("AppLogger"),
+                QStringLiteral("日志目录: ") + QDir(logger.logDir()).absolutePath());
 }
 
-AppLogger *AppLogger::instance() { return loggerInstance().get(); }
+AppLogger *AppLogger::instance() {
+    return loggerInstance().get();
+}
 
-AppLogger::AppLogger(QString logDir) : logDir_(std::move(logDir)) { updateLogFile(); }
+AppLogger::AppLogger(QString logDir) : logDir_(std::move(logDir)) {
+    updateLogFile();
+}
 
 QString AppLogger::chooseLogDir() {
     const QString dataFolder = platform::appDataFolder();
@@ -133,7 +141,8 @@ void AppLogger::debug(const QString &tag, const QString &message) {
     qDebug().noquote() << QStringLiteral("[%1] %2").arg(tag, SecretSanitizer::sanitize(message));
 }
 
-void AppLogger::writeLine(const QString &level, const QString &module, const QString &message, bool toConsole) {
+void AppLogger::writeLine(const QString &level, const QString &module, const QString &message,
+                          bool toConsole) {
     const QString line = formatLine(level, module, SecretSanitizer::sanitize(message));
     if (toConsole) {
         printToConsole(line.trimmed());
@@ -142,7 +151,8 @@ void AppLogger::writeLine(const QString &level, const QString &module, const QSt
     // returns and lines keep the order of the calls.
     QFile file(currentLogFile_);
     const QByteArray bytes = line.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
         printToConsole(QStringLiteral("[AppLogger] 写入日志失败: ") + file.errorString());
         printToConsole(QStringLiteral("[AppLogger] 当前日志文件: ") + currentLogFile_);
     }
@@ -152,8 +162,8 @@ void AppLogger::report(const QString &module, const std::optional<QString> &erro
                        const std::optional<QString> &stackTrace) {
     // Whatever the reporter does, the caller of error() never sees it.
     try {
-        CrashReportHook::reporter().reportBusinessError(module, sanitized(error), SecretSanitizer::sanitize(message),
-                                                        sanitized(stackTrace));
+        CrashReportHook::reporter().reportBusinessError(
+            module, sanitized(error), SecretSanitizer::sanitize(message), sanitized(stackTrace));
     } catch (const std::exception &failure) {
         printToConsole(QStringLiteral("[AppLogger] 崩溃上报失败: ") + errorText(failure));
     } catch (...) {

@@ -46,12 +46,13 @@ public:
     void warn(const QString &module, const QString &message);
     // One ERROR line, plus one for the error's text and one for the stack trace when given;
     // with report set, also hands the error to the crash reporter without waiting for it.
-    void error(const QString &module, const QString &message, const std::optional<QString> &error = std::nullopt,
+    void error(const QString &module, const QString &message,
+               const std::optional<QString> &error = std::nullopt,
                const std::optional<QString> &stackTrace = std::nullopt, bool report = false);
     // One HTTP line of module "Api": "GET /path | REQ-id | 200 | 85ms", or with an error
     // "GET /path | REQ-id | ERROR: text".
-    void http(const QString &method, const QString &path, const std::optional<QString> &requestId = std::nullopt,
-              const HttpLogFields &fields = {});
+    void http(const QString &method, const QString &path,
+              const std::optional<QString> &requestId = std::nullopt, const HttpLogFields &fields = {});
 
     // The user id shown in every line ("UID=-" while none is set).
     static void setUid(const QString &uid);
@@ -65,7 +66,8 @@ public:
 
 private:
     void updateLogFile();
-    void writeLine(const QString &level, const QString &module, const QString &message, bool toConsole = true);
+    void writeLine(const QString &level, const QString &module, const QString &message,
+                   bool toConsole = true);
     void report(const QString &module, const std::optional<QString> &error, const QString &message,
                 const std::optional<QString> &stackTrace);
 

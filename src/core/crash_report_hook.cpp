@@ -8,7 +8,9 @@ namespace {
 BusinessErrorReporter *registeredReporter = nullptr;
 }
 
-void CrashReportHook::setReporter(BusinessErrorReporter *reporter) { registeredReporter = reporter; }
+void CrashReportHook::setReporter(BusinessErrorReporter *reporter) {
+    registeredReporter = reporter;
+}
 
 BusinessErrorReporter &CrashReportHook::reporter() {
     if (registeredReporter == nullptr) {

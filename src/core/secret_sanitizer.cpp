@@ -24,16 +24,21 @@ const std::vector<MaskRule> &maskRules() {
     const QString jsonKey = secretKey + QStringLiteral("|code|authorization");
     static const std::vector<MaskRule> rules = {
         // "key": "value" with JSON escapes inside the value.
-        rule(QStringLiteral(R"re(("(?:%1)"\s*:\s*")(?:[^"\\]|\\.)*")re").arg(jsonKey), QStringLiteral(R"re(\1***")re")),
+        rule(QStringLiteral(R"re(("(?:%1)"\s*:\s*")(?:[^"\\]|\\.)*")re").arg(jsonKey),
+             QStringLiteral(R"re(\1***")re")),
         // The same inside a JSON text that was itself escaped into a string: \"key\":\"value\".
         rule(QStringLiteral(R"re((\\"(?:%1)\\"\s*:\s*\\")(?:(?!\\").)*(\\"))re").arg(jsonKey),
              QStringLiteral(R"re(\1***\2)re")),
         rule(QStringLiteral(R"re(\b(bearer\s+)[^\s"',;]+)re"), QStringLiteral(R"re(\1***)re")),
         // Other authorization schemes keep their name: "Authorization: Basic ***".
-        rule(QStringLiteral(R"re(\b(authorization\s*:\s*)((?:basic|digest|negotiate|token)\s+)?(?!bearer\b)[^\s"',;]+)re"),
+        rule(
+            QStringLiteral(
+                R"re(\b(authorization\s*:\s*)((?:basic|digest|negotiate|token)\s+)?(?!bearer\b)[^\s"',;]+)re"),
+            QStringLiteral(R"re(\1\2***)re")),
+        rule(QStringLiteral(R"re(\b(%1)(\s*:\s*)[^\s"',;&]+)re").arg(secretKey),
              QStringLiteral(R"re(\1\2***)re")),
-        rule(QStringLiteral(R"re(\b(%1)(\s*:\s*)[^\s"',;&]+)re").arg(secretKey), QStringLiteral(R"re(\1\2***)re")),
-        rule(QStringLiteral(R"re(\b(%1|code)=[^&\s"'#,;]+)re").arg(secretKey), QStringLiteral(R"re(\1=***)re")),
+        rule(QStringLiteral(R"re(\b(%1|code)=[^&\s"'#,;]+)re").arg(secretKey),
+             QStringLiteral(R"re(\1=***)re")),
     };
     return rules;
 }

@@ -2,6 +2,8 @@
 
 namespace quillmarsh {
 
-QString StateError::text() const { return QStringLiteral("Bad state: ") + message(); }
+QString StateError::text() const {
+    return QStringLiteral("Bad state: ") + message();
+}
 
 } // namespace quillmarsh

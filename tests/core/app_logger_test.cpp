@@ -21,8 +21,8 @@ using quillmarsh::test::TempFolder;
 namespace {
 
 QString todaysName(int number) {
-    return "App-" + QDate::currentDate().toString("yyyy-MM-dd") + "-" + QString::number(number).rightJustified(2, u'0') +
-           ".log";
+    return "App-" + QDate::currentDate().toString("yyyy-MM-dd") + "-" +
+           QString::number(number).rightJustified(2, u'0') + ".log";
 }
 
 QStringList linesOf(const QString &file) {
@@ -47,8 +47,8 @@ struct RecordingReporter : BusinessErrorReporter {
     };
     std::vector<Call> calls;
     bool fail = false;
-    void reportBusinessError(const QString &module, const std::optional<QString> &error, const QString &message,
-                             const std::optional<QString> &stack) override {
+    void reportBusinessError(const QString &module, const std::optional<QString> &error,
+                             const QString &message, const std::optional<QString> &stack) override {
         calls.push_back({module, error, message, stack});
         if (fail) {
             throw std::runtime_error("report failed");
@@ -164,8 +164,9 @@ TEST_F(AppLoggerTest, HttpLinesShowRequestStatusAndDurationOrTheError) {
     EXPECT_EQ(withoutTime(lines[0]), "HTTP [Api] UID=- | GET /auth/devices | REQ-7f3a | 200 | 85ms");
     EXPECT_EQ(withoutTime(lines[1]), "HTTP [Api] UID=- | POST /auth/login | REQ-? | - | -");
     EXPECT_EQ(withoutTime(lines[2]), "HTTP [Api] UID=- | GET /x | REQ-1 | ERROR: timeout");
-    EXPECT_EQ(withoutTime(lines[3]),
-              R"(HTTP [Api] UID=- | GET /cb?code=***&access_token=*** | REQ-2 | ERROR: {"refreshToken":"***","msg":"bad"})");
+    EXPECT_EQ(
+        withoutTime(lines[3]),
+        R"(HTTP [Api] UID=- | GET /cb?code=***&access_token=*** | REQ-2 | ERROR: {"refreshToken":"***","msg":"bad"})");
 }
 
 TEST_F(AppLoggerTest, SecretsAreMaskedInEveryLoggedText) {
@@ -189,8 +190,8 @@ TEST_F(AppLoggerTest, WriteFailuresStayOnTheConsole) {
 TEST_F(AppLoggerTest, DebugLinesGoToTheConsoleMaskedAndNeverToTheFile) {
     static QStringList captured;
     captured.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { captured << text; });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { captured << text; });
     AppLogger logger(folder.path());
     AppLogger::debug("RuleEngine", "step password=p1");
     qInstallMessageHandler(previous);
@@ -257,7 +258,8 @@ TEST(AppLoggerInit, SetsUpOneLoggerInTheDataFolderAndLogsItsFolder) {
     EXPECT_EQ(logger->logDir(), expectedDir);
     const QStringList lines = linesOf(logger->currentLogFile());
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(withoutTime(lines[0]), "INFO [AppLogger] UID=- | 日志目录: " + QDir(expectedDir).absolutePath());
+    EXPECT_EQ(withoutTime(lines[0]),
+              "INFO [AppLogger] UID=- | 日志目录: " + QDir(expectedDir).absolutePath());
 
     QCoro::waitFor(AppLogger::init());
     EXPECT_EQ(AppLogger::instance(), logger);

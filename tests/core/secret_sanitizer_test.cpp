@@ -7,7 +7,9 @@
 using namespace quillmarsh;
 
 // Readable failure output for QString values.
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 struct MaskCase {
     const char *input;
@@ -17,7 +19,8 @@ struct MaskCase {
 class SecretSanitizerTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(SecretSanitizerTest, MasksSecretValuesAndKeepsTheRest) {
-    EXPECT_EQ(SecretSanitizer::sanitize(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(SecretSanitizer::sanitize(QString::fromUtf8(GetParam().input)),
+              QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,11 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"AUTHORIZATION: rawvalue kept-word", "AUTHORIZATION: *** kept-word"},
         MaskCase{"x-access-token: t0k3n\nnext line", "x-access-token: ***\nnext line"},
         // JSON, with escapes inside a value, and JSON escaped into a string.
-        MaskCase{R"({"accessToken":"a\"b\\c","refresh_token": "r","password":"p","code":"123456","name":"n"})",
-                 R"({"accessToken":"***","refresh_token": "***","password":"***","code":"***","name":"n"})"},
-        MaskCase{R"(body: "{\"AccessToken\":\"abc\",\"user\":\"u\"}")", R"(body: "{\"AccessToken\":\"***\",\"user\":\"u\"}")"},
+        MaskCase{
+            R"({"accessToken":"a\"b\\c","refresh_token": "r","password":"p","code":"123456","name":"n"})",
+            R"({"accessToken":"***","refresh_token": "***","password":"***","code":"***","name":"n"})"},
+        MaskCase{R"(body: "{\"AccessToken\":\"abc\",\"user\":\"u\"}")",
+                 R"(body: "{\"AccessToken\":\"***\",\"user\":\"u\"}")"},
         MaskCase{R"({"Authorization":"Basic xyz"})", R"({"Authorization":"***"})"},
         // Texts that only look similar stay readable.
         MaskCase{"statusCode=401 error_code=7 passcode: none", "statusCode=401 error_code=7 passcode: none"},
-        MaskCase{R"({"code":200,"tokens":3,"message":"bad code"})", R"({"code":200,"tokens":3,"message":"bad code"})"},
+        MaskCase{R"({"code":200,"tokens":3,"message":"bad code"})",
+                 R"({"code":200,"tokens":3,"message":"bad code"})"},
         MaskCase{"读取设备ID失败", "读取设备ID失败"}));
