@@ -35,6 +35,11 @@ bool isStoreFile(const QString &name) {
     return false;
 }
 
+bool isMarkerFile(const QString &name) {
+    return name.startsWith(QLatin1String(DatabaseService::kDatabaseName)) &&
+           name.endsWith(QLatin1String(".version"));
+}
+
 int readMarker(const QString &path) {
     QFile file(path);
     if (!file.exists()) {
@@ -143,21 +148,24 @@ void DatabaseService::_deleteDbFiles(const QString &folder) {
     if (!dir.isReadable()) {
         throw DatabaseError(QStringLiteral("Cannot list the data folder %1").arg(folder));
     }
-    // A store file left behind would be opened as current once the new marker is written, so any
-    // file that stays is an error; the marker itself is rewritten anyway.
+    // A store file left behind would be opened as current once the new marker is written: the
+    // marker goes only after every store file has gone, so a failed wipe is retried next start.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     QStringList left;
-    for (const QFileInfo &entry :
-         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QString name = entry.fileName();
-        const bool marker =
-            name.startsWith(QLatin1String(kDatabaseName)) && name.endsWith(QLatin1String(".version"));
-        if ((marker || isStoreFile(name)) && !QFile::remove(entry.absoluteFilePath()) && !marker) {
-            left.append(name);
+    for (const QFileInfo &entry : entries) {
+        if (isStoreFile(entry.fileName()) && !QFile::remove(entry.absoluteFilePath())) {
+            left.append(entry.fileName());
         }
     }
     if (!left.isEmpty()) {
         throw DatabaseError(QStringLiteral("Cannot remove the outdated database files in %1: %2")
                                 .arg(folder, left.join(QStringLiteral(", "))));
+    }
+    for (const QFileInfo &entry : entries) {
+        if (isMarkerFile(entry.fileName())) {
+            QFile::remove(entry.absoluteFilePath());
+        }
     }
 }
 
