@@ -16,45 +16,44 @@ struct FilterCase {
 class FileFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
 // Each list of the filter, and names that look close to an entry but are ordinary files.
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileFilterTest,
-    ::testing::Values(
-        // system names, case ignored, bare or as a path
-        FilterCase{"Thumbs.db", true, false, false, false},
-        FilterCase{"/home/ann/Pictures/DESKTOP.INI", true, true, false, false},
-        FilterCase{"desktop.ini.autosave", true, false, false, false},
-        FilterCase{"thumbs.db:encryptable", true, false, false, false},
-        FilterCase{"/data/NTUSER.ini", true, true, false, false},
-        FilterCase{"IconCache.db", true, false, false, false},
-        FilterCase{"/home/ann/Music/.directory", true, false, false, false},
-        FilterCase{"/home/ann/Music/.hidden", true, false, false, false},
-        // junk extensions: partial downloads, logs, locks; the last dot decides
-        FilterCase{"/home/ann/Downloads/a.crdownload", false, true, false, false},
-        FilterCase{"/home/ann/Downloads/movie.mkv.part", false, true, false, false},
-        FilterCase{"setup.LOG", false, true, false, false},
-        FilterCase{"report.TMP", false, true, false, false},
-        FilterCase{"db.laccdb", false, true, false, false},
-        FilterCase{"notes.txt.swp", false, true, false, false},
-        FilterCase{"x.DS_Store", false, true, false, false},
-        FilterCase{"tar.gz.bak", false, true, false, false},
-        // a leading dot starts no extension
-        FilterCase{".DS_Store", false, false, false, false},
-        FilterCase{".log", false, false, false, false},
-        // temporary names
-        FilterCase{"/home/ann/.goutputstream-3XQ9B1", false, false, true, false},
-        FilterCase{"/mnt/share/.nfs000000000123", false, false, true, false},
-        // office owner files, both forms; "~$" is not case-folded and needs no extension
-        FilterCase{"~$Report.docx", false, false, false, true},
-        FilterCase{"/data/~$budget", false, false, false, true},
-        FilterCase{"/home/ann/Documents/.~lock.Budget.xlsx#", false, false, false, true},
-        FilterCase{".~lock.Budget.xlsx", false, false, false, false},
-        // ordinary files
-        FilterCase{"photo.jpg", false, false, false, false},
-        FilterCase{"/home/ann/thumbs.db.jpg", false, false, false, false},
-        FilterCase{"/data/tmp", false, false, false, false},
-        FilterCase{"report.tmp.pdf", false, false, false, false},
-        FilterCase{"a~$b.docx", false, false, false, false},
-        FilterCase{"nfs-notes.txt", false, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(Names, FileFilterTest,
+                         ::testing::Values(
+                             // system names, case ignored, bare or as a path
+                             FilterCase{"Thumbs.db", true, false, false, false},
+                             FilterCase{"/home/ann/Pictures/DESKTOP.INI", true, true, false, false},
+                             FilterCase{"desktop.ini.autosave", true, false, false, false},
+                             FilterCase{"thumbs.db:encryptable", true, false, false, false},
+                             FilterCase{"/data/NTUSER.ini", true, true, false, false},
+                             FilterCase{"IconCache.db", true, false, false, false},
+                             FilterCase{"/home/ann/Music/.directory", true, false, false, false},
+                             FilterCase{"/home/ann/Music/.hidden", true, false, false, false},
+                             // junk extensions: partial downloads, logs, locks; the last dot decides
+                             FilterCase{"/home/ann/Downloads/a.crdownload", false, true, false, false},
+                             FilterCase{"/home/ann/Downloads/movie.mkv.part", false, true, false, false},
+                             FilterCase{"setup.LOG", false, true, false, false},
+                             FilterCase{"report.TMP", false, true, false, false},
+                             FilterCase{"db.laccdb", false, true, false, false},
+                             FilterCase{"notes.txt.swp", false, true, false, false},
+                             FilterCase{"x.DS_Store", false, true, false, false},
+                             FilterCase{"tar.gz.bak", false, true, false, false},
+                             // a leading dot starts no extension
+                             FilterCase{".DS_Store", false, false, false, false},
+                             FilterCase{".log", false, false, false, false},
+                             // temporary names
+                             FilterCase{"/home/ann/.goutputstream-3XQ9B1", false, false, true, false},
+                             FilterCase{"/mnt/share/.nfs000000000123", false, false, true, false},
+                             // office owner files, both forms; "~$" is not case-folded and needs no extension
+                             FilterCase{"~$Report.docx", false, false, false, true},
+                             FilterCase{"/data/~$budget", false, false, false, true},
+                             FilterCase{"/home/ann/Documents/.~lock.Budget.xlsx#", false, false, false, true},
+                             FilterCase{".~lock.Budget.xlsx", false, false, false, false},
+                             // ordinary files
+                             FilterCase{"photo.jpg", false, false, false, false},
+                             FilterCase{"/home/ann/thumbs.db.jpg", false, false, false, false},
+                             FilterCase{"/data/tmp", false, false, false, false},
+                             FilterCase{"report.tmp.pdf", false, false, false, false},
+                             FilterCase{"a~$b.docx", false, false, false, false},
+                             FilterCase{"nfs-notes.txt", false, false, false, false}));
 
 TEST_P(FileFilterTest, EachTestAndTheirUnion) {
     const FilterCase c = GetParam();
