@@ -5,6 +5,7 @@
 #include "core/file_filter.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
+#include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/rule_file_listing.h"
 #include "services/rule_scope.h"
@@ -51,6 +52,12 @@ RuleEngine::RuleEngine(RuleSource rules, LogStore logs, ActionExecutor &executor
     cleanupTimer_.setInterval(kCleanupIntervalMs);
     QObject::connect(&cleanupTimer_, &QTimer::timeout, [this] { cleanUp(); });
     cleanupTimer_.start();
+}
+
+RuleEngine &RuleEngine::instance() {
+    static RuleEngine shared(DatabaseService::instance().store(), ActionExecutor::instance(),
+                             WatchdogService::instance());
+    return shared;
 }
 
 void RuleEngine::activate() { isActive_ = true; }
@@ -150,11 +157,13 @@ QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rul
 }
 
 QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid) {
+    // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
+    // argument of a coroutine twice.
+    const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid, true); };
+    const ExecutionContext context = ExecutionContext::uiExecution(uid);
     std::optional<QString> failure;
     try {
-        co_await executor_.executeChain(
-            filePath, rule.actions, rule,
-            [this, uid](const OperationLog &record) { storeLogInBackground(record, uid, true); }, uid);
+        co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -191,11 +200,10 @@ QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, 
 
 QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, ExecutionContext context,
                                                 std::optional<QString> uid) {
+    const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid, false); };
     std::optional<QString> failure;
     try {
-        co_await executor_.executeChainWithContext(
-            filePath, rule.actions, rule,
-            [this, uid](const OperationLog &record) { storeLogInBackground(record, uid, false); }, context);
+        co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -246,6 +254,7 @@ QCoro::Task<void> RuleEngine::storeLog(OperationLog record, bool realTime) {
 
 QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid) {
     const rule_scope::SubfolderSettings settings = rule_scope::readSubfolderMetaPrefix(rule.sourceDirsMeta);
+    const ExecuteRuleOptions options{.uid = uid};
     FullScanResult counts;
     for (const QString &folder : rule.sourceDirs) {
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
@@ -255,8 +264,7 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
                 continue;
             }
             ++counts.totalScanned;
-            const ProcessResult result =
-                co_await executeRule(file, rule, {.dryRun = false, .executionContext = std::nullopt, .uid = uid});
+            const ProcessResult result = co_await executeRule(file, rule, options);
             if (result.success && result.matchedRule) {
                 ++counts.executed;
             } else if (result.resultMessage && result.conditionsMatched) {

@@ -53,8 +53,8 @@ struct EngineFuseLog {};
 // (every confirmation granted) on behalf of uid.
 struct ExecuteRuleOptions {
     bool dryRun = false;
-    std::optional<ExecutionContext> executionContext;
-    std::optional<QString> uid;
+    std::optional<ExecutionContext> executionContext = std::nullopt;
+    std::optional<QString> uid = std::nullopt;
 };
 
 // Decides which automatic rule applies to a file and has the action executor run its chain:
@@ -80,6 +80,8 @@ public:
     // The same with the rule lookup and the log store given directly.
     RuleEngine(RuleSource rules, LogStore logs, ActionExecutor &executor, WatchdogService &watchdog,
                Clock clock = &DateTime::now);
+    // The process-wide engine over DatabaseService::instance(); first use after its init.
+    static RuleEngine &instance();
     RuleEngine(const RuleEngine &) = delete;
     RuleEngine &operator=(const RuleEngine &) = delete;
 

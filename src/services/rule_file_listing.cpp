@@ -35,10 +35,12 @@ QCoro::Task<QStringList> listRuleFiles(QString folder, bool recursive) {
         co_return QStringList();
     }
     const fs::path root(folder.toStdString());
-    co_return co_await runOffLoop([root, recursive] {
+    // Named: GCC 12 destroys a temporary argument of a co_awaited coroutine twice.
+    auto list = [root, recursive] {
         return recursive ? regularFiles<fs::recursive_directory_iterator>(root)
                          : regularFiles<fs::directory_iterator>(root);
-    });
+    };
+    co_return co_await runOffLoop(list);
 }
 
 } // namespace quillmarsh

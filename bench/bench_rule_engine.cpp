@@ -1,0 +1,182 @@
+// The engine's full scan against a hand-written listing-and-rename loop over the same folder, and
+// the cost of one real-time event among 50 enabled rules, both over a real store.
+#include "core/user_context.h"
+#include "data/repositories/rule_repository.h"
+#include "data/services/database_service.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/move_handler_mixin.h"
+#include "services/rule_engine.h"
+#include "services/watchdog_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace quillmarsh {
+namespace {
+
+constexpr int kFileCount = 10000;
+const std::array<const char *, 8> kExtensions{"pdf", "jpg", "png", "txt", "docx", "zip", "mp4", "csv"};
+const QString kUser = QStringLiteral("bench");
+
+QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
+    co_await watchdog->ensureLoaded();
+    co_return watchdog->check(path).allowed;
+}
+
+// One store, protection check, executor and engine in a temporary data folder.
+struct Engine {
+    Engine() {
+        qputenv("LOCALAPPDATA", root.filePath(QStringLiteral("appdata")).toUtf8());
+        QDir().mkpath(root.filePath(QStringLiteral("appdata")));
+        UserContext::instance().setCurrentUid(kUser);
+        db.init();
+        watchdog = std::make_unique<WatchdogService>(db);
+        executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
+            executor, [this](QString path) { return allowedBy(watchdog.get(), std::move(path)); }));
+        engine = std::make_unique<RuleEngine>(db.store(), executor, *watchdog);
+        engine->activate();
+    }
+
+    Rule saveRule(const QString &name, const QString &extensions, const QString &source, const QString &target,
+                  int64_t priority) {
+        Rule rule;
+        rule.uuid = name;
+        rule.name = name;
+        rule.uid = kUser;
+        rule.priority = priority;
+        rule.triggers = {RuleTriggerType::onCreated};
+        rule.sourceDirs = {source};
+        ConditionItem condition;
+        condition.type = ConditionType::extensionFilter;
+        condition.value = extensions;
+        rule.conditions = {condition};
+        ActionItem move;
+        move.destination = target;
+        rule.actions = {move};
+        RuleRepository(db.store()).saveRule(rule);
+        return rule;
+    }
+
+    QTemporaryDir root;
+    DatabaseService db;
+    std::unique_ptr<WatchdogService> watchdog;
+    ActionExecutor executor;
+    std::unique_ptr<RuleEngine> engine;
+};
+
+// A fresh flat folder of kFileCount empty files, the extensions taking turns.
+QString fillFolder(const QString &folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (int i = 0; i < kFileCount; ++i) {
+        QFile file(QStringLiteral("%1/f%2.%3").arg(folder).arg(i).arg(kExtensions[i % kExtensions.size()]));
+        file.open(QIODevice::WriteOnly);
+    }
+    return folder;
+}
+
+void BM_FullScanMove(benchmark::State &state) {
+    Engine e;
+    const QString in = e.root.filePath(QStringLiteral("in"));
+    const Rule docs = e.saveRule(QStringLiteral("docs"), QStringLiteral("pdf"), in,
+                                 e.root.filePath(QStringLiteral("docs")), 0);
+    const Rule images = e.saveRule(QStringLiteral("images"), QStringLiteral("jpg,png"), in,
+                                   e.root.filePath(QStringLiteral("images")), 1);
+    int moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillFolder(in);
+        QDir(e.root.filePath(QStringLiteral("docs"))).removeRecursively();
+        QDir(e.root.filePath(QStringLiteral("images"))).removeRecursively();
+        state.ResumeTiming();
+        moved = QCoro::waitFor(e.engine->executeFullScan(docs, kUser)).executed +
+                QCoro::waitFor(e.engine->executeFullScan(images, kUser)).executed;
+    }
+    state.counters["moved"] = moved;
+}
+
+// The same work by hand: list, test the extension, rename without replacing.
+void BM_RawScanRename(benchmark::State &state) {
+    QTemporaryDir root;
+    const QString in = root.filePath(QStringLiteral("in"));
+    const std::string docs = root.filePath(QStringLiteral("docs")).toStdString();
+    const std::string images = root.filePath(QStringLiteral("images")).toStdString();
+    int moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillFolder(in);
+        QDir(QString::fromStdString(docs)).removeRecursively();
+        QDir(QString::fromStdString(images)).removeRecursively();
+        state.ResumeTiming();
+        moved = 0;
+        ::mkdir(docs.c_str(), 0755);
+        ::mkdir(images.c_str(), 0755);
+        const std::string source = in.toStdString();
+        DIR *dir = ::opendir(source.c_str());
+        while (dirent *entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            const auto dot = name.rfind('.');
+            if (entry->d_type != DT_REG || dot == std::string::npos) {
+                continue;
+            }
+            const std::string ext = name.substr(dot + 1);
+            const std::string *target = ext == "pdf" ? &docs : (ext == "jpg" || ext == "png") ? &images : nullptr;
+            if (target && ::renameat2(AT_FDCWD, (source + "/" + name).c_str(), AT_FDCWD,
+                                      (*target + "/" + name).c_str(), RENAME_NOREPLACE) == 0) {
+                ++moved;
+            }
+        }
+        ::closedir(dir);
+    }
+    state.counters["moved"] = moved;
+}
+
+void BM_ProcessEvent(benchmark::State &state) {
+    Engine e;
+    const QString in = e.root.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    // 49 rules for other extensions come first; the 50th takes the file.
+    for (int i = 0; i < 49; ++i) {
+        e.saveRule(QStringLiteral("other-%1").arg(i), QStringLiteral("x%1").arg(i), in,
+                   e.root.filePath(QStringLiteral("other")), i);
+    }
+    e.saveRule(QStringLiteral("docs"), QStringLiteral("pdf"), in, e.root.filePath(QStringLiteral("docs")), 49);
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = QStringLiteral("%1/e%2.pdf").arg(in).arg(n++);
+        QFile(path).open(QIODevice::WriteOnly);
+        state.ResumeTiming();
+        QCoro::waitFor(e.engine->process(path, RuleTriggerType::onCreated, kUser));
+    }
+}
+
+BENCHMARK(BM_FullScanMove)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawScanRename)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProcessEvent)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace quillmarsh
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
