@@ -172,8 +172,8 @@ QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std:
         co_return;
     }
     debugLine(QStringLiteral("❌ 执行失败: %1").arg(*failure));
-    if (auto *log = AppLogger::instance()) {
-        log->error(kTag, QStringLiteral("规则执行失败"), failure, std::nullopt, true);
+    if (auto *logger = AppLogger::instance()) {
+        logger->error(kTag, QStringLiteral("规则执行失败"), failure, std::nullopt, true);
     }
 }
 
