@@ -84,7 +84,8 @@ BENCHMARK(BM_GetLogsFirstPage)->Unit(benchmark::kMicrosecond);
 
 void BM_GetLogsFilteredPage(benchmark::State &state) {
     LogRepository repo(*bigStore().store);
-    const LogFilter filter{.ruleName = QStringLiteral("task 07")};
+    LogFilter filter;
+    filter.ruleName = QStringLiteral("task 07");
     for (auto _ : state) {
         benchmark::DoNotOptimize(repo.getLogs(kPage, kUser, filter));
     }

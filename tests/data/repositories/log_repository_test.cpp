@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillmarsh {
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(LogRepositoryTest, AddLogStampsTheTimeAndStoringAgainKeepsTheId) {
 
 struct FilterCase {
     const char *what;
-    LogFilter filter;
+    std::function<void(LogFilter &)> set;
     QStringList expectedRules; // newest first
 };
 
@@ -74,7 +76,9 @@ TEST_P(LogFilterTest, KeepsOnlyMatchingRecordsOfTheUser) {
     put("u", at(4), "50% off", ActionType::deleteFile, true, "/p");
     put("v", at(5), "Backup of v", ActionType::copyFile, true, "/home/Ärger/v");
     QStringList rules;
-    for (const OperationLog &l : repo.getLogs(50, "u", GetParam().filter)) {
+    LogFilter filter;
+    GetParam().set(filter);
+    for (const OperationLog &l : repo.getLogs(50, "u", filter)) {
         rules.append(l.ruleName);
     }
     EXPECT_EQ(rules, GetParam().expectedRules) << GetParam().what;
@@ -83,19 +87,32 @@ TEST_P(LogFilterTest, KeepsOnlyMatchingRecordsOfTheUser) {
 INSTANTIATE_TEST_SUITE_P(
     Filters, LogFilterTest,
     ::testing::Values(
-        FilterCase{"none", {}, {"50% off", "photos", "BACKUP old", "Daily backup"}},
-        FilterCase{"rule name ignoring case", {.ruleName = "Backup"}, {"BACKUP old", "Daily backup"}},
-        FilterCase{"empty rule name", {.ruleName = ""}, {"50% off", "photos", "BACKUP old", "Daily backup"}},
-        FilterCase{"percent is no wildcard", {.ruleName = "0%"}, {"50% off"}},
-        FilterCase{"underscore is no wildcard", {.sourcePath = "x%_"}, {"photos"}},
-        FilterCase{"source ignoring case beyond ASCII", {.sourcePath = "äRGER"}, {"Daily backup"}},
-        FilterCase{"action type", {.actionType = "copyFile"}, {"Daily backup"}},
+        FilterCase{"none", [](LogFilter &) {}, {"50% off", "photos", "BACKUP old", "Daily backup"}},
+        FilterCase{"rule name ignoring case",
+                   [](LogFilter &f) { f.ruleName = "Backup"; },
+                   {"BACKUP old", "Daily backup"}},
+        FilterCase{"empty rule name",
+                   [](LogFilter &f) { f.ruleName = ""; },
+                   {"50% off", "photos", "BACKUP old", "Daily backup"}},
+        FilterCase{"percent is no wildcard", [](LogFilter &f) { f.ruleName = "0%"; }, {"50% off"}},
+        FilterCase{"underscore is no wildcard", [](LogFilter &f) { f.sourcePath = "x%_"; }, {"photos"}},
+        FilterCase{"source ignoring case beyond ASCII",
+                   [](LogFilter &f) { f.sourcePath = "äRGER"; },
+                   {"Daily backup"}},
+        FilterCase{"action type", [](LogFilter &f) { f.actionType = "copyFile"; }, {"Daily backup"}},
+        FilterCase{"unknown action type filters as moveFile",
+                   [](LogFilter &f) { f.actionType = "CopyFile"; },
+                   {"photos", "BACKUP old"}},
+        FilterCase{"failures", [](LogFilter &f) { f.success = false; }, {"BACKUP old"}},
         FilterCase{
-            "unknown action type filters as moveFile", {.actionType = "CopyFile"}, {"photos", "BACKUP old"}},
-        FilterCase{"failures", {.success = false}, {"BACKUP old"}},
-        FilterCase{"strictly after the start", {.startDate = at(2)}, {"50% off", "photos"}},
-        FilterCase{
-            "all together", {.ruleName = "backup", .success = true, .startDate = at(0)}, {"Daily backup"}}),
+            "strictly after the start", [](LogFilter &f) { f.startDate = at(2); }, {"50% off", "photos"}},
+        FilterCase{"all together",
+                   [](LogFilter &f) {
+                       f.ruleName = "backup";
+                       f.success = true;
+                       f.startDate = at(0);
+                   },
+                   {"Daily backup"}}),
     [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(LogRepositoryTest, PagesNewestFirstWithLimitAndOffset) {
@@ -103,10 +120,14 @@ TEST_F(LogRepositoryTest, PagesNewestFirstWithLimitAndOffset) {
     for (int i = 1; i <= 6; ++i) {
         t.append(put("u", at(i)).id);
     }
-    EXPECT_EQ(ids(repo.getLogs(3, "u", {.offset = 2})), (QList<int64_t>{t[3], t[2], t[1]}));
+    LogFilter from2;
+    from2.offset = 2;
+    EXPECT_EQ(ids(repo.getLogs(3, "u", from2)), (QList<int64_t>{t[3], t[2], t[1]}));
     // One more than a page tells whether more records exist.
     EXPECT_EQ(repo.getLogs(5 + 1, "u").size(), 6);
-    EXPECT_EQ(repo.getLogs(2 + 1, "u", {.offset = 4}).size(), 2);
+    LogFilter from4;
+    from4.offset = 4;
+    EXPECT_EQ(repo.getLogs(2 + 1, "u", from4).size(), 2);
 
     for (int i = 7; i <= 20; ++i) {
         put("u", at(i));
