@@ -67,8 +67,12 @@ void claim(std::map<ActionType, StepHandlerGroup *> &table, const QList<ActionTy
 
 // What one run of a chain remembers between its steps.
 struct ActionExecutor::ChainRun {
+    // Where the file is now.
+    QString path;
     // Paths this run's own steps produced: the loop fuse must not stop the run on them.
     QSet<QString> produced;
+    // Dry-run report lines.
+    QStringList report;
 };
 
 ActionExecutor::ActionExecutor(LoopFuse::Clock clock) : fuse_(std::move(clock)) {
@@ -98,105 +102,126 @@ void ActionExecutor::addHandlerGroup(std::unique_ptr<StepHandlerGroup> group) {
 QCoro::Task<std::optional<QString>> ActionExecutor::executeChain(QString filePath, QList<ActionItem> actions,
                                                                  Rule rule, LogCallback log,
                                                                  std::optional<QString> uid) {
+    ExecutionContext context = ExecutionContext::uiExecution(std::move(uid));
     co_return co_await executeChainWithContext(std::move(filePath), std::move(actions), std::move(rule),
-                                               std::move(log), ExecutionContext::uiExecution(std::move(uid)));
+                                               std::move(log), std::move(context));
 }
 
 QCoro::Task<QString> ActionExecutor::executeChainWithContext(QString filePath, QList<ActionItem> actions,
                                                              Rule rule, LogCallback log,
                                                              ExecutionContext context) {
-    const LogCallback sink = withUid(std::move(log), context.uid());
-    ChainRun run;
-    QStringList report;
-    QString path = std::move(filePath);
+    LogCallback sink = withUid(std::move(log), context.uid());
+    ChainRun run{std::move(filePath), {}, {}};
     std::exception_ptr failure;
     qsizetype step = 0;
+    // No break inside the try: the step's own coroutine answers whether the walk stops.
     for (; step < actions.size(); ++step) {
-        const ActionItem &action = actions[step];
+        bool stop = false;
         try {
-            if (!context.isDryRun() && co_await isFileLocked(path)) {
-                throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
-            }
-            const ActionResult result =
-                co_await executeSingle({path, action, decodeActionParams(action), rule, sink, context}, run);
-            if (context.isDryRun()) {
-                report << reportLine(action.type, path, result);
-            }
-            if (result.shortCircuit) {
-                actionDebug(kTag, QStringLiteral("Action short-circuited: ") + enumName(action.type));
-                break;
-            }
-            if (result.resultPath) {
-                if (*result.resultPath != path) {
-                    run.produced.insert(*result.resultPath);
-                }
-                path = *result.resultPath;
-            }
-            if (endsFileLife(action.type) && result.success && step + 1 < actions.size()) {
-                actionDebug(kTag, QStringLiteral("Terminal action completed, subsequent actions skipped"));
-                break;
-            }
+            stop = co_await chainStep(run, actions[step], step + 1 == actions.size(), rule, sink, context);
         } catch (...) {
             failure = std::current_exception();
+        }
+        if (failure || stop) {
             break;
         }
     }
     if (failure) {
-        QString text = textOf(failure);
+        const QString text = textOf(failure);
         actionDebug(kTag, QStringLiteral("Action execution exception: ") + text);
         if (!context.isDryRun()) {
-            if (step > 0) {
-                text += QStringLiteral("\n\nHint: previous actions have been executed, can be undone in operation log.");
-                actionDebug(kTag, QStringLiteral("Action chain interrupted at step %1, first %2 steps executed and "
-                                                 "can be undone")
-                                      .arg(step + 1)
-                                      .arg(step));
-            }
-            OperationLog record;
-            record.ruleName = rule.name;
-            record.ruleUuid = rule.uuid;
-            record.actionType = actions[step].type;
-            record.sourcePath = path;
-            record.success = false;
-            record.uid = context.uid();
-            record.errorMessage = text;
-            sink(record);
+            sink(failureRecord(text, step, actions[step].type, run.path, rule, context));
         }
         std::rethrow_exception(failure);
     }
     if (context.isDryRun()) {
         actionDebug(kTag, QStringLiteral("=== Dry Run Results ==="));
-        for (const QString &line : std::as_const(report)) {
+        for (const QString &line : std::as_const(run.report)) {
             actionDebug(kTag, line);
         }
     }
-    co_return path;
+    co_return run.path;
+}
+
+QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &action, bool isLast,
+                                            const Rule &rule, const LogCallback &sink,
+                                            const ExecutionContext &context) {
+    if (!context.isDryRun() && co_await isFileLocked(run.path)) {
+        throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
+    }
+    StepRequest request{run.path, action, decodeActionParams(action), rule, sink, context};
+    const ActionResult result = co_await executeSingle(std::move(request), run);
+    if (context.isDryRun()) {
+        run.report << reportLine(action.type, run.path, result);
+    }
+    if (result.shortCircuit) {
+        actionDebug(kTag, QStringLiteral("Action short-circuited: ") + enumName(action.type));
+        co_return true;
+    }
+    if (result.resultPath) {
+        if (*result.resultPath != run.path) {
+            run.produced.insert(*result.resultPath);
+        }
+        run.path = *result.resultPath;
+    }
+    if (endsFileLife(action.type) && result.success && !isLast) {
+        actionDebug(kTag, QStringLiteral("Terminal action completed, subsequent actions skipped"));
+        co_return true;
+    }
+    co_return false;
+}
+
+OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype step, ActionType type,
+                                           const QString &path, const Rule &rule,
+                                           const ExecutionContext &context) {
+    OperationLog record;
+    record.ruleName = rule.name;
+    record.ruleUuid = rule.uuid;
+    record.actionType = type;
+    record.sourcePath = path;
+    record.success = false;
+    record.uid = context.uid();
+    record.errorMessage = errorText;
+    if (step > 0) {
+        *record.errorMessage +=
+            QStringLiteral("\n\nHint: previous actions have been executed, can be undone in operation log.");
+        actionDebug(kTag, QStringLiteral("Action chain interrupted at step %1, first %2 steps executed and can be "
+                                         "undone")
+                              .arg(step + 1)
+                              .arg(step));
+    }
+    return record;
 }
 
 QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionItem> actions, Rule rule) {
     const ExecutionContext context = ExecutionContext::dryRun();
     const LogCallback ignore = [](const OperationLog &) {};
-    ChainRun run;
-    QStringList report;
-    QString path = std::move(filePath);
+    ChainRun run{std::move(filePath), {}, {}};
     for (const ActionItem &action : std::as_const(actions)) {
+        bool stop = false;
         try {
-            const ActionResult result =
-                co_await executeSingle({path, action, decodeActionParams(action), rule, ignore, context}, run);
-            report << reportLine(action.type, path, result);
-            if (result.resultPath) {
-                path = *result.resultPath;
-            }
-            if (endsFileLife(action.type) && result.success) {
-                break;
-            }
+            stop = co_await dryRunStep(run, action, rule, ignore, context);
         } catch (...) {
-            report << QStringLiteral("[Dry Run] Error: ") + enumName(action.type) + QStringLiteral(" - ") +
-                          textOf(std::current_exception());
+            run.report << QStringLiteral("[Dry Run] Error: ") + enumName(action.type) + QStringLiteral(" - ") +
+                              textOf(std::current_exception());
+            stop = true;
+        }
+        if (stop) {
             break;
         }
     }
-    co_return report;
+    co_return run.report;
+}
+
+QCoro::Task<bool> ActionExecutor::dryRunStep(ChainRun &run, const ActionItem &action, const Rule &rule,
+                                             const LogCallback &ignore, const ExecutionContext &context) {
+    StepRequest request{run.path, action, decodeActionParams(action), rule, ignore, context};
+    const ActionResult result = co_await executeSingle(std::move(request), run);
+    run.report << reportLine(action.type, run.path, result);
+    if (result.resultPath) {
+        run.path = *result.resultPath;
+    }
+    co_return endsFileLife(action.type) && result.success;
 }
 
 QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {

@@ -65,6 +65,12 @@ public:
 private:
     struct ChainRun;
 
+    QCoro::Task<bool> chainStep(ChainRun &run, const ActionItem &action, bool isLast, const Rule &rule,
+                                const LogCallback &sink, const ExecutionContext &context);
+    QCoro::Task<bool> dryRunStep(ChainRun &run, const ActionItem &action, const Rule &rule,
+                                 const LogCallback &ignore, const ExecutionContext &context);
+    static OperationLog failureRecord(const QString &errorText, qsizetype step, ActionType type,
+                                      const QString &path, const Rule &rule, const ExecutionContext &context);
     QCoro::Task<ActionResult> executeSingle(StepRequest request, ChainRun &run);
     QCoro::Task<ActionResult> dispatchStep(StepRequest request);
     static ActionResult dryRunProjection(const StepRequest &request);

@@ -23,6 +23,9 @@
 // undo(): never throw on purpose; answer UndoResult::failed(...) for the expected failures. An
 // error that escapes is turned into "Undo failed: " + errorText() by the executor. Long file work
 // belongs in QtConcurrent::run and is awaited, so the event loop keeps running.
+//
+// GCC 12 destroys a brace-initialised temporary inside a co_await expression twice: build a
+// StepRequest (or any aggregate argument) as a named variable first, then co_await with it.
 
 #include "data/models/action_item.h"
 #include "data/models/enums/stored_enums.h"
