@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -69,6 +70,24 @@ TEST(TrashTest, FolderGoesToTheTrashWhereOtherToolsSeeIt) {
     list.start(trashList, {});
     ASSERT_TRUE(list.waitForFinished(10000));
     EXPECT_TRUE(QString::fromUtf8(list.readAllStandardOutput()).contains(folder));
+}
+
+TEST(TrashTest, UnusableTrashRefusesAndKeepsTheFile) {
+    TempFolder dir;
+    const QString path = dir.write("keep.txt", "k");
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    const QString aside = trash + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(trash, aside) || !QFileInfo::exists(trash));
+    {
+        QFile blocker(trash);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(Trash::moveToTrash(path).has_value());
+    EXPECT_EQ(readFile(path), "k");
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/files/keep.txt")));
+    QFile::remove(trash);
+    QDir().rename(aside, trash);
 }
 
 TEST(TrashTest, MissingPathCannotBeTrashed) {

@@ -2,6 +2,7 @@
 
 #include "core/path_rules.h"
 #include "platform/file_system_error.h"
+#include "platform/file_volume.h"
 #include "platform/no_replace_rename.h"
 
 #include <QDir>
@@ -53,18 +54,41 @@ void encodeStoredPath(const QString &pathInTrash, const QString &original) {
     }
 }
 
+// Undoes Qt's fallback into "files" and "info" under the working folder.
+void putBackFromWorkingFolder(const QString &misplaced, const QString &original) {
+    try {
+        NoReplaceRename::rename(misplaced, original);
+    } catch (const FileSystemError &) {
+        return; // left where Qt put it rather than risk a second move
+    }
+    QFile::remove(infoFileOf(misplaced));
+    const QString trashRoot = path_rules::parent(path_rules::parent(misplaced));
+    QDir(trashRoot).rmdir(QStringLiteral("files"));
+    QDir(trashRoot).rmdir(QStringLiteral("info"));
+}
+
 } // namespace
 
 std::optional<QString> Trash::moveToTrash(const QString &path) {
-    // Without the home trash folder Qt falls back to a trash in the working folder.
-    QDir().mkpath(path_rules::join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                                   QStringLiteral("Trash")));
     const QString original = QFileInfo(path).absoluteFilePath();
-    QString pathInTrash;
-    if (!QFile::moveToTrash(path, &pathInTrash)) {
+    // Qt 6.4 "trashes" into the working folder, and reports success, when it cannot set up
+    // the home trash; so the home trash is made here first, and a file that would need it
+    // is refused when it cannot be.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString homeTrash = path_rules::join(dataHome, QStringLiteral("Trash"));
+    const bool homeTrashReady = QDir().mkpath(path_rules::join(homeTrash, QStringLiteral("files"))) &&
+                                QDir().mkpath(path_rules::join(homeTrash, QStringLiteral("info")));
+    if (!homeTrashReady && FileVolume::isSameVolume(original, dataHome)) {
         return std::nullopt;
     }
-    pathInTrash = QFileInfo(pathInTrash).absoluteFilePath();
+    QString pathInTrash;
+    if (!QFile::moveToTrash(original, &pathInTrash)) {
+        return std::nullopt;
+    }
+    if (!path_rules::isAbsolute(pathInTrash)) {
+        putBackFromWorkingFolder(QFileInfo(pathInTrash).absoluteFilePath(), original);
+        return std::nullopt;
+    }
     encodeStoredPath(pathInTrash, original);
     return pathInTrash;
 }

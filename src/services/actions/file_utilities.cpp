@@ -176,24 +176,32 @@ QCoro::Task<int> FileUtilities::vacuumEmptyDirectories(QString root, ProtectionC
         throw ActionError(QStringLiteral("根目录不存在: ") + root);
     }
     const QString kept = path_rules::normalize(root.trimmed());
-    const QStringList deepestFirst = co_await runOffLoop([kept] {
+    // Work for the thread pool captures by reference only: GCC 12 destroys a closure that is
+    // built inside a co_await twice, which only a trivially destructible closure survives.
+    // The locals stay alive in this suspended frame until the work is done.
+    auto walk = [&kept] {
         QStringList ordered;
         collectDepthFirst(kept, ordered);
         return ordered;
-    });
+    };
+    const QStringList deepestFirst = co_await runOffLoop(std::move(walk));
     // The protection check lives on the event loop; ask it for every folder before removing any.
     QStringList removable;
-    for (const QString &folder : deepestFirst) {
+    for (qsizetype i = 0; i < deepestFirst.size(); ++i) {
+        const QString folder = deepestFirst[i];
         if (path_rules::equalsIgnoringCase(folder, kept)) {
             continue;
         }
-        if (co_await allowed(folder)) {
+        const bool mayRemove = co_await allowed(folder);
+        if (mayRemove) {
             removable << folder;
         } else {
             actionDebug(kTag, QStringLiteral("Protected directory kept: ") + folder);
         }
     }
-    co_return co_await runOffLoop([removable] { return removeEmptyFolders(removable); });
+    auto remove = [&removable] { return removeEmptyFolders(removable); };
+    const int removed = co_await runOffLoop(std::move(remove));
+    co_return removed;
 }
 
 } // namespace quillmarsh

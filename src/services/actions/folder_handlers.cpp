@@ -59,7 +59,7 @@ QCoro::Task<QString> MiscHandlerMixin::handleVacuum(StepRequest request) {
     } else {
         folder = QFileInfo(request.path).isDir() ? request.path : path_rules::parent(request.path);
     }
-    // Awaited on its own line: a co_await inside "||" trips the compiler.
+    // Awaited apart from the root test: GCC 12 fails on a co_await inside "||".
     bool skipped = path_rules::normalize(folder.trimmed()) == QStringLiteral("/");
     if (!skipped) {
         skipped = !co_await allowed_(folder);

@@ -24,18 +24,26 @@ QList<ActionType> MiscHandlerMixin::undoTypes() const {
 }
 
 QCoro::Task<ActionResult> MiscHandlerMixin::runStep(StepRequest request) {
+    // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
+    QString resultPath;
     switch (request.action.type) {
     case ActionType::renameFile:
-        co_return ActionResult::done(co_await handleRename(std::move(request)));
+        resultPath = co_await handleRename(std::move(request));
+        break;
     case ActionType::createDir:
-        co_return ActionResult::done(co_await handleCreateDir(std::move(request)));
+        resultPath = co_await handleCreateDir(std::move(request));
+        break;
     case ActionType::vacuumDir:
-        co_return ActionResult::done(co_await handleVacuum(std::move(request)));
+        resultPath = co_await handleVacuum(std::move(request));
+        break;
     case ActionType::forceRemoveReadOnly:
-        co_return ActionResult::done(co_await handleForceRemoveReadOnly(std::move(request)));
+        resultPath = co_await handleForceRemoveReadOnly(std::move(request));
+        break;
     default:
-        co_return ActionResult::done(co_await handleModifyFileAttributes(std::move(request)));
+        resultPath = co_await handleModifyFileAttributes(std::move(request));
+        break;
     }
+    co_return ActionResult::done(resultPath);
 }
 
 QCoro::Task<UndoResult> MiscHandlerMixin::undo(OperationLog record) {
@@ -72,13 +80,16 @@ QCoro::Task<QString> MiscHandlerMixin::resolveConflict(QString targetPath, Confl
 }
 
 QCoro::Task<QStringList> MiscHandlerMixin::listFolderFiles(QString folder) {
-    co_return co_await runOffLoop([folder] {
+    // Captures by reference only (see FileUtilities::vacuumEmptyDirectories).
+    auto list = [&folder] {
         QStringList paths;
         for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             paths << path_rules::join(folder, name);
         }
         return paths;
-    });
+    };
+    const QStringList paths = co_await runOffLoop(std::move(list));
+    co_return paths;
 }
 
 } // namespace quillmarsh

@@ -107,14 +107,15 @@ QList<ActionType> MoveHandlerMixin::undoTypes() const {
 
 QCoro::Task<ActionResult> MoveHandlerMixin::runStep(StepRequest request) {
     const bool isCopy = request.action.type == ActionType::copyFile;
-    co_return ActionResult::done(co_await handleMove(std::move(request), isCopy));
+    const QString resultPath = co_await handleMove(std::move(request), isCopy);
+    co_return ActionResult::done(resultPath);
 }
 
 QCoro::Task<UndoResult> MoveHandlerMixin::undo(OperationLog record) {
-    if (record.actionType == ActionType::copyFile) {
-        co_return co_await undoCopy(std::move(record));
-    }
-    co_return co_await undoMove(std::move(record));
+    const bool isCopy = record.actionType == ActionType::copyFile;
+    const UndoResult result =
+        isCopy ? co_await undoCopy(std::move(record)) : co_await undoMove(std::move(record));
+    co_return result;
 }
 
 bool MoveHandlerMixin::_isCrossDrive(const QString &source, const QString &target) {
@@ -282,7 +283,7 @@ QCoro::Task<void> MoveHandlerMixin::_copyWithRetry(QString source, QString targe
     for (int attempt = 1;; ++attempt) {
         QString failure;
         try {
-            co_await runOffLoop([copy = copy_, source, target] { copy(source, target); });
+            co_await runOffLoop([this, &source, &target] { copy_(source, target); });
             actionDebug(
                 kTag,
                 QStringLiteral("File copy succeeded (attempt %1/%2): ").arg(attempt).arg(kCopyAttempts) +
@@ -357,7 +358,7 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undoMove(OperationLog record) {
         const qint64 size = QFileInfo(target).size();
         if (_isCrossDrive(target, source)) {
             // Copy, prove, and only then give up the target; a bad copy goes, the target stays.
-            co_await runOffLoop([copy = copy_, target, source] { copy(target, source); });
+            co_await runOffLoop([this, &target, &source] { copy_(target, source); });
             if (!_verifyFile(target, source)) {
                 const qint64 copied = QFileInfo(source).size();
                 QFile::remove(source);
@@ -410,7 +411,9 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undoCopy(OperationLog record) {
     if (CopyStamp::of(target) != written) {
         co_return UndoResult::failed(QStringLiteral("File has changed since it was copied, kept: ") + target);
     }
-    if (!co_await RecycleBinServiceFactory::getService()->moveToRecycleBin(target)) {
+    const std::unique_ptr<RecycleBinService> service = RecycleBinServiceFactory::getService();
+    const bool trashed = co_await service->moveToRecycleBin(target);
+    if (!trashed) {
         throw ActionError(QStringLiteral("Failed to move to recycle bin"));
     }
     actionDebug(kTag, QStringLiteral("Undo copy: deleted ") + target);

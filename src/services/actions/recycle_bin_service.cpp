@@ -13,7 +13,7 @@ namespace quillmarsh {
 
 QCoro::Task<bool> RecycleBinService::moveToRecycleBin(QString path) {
     const bool trashed =
-        co_await runOffLoop([path] { return platform::Trash::moveToTrash(path).has_value(); });
+        co_await runOffLoop([&path] { return platform::Trash::moveToTrash(path).has_value(); });
     if (!trashed) {
         actionDebug("RecycleBinService", QStringLiteral("移入回收站异常: ") + path);
     }
@@ -25,7 +25,9 @@ std::unique_ptr<RecycleBinService> RecycleBinServiceFactory::getService() {
 }
 
 QCoro::Task<bool> moveToRecycleBin(QString path, bool allowFallback) {
-    if (co_await RecycleBinServiceFactory::getService()->moveToRecycleBin(path)) {
+    const std::unique_ptr<RecycleBinService> service = RecycleBinServiceFactory::getService();
+    const bool trashed = co_await service->moveToRecycleBin(path);
+    if (trashed) {
         co_return true;
     }
     if (!allowFallback) {
@@ -33,7 +35,8 @@ QCoro::Task<bool> moveToRecycleBin(QString path, bool allowFallback) {
     }
     actionDebug("ActionExecutor",
                 QStringLiteral("Failed to move to recycle bin, falling back to permanent delete: ") + path);
-    co_await runOffLoop([path] {
+    // Captures by reference only (see FileUtilities::vacuumEmptyDirectories).
+    co_await runOffLoop([&path] {
         const QFileInfo info(path);
         if (info.isSymLink() || info.isFile()) {
             QFile::remove(path);
