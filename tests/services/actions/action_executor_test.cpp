@@ -2,6 +2,8 @@
 #include "services/actions/action_executor.h"
 
 #include "core/path_rules.h"
+#include "data/repositories/log_repository.h"
+#include "data/services/database_service.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -376,4 +378,28 @@ TEST_F(ActionExecutorTest, UndoAnswersForUnsupportedRecordsAndNeverRaises) {
     record.actionType = ActionType::compress; // no group undoes it here
     EXPECT_EQ(await(executor.undoOperation(record)).resultMessage,
               "Undo failed: Exception: No undo handler for action type: compress");
+}
+
+TEST_F(ActionExecutorTest, RecordsReachTheRunLogThroughTheLogRepository) {
+    DatabaseService database;
+    database.init();
+    LogRepository logs(database.store());
+    const QString source = folder.write("in/a.txt");
+    const LogCallback store = [&logs](const OperationLog &record) {
+        OperationLog stored = record;
+        logs.addLog(stored);
+    };
+
+    EXPECT_THROW(await(executor.executeChainWithContext(
+                     source, {step(ActionType::copyFile, folder.file("out")), step(ActionType::compress, {}, R"({"fail":true})")},
+                     rule, store, ExecutionContext::uiExecution(QString("u-9")))),
+                 ActionError);
+
+    const QList<OperationLog> stored = logs.getLogs(10, "u-9");
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].actionType, ActionType::compress); // newest first
+    EXPECT_FALSE(stored[0].success);
+    EXPECT_TRUE(stored[0].errorMessage->endsWith("can be undone in operation log."));
+    EXPECT_EQ(stored[1].actionType, ActionType::copyFile);
+    EXPECT_EQ(stored[1].targetPath, folder.file("out/a.txt"));
 }
