@@ -4,11 +4,17 @@ namespace quillmarsh {
 
 PlainMessageError::PlainMessageError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-QString PlainMessageError::message() const { return QString::fromUtf8(what()); }
+QString PlainMessageError::message() const {
+    return QString::fromUtf8(what());
+}
 
-QString PlainMessageError::text() const { return exceptionText(message()); }
+QString PlainMessageError::text() const {
+    return exceptionText(message());
+}
 
-QString exceptionText(const QString &message) { return QStringLiteral("Exception: ") + message; }
+QString exceptionText(const QString &message) {
+    return QStringLiteral("Exception: ") + message;
+}
 
 QString errorText(const std::exception &error) {
     if (const auto *own = dynamic_cast<const PlainMessageError *>(&error)) {

@@ -7,10 +7,13 @@
 
 namespace quillmarsh {
 
-void actionDebug(const char *tag, const QString &line) { AppLogger::debug(QString::fromLatin1(tag), line); }
+void actionDebug(const char *tag, const QString &line) {
+    AppLogger::debug(QString::fromLatin1(tag), line);
+}
 
 void actionWarning(const char *tag, const QString &line) {
-    qWarning().noquote() << QStringLiteral("[%1] %2").arg(QString::fromLatin1(tag), SecretSanitizer::sanitize(line));
+    qWarning().noquote() << QStringLiteral("[%1] %2").arg(QString::fromLatin1(tag),
+                                                          SecretSanitizer::sanitize(line));
 }
 
 } // namespace quillmarsh

@@ -36,7 +36,9 @@ QString reportLine(ActionType type, const QString &path, const ActionResult &res
            result.resultPath.value_or(QStringLiteral("(terminal action)"));
 }
 
-bool endsFileLife(ActionType type) { return type == ActionType::moveFile || type == ActionType::deleteFile; }
+bool endsFileLife(ActionType type) {
+    return type == ActionType::moveFile || type == ActionType::deleteFile;
+}
 
 // Records pass to the caller's callback with the run's uid filled in where a step left it empty.
 LogCallback withUid(LogCallback log, const std::optional<QString> &uid) {
@@ -58,7 +60,8 @@ void claim(std::map<ActionType, StepHandlerGroup *> &table, const QList<ActionTy
            StepHandlerGroup *group) {
     for (const ActionType type : types) {
         if (!table.emplace(type, group).second) {
-            throw std::logic_error("two handler groups claim the action type " + enumName(type).toStdString());
+            throw std::logic_error("two handler groups claim the action type " +
+                                   enumName(type).toStdString());
         }
     }
 }
@@ -185,10 +188,11 @@ OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype s
     if (step > 0) {
         *record.errorMessage +=
             QStringLiteral("\n\nHint: previous actions have been executed, can be undone in operation log.");
-        actionDebug(kTag, QStringLiteral("Action chain interrupted at step %1, first %2 steps executed and can be "
-                                         "undone")
-                              .arg(step + 1)
-                              .arg(step));
+        actionDebug(kTag,
+                    QStringLiteral("Action chain interrupted at step %1, first %2 steps executed and can be "
+                                   "undone")
+                        .arg(step + 1)
+                        .arg(step));
     }
     return record;
 }
@@ -202,8 +206,8 @@ QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionIt
         try {
             stop = co_await dryRunStep(run, action, rule, ignore, context);
         } catch (...) {
-            run.report << QStringLiteral("[Dry Run] Error: ") + enumName(action.type) + QStringLiteral(" - ") +
-                              textOf(std::current_exception());
+            run.report << QStringLiteral("[Dry Run] Error: ") + enumName(action.type) +
+                              QStringLiteral(" - ") + textOf(std::current_exception());
             stop = true;
         }
         if (stop) {
@@ -232,9 +236,13 @@ QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {
     }
 }
 
-void ActionExecutor::recordFingerprint(const QString &path) { fuse_.recordFingerprint(path); }
+void ActionExecutor::recordFingerprint(const QString &path) {
+    fuse_.recordFingerprint(path);
+}
 
-void ActionExecutor::cleanUpFingerprints() { fuse_.cleanUp(); }
+void ActionExecutor::cleanUpFingerprints() {
+    fuse_.cleanUp();
+}
 
 QCoro::Task<UndoResult> ActionExecutor::undoOperation(OperationLog record) {
     if (!action_utils::canUndoAction(record)) {
@@ -244,7 +252,8 @@ QCoro::Task<UndoResult> ActionExecutor::undoOperation(OperationLog record) {
     try {
         const auto found = undoHandlers_.find(record.actionType);
         if (found == undoHandlers_.end()) {
-            throw ActionError(QStringLiteral("No undo handler for action type: ") + enumName(record.actionType));
+            throw ActionError(QStringLiteral("No undo handler for action type: ") +
+                              enumName(record.actionType));
         }
         co_return co_await found->second->undo(std::move(record));
     } catch (const std::exception &error) {
@@ -276,7 +285,8 @@ QCoro::Task<ActionResult> ActionExecutor::dispatchStep(StepRequest request) {
         co_return intercept(request);
     }
     if (type == ActionType::rollback) {
-        actionDebug(kTag, QStringLiteral("Warning: rollback action should not be executed through executeChain"));
+        actionDebug(kTag,
+                    QStringLiteral("Warning: rollback action should not be executed through executeChain"));
         co_return ActionResult::done(request.path);
     }
     const auto found = stepHandlers_.find(type);
@@ -294,21 +304,19 @@ ActionResult ActionExecutor::dryRunProjection(const StepRequest &request) {
     switch (action.type) {
     case ActionType::moveFile:
     case ActionType::copyFile:
-        result.resultPath =
-            action_utils::buildDryRunTargetPath(path, action, request.params).value_or(path);
+        result.resultPath = action_utils::buildDryRunTargetPath(path, action, request.params).value_or(path);
         break;
     case ActionType::deleteFile:
         result.resultPath.reset();
         break;
     case ActionType::renameFile: {
         const bool hasTemplate = action.renameTemplate && !action.renameTemplate->isEmpty();
-        result.resultPath = path_rules::join(path_rules::parent(path),
-                                             hasTemplate ? *action.renameTemplate : path_rules::baseName(path));
+        result.resultPath = path_rules::join(
+            path_rules::parent(path), hasTemplate ? *action.renameTemplate : path_rules::baseName(path));
         break;
     }
     case ActionType::compress:
-        result.resultPath =
-            action_utils::firstFreeNumberedPath(action_utils::buildCompressTargetPath(path));
+        result.resultPath = action_utils::firstFreeNumberedPath(action_utils::buildCompressTargetPath(path));
         break;
     default:
         break;

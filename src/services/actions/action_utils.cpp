@@ -44,7 +44,8 @@ void checkExpandedSubPath(const QString &expanded) {
 }
 
 void reportListingError(const QString &folder, int errorNumber) {
-    actionDebug("ActionUtils", QStringLiteral("检查目录是否为空失败: ") + folder + QStringLiteral(", 错误: ") +
+    actionDebug("ActionUtils", QStringLiteral("检查目录是否为空失败: ") + folder +
+                                   QStringLiteral(", 错误: ") +
                                    QString::fromLocal8Bit(std::strerror(errorNumber)));
 }
 
@@ -74,8 +75,8 @@ std::optional<QString> sanitizeSubPath(const std::optional<QString> &value) {
 
 QString resolvePathPlaceholders(const QString &templateText, const QString &filePath) {
     const QFileInfo info(filePath);
-    const QDateTime time = somethingExists(filePath) ? info.lastModified().toLocalTime()
-                                                     : QDateTime::currentDateTime();
+    const QDateTime time =
+        somethingExists(filePath) ? info.lastModified().toLocalTime() : QDateTime::currentDateTime();
     const QDate date = time.date();
     const std::pair<const char *, QString> values[] = {
         {"{Year}", QString::number(date.year())},
@@ -225,9 +226,13 @@ QCoro::Task<bool> isDirectoryEmpty(QString folder) {
     co_return empty;
 }
 
-QCoro::Task<bool> isHidden(QString path) { co_return platform::FileAttributes::isHidden(path); }
+QCoro::Task<bool> isHidden(QString path) {
+    co_return platform::FileAttributes::isHidden(path);
+}
 
-QCoro::Task<bool> isReadOnly(QString path) { co_return platform::FileAttributes::isReadOnly(path); }
+QCoro::Task<bool> isReadOnly(QString path) {
+    co_return platform::FileAttributes::isReadOnly(path);
+}
 
 bool canUndoAction(const OperationLog &record) {
     switch (record.actionType) {

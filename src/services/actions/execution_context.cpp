@@ -8,13 +8,16 @@ ExecutionContext::ExecutionContext(bool isDryRun, McpExecutionConfirmations conf
                                    std::optional<QString> uid)
     : isDryRun_(isDryRun), mcpConfirmations_(confirmations), uid_(std::move(uid)) {}
 
-ExecutionContext ExecutionContext::dryRun() { return {true, McpExecutionConfirmations::none(), std::nullopt}; }
+ExecutionContext ExecutionContext::dryRun() {
+    return {true, McpExecutionConfirmations::none(), std::nullopt};
+}
 
 ExecutionContext ExecutionContext::uiExecution(std::optional<QString> uid) {
     return {false, McpExecutionConfirmations::all(), std::move(uid)};
 }
 
-ExecutionContext ExecutionContext::normal(McpExecutionConfirmations confirmations, std::optional<QString> uid) {
+ExecutionContext ExecutionContext::normal(McpExecutionConfirmations confirmations,
+                                          std::optional<QString> uid) {
     return {false, confirmations, std::move(uid)};
 }
 

@@ -11,7 +11,9 @@ QString FuseLog::toString() const {
 
 LoopFuse::LoopFuse(Clock clock) : clock_(std::move(clock)) {}
 
-void LoopFuse::recordFingerprint(const QString &path) { fingerprints_.insert(path, clock_()); }
+void LoopFuse::recordFingerprint(const QString &path) {
+    fingerprints_.insert(path, clock_());
+}
 
 bool LoopFuse::isLoopDetected(const QString &path, const QString &ruleName) {
     const auto found = fingerprints_.constFind(path);

@@ -31,7 +31,9 @@ bool McpExecutionConfirmations::*member(Flag flag) {
 
 } // namespace
 
-McpExecutionConfirmations McpExecutionConfirmations::all() { return {true, true, true, true, true}; }
+McpExecutionConfirmations McpExecutionConfirmations::all() {
+    return {true, true, true, true, true};
+}
 
 McpExecutionConfirmations McpExecutionConfirmations::fromJson(const nlohmann::json &object) {
     McpExecutionConfirmations result;
@@ -53,7 +55,9 @@ nlohmann::ordered_json McpExecutionConfirmations::toJson() const {
     return object;
 }
 
-bool McpExecutionConfirmations::granted(Flag flag) const { return this->*member(flag); }
+bool McpExecutionConfirmations::granted(Flag flag) const {
+    return this->*member(flag);
+}
 
 QString McpExecutionConfirmations::keyOf(Flag flag) {
     switch (flag) {

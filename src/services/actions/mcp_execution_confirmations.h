@@ -8,7 +8,13 @@ namespace quillmarsh {
 
 // The confirmations an agent request grants; runs started in the interface grant all five.
 struct McpExecutionConfirmations {
-    enum class Flag { allowOverwrite, allowCrossVolume, allowDestructive, allowPermanentDelete, allowRecycleFallback };
+    enum class Flag {
+        allowOverwrite,
+        allowCrossVolume,
+        allowDestructive,
+        allowPermanentDelete,
+        allowRecycleFallback
+    };
 
     bool allow_overwrite = false;
     bool allow_cross_volume = false;

@@ -6,7 +6,8 @@ namespace quillmarsh {
 
 McpToolException::McpToolException(int statusCode, QString code, const QString &message,
                                    nlohmann::ordered_json details)
-    : PlainMessageError(message), statusCode_(statusCode), code_(std::move(code)), details_(std::move(details)) {}
+    : PlainMessageError(message), statusCode_(statusCode), code_(std::move(code)),
+      details_(std::move(details)) {}
 
 nlohmann::ordered_json McpToolException::toJson() const {
     nlohmann::ordered_json error = nlohmann::ordered_json::object();
@@ -22,6 +23,8 @@ QString McpToolException::text() const {
     return code_ + u'(' + QString::number(statusCode_) + QStringLiteral("): ") + message();
 }
 
-void to_json(nlohmann::ordered_json &json, const McpToolException &error) { json = error.toJson(); }
+void to_json(nlohmann::ordered_json &json, const McpToolException &error) {
+    json = error.toJson();
+}
 
 } // namespace quillmarsh

@@ -6,9 +6,13 @@ namespace quillmarsh {
 
 namespace {
 
-std::string text(const QString &value) { return value.toStdString(); }
+std::string text(const QString &value) {
+    return value.toStdString();
+}
 
-std::string utcText(const DateTime &value) { return text(value.toUtc().toIso8601String()); }
+std::string utcText(const DateTime &value) {
+    return text(value.toUtc().toIso8601String());
+}
 
 ToolJson textList(const QStringList &values) {
     ToolJson list = ToolJson::array();
@@ -40,7 +44,9 @@ void putIfSet(ToolJson &json, const char *key, const std::optional<ToolJson> &va
 }
 
 // Keys always written, with null for an absent value.
-ToolJson orNull(const std::optional<ToolJson> &value) { return value ? *value : ToolJson(nullptr); }
+ToolJson orNull(const std::optional<ToolJson> &value) {
+    return value ? *value : ToolJson(nullptr);
+}
 
 QString textOr(const nlohmann::json &map, const char *key, const char *fallback) {
     const auto found = map.find(key);
@@ -205,14 +211,32 @@ ToolJson McpWorkspaceDefinition::toJson() const {
     return json;
 }
 
-void to_json(ToolJson &json, const McpEvent &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpRollbackStepResult &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpTaskRollbackResult &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpConfirmReason &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpBatchProgressItem &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpPolicyRuleMatch &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpActionPreviewStep &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpPolicyEvaluation &record) { json = record.toJson(); }
-void to_json(ToolJson &json, const McpWorkspaceDefinition &record) { json = record.toJson(); }
+void to_json(ToolJson &json, const McpEvent &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpRollbackStepResult &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpTaskRollbackResult &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpConfirmReason &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpBatchProgressItem &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpPolicyRuleMatch &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpActionPreviewStep &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpPolicyEvaluation &record) {
+    json = record.toJson();
+}
+void to_json(ToolJson &json, const McpWorkspaceDefinition &record) {
+    json = record.toJson();
+}
 
 } // namespace quillmarsh

@@ -49,7 +49,9 @@ QStringList &debugLines() {
     return lines;
 }
 
-void captureDebug(QtMsgType, const QMessageLogContext &, const QString &message) { debugLines() << message; }
+void captureDebug(QtMsgType, const QMessageLogContext &, const QString &message) {
+    debugLines() << message;
+}
 
 bool logged(const QString &needle) {
     return std::any_of(debugLines().cbegin(), debugLines().cend(),
@@ -65,7 +67,7 @@ public:
         : executor_(executor), calls_(calls) {}
 
     QList<ActionType> stepTypes() const override {
-        return {ActionType::moveFile, ActionType::copyFile, ActionType::renameFile,
+        return {ActionType::moveFile,   ActionType::copyFile, ActionType::renameFile,
                 ActionType::deleteFile, ActionType::unzip,    ActionType::compress};
     }
     QList<ActionType> undoTypes() const override { return {ActionType::moveFile, ActionType::copyFile}; }
@@ -78,7 +80,8 @@ public:
         case ActionType::copyFile:
             co_return ActionResult::done(transfer(request, type == ActionType::copyFile));
         case ActionType::renameFile: {
-            const QString target = path_rules::join(path_rules::parent(request.path), *request.action.renameTemplate);
+            const QString target =
+                path_rules::join(path_rules::parent(request.path), *request.action.renameTemplate);
             QFile::rename(request.path, target);
             co_return ActionResult::done(produced(request, target));
         }
@@ -108,7 +111,8 @@ public:
 
 private:
     QString transfer(const StepRequest &request, bool copy) {
-        const QString target = path_rules::join(*request.action.destination, path_rules::baseName(request.path));
+        const QString target =
+            path_rules::join(*request.action.destination, path_rules::baseName(request.path));
         QDir().mkpath(*request.action.destination);
         copy ? QFile::copy(request.path, target) : QFile::rename(request.path, target);
         return produced(request, target);
@@ -126,7 +130,8 @@ private:
     QList<std::pair<ActionType, QString>> &calls_;
 };
 
-ActionItem step(ActionType type, std::optional<QString> destination = {}, std::optional<QString> params = {}) {
+ActionItem step(ActionType type, std::optional<QString> destination = {},
+                std::optional<QString> params = {}) {
     ActionItem action;
     action.type = type;
     action.destination = std::move(destination);
@@ -258,12 +263,14 @@ TEST_F(ActionExecutorTest, ARefusedStepChangesNothingAndIsRecordedWithThePolicyT
     const QString source = folder.write("in/a.txt");
     const McpExecutionConfirmations onlyOverwrite{true, false, false, false, false};
 
-    EXPECT_THROW(run(source, {step(ActionType::deleteFile)}, ExecutionContext::normal(onlyOverwrite, QString("agent"))),
+    EXPECT_THROW(run(source, {step(ActionType::deleteFile)},
+                     ExecutionContext::normal(onlyOverwrite, QString("agent"))),
                  McpPolicyDeniedError);
 
     EXPECT_TRUE(QFile::exists(source));
     ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].errorMessage, "Exception: MCP Policy Denied: delete action requires allow_destructive=true");
+    EXPECT_EQ(records[0].errorMessage,
+              "Exception: MCP Policy Denied: delete action requires allow_destructive=true");
     EXPECT_EQ(records[0].uid, QString("agent"));
 }
 
@@ -334,13 +341,15 @@ TEST_F(ActionExecutorTest, DryRunReportsProjectionsWithoutTouchingAnything) {
         return await(executor.dryRun(report, actions, rule));
     };
 
-    EXPECT_EQ(dryRun({step(ActionType::copyFile, out, R"({"subPath":"{Extension}"})"), step(ActionType::deleteFile)}),
+    EXPECT_EQ(dryRun({step(ActionType::copyFile, out, R"({"subPath":"{Extension}"})"),
+                      step(ActionType::deleteFile)}),
               (QStringList{"[Dry Run] copyFile: " + report + " → " + out + "/pdf/report.pdf",
                            // The projected copy does not exist, so the next step has nothing to work on.
                            "[Dry Run] deleteFile: " + out + "/pdf/report.pdf → (terminal action)"}));
-    EXPECT_EQ(dryRun({step(ActionType::compress), renameTo("x.zip")}),
-              (QStringList{"[Dry Run] compress: " + report + " → " + folder.file("in/report(1).zip"),
-                           "[Dry Run] renameFile: " + folder.file("in/report(1).zip") + " → (terminal action)"}));
+    EXPECT_EQ(
+        dryRun({step(ActionType::compress), renameTo("x.zip")}),
+        (QStringList{"[Dry Run] compress: " + report + " → " + folder.file("in/report(1).zip"),
+                     "[Dry Run] renameFile: " + folder.file("in/report(1).zip") + " → (terminal action)"}));
     EXPECT_EQ(dryRun({step(ActionType::deleteFile), renameTo("x.pdf")}),
               QStringList{"[Dry Run] deleteFile: " + report + " → (terminal action)"});
     EXPECT_EQ(dryRun({renameTo("x.pdf"), step(ActionType::moveFile, out, R"({"subPath":"../up"})")}),
@@ -390,10 +399,12 @@ TEST_F(ActionExecutorTest, RecordsReachTheRunLogThroughTheLogRepository) {
         logs.addLog(stored);
     };
 
-    EXPECT_THROW(await(executor.executeChainWithContext(
-                     source, {step(ActionType::copyFile, folder.file("out")), step(ActionType::compress, {}, R"({"fail":true})")},
-                     rule, store, ExecutionContext::uiExecution(QString("u-9")))),
-                 ActionError);
+    EXPECT_THROW(
+        await(executor.executeChainWithContext(source,
+                                               {step(ActionType::copyFile, folder.file("out")),
+                                                step(ActionType::compress, {}, R"({"fail":true})")},
+                                               rule, store, ExecutionContext::uiExecution(QString("u-9")))),
+        ActionError);
 
     const QList<OperationLog> stored = logs.getLogs(10, "u-9");
     ASSERT_EQ(stored.size(), 2);

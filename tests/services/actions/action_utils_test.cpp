@@ -51,7 +51,8 @@ class SanitizeSubPathTest : public ::testing::TestWithParam<SubPathCase> {};
 TEST_P(SanitizeSubPathTest, NormalisesOrRefuses) {
     const SubPathCase c = GetParam();
     if (c.error != nullptr) {
-        EXPECT_EQ(thrownMessage([&] { sanitizeSubPath(QString::fromUtf8(c.input)); }), QString::fromUtf8(c.error));
+        EXPECT_EQ(thrownMessage([&] { sanitizeSubPath(QString::fromUtf8(c.input)); }),
+                  QString::fromUtf8(c.error));
         return;
     }
     const std::optional<QString> result = sanitizeSubPath(QString::fromUtf8(c.input));
@@ -62,17 +63,18 @@ TEST_P(SanitizeSubPathTest, NormalisesOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LinuxForm, SanitizeSubPathTest,
-    ::testing::Values(SubPathCase{"a/b/../c", "a/c", nullptr}, SubPathCase{"  x//y/ ", "x/y", nullptr},
-                      SubPathCase{"./", nullptr, nullptr}, SubPathCase{"   ", nullptr, nullptr},
-                      // "\" is a name character: nothing to climb out with.
-                      SubPathCase{"..\\x", "..\\x", nullptr},
-                      SubPathCase{"../x", nullptr, "subPath 不能包含上级目录"},
-                      SubPathCase{"a/../../x", nullptr, "subPath 不能包含上级目录"},
-                      SubPathCase{"..", nullptr, "subPath 不能包含上级目录"},
-                      SubPathCase{"C:x", nullptr, "subPath 不能包含驱动器字母"},
-                      SubPathCase{"/x", nullptr, "subPath 不能是绝对路径"}));
+INSTANTIATE_TEST_SUITE_P(LinuxForm, SanitizeSubPathTest,
+                         ::testing::Values(SubPathCase{"a/b/../c", "a/c", nullptr},
+                                           SubPathCase{"  x//y/ ", "x/y", nullptr},
+                                           SubPathCase{"./", nullptr, nullptr},
+                                           SubPathCase{"   ", nullptr, nullptr},
+                                           // "\" is a name character: nothing to climb out with.
+                                           SubPathCase{"..\\x", "..\\x", nullptr},
+                                           SubPathCase{"../x", nullptr, "subPath 不能包含上级目录"},
+                                           SubPathCase{"a/../../x", nullptr, "subPath 不能包含上级目录"},
+                                           SubPathCase{"..", nullptr, "subPath 不能包含上级目录"},
+                                           SubPathCase{"C:x", nullptr, "subPath 不能包含驱动器字母"},
+                                           SubPathCase{"/x", nullptr, "subPath 不能是绝对路径"}));
 
 TEST(ResolvePathPlaceholders, ExpandsEveryWordFromTheFilesModificationTime) {
     TempFolder folder;
@@ -139,8 +141,9 @@ TEST(ResolveCreateDirDestination, PrefersTheDestinationThenJoinsBaseAndExpandedN
     const QString base = folder.mkdir("Archive");
     const QString year = resolvePathPlaceholders("{Year}", base);
 
-    EXPECT_EQ(resolveCreateDirDestination(withParams(ActionType::createDir, R"({"folderName":"x"})", " /d/{Year} "),
-                                          decodeActionParams(withParams(ActionType::createDir, R"({"folderName":"x"})")))
+    EXPECT_EQ(resolveCreateDirDestination(
+                  withParams(ActionType::createDir, R"({"folderName":"x"})", " /d/{Year} "),
+                  decodeActionParams(withParams(ActionType::createDir, R"({"folderName":"x"})")))
                   .value_or("<absent>"),
               "/d/{Year}");
     const auto resolved = [](const char *params) {
@@ -173,8 +176,12 @@ TEST(CompressTargets, ArchiveBesideTheSourceAndFirstFreeNumberedName) {
 
 TEST(NormalizeCompressFormat, KeepsKnownWordsAndFallsBackToZip) {
     const std::pair<const char *, const char *> cases[] = {
-        {"", "zip"},          {R"({"format":"TAR.GZ"})", "tar.gz"}, {R"({"format":" 7z "})", "7z"},
-        {R"({"format":"rar"})", "rar"}, {R"({"format":"gzip"})", "zip"},  {R"({"format":null})", "zip"},
+        {"", "zip"},
+        {R"({"format":"TAR.GZ"})", "tar.gz"},
+        {R"({"format":" 7z "})", "7z"},
+        {R"({"format":"rar"})", "rar"},
+        {R"({"format":"gzip"})", "zip"},
+        {R"({"format":null})", "zip"},
         {R"({"format":7})", "zip"},
     };
     for (const auto &[params, expected] : cases) {
@@ -186,8 +193,8 @@ TEST(NormalizeCompressFormat, KeepsKnownWordsAndFallsBackToZip) {
 
 TEST(FormatFileSize, UsesTheLargestUnitBelowTheValue) {
     const std::pair<int64_t, const char *> cases[] = {
-        {0, "0 B"},          {1023, "1023 B"},          {1024, "1.0 KB"},     {1536, "1.5 KB"},
-        {1048576, "1.0 MB"}, {209715200, "200.0 MB"},   {1073741824, "1.0 GB"},
+        {0, "0 B"},          {1023, "1023 B"},        {1024, "1.0 KB"},       {1536, "1.5 KB"},
+        {1048576, "1.0 MB"}, {209715200, "200.0 MB"}, {1073741824, "1.0 GB"},
     };
     for (const auto &[bytes, expected] : cases) {
         EXPECT_EQ(formatFileSize(bytes), QString(expected)) << bytes;
@@ -197,9 +204,9 @@ TEST(FormatFileSize, UsesTheLargestUnitBelowTheValue) {
 TEST(IsPathSafeForExtraction, RefusesNamesThatLeaveTheFolder) {
     const QString target = "/data/out";
     const std::pair<const char *, bool> cases[] = {
-        {"a.txt", true},        {"sub/b.txt", true},     {"sub/", true},         {"./c", true},
-        {"../x", false},        {"sub/../../x", false},  {"a\\..\\x", false},   {"/etc/passwd", false},
-        {"\\x", false},         {"C:\\x", false},        {"C:/x", false},        {"..", false},
+        {"a.txt", true}, {"sub/b.txt", true},    {"sub/", true},      {"./c", true},
+        {"../x", false}, {"sub/../../x", false}, {"a\\..\\x", false}, {"/etc/passwd", false},
+        {"\\x", false},  {"C:\\x", false},       {"C:/x", false},     {"..", false},
     };
     for (const auto &[name, safe] : cases) {
         EXPECT_EQ(isPathSafeForExtraction(name, target), safe) << name;
@@ -227,9 +234,12 @@ TEST(DecodeActionParams, GivesAnObjectOrAbsent) {
 }
 
 TEST(ActionParamsRecords, ReadTheKeysTheStepsUse) {
-    const auto params = [](const char *text) { return decodeActionParams(withParams(ActionType::moveFile, text)); };
+    const auto params = [](const char *text) {
+        return decodeActionParams(withParams(ActionType::moveFile, text));
+    };
 
-    const MoveCopyParams move = MoveCopyParams::read(params(R"({"subPath":" a/b ","cleanEmpty":true})"), false);
+    const MoveCopyParams move =
+        MoveCopyParams::read(params(R"({"subPath":" a/b ","cleanEmpty":true})"), false);
     EXPECT_EQ(move.subPath.value_or(""), "a/b");
     EXPECT_TRUE(move.cleanEmpty);
     EXPECT_FALSE(MoveCopyParams::read(params(R"({"cleanEmpty":true})"), true).cleanEmpty);
@@ -251,18 +261,21 @@ TEST(ActionParamsRecords, ReadTheKeysTheStepsUse) {
     EXPECT_EQ(rename.regex.value_or(""), "\\d+");
     EXPECT_EQ(rename.regexReplace, "");
 
-    const AttributeParams attributes = AttributeParams::read(params(R"({"readOnly":"add","hidden":"ignore"})"));
+    const AttributeParams attributes =
+        AttributeParams::read(params(R"({"readOnly":"add","hidden":"ignore"})"));
     EXPECT_TRUE(AttributeParams::isAsked(attributes.readOnly));
     EXPECT_FALSE(AttributeParams::isAsked(attributes.hidden));
     EXPECT_THROW(AttributeParams::read(params(R"({"hidden":true})")), ActionError);
 }
 
 TEST(ShortCircuitAndUndoRules, OnlyADeletingUnzipStopsAndOnlySuccessfulUndoableTypesUndo) {
-    EXPECT_TRUE(shouldShortCircuitAfterAction(withParams(ActionType::unzip, R"({"postAction":"delete"})"),
-                                              decodeActionParams(withParams(ActionType::unzip, R"({"postAction":"delete"})"))));
+    EXPECT_TRUE(shouldShortCircuitAfterAction(
+        withParams(ActionType::unzip, R"({"postAction":"delete"})"),
+        decodeActionParams(withParams(ActionType::unzip, R"({"postAction":"delete"})"))));
     EXPECT_FALSE(shouldShortCircuitAfterAction(withParams(ActionType::unzip, ""), std::nullopt));
-    EXPECT_FALSE(shouldShortCircuitAfterAction(withParams(ActionType::deleteFile, R"({"postAction":"delete"})"),
-                                               decodeActionParams(withParams(ActionType::deleteFile, R"({"postAction":"delete"})"))));
+    EXPECT_FALSE(shouldShortCircuitAfterAction(
+        withParams(ActionType::deleteFile, R"({"postAction":"delete"})"),
+        decodeActionParams(withParams(ActionType::deleteFile, R"({"postAction":"delete"})"))));
 
     OperationLog record;
     record.actionType = ActionType::compress;

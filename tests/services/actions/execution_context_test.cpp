@@ -8,7 +8,8 @@ using Flag = McpExecutionConfirmations::Flag;
 
 TEST(McpExecutionConfirmations, OnlyTheJsonBooleanTrueGrants) {
     EXPECT_EQ(McpExecutionConfirmations::fromJson(nullptr), McpExecutionConfirmations::none());
-    EXPECT_EQ(McpExecutionConfirmations::fromJson(nlohmann::json::array({true})), McpExecutionConfirmations::none());
+    EXPECT_EQ(McpExecutionConfirmations::fromJson(nlohmann::json::array({true})),
+              McpExecutionConfirmations::none());
 
     const auto read = McpExecutionConfirmations::fromJson({{"allow_overwrite", "true"},
                                                            {"allow_cross_volume", 1},
@@ -33,7 +34,8 @@ TEST(McpExecutionConfirmations, RefusesWithThePolicyTextUnlessGranted) {
         FAIL() << "no refusal";
     } catch (const McpPolicyDeniedError &error) {
         EXPECT_EQ(error.message(), "MCP Policy Denied: cross-volume move requires allow_cross_volume=true");
-        EXPECT_EQ(errorText(error), "Exception: MCP Policy Denied: cross-volume move requires allow_cross_volume=true");
+        EXPECT_EQ(errorText(error),
+                  "Exception: MCP Policy Denied: cross-volume move requires allow_cross_volume=true");
     }
     EXPECT_NO_THROW(McpExecutionConfirmations::all().require(Flag::allowPermanentDelete, "permanent delete"));
 }
