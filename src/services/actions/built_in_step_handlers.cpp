@@ -1,8 +1,15 @@
 #include "services/actions/action_executor.h"
+#include "services/actions/misc_handler_mixin.h"
+#include "services/actions/move_handler_mixin.h"
+
+#include <memory>
 
 namespace quillmarsh {
 
 // One line per handler group; a step of a type no group claims fails with a clear error.
-void installBuiltInStepHandlers(ActionExecutor &executor) { (void)executor; }
+void installBuiltInStepHandlers(ActionExecutor &executor) {
+    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor));
+    executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor));
+}
 
 } // namespace quillmarsh
