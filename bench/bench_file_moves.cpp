@@ -1,0 +1,120 @@
+// Same-volume moves: 10,000 files moved by the move step into a sibling folder, each with its
+// run-log record stored in a real database, against the same moves as bare no-replace renames.
+#include "data/repositories/log_repository.h"
+#include "data/services/store.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/move_handler_mixin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+
+namespace quillmarsh {
+namespace {
+
+constexpr int kFiles = 10000;
+
+QCoro::Task<bool> allowEverything(QString) {
+    co_return true;
+}
+
+// A fresh "in" folder of kFiles small files and an empty sibling "out" folder.
+struct MoveFolders {
+    QTemporaryDir root;
+    QStringList files;
+
+    MoveFolders() {
+        QDir(root.path()).mkdir(QStringLiteral("in"));
+        QDir(root.path()).mkdir(QStringLiteral("out"));
+        for (int i = 0; i < kFiles; ++i) {
+            const QString path = root.filePath(QStringLiteral("in/file-%1.pdf").arg(i));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1) {
+                qFatal("cannot write %s", qPrintable(path));
+            }
+            files << path;
+        }
+    }
+    QString out() const { return root.filePath(QStringLiteral("out")); }
+};
+
+QCoro::Task<void> moveAll(MoveHandlerMixin &handler, const QStringList &files, ActionItem action, Rule rule,
+                          LogCallback log) {
+    for (const QString &file : files) {
+        StepRequest request{file, action, decodeActionParams(action),
+                            rule, log,    ExecutionContext::uiExecution(QStringLiteral("user-1"))};
+        co_await handler.handleMove(std::move(request), false);
+    }
+}
+
+void BM_MoveSameVolume(benchmark::State &state) {
+    QTemporaryDir storeDir;
+    Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
+    LogRepository logs(store);
+    ActionExecutor executor;
+    MoveHandlerMixin handler(executor, &allowEverything);
+    Rule rule;
+    rule.name = QStringLiteral("Sort downloads");
+    rule.uuid = QStringLiteral("rule-1");
+    const LogCallback log = [&logs](const OperationLog &record) {
+        OperationLog stored = record;
+        logs.addLog(stored);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folders = std::make_unique<MoveFolders>();
+        ActionItem action;
+        action.type = ActionType::moveFile;
+        action.destination = folders->out();
+        state.ResumeTiming();
+        QCoro::waitFor(moveAll(handler, folders->files, action, rule, log));
+        state.PauseTiming();
+        folders.reset();
+        executor.cleanUpFingerprints();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_MoveSameVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawRename(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folders = std::make_unique<MoveFolders>();
+        QList<QByteArray> targets;
+        QList<QByteArray> sources;
+        for (const QString &file : folders->files) {
+            sources << QFile::encodeName(file);
+            targets << QFile::encodeName(folders->out() + u'/' + file.section(u'/', -1));
+        }
+        state.ResumeTiming();
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            benchmark::DoNotOptimize(::renameat2(AT_FDCWD, sources[i].constData(), AT_FDCWD,
+                                                 targets[i].constData(), RENAME_NOREPLACE));
+        }
+        state.PauseTiming();
+        folders.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_RawRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace quillmarsh
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
