@@ -57,47 +57,58 @@ void ConditionEvaluator::cleanExpiredCache() {
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem condition, QString path,
                                                           const FileHandle &file) {
-    if (!useCache_) {
-        if (!file.exists()) {
-            co_return fileMissing();
-        }
-        co_return co_await evaluateKind(condition, path, file);
+    if (auto now = evaluateNow(condition, path, file)) {
+        co_return *std::move(now);
     }
-    cleanExpiredCache();
-    const QString key = cacheKey(condition, path);
-    if (const auto found = cache_.constFind(key); found != cache_.constEnd()) {
-        co_return *found;
-    }
-    if (!file.exists()) {
-        co_return fileMissing();
-    }
-    EvaluationResult result = co_await evaluateKind(condition, path, file);
-    result.cachedAt = clock_();
-    cache_.insert(key, result);
-    co_return result;
+    co_return co_await evaluateLater(condition, path, file);
 }
 
-QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateKind(const ConditionItem &condition, const QString &path,
-                                                              const FileHandle &file) {
+std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionItem &condition, const QString &path,
+                                                                const FileHandle &file) {
+    QString key;
+    if (useCache_) {
+        cleanExpiredCache();
+        key = cacheKey(condition, path);
+        if (const auto found = cache_.constFind(key); found != cache_.constEnd()) {
+            return *found;
+        }
+    }
+    if (!file.exists()) {
+        return fileMissing();
+    }
     switch (condition.type) {
     case ConditionType::fileNameMatch:
-        co_return evaluateFileNameMatch(path, condition);
+        return remember(key, evaluateFileNameMatch(path, condition));
     case ConditionType::extensionFilter:
-        co_return evaluateExtensionFilter(path, condition);
+        return remember(key, evaluateExtensionFilter(path, condition));
     case ConditionType::pathExclude:
-        co_return evaluatePathExclude(path, condition);
+        return remember(key, evaluatePathExclude(path, condition));
     case ConditionType::fileSizeCheck:
-        co_return evaluateFileSizeCheck(file, condition);
+        return remember(key, evaluateFileSizeCheck(file, condition));
     case ConditionType::creationTimeCheck:
-        co_return evaluateCreationTimeCheck(file, condition);
+        return remember(key, evaluateCreationTimeCheck(file, condition));
     case ConditionType::modifiedTimeCheck:
-        co_return evaluateModifiedTimeCheck(file, condition);
+        return remember(key, evaluateModifiedTimeCheck(file, condition));
     case ConditionType::fileAttributesCheck:
-        co_return evaluateFileAttributesCheck(file, condition);
+        return remember(key, evaluateFileAttributesCheck(file, condition));
     case ConditionType::contentKeywordMatch:
-        co_return co_await evaluateContentKeywordMatch(file, condition);
+        break;
     }
-    co_return evaluateFileNameMatch(path, condition);
+    return std::nullopt;
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateLater(ConditionItem condition, QString path,
+                                                               const FileHandle &file) {
+    EvaluationResult result = co_await evaluateContentKeywordMatch(file, condition);
+    co_return remember(useCache_ ? cacheKey(condition, path) : QString(), std::move(result));
+}
+
+EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResult result) {
+    if (useCache_) {
+        result.cachedAt = clock_();
+        cache_.insert(key, result);
+    }
+    return result;
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
@@ -115,49 +126,61 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionI
         co_return fileMissing();
     }
     for (const ConditionItem &condition : conditions) {
-        EvaluationResult result = co_await evaluate(condition, path, file);
-        if (any && result.matches) {
+        std::optional<EvaluationResult> result = evaluateNow(condition, path, file);
+        if (!result) {
+            result = co_await evaluateLater(condition, path, file);
+        }
+        if (any && result->matches) {
             co_return EvaluationResult(true, QStringLiteral("任一条件匹配"));
         }
-        if (!any && !result.matches) {
-            co_return EvaluationResult(false, result.reason);
+        if (!any && !result->matches) {
+            co_return EvaluationResult(false, result->reason);
         }
     }
     co_return any ? EvaluationResult(false, QStringLiteral("无匹配条件"))
                   : EvaluationResult(true, QStringLiteral("所有条件匹配"));
 }
 
-const ConditionTree &ConditionEvaluator::treeOf(const QString &conditionsJson, RuleMatchMode mode) {
-    const QString key = conditionsJson + QChar(u'\0') + enumName(mode);
-    if (const auto found = trees_.constFind(key); found != trees_.constEnd()) {
+std::shared_ptr<const ConditionTree> ConditionEvaluator::treeOf(const QString &conditionsJson, RuleMatchMode mode) {
+    auto &trees = trees_[ordinalOf(mode)];
+    if (const auto found = trees.constFind(conditionsJson); found != trees.constEnd()) {
         return *found;
     }
-    if (trees_.size() >= kMaxTrees) {
-        trees_.clear();
+    if (trees.size() >= kMaxTrees) {
+        trees.clear();
     }
-    return *trees_.insert(key, buildConditionTree(conditionsJson, mode));
+    auto tree = std::make_shared<const ConditionTree>(buildConditionTree(conditionsJson, mode));
+    trees.insert(conditionsJson, tree);
+    return tree;
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString path,
                                                                             RuleMatchMode mode) {
-    ConditionTree tree;
+    std::shared_ptr<const ConditionTree> tree;
     try {
         tree = treeOf(conditionsJson, mode);
     } catch (const ConditionNestingError &error) {
         co_return EvaluationResult(false, error.message());
     }
-    if (tree.refusal) {
-        co_return *tree.refusal;
+    if (tree->refusal) {
+        co_return *tree->refusal;
     }
-    if (!tree.hasGroups) {
-        co_return co_await evaluateChain(tree.leaves, mode, path, 1);
+    if (!tree->hasGroups) {
+        co_return co_await evaluateChain(tree->leaves, mode, path, 1);
     }
-    co_return co_await evaluateExpression(tree.expression, tree.named, path, 1);
+    // The expression of tree->expression over tree->named, read once for the tree.
+    co_return co_await evaluateCompiled(std::shared_ptr<const CompiledExpression>(tree, &tree->compiled), path, 1);
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateExpression(QString expression,
                                                                     QHash<QString, ConditionItem> named,
                                                                     QString path, int depth) {
+    co_return co_await evaluateCompiled(
+        std::make_shared<const CompiledExpression>(ExpressionParser::compile(expression, named)), path, depth);
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled,
+                                                                  QString path, int depth) {
     if (depth > kMaxConditionNesting) {
         co_return EvaluationResult(false, QStringLiteral("表达式嵌套过深(超过50层)"));
     }
@@ -166,8 +189,7 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateExpression(QString exp
         co_return fileMissing();
     }
     try {
-        ExpressionParser parser(expression, named, *this, file);
-        co_return co_await parser.parse();
+        co_return co_await ExpressionParser::run(*compiled, *this, file);
     } catch (const ConditionNestingError &error) {
         co_return EvaluationResult(false, error.message());
     } catch (const std::exception &error) {

@@ -13,7 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace quillmarsh {
 
@@ -52,16 +55,24 @@ public:
     qsizetype cacheSize() const { return cache_.size(); }
 
 private:
+    friend class ExpressionParser;
+
     bool isFresh(const EvaluationResult &entry, const DateTime &now) const;
-    QCoro::Task<EvaluationResult> evaluateKind(const ConditionItem &condition, const QString &path,
-                                               const FileHandle &file);
-    const ConditionTree &treeOf(const QString &conditionsJson, RuleMatchMode mode);
+    // The answer when it can be given without waiting: from the cache, for a missing file, or
+    // for every kind but the content kind, which evaluateLater reads off the event loop.
+    std::optional<EvaluationResult> evaluateNow(const ConditionItem &condition, const QString &path,
+                                                const FileHandle &file);
+    QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path, const FileHandle &file);
+    EvaluationResult remember(const QString &key, EvaluationResult result);
+    std::shared_ptr<const ConditionTree> treeOf(const QString &conditionsJson, RuleMatchMode mode);
+    QCoro::Task<EvaluationResult> evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled, QString path,
+                                                   int depth);
 
     bool useCache_ = true;
     Clock clock_;
     QHash<QString, EvaluationResult> cache_;
-    // Rules repeat their tree for every file; each text is read once.
-    QHash<QString, ConditionTree> trees_;
+    // Rules repeat their tree for every file; each text is read once per match mode.
+    std::array<QHash<QString, std::shared_ptr<const ConditionTree>>, 2> trees_;
 };
 
 } // namespace quillmarsh

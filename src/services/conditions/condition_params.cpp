@@ -1,5 +1,6 @@
 #include "services/conditions/condition_params.h"
 
+#include "core/app_logger.h"
 #include "core/path_rules.h"
 
 namespace quillmarsh {
@@ -36,10 +37,40 @@ std::optional<nlohmann::json> parseJsonParams(const std::optional<QString> &text
     try {
         return nlohmann::json::parse(trimmed.toStdString());
     } catch (const nlohmann::json::exception &error) {
+        AppLogger::debug(QStringLiteral("ConditionHelpers"),
+                         QStringLiteral("解析条件参数失败: ") + QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }
 
-QString normalizePathForMatch(const QString &path) { return path_rules::normalize(path); }
+namespace {
+
+// True when normalising would not change the path: every test of every file passes here, and
+// paths from the file system are nearly always in normal form already.
+bool isNormal(QStringView path) {
+    if (path.isEmpty() || path == u"/") {
+        return !path.isEmpty();
+    }
+    if (path.endsWith(path_rules::kSeparator)) {
+        return false;
+    }
+    qsizetype start = path.startsWith(path_rules::kSeparator) ? 1 : 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(path_rules::kSeparator, start);
+        if (end < 0) {
+            end = path.size();
+        }
+        const QStringView segment = path.sliced(start, end - start);
+        if (segment.isEmpty() || segment == u"." || segment == u"..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+QString normalizePathForMatch(const QString &path) { return isNormal(path) ? path : path_rules::normalize(path); }
 
 } // namespace quillmarsh

@@ -111,6 +111,7 @@ ConditionTree buildConditionTree(const QString &json, RuleMatchMode mode) {
     }
     const QString rootLogic = mode == RuleMatchMode::all ? QStringLiteral("AND") : QStringLiteral("OR");
     tree.expression = ExpressionBuilder(tree).build(root, rootLogic, 0);
+    tree.compiled = ExpressionParser::compile(tree.expression, tree.named);
     return tree;
 }
 

@@ -3,6 +3,7 @@
 #include "data/models/condition_item.h"
 #include "data/models/enums/stored_enums.h"
 #include "data/models/evaluation_result.h"
+#include "services/conditions/expression_parser.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +30,8 @@ struct ConditionTree {
     // With groups: "C0 AND (C1 OR C2)", leaves named C0, C1, ... depth first.
     QString expression;
     QHash<QString, ConditionItem> named;
+    // The expression as read against `named`.
+    CompiledExpression compiled;
 };
 
 // Reads the tree text; the root is joined by AND for `all` and OR for `any`. Throws

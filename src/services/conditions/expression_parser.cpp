@@ -11,8 +11,10 @@ namespace {
 // controls tab to carriage return, the line and paragraph separators and the byte order mark.
 bool isWhitespace(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x2028 || u == 0x2029 || u == 0xFEFF ||
-           c.category() == QChar::Separator_Space;
+    if (u < 0x80) {
+        return u == u' ' || (u >= 0x09 && u <= 0x0D);
+    }
+    return u == 0x2028 || u == 0x2029 || u == 0xFEFF || c.category() == QChar::Separator_Space;
 }
 
 bool isNameCharacter(QChar c) {
@@ -21,56 +23,93 @@ bool isNameCharacter(QChar c) {
            (u >= 0x4E00 && u <= 0x9FA5);
 }
 
+EvaluationResult join(const EvaluationResult &left, const EvaluationResult &right, bool conjunction) {
+    if (conjunction) {
+        const bool matched = left.matches && right.matches;
+        return {matched, matched ? QStringLiteral("AND条件满足") : QStringLiteral("AND条件不满足")};
+    }
+    const bool matched = left.matches || right.matches;
+    return {matched, matched ? QStringLiteral("OR条件满足") : QStringLiteral("OR条件均不满足")};
+}
+
 } // namespace
 
-ExpressionParser::ExpressionParser(QString expression, const QHash<QString, ConditionItem> &named,
-                                   ConditionEvaluator &evaluator, const FileHandle &file)
-    : expression_(std::move(expression)), named_(named), evaluator_(evaluator), file_(file) {}
+ExpressionParser::ExpressionParser(QString expression, const QHash<QString, ConditionItem> &named)
+    : expression_(std::move(expression)), named_(named) {}
 
-QCoro::Task<EvaluationResult> ExpressionParser::parse() {
-    EvaluationResult result = co_await orTerm();
+CompiledExpression ExpressionParser::compile(QString expression, const QHash<QString, ConditionItem> &named) {
+    ExpressionParser parser(std::move(expression), named);
+    try {
+        parser.read();
+    } catch (const ConditionError &) {
+        parser.compiled_.error = std::current_exception();
+    }
+    return std::move(parser.compiled_);
+}
+
+QCoro::Task<EvaluationResult> ExpressionParser::run(const CompiledExpression &compiled, ConditionEvaluator &evaluator,
+                                                    const FileHandle &file) {
+    std::vector<EvaluationResult> answers;
+    auto leaf = compiled.leaves.cbegin();
+    for (const CompiledExpression::Step step : compiled.steps) {
+        if (step == CompiledExpression::Step::leaf) {
+            const ConditionItem &condition = *leaf++;
+            std::optional<EvaluationResult> answer = evaluator.evaluateNow(condition, file.path(), file);
+            if (!answer) {
+                answer = co_await evaluator.evaluateLater(condition, file.path(), file);
+            }
+            answers.push_back(*std::move(answer));
+            continue;
+        }
+        const EvaluationResult right = answers.back();
+        answers.pop_back();
+        answers.back() = join(answers.back(), right, step == CompiledExpression::Step::conjunction);
+    }
+    if (compiled.error) {
+        std::rethrow_exception(compiled.error);
+    }
+    co_return answers.back();
+}
+
+void ExpressionParser::read() {
+    orTerm();
     skipWhitespace();
     if (position_ < expression_.size()) {
         throw ConditionError(QStringLiteral("表达式末尾有未解析内容: ") + expression_.mid(position_));
     }
-    co_return result;
 }
 
-QCoro::Task<EvaluationResult> ExpressionParser::orTerm() {
-    EvaluationResult left = co_await andTerm();
+void ExpressionParser::orTerm() {
+    andTerm();
     while (takeKeyword(QLatin1String("OR"))) {
-        const EvaluationResult right = co_await andTerm();
-        const bool matched = left.matches || right.matches;
-        left = EvaluationResult(matched, matched ? QStringLiteral("OR条件满足") : QStringLiteral("OR条件均不满足"));
+        andTerm();
+        compiled_.steps.push_back(CompiledExpression::Step::disjunction);
     }
-    co_return left;
 }
 
-QCoro::Task<EvaluationResult> ExpressionParser::andTerm() {
-    EvaluationResult left = co_await primary();
+void ExpressionParser::andTerm() {
+    primary();
     while (takeKeyword(QLatin1String("AND"))) {
-        const EvaluationResult right = co_await primary();
-        const bool matched = left.matches && right.matches;
-        left = EvaluationResult(matched, matched ? QStringLiteral("AND条件满足") : QStringLiteral("AND条件不满足"));
+        primary();
+        compiled_.steps.push_back(CompiledExpression::Step::conjunction);
     }
-    co_return left;
 }
 
-QCoro::Task<EvaluationResult> ExpressionParser::primary() {
+void ExpressionParser::primary() {
     skipWhitespace();
     if (position_ < expression_.size() && expression_[position_] == u'(') {
         ++position_;
         if (++nesting_ > kMaxConditionNesting) {
             throw ConditionNestingError();
         }
-        EvaluationResult inner = co_await orTerm();
+        orTerm();
         skipWhitespace();
         if (position_ >= expression_.size() || expression_[position_] != u')') {
             throw ConditionError(QStringLiteral("缺少闭合括号"));
         }
         ++position_;
         --nesting_;
-        co_return inner;
+        return;
     }
     const qsizetype start = position_;
     while (atNameCharacter(position_)) {
@@ -79,12 +118,14 @@ QCoro::Task<EvaluationResult> ExpressionParser::primary() {
     if (position_ == start) {
         throw ConditionError(QStringLiteral("期望条件名称或括号表达式"));
     }
-    const QString name = expression_.mid(start, position_ - start);
+    // A view into the text, so that looking a name up copies nothing.
+    const QString name = QString::fromRawData(expression_.constData() + start, position_ - start);
     const auto found = named_.constFind(name);
     if (found == named_.constEnd()) {
         throw ConditionError(QStringLiteral("未知条件: ") + name);
     }
-    co_return co_await evaluator_.evaluate(*found, file_.path(), file_);
+    compiled_.leaves.append(*found);
+    compiled_.steps.push_back(CompiledExpression::Step::leaf);
 }
 
 void ExpressionParser::skipWhitespace() {

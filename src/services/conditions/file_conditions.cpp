@@ -5,6 +5,8 @@
 #include "services/conditions/relative_time.h"
 #include "services/conditions/size_text.h"
 
+#include <QStringBuilder>
+
 namespace quillmarsh {
 
 namespace {
@@ -18,7 +20,7 @@ EvaluationResult evaluateTime(const DateTime &fileTime, const ConditionItem &con
         return {false, QStringLiteral("无效的时间格式")};
     }
     const bool matched = compareDateTime(fileTime, condition.operator_, *target);
-    return {matched, (matched ? kept : notKept) + formatFileTime(fileTime)};
+    return {matched, (matched ? kept : notKept) % formatFileTime(fileTime)};
 }
 
 // The attribute an entry asks for: absent when "ignore" or "null", else whether it must be set.
@@ -63,10 +65,10 @@ EvaluationResult evaluateFileSizeCheck(const FileHandle &file, const ConditionIt
         break;
     }
     if (matched) {
-        return {true, QStringLiteral("文件大小符合: ") + formatFileSize(length)};
+        return {true, QStringLiteral("文件大小符合: ") % formatFileSize(length)};
     }
-    return {false, QStringLiteral("文件大小不符合: ") + formatFileSize(length) + QStringLiteral(" (目标: ") +
-                       formatFileSize(target) + u')'};
+    return {false, QStringLiteral("文件大小不符合: ") % formatFileSize(length) % QStringLiteral(" (目标: ") %
+                       formatFileSize(target) % u')'};
 }
 
 EvaluationResult evaluateCreationTimeCheck(const FileHandle &file, const ConditionItem &condition) {

@@ -4,7 +4,7 @@
 #include "services/conditions/condition_params.h"
 #include "services/conditions/string_compare.h"
 
-#include <QStringList>
+#include <QStringBuilder>
 
 namespace quillmarsh {
 
@@ -12,19 +12,33 @@ namespace {
 
 QString withoutDotsLowered(const QString &text) { return QString(text).remove(u'.').toLower(); }
 
+struct NameParts {
+    QString path;
+    QString stem;
+    QString extension;
+};
+
+// The name and extension conditions of a rule ask about one path after another; its parts are
+// worked out once.
+const NameParts &namePartsOf(const QString &path) {
+    thread_local NameParts last;
+    if (last.path != path) {
+        last = {path, path_rules::baseNameWithoutExtension(path), withoutDotsLowered(path_rules::extension(path))};
+    }
+    return last;
+}
+
 EvaluationResult extensionInList(const QString &extension, const QString &list, ConditionOperator op) {
     bool listed = false;
-    for (const QString &piece : list.split(u',')) {
+    for (const QStringView piece : QStringView(list).tokenize(u',')) {
         listed = listed || piece.trimmed() == extension;
     }
     const bool excluding = op == ConditionOperator::notContains;
-    const bool matched = excluding ? !listed : listed;
-    if (matched) {
-        return {true, (excluding ? QStringLiteral("扩展名不在排除列表中: ") : QStringLiteral("扩展名匹配: ")) +
-                          extension};
+    if (excluding ? !listed : listed) {
+        return {true, (excluding ? QStringLiteral("扩展名不在排除列表中: ") : QStringLiteral("扩展名匹配: ")) % extension};
     }
     return {false,
-            (excluding ? QStringLiteral("扩展名在排除列表中: ") : QStringLiteral("扩展名不在列表中: ")) + extension};
+            (excluding ? QStringLiteral("扩展名在排除列表中: ") : QStringLiteral("扩展名不在列表中: ")) % extension};
 }
 
 // Strictly below the folder, compared exactly; the root has every other absolute path below it.
@@ -38,23 +52,23 @@ bool liesBelow(const QString &path, const QString &folder) {
 } // namespace
 
 EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem &condition) {
-    const QString name = path_rules::baseNameWithoutExtension(path);
+    const QString &name = namePartsOf(path).stem;
     if (compareString(name, condition.operator_, condition.value.value_or(QString()))) {
-        return {true, QStringLiteral("文件名匹配: ") + name};
+        return {true, QStringLiteral("文件名匹配: ") % name};
     }
-    return {false, QStringLiteral("文件名不匹配: ") + name};
+    return {false, QStringLiteral("文件名不匹配: ") % name};
 }
 
 EvaluationResult evaluateExtensionFilter(const QString &path, const ConditionItem &condition) {
-    const QString extension = withoutDotsLowered(path_rules::extension(path));
+    const QString &extension = namePartsOf(path).extension;
     const QString value = withoutDotsLowered(condition.value.value_or(QString()));
     if (value.contains(u',')) {
         return extensionInList(extension, value, condition.operator_);
     }
     if (compareString(extension, condition.operator_, value)) {
-        return {true, QStringLiteral("扩展名匹配: ") + extension};
+        return {true, QStringLiteral("扩展名匹配: ") % extension};
     }
-    return {false, QStringLiteral("扩展名不匹配: ") + extension};
+    return {false, QStringLiteral("扩展名不匹配: ") % extension};
 }
 
 EvaluationResult evaluatePathExclude(const QString &path, const ConditionItem &condition) {
@@ -63,7 +77,7 @@ EvaluationResult evaluatePathExclude(const QString &path, const ConditionItem &c
         return {true, QStringLiteral("排除路径为空，默认放行")};
     }
     if (liesBelow(normalizePathForMatch(path), normalizePathForMatch(folder))) {
-        return {false, QStringLiteral("路径被排除: ") + path + QStringLiteral(" → ") + folder};
+        return {false, QStringLiteral("路径被排除: ") % path % QStringLiteral(" → ") % folder};
     }
     return {true, QStringLiteral("路径不在排除范围内")};
 }

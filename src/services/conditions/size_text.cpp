@@ -1,19 +1,41 @@
 #include "services/conditions/size_text.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quillmarsh {
 
 namespace {
 
-// No unit and "b" are not in the list and give 1024^0.
-double unitFactor(const QString &unit) {
-    static const QStringList units = {QStringLiteral("kb"), QStringLiteral("mb"), QStringLiteral("gb"),
-                                      QStringLiteral("tb")};
-    return std::pow(1024.0, static_cast<double>(units.indexOf(unit) + 1));
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// White space as regular expressions define "\s" without Unicode properties.
+bool isAsciiSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+qsizetype digitsFrom(QStringView text, qsizetype at) {
+    qsizetype end = at;
+    while (end < text.size() && isAsciiDigit(text[end])) {
+        ++end;
+    }
+    return end;
+}
+
+// The factor of a unit, or 0 when the text is not one.
+double unitFactor(QStringView unit) {
+    static const struct {
+        const char16_t *name;
+        double factor;
+    } units[] = {{u"", 1.0}, {u"b", 1.0}, {u"kb", 1024.0}, {u"mb", 1048576.0}, {u"gb", 1073741824.0},
+                 {u"tb", 1099511627776.0}};
+    for (const auto &entry : units) {
+        if (unit == QStringView(entry.name)) {
+            return entry.factor;
+        }
+    }
+    return 0;
 }
 
 int64_t roundToBytes(double value) {
@@ -25,17 +47,41 @@ int64_t roundToBytes(double value) {
     return std::llround(value);
 }
 
+// "<digits>[.<digits>] <unit>": the size in bytes, or nothing when the text has another form.
+std::optional<int64_t> parseSized(QStringView text) {
+    qsizetype end = digitsFrom(text, 0);
+    if (end == 0) {
+        return std::nullopt;
+    }
+    if (end < text.size() && text[end] == u'.') {
+        const qsizetype fractionEnd = digitsFrom(text, end + 1);
+        if (fractionEnd == end + 1) {
+            return std::nullopt;
+        }
+        end = fractionEnd;
+    }
+    qsizetype unitStart = end;
+    while (unitStart < text.size() && isAsciiSpace(text[unitStart])) {
+        ++unitStart;
+    }
+    const double factor = unitFactor(text.mid(unitStart));
+    if (factor == 0) {
+        return std::nullopt;
+    }
+    return roundToBytes(text.first(end).toDouble() * factor);
+}
+
 } // namespace
 
 int64_t parseFileSize(const QString &text) {
-    static const QRegularExpression sized(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)\\s*(b|kb|mb|gb|tb)?$"));
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     const QString normal = text.trimmed().toLower();
-    if (const auto m = sized.match(normal); m.hasMatch()) {
-        return roundToBytes(m.captured(1).toDouble() * unitFactor(m.captured(2)));
+    if (const auto sized = parseSized(normal)) {
+        return *sized;
     }
-    bool ok = false;
-    const qlonglong bytes = whole.match(normal).hasMatch() ? normal.toLongLong(&ok) : 0;
+    const QStringView digits = normal.startsWith(u'+') || normal.startsWith(u'-') ? QStringView(normal).mid(1)
+                                                                                  : QStringView(normal);
+    bool ok = !digits.isEmpty() && digitsFrom(digits, 0) == digits.size();
+    const qlonglong bytes = ok ? normal.toLongLong(&ok) : 0;
     return ok ? bytes : 0;
 }
 

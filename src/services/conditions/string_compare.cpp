@@ -1,9 +1,10 @@
 #include "services/conditions/string_compare.h"
 
+#include <QHash>
+
 #include <memory>
 #include <regex>
 #include <string>
-#include <unordered_map>
 
 namespace quillmarsh {
 
@@ -15,22 +16,21 @@ using Pattern = std::shared_ptr<const std::wregex>;
 // Compiling dominates a search over a short file name, and rules repeat their patterns for
 // every file; a small per-thread table keeps the compiled forms (null for a bad pattern).
 Pattern compiled(const QString &pattern) {
-    constexpr size_t kMaxPatterns = 256;
-    thread_local std::unordered_map<std::wstring, Pattern> table;
-    std::wstring key = pattern.toStdWString();
-    if (const auto found = table.find(key); found != table.end()) {
-        return found->second;
+    constexpr qsizetype kMaxPatterns = 256;
+    thread_local QHash<QString, Pattern> table;
+    if (const auto found = table.constFind(pattern); found != table.constEnd()) {
+        return *found;
     }
     if (table.size() >= kMaxPatterns) {
         table.clear();
     }
     Pattern result;
     try {
-        result = std::make_shared<const std::wregex>(key, std::regex_constants::ECMAScript);
+        result = std::make_shared<const std::wregex>(pattern.toStdWString(), std::regex_constants::ECMAScript);
     } catch (const std::regex_error &) {
         result = nullptr;
     }
-    table.emplace(std::move(key), result);
+    table.insert(pattern, result);
     return result;
 }
 
@@ -41,8 +41,12 @@ bool regexSearch(const QString &text, const QString &pattern) {
     if (!regex) {
         return false;
     }
+    // One buffer per thread: converting a name is then a copy, not an allocation.
+    thread_local std::wstring wide;
+    wide.resize(static_cast<size_t>(text.size()));
+    wide.resize(static_cast<size_t>(text.toWCharArray(wide.data())));
     try {
-        return std::regex_search(text.toStdWString(), *regex);
+        return std::regex_search(wide, *regex);
     } catch (const std::regex_error &) {
         return false;
     }
