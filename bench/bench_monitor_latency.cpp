@@ -28,12 +28,13 @@ void BM_MonitorLatency(benchmark::State &state) {
         clock.start();
 
         platform::FolderWatcher arrivals(bench.sorted());
-        QObject::connect(&arrivals, &platform::FolderWatcher::changed, [&](const platform::FolderChange &change) {
-            const QString name = QFileInfo(change.path).fileName();
-            if (change.kind == platform::FolderChangeKind::added && created.contains(name)) {
-                latencies.push_back(static_cast<double>(clock.elapsed() - created.take(name)));
-            }
-        });
+        QObject::connect(
+            &arrivals, &platform::FolderWatcher::changed, [&](const platform::FolderChange &change) {
+                const QString name = QFileInfo(change.path).fileName();
+                if (change.kind == platform::FolderChangeKind::added && created.contains(name)) {
+                    latencies.push_back(static_cast<double>(clock.elapsed() - created.take(name)));
+                }
+            });
         arrivals.start();
 
         int made = 0;
@@ -61,9 +62,8 @@ void BM_MonitorLatency(benchmark::State &state) {
         state.counters["p99_ms"] = percentile(latencies, 0.99);
         state.counters["max_ms"] = percentile(latencies, 1.0);
         state.counters["bound_ms"] = stableWaitMs + 200;
-        state.counters["within_bound"] =
-            static_cast<double>(std::count_if(latencies.begin(), latencies.end(),
-                                              [&](double ms) { return ms <= stableWaitMs + 200; }));
+        state.counters["within_bound"] = static_cast<double>(std::count_if(
+            latencies.begin(), latencies.end(), [&](double ms) { return ms <= stableWaitMs + 200; }));
         if (!allArrived) {
             state.SkipWithError("not every file was moved in time");
         }

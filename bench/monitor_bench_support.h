@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -74,10 +74,11 @@ public:
         db_.init();
         UserContext::instance().setCurrentUid(QStringLiteral("bench"));
         watchdog_ = std::make_unique<WatchdogService>(db_);
-        executor_.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor_, [this](QString path) -> QCoro::Task<bool> {
-            co_await watchdog_->ensureLoaded();
-            co_return watchdog_->check(path).allowed;
-        }));
+        executor_.addHandlerGroup(
+            std::make_unique<MoveHandlerMixin>(executor_, [this](QString path) -> QCoro::Task<bool> {
+                co_await watchdog_->ensureLoaded();
+                co_return watchdog_->check(path).allowed;
+            }));
         engine_ = std::make_unique<RuleEngine>(db_.store(), executor_, *watchdog_);
         engine_->activate();
         sorted_ = root_.filePath(QStringLiteral("sorted"));

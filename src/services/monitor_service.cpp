@@ -27,7 +27,9 @@ using platform::FolderChange;
 using platform::FolderChangeKind;
 using platform::FolderWatcher;
 
-void debugLine(const QString &message) { AppLogger::debug(QStringLiteral("MonitorService"), message); }
+void debugLine(const QString &message) {
+    AppLogger::debug(QStringLiteral("MonitorService"), message);
+}
 
 QString kindText(FolderChangeKind kind) {
     switch (kind) {
@@ -53,7 +55,9 @@ RuleTriggerType triggerOf(FolderChangeKind kind) {
     return RuleTriggerType::onDeleted;
 }
 
-QString secondsText(int64_t ms) { return QString::number(static_cast<double>(ms) / 1000.0); }
+QString secondsText(int64_t ms) {
+    return QString::number(static_cast<double>(ms) / 1000.0);
+}
 
 // The length of a file, or none when it cannot be read.
 std::optional<qint64> fileLength(const QString &path) {
@@ -75,7 +79,8 @@ MonitorService::MonitorService(Store &store, WatchdogService &watchdog, FileEven
     : QObject(parent), store_(store), watchdog_(watchdog), processor_(std::move(processor)),
       retryQueue_(retryQueue), settings_(settings), clock_(std::move(clock)) {
     trailingRefresh_.setSingleShot(true);
-    connect(&trailingRefresh_, &QTimer::timeout, this, [this] { [[maybe_unused]] auto run = refreshMonitoring(); });
+    connect(&trailingRefresh_, &QTimer::timeout, this,
+            [this] { [[maybe_unused]] auto run = refreshMonitoring(); });
 }
 
 MonitorService::~MonitorService() {
@@ -111,7 +116,8 @@ QCoro::Task<void> MonitorService::refreshMonitoring() {
     const int64_t gapMicros = int64_t{settings_.refreshGapMs} * 1000;
     if (lastRefreshAt_ && lastRefreshAt_->microsTo(now) < gapMicros) {
         if (!trailingRefresh_.isActive()) {
-            trailingRefresh_.start(static_cast<int>((gapMicros - lastRefreshAt_->microsTo(now) + 999) / 1000));
+            trailingRefresh_.start(
+                static_cast<int>((gapMicros - lastRefreshAt_->microsTo(now) + 999) / 1000));
         }
         co_return;
     }
@@ -251,7 +257,8 @@ void MonitorService::createWatcher(const QString &folder) {
             log->warn(QStringLiteral("MonitorService"), message);
         }
     });
-    connect(watcher, &FolderWatcher::finished, this, [this](const QString &root) { handleWatcherDone(root); });
+    connect(watcher, &FolderWatcher::finished, this,
+            [this](const QString &root) { handleWatcherDone(root); });
     try {
         watcher->start();
     } catch (const std::exception &error) {
@@ -287,7 +294,8 @@ void MonitorService::scheduleRestart(const QString &folder) {
     const int attempt = restartAttempts_.value(folder, 0) + 1;
     restartAttempts_.insert(folder, attempt);
     if (attempt > kMaxRestartAttempts) {
-        debugLine(QStringLiteral("Watcher 连续重启超过 %1 次，放弃重启: %2").arg(kMaxRestartAttempts).arg(folder));
+        debugLine(
+            QStringLiteral("Watcher 连续重启超过 %1 次，放弃重启: %2").arg(kMaxRestartAttempts).arg(folder));
         restartingDirs_.remove(folder);
         return;
     }
@@ -445,7 +453,10 @@ QCoro::Task<void> MonitorService::executeStableRetry(QString path, RuleTriggerTy
     } else if (attempt >= kMaxStableRetryAttempts) {
         debugLine(QStringLiteral("文件持续不稳定，放弃处理: ") + path);
     } else {
-        debugLine(QStringLiteral("文件仍未稳定，重试 (%1/%2): %3").arg(attempt).arg(kMaxStableRetryAttempts).arg(path));
+        debugLine(QStringLiteral("文件仍未稳定，重试 (%1/%2): %3")
+                      .arg(attempt)
+                      .arg(kMaxStableRetryAttempts)
+                      .arg(path));
         scheduleStableRetry(path, trigger, attempt + 1);
     }
 }

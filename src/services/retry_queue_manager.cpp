@@ -15,16 +15,20 @@ namespace quillmarsh {
 
 namespace {
 
-void debugLine(const QString &message) { AppLogger::debug(QStringLiteral("RetryQueueManager"), message); }
+void debugLine(const QString &message) {
+    AppLogger::debug(QStringLiteral("RetryQueueManager"), message);
+}
 
 } // namespace
 
-RetryQueueManager::RetryQueueManager(Store &store, FileEventProcessor processor, LockProbe isLocked, Clock clock,
-                                     int scanIntervalMs, QObject *parent)
+RetryQueueManager::RetryQueueManager(Store &store, FileEventProcessor processor, LockProbe isLocked,
+                                     Clock clock, int scanIntervalMs, QObject *parent)
     : QObject(parent), store_(store), processor_(std::move(processor)), isLocked_(std::move(isLocked)),
       clock_(std::move(clock)), scanIntervalMs_(scanIntervalMs) {}
 
-RetryQueueManager::~RetryQueueManager() { *alive_ = false; }
+RetryQueueManager::~RetryQueueManager() {
+    *alive_ = false;
+}
 
 RetryQueueManager &RetryQueueManager::instance() {
     static RetryQueueManager shared(
@@ -40,12 +44,15 @@ void RetryQueueManager::startScanner() {
     stopScanner();
     scanTimer_ = std::make_unique<QTimer>();
     scanTimer_->setInterval(scanIntervalMs_);
-    connect(scanTimer_.get(), &QTimer::timeout, this, [this] { [[maybe_unused]] auto scan = scanAndProcess(); });
+    connect(scanTimer_.get(), &QTimer::timeout, this,
+            [this] { [[maybe_unused]] auto scan = scanAndProcess(); });
     scanTimer_->start();
     debugLine(QStringLiteral("重试队列扫描器已启动"));
 }
 
-void RetryQueueManager::stopScanner() { scanTimer_.reset(); }
+void RetryQueueManager::stopScanner() {
+    scanTimer_.reset();
+}
 
 QCoro::Task<void> RetryQueueManager::scanAndProcess() {
     if (scanning_) {
@@ -72,12 +79,12 @@ QCoro::Task<void> RetryQueueManager::scanAndProcess() {
 QCoro::Task<void> RetryQueueManager::processDueTasks() {
     const auto alive = alive_;
     const DateTime now = clock_();
-    const QList<RetryTask> due = store_.retryTasks().select(
-        SqlFilter()
-            .equals("uid", UserContext::instance().uid())
-            .equals("status", static_cast<int64_t>(RetryStatus::pending))
-            .where("\"nextRetryTime\" < ?", {now.utcMicros()})
-            .orderBy("\"id\""));
+    const QList<RetryTask> due =
+        store_.retryTasks().select(SqlFilter()
+                                       .equals("uid", UserContext::instance().uid())
+                                       .equals("status", static_cast<int64_t>(RetryStatus::pending))
+                                       .where("\"nextRetryTime\" < ?", {now.utcMicros()})
+                                       .orderBy("\"id\""));
     for (const RetryTask &task : due) {
         co_await processTask(task);
         if (!*alive) {

@@ -38,8 +38,9 @@ public:
     static constexpr int64_t kMaxRetries = 4;
 
     // The program uses instance(); a separate object is for tests over their own store and clock.
-    RetryQueueManager(Store &store, FileEventProcessor processor, LockProbe isLocked, Clock clock = &DateTime::now,
-                      int scanIntervalMs = kScanIntervalMs, QObject *parent = nullptr);
+    RetryQueueManager(Store &store, FileEventProcessor processor, LockProbe isLocked,
+                      Clock clock = &DateTime::now, int scanIntervalMs = kScanIntervalMs,
+                      QObject *parent = nullptr);
     ~RetryQueueManager() override;
     // The shared queue over the open database, the shared engine and executor.
     static RetryQueueManager &instance();

@@ -99,6 +99,11 @@ ScheduleConfig ScheduleConfig::interval(int64_t minutes) {
     return config;
 }
 
+QList<int> ScheduleConfig::workdays() {
+    static const QList<int> days{1, 2, 3, 4, 5};
+    return days;
+}
+
 std::optional<ScheduleConfig> ScheduleConfig::parse(const QString &text) {
     try {
         const json object = json::parse(text.toStdString());
@@ -172,7 +177,7 @@ QList<int> ScheduleConfig::cronWeekdays(const QString &field) {
             }
         }
     }
-    return days.isEmpty() ? QList<int>{1, 2, 3, 4, 5} : days;
+    return days.isEmpty() ? workdays() : days;
 }
 
 std::optional<DateTime> ScheduleConfig::nextTriggerFrom(const DateTime &now) const {
@@ -226,7 +231,8 @@ bool isEventTriggerMode(const QString &triggerMode) {
 bool isScheduledRule(const Rule &rule) {
     static const QStringList kScheduledModes = {QStringLiteral("schedule"), ScheduleConfig::kInterval,
                                                 ScheduleConfig::kCalendar};
-    return kScheduledModes.contains(rule.triggerMode) && rule.scheduleConfig && !rule.scheduleConfig->isEmpty();
+    return kScheduledModes.contains(rule.triggerMode) && rule.scheduleConfig &&
+           !rule.scheduleConfig->isEmpty();
 }
 
 } // namespace quillmarsh

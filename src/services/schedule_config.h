@@ -25,10 +25,12 @@ struct ScheduleConfig {
     int64_t hour = 10;
     int64_t minute = 0;
     // 1 = Monday to 7 = Sunday.
-    QList<int> weekdays = {1, 2, 3, 4, 5};
+    QList<int> weekdays = workdays();
     int64_t monthDay = 1;
 
     static ScheduleConfig interval(int64_t minutes);
+    // Monday to Friday.
+    static QList<int> workdays();
     bool isInterval() const { return type == kInterval; }
 
     // Reads the JSON text; none (and a debug line) when it is not JSON, not an object or a key has

@@ -10,9 +10,13 @@ namespace quillmarsh {
 
 namespace {
 
-void debugLine(const QString &message) { AppLogger::debug(QStringLiteral("SchedulerService"), message); }
+void debugLine(const QString &message) {
+    AppLogger::debug(QStringLiteral("SchedulerService"), message);
+}
 
-QString timeText(const DateTime &time) { return time.toLocal().toIso8601String(); }
+QString timeText(const DateTime &time) {
+    return time.toLocal().toIso8601String();
+}
 
 } // namespace
 
@@ -21,12 +25,15 @@ SchedulerService::SchedulerService(Store &store, FullScan fullScan, Clock clock,
     : QObject(parent), store_(store), fullScan_(std::move(fullScan)), clock_(std::move(clock)),
       maxTimerStepMs_(maxTimerStepMs) {}
 
-SchedulerService::~SchedulerService() { *alive_ = false; }
+SchedulerService::~SchedulerService() {
+    *alive_ = false;
+}
 
 SchedulerService &SchedulerService::instance() {
-    static SchedulerService shared(DatabaseService::instance().store(), [](Rule rule, std::optional<QString> uid) {
-        return RuleEngine::instance().executeFullScan(std::move(rule), std::move(uid));
-    });
+    static SchedulerService shared(
+        DatabaseService::instance().store(), [](Rule rule, std::optional<QString> uid) {
+            return RuleEngine::instance().executeFullScan(std::move(rule), std::move(uid));
+        });
     return shared;
 }
 
@@ -172,7 +179,8 @@ void SchedulerService::updateLastScheduledAt(const Rule &rule) {
     try {
         const DateTime now = clock_();
         store_.write([&] {
-            store_.rules().update("\"lastScheduledAt\" = ?", {now.utcMicros()}, SqlFilter().equals("id", rule.id));
+            store_.rules().update("\"lastScheduledAt\" = ?", {now.utcMicros()},
+                                  SqlFilter().equals("id", rule.id));
         });
     } catch (const std::exception &error) {
         debugLine(QStringLiteral("更新 lastScheduledAt 失败: ") + errorText(error));

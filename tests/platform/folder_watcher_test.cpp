@@ -26,11 +26,13 @@ struct Recorder {
     QStringList finishedRoots;
 
     explicit Recorder(FolderWatcher &watcher) {
-        QObject::connect(&watcher, &FolderWatcher::changed, [this](const FolderChange &c) { changes.push_back(c); });
+        QObject::connect(&watcher, &FolderWatcher::changed,
+                         [this](const FolderChange &c) { changes.push_back(c); });
         QObject::connect(&watcher, &FolderWatcher::overflowed, [this](const QString &r) { overflows << r; });
         QObject::connect(&watcher, &FolderWatcher::pollingStarted,
                          [this](const QString &r, const QString &) { pollingRoots << r; });
-        QObject::connect(&watcher, &FolderWatcher::finished, [this](const QString &r) { finishedRoots << r; });
+        QObject::connect(&watcher, &FolderWatcher::finished,
+                         [this](const QString &r) { finishedRoots << r; });
     }
 
     bool has(FolderChangeKind kind, const QString &path) const {

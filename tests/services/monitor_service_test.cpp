@@ -33,9 +33,8 @@ class LogCapture {
 public:
     LogCapture() {
         lines().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-            lines().append(message);
-        });
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { lines().append(message); });
     }
     ~LogCapture() { qInstallMessageHandler(previous_); }
     static QStringList &lines() {
@@ -98,7 +97,8 @@ protected:
                 return record(std::move(path), trigger, std::move(uid));
             };
         }
-        monitor = std::make_unique<MonitorService>(db.store(), watchdog, std::move(processor), nullptr, settings);
+        monitor =
+            std::make_unique<MonitorService>(db.store(), watchdog, std::move(processor), nullptr, settings);
         QCoro::waitFor(monitor->init());
         return *monitor;
     }
@@ -182,10 +182,11 @@ TEST_F(MonitorServiceTest, AFileDroppedIntoAWatchedFolderOrANewSubfolderIsMovedB
     rule.actions[0].destination = sorted;
     RuleRepository(db.store()).saveRule(rule);
     ActionExecutor executor;
-    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor, [this](QString path) -> QCoro::Task<bool> {
-        co_await watchdog.ensureLoaded();
-        co_return watchdog.check(path).allowed;
-    }));
+    executor.addHandlerGroup(
+        std::make_unique<MoveHandlerMixin>(executor, [this](QString path) -> QCoro::Task<bool> {
+            co_await watchdog.ensureLoaded();
+            co_return watchdog.check(path).allowed;
+        }));
     RuleEngine engine(db.store(), executor, watchdog);
     engine.activate();
 
@@ -280,7 +281,8 @@ TEST_F(MonitorServiceTest, AnEleventhUnsettledFileIsGivenUpWhileTenRetriesWait) 
         QFile(paths.last()).open(QIODevice::WriteOnly);
     }
     GrowingFiles growing(paths);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LogCapture::count("并发重试达上限 (10)，跳过: ") == 1; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return LogCapture::count("并发重试达上限 (10)，跳过: ") == 1; }, kWaitMs));
     EXPECT_EQ(m.pendingStableRetries(), 10);
     EXPECT_TRUE(handed.empty());
 }
@@ -289,11 +291,13 @@ TEST_F(MonitorServiceTest, AWatcherThatCannotStartIsRestartedFiveTimesWithGrowin
     const QString missing = files.file("not-yet");
     saveRule("rule", {missing});
     MonitorService &m = start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LogCapture::count("Watcher 连续重启超过 5 次，放弃重启: " + missing) == 1; },
-                                kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LogCapture::count("Watcher 连续重启超过 5 次，放弃重启: " + missing) == 1; }, kWaitMs));
     for (int n = 1; n <= 5; ++n) {
         const QString wait = QString::number(n * 0.02);
-        EXPECT_EQ(LogCapture::count(QStringLiteral("将在 %1s 后尝试重启 watcher (%2/5): ").arg(wait).arg(n) + missing), 1);
+        EXPECT_EQ(LogCapture::count(QStringLiteral("将在 %1s 后尝试重启 watcher (%2/5): ").arg(wait).arg(n) +
+                                    missing),
+                  1);
     }
     EXPECT_EQ(LogCapture::count("创建 watcher 失败: " + missing), 6);
     EXPECT_FALSE(m.isWatching(missing));

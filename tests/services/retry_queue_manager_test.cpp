@@ -37,8 +37,8 @@ protected:
             [this](QString path, RuleTriggerType trigger, std::optional<QString> uid) {
                 return process(std::move(path), trigger, std::move(uid));
             },
-            [this](QString path) -> QCoro::Task<bool> { co_return locked.contains(path); }, [this] { return now; },
-            scanIntervalMs);
+            [this](QString path) -> QCoro::Task<bool> { co_return locked.contains(path); },
+            [this] { return now; }, scanIntervalMs);
         return *manager;
     }
 
@@ -145,7 +145,8 @@ TEST_F(RetryQueueManagerTest, WaitsGrowUntilTheFourthFailureMarksTheTaskFailed) 
 TEST_F(RetryQueueManagerTest, ATaskWithoutAStoredCountIsRetriedEveryFiveMinutesAndNeverFails) {
     const QString busy = folder.write("busy.txt", "x");
     locked << busy;
-    RetryTask task = addTask(busy, now.addSecs(-1), kUser, RetryStatus::pending, std::numeric_limits<int64_t>::min());
+    RetryTask task =
+        addTask(busy, now.addSecs(-1), kUser, RetryStatus::pending, std::numeric_limits<int64_t>::min());
     RetryQueueManager &q = queue();
     for (int i = 0; i < 5; ++i) {
         QCoro::waitFor(q.scanAndProcess());

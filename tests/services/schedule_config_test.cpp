@@ -66,9 +66,10 @@ TEST(ScheduleConfigTest, CronTextsMapOntoIntervalsAndCalendars) {
 
 TEST(ScheduleConfigTest, CronDayOfWeekLists) {
     const std::pair<const char *, QList<int>> cases[] = {
-        {"1,3,5", {1, 3, 5}},    {"6-7", {6, 7}},       {"5-1", {1, 2, 3, 4, 5}}, {"*", {1, 2, 3, 4, 5}},
-        {"x,y", {1, 2, 3, 4, 5}}, {"1,x,2", {1, 2}},    {"-3", {1, 2, 3}},         {"4-", {4, 5}},
-        {"0", {7}},               {"1-3,6", {1, 2, 3, 6}},
+        {"1,3,5", {1, 3, 5}},    {"6-7", {6, 7}},          {"5-1", {1, 2, 3, 4, 5}},
+        {"*", {1, 2, 3, 4, 5}},  {"x,y", {1, 2, 3, 4, 5}}, {"1,x,2", {1, 2}},
+        {"-3", {1, 2, 3}},       {"4-", {4, 5}},           {"0", {7}},
+        {"1-3,6", {1, 2, 3, 6}},
     };
     for (const auto &[field, days] : cases) {
         EXPECT_EQ(ScheduleConfig::cronWeekdays(field), days) << field;
@@ -122,12 +123,16 @@ TEST(ScheduleConfigTest, NextTriggerFromNow) {
     ScheduleConfig unknown = calendar("yearly", 10, 0);
     // 2024-04-01 is a Monday.
     const NextCase cases[] = {
-        {"daily before the time", calendar("daily", 10, 0), local(2024, 4, 1, 9, 59), local(2024, 4, 1, 10, 0)},
+        {"daily before the time", calendar("daily", 10, 0), local(2024, 4, 1, 9, 59),
+         local(2024, 4, 1, 10, 0)},
         {"daily at the time", calendar("daily", 10, 0), local(2024, 4, 1, 10, 0), local(2024, 4, 2, 10, 0)},
         {"daily every 3 days", everyThree, local(2024, 4, 1, 10, 30), local(2024, 4, 4, 10, 0)},
-        {"hour past 23 carries over", calendar("daily", 25, 0), local(2024, 4, 1, 9, 0), local(2024, 4, 2, 1, 0)},
-        {"weekly Monday after the time", weekly(10, 0, {1}), local(2024, 4, 1, 11, 0), local(2024, 4, 8, 10, 0)},
-        {"weekly Monday before the time", weekly(10, 0, {1}), local(2024, 4, 1, 9, 0), local(2024, 4, 1, 10, 0)},
+        {"hour past 23 carries over", calendar("daily", 25, 0), local(2024, 4, 1, 9, 0),
+         local(2024, 4, 2, 1, 0)},
+        {"weekly Monday after the time", weekly(10, 0, {1}), local(2024, 4, 1, 11, 0),
+         local(2024, 4, 8, 10, 0)},
+        {"weekly Monday before the time", weekly(10, 0, {1}), local(2024, 4, 1, 9, 0),
+         local(2024, 4, 1, 10, 0)},
         {"weekly weekend", weekly(8, 0, {6, 7}), local(2024, 4, 1, 9, 0), local(2024, 4, 6, 8, 0)},
         {"weekly no day", weekly(10, 0, {}), local(2024, 4, 1, 9, 0), std::nullopt},
         {"weekly no valid day", weekly(10, 0, {0, 8}), local(2024, 4, 1, 9, 0), std::nullopt},

@@ -33,7 +33,8 @@ DateTime todayAt(int hour, int minute, int dayOffset = 0) {
 // Within a second: the test clock runs on from where it was put.
 void expectNear(const std::optional<DateTime> &actual, const DateTime &expected, const char *what) {
     ASSERT_TRUE(actual.has_value()) << what;
-    EXPECT_LT(std::abs(actual->microsTo(expected)), 1000000) << what << ": " << actual->toIsoMicros().toStdString();
+    EXPECT_LT(std::abs(actual->microsTo(expected)), 1000000)
+        << what << ": " << actual->toIsoMicros().toStdString();
 }
 
 class SchedulerServiceTest : public ::testing::Test {
@@ -110,10 +111,12 @@ TEST_F(SchedulerServiceTest, StartCatchesUpOnOverdueAndNeverRunRulesInOrderThenS
     EXPECT_EQ(scans, (QStringList{"overdue-interval", "never-run-calendar", "zero-interval"}));
     expectNear(storedLast("overdue-interval"), now(), "last run stored");
     expectNear(storedLast("never-run-calendar"), now(), "last run stored");
-    EXPECT_FALSE(storedLast("recent-interval").has_value() && *storedLast("recent-interval") > now().addSecs(-599));
+    EXPECT_FALSE(storedLast("recent-interval").has_value() &&
+                 *storedLast("recent-interval") > now().addSecs(-599));
 
     EXPECT_EQ(s.pendingTimerCount(), 4);
-    expectNear(s.pendingTriggerOf("overdue-interval"), now().addSecs(3600), "interval counts from the run's end");
+    expectNear(s.pendingTriggerOf("overdue-interval"), now().addSecs(3600),
+               "interval counts from the run's end");
     expectNear(s.pendingTriggerOf("recent-interval"), now().addSecs(3000), "interval from the last run");
     EXPECT_EQ(s.pendingTriggerOf("never-run-calendar"), todayAt(10, 0, 1));
     expectNear(s.pendingTriggerOf("zero-interval"), now().addSecs(60), "a zero interval is one minute");
@@ -194,14 +197,15 @@ TEST_F(SchedulerServiceTest, ATimerOfARuleThatIsNoLongerTheUsersEnabledScheduled
         UserContext::instance().setCurrentUid(kUser);
         scans.clear();
         // Due 100 ms from now.
-        Rule rule = saveRule(what, "interval", R"({"intervalMinutes":60})", now().addSecs(-3600).addMSecs(100));
+        Rule rule =
+            saveRule(what, "interval", R"({"intervalMinutes":60})", now().addSecs(-3600).addMSecs(100));
         SchedulerService &s = scheduler();
         QCoro::waitFor(s.refresh());
         ASSERT_TRUE(s.pendingTriggerOf(what)) << what;
         change(rule);
         if (QString(what) == "unchanged") {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.pendingTriggerOf(what).has_value() && scans.contains(what); },
-                                        kWaitMs));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return s.pendingTriggerOf(what).has_value() && scans.contains(what); }, kWaitMs));
             continue;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s.pendingTriggerOf(what); }, kWaitMs)) << what;
@@ -233,7 +237,8 @@ TEST(DeadlineTimerTest, ADeadlineBeyondOneTimerIntervalIsReachedInSteps) {
     const DateTime deadline = clock().addSecs(40LL * 24 * 3600);
 
     DeadlineTimer farAway(deadline, clock, [&] { ++fired; });
-    DeadlineTimer stepped(deadline, clock, [&] { ++fired; }, 10);
+    DeadlineTimer stepped(
+        deadline, clock, [&] { ++fired; }, 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stepped.steps() >= 3; }, kWaitMs));
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(farAway.steps(), 1);
@@ -248,9 +253,10 @@ TEST_F(SchedulerServiceTest, AMonthlyRuleMoreThanTwentyFiveDaysAheadKeepsItsTime
     setNow(todayAt(12, 0));
     // Today's day of the month, whose time has passed: next month at the earliest.
     const int64_t day = QDate::currentDate().day();
-    saveRule("far", "calendar",
-             QStringLiteral(R"({"type":"calendar","time":"10:00","period":"monthly","monthDay":%1})").arg(day),
-             now());
+    saveRule(
+        "far", "calendar",
+        QStringLiteral(R"({"type":"calendar","time":"10:00","period":"monthly","monthDay":%1})").arg(day),
+        now());
     SchedulerService &s = scheduler(10);
     QCoro::waitFor(s.refresh());
     const std::optional<DateTime> due = s.pendingTriggerOf("far");

@@ -69,7 +69,8 @@ FileStamp stampOf(const QString &path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
         return {};
     }
-    return {static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 } // namespace
@@ -96,9 +97,13 @@ struct FolderWatcher::Impl {
 
     const QString &root() const { return owner.root_; }
 
-    void emitChange(FolderChangeKind kind, const QString &path) { Q_EMIT owner.changed({kind, path, root()}); }
+    void emitChange(FolderChangeKind kind, const QString &path) {
+        Q_EMIT owner.changed({kind, path, root()});
+    }
 
-    bool isWatched(const QString &dir) const { return std::find(folders.cbegin(), folders.cend(), dir) != folders.cend(); }
+    bool isWatched(const QString &dir) const {
+        return std::find(folders.cbegin(), folders.cend(), dir) != folders.cend();
+    }
 
     // Answers false only when the system has no watches left.
     bool addWatch(const QString &dir) {
@@ -301,8 +306,12 @@ void FolderWatcher::rescan() {
     impl_->watchTree(root_, true);
 }
 
-bool FolderWatcher::isPolling() const { return impl_->polling; }
+bool FolderWatcher::isPolling() const {
+    return impl_->polling;
+}
 
-int FolderWatcher::watchCount() const { return static_cast<int>(impl_->folders.size()); }
+int FolderWatcher::watchCount() const {
+    return static_cast<int>(impl_->folders.size());
+}
 
 } // namespace quillmarsh::platform
