@@ -8,6 +8,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <bitset>
+#include <cstring>
 #include <variant>
 
 namespace quillmarsh {
@@ -96,6 +98,68 @@ EvaluationResult answerAny(const KeywordQuery &query, const std::optional<QStrin
                  : EvaluationResult(false, QStringLiteral("内容关键字不匹配: ") + query.text);
 }
 
+// QString::toLower without its per-character table walk for ASCII, which most text is. Every
+// other character of the basic plane lowers one to one, but for U+0130 (which lowers to two) and
+// surrogates: a text holding those is left to QString::toLower whole.
+QString lowered(QString text) {
+    char16_t *chars = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            chars[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+        } else if (QChar::isSurrogate(c) || c == 0x0130) {
+            return text.toLower();
+        } else {
+            chars[i] = static_cast<char16_t>(QChar::toLower(char32_t{c}));
+        }
+    }
+    return text;
+}
+
+// Finds several keywords in one pass over a text: a table of their first characters picks the
+// places worth comparing, so the cost hardly grows with the number of keywords.
+class KeywordFinder {
+public:
+    explicit KeywordFinder(const QStringList &keywords) : keywords_(keywords) {
+        for (const QString &keyword : keywords_) {
+            firstCharacters_.set(keyword.front().unicode());
+        }
+    }
+
+    // Marks every keyword that occurs in the text.
+    void find(QStringView text, QList<bool> &found) const {
+        const char16_t *chars = text.utf16();
+        const qsizetype size = text.size();
+        for (qsizetype at = 0; at < size; ++at) {
+            if (firstCharacters_.test(chars[at])) {
+                markAt(chars + at, size - at, found);
+            }
+        }
+    }
+
+    qsizetype longest() const {
+        qsizetype length = 0;
+        for (const QString &keyword : keywords_) {
+            length = std::max(length, keyword.size());
+        }
+        return length;
+    }
+
+private:
+    void markAt(const char16_t *chars, qsizetype left, QList<bool> &found) const {
+        for (qsizetype k = 0; k < keywords_.size(); ++k) {
+            const QString &keyword = keywords_[k];
+            if (keyword.front() == chars[0] && keyword.size() <= left &&
+                std::memcmp(chars, keyword.constData(), static_cast<size_t>(keyword.size()) * sizeof(char16_t)) == 0) {
+                found[k] = true;
+            }
+        }
+    }
+
+    QStringList keywords_;
+    std::bitset<65536> firstCharacters_;
+};
+
 // Runs on a worker thread and touches nothing but its own file. Holds one chunk plus a tail of
 // the longest keyword's length, so that a keyword split between chunks is found; the decoder
 // keeps a character split between chunks too.
@@ -108,10 +172,8 @@ EvaluationResult scanContent(const QString &path, const KeywordQuery &query, qin
     if (!query.caseSensitive) {
         std::transform(needles.begin(), needles.end(), needles.begin(), [](const QString &k) { return k.toLower(); });
     }
-    qsizetype tail = 0;
-    for (const QString &needle : needles) {
-        tail = std::max(tail, needle.size());
-    }
+    const KeywordFinder finder(needles);
+    const qsizetype tail = finder.longest();
     QList<bool> found(needles.size(), false);
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString window;
@@ -125,12 +187,10 @@ EvaluationResult scanContent(const QString &path, const KeywordQuery &query, qin
             break;
         }
         const QString text = decoder.decode(QByteArrayView(chunk.constData(), read));
-        window.append(query.caseSensitive ? text : text.toLower());
-        for (qsizetype i = 0; i < needles.size(); ++i) {
-            found[i] = found[i] || window.contains(needles[i]);
-            if (found[i] && !query.all) {
-                return answerAny(query, query.keywords[i]);
-            }
+        window.append(query.caseSensitive ? text : lowered(text));
+        finder.find(window, found);
+        if (const qsizetype first = found.indexOf(true); first >= 0 && !query.all) {
+            return answerAny(query, query.keywords[first]);
         }
         window = window.right(tail);
     }
