@@ -6,10 +6,10 @@
 #include "services/conditions/condition_evaluator.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -59,8 +59,9 @@ void makeTree(Fixture &f) {
 }
 
 void makeTexts(Fixture &f) {
-    static const char *const words[] = {"Lorem ", "ipsum ", "dolor ", "sit ", "amet, ", "consectetur ",
-                                        "Adipiscing ", "elit. ", "文件整理 ", "规则 ", "\n"};
+    static const char *const words[] = {"Lorem ",    "ipsum ",       "dolor ",      "sit ",
+                                        "amet, ",    "consectetur ", "Adipiscing ", "elit. ",
+                                        "文件整理 ", "规则 ",        "\n"};
     std::mt19937 random(7);
     QDir().mkpath(f.root.path() + QStringLiteral("/texts"));
     for (int t = 0; t < kTextFiles; ++t) {
@@ -77,7 +78,8 @@ void makeTexts(Fixture &f) {
 }
 
 QString leaf(const char *type, const char *op, const QString &value) {
-    return QStringLiteral(R"({"type":"%1","label":"","op":"%2","value":"%3","isGroup":false,"exclude":false})")
+    return QStringLiteral(
+               R"({"type":"%1","label":"","op":"%2","value":"%3","isGroup":false,"exclude":false})")
         .arg(QLatin1String(type), QLatin1String(op), value);
 }
 
@@ -106,13 +108,15 @@ QString tenLeafTree(const QString &root) {
 QCoro::Task<int> evaluateAll(ConditionEvaluator &evaluator, QString tree, const std::vector<QString> &files) {
     int matched = 0;
     for (const QString &path : files) {
-        const EvaluationResult result = co_await evaluator.evaluateFromConditionsJson(tree, path, RuleMatchMode::all);
+        const EvaluationResult result =
+            co_await evaluator.evaluateFromConditionsJson(tree, path, RuleMatchMode::all);
         matched += result.matches ? 1 : 0;
     }
     co_return matched;
 }
 
-QCoro::Task<int> scanAll(ConditionEvaluator &evaluator, ConditionItem condition, const std::vector<QString> &files) {
+QCoro::Task<int> scanAll(ConditionEvaluator &evaluator, ConditionItem condition,
+                         const std::vector<QString> &files) {
     int matched = 0;
     for (const QString &path : files) {
         const FileHandle file(path);

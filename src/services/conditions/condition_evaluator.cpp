@@ -16,7 +16,6 @@ namespace {
 constexpr int64_t kFreshSeconds = 60;
 constexpr qsizetype kCacheTrimAbove = 500;
 constexpr qsizetype kCacheTrimTo = 250;
-constexpr qsizetype kMaxTrees = 64;
 
 QString cacheKey(const ConditionItem &condition, const QString &path) {
     const QChar separator(u'\0');
@@ -24,13 +23,16 @@ QString cacheKey(const ConditionItem &condition, const QString &path) {
            condition.value.value_or(QString()) + separator + path;
 }
 
-EvaluationResult fileMissing() { return {false, QStringLiteral("文件不存在")}; }
+EvaluationResult fileMissing() {
+    return {false, QStringLiteral("文件不存在")};
+}
 
 } // namespace
 
 ConditionEvaluator::ConditionEvaluator() : ConditionEvaluator(true, &DateTime::now) {}
 
-ConditionEvaluator::ConditionEvaluator(bool useCache, Clock clock) : useCache_(useCache), clock_(std::move(clock)) {}
+ConditionEvaluator::ConditionEvaluator(bool useCache, Clock clock)
+    : useCache_(useCache), clock_(std::move(clock)) {}
 
 bool ConditionEvaluator::isFresh(const EvaluationResult &entry, const DateTime &now) const {
     // Whole seconds of age, fractions dropped.
@@ -56,15 +58,15 @@ void ConditionEvaluator::cleanExpiredCache() {
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem condition, QString path,
-                                                          const FileHandle &file) {
+                                                           const FileHandle &file) {
     if (auto now = evaluateNow(condition, path, file)) {
         co_return *std::move(now);
     }
     co_return co_await evaluateLater(condition, path, file);
 }
 
-std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionItem &condition, const QString &path,
-                                                                const FileHandle &file) {
+std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionItem &condition,
+                                                                const QString &path, const FileHandle &file) {
     QString key;
     if (useCache_) {
         cleanExpiredCache();
@@ -98,7 +100,7 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateLater(ConditionItem condition, QString path,
-                                                               const FileHandle &file) {
+                                                                const FileHandle &file) {
     EvaluationResult result = co_await evaluateContentKeywordMatch(file, condition);
     co_return remember(useCache_ ? cacheKey(condition, path) : QString(), std::move(result));
 }
@@ -111,8 +113,8 @@ EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResu
     return result;
 }
 
-QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
-                                                               QString path, int depth) {
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions,
+                                                                RuleMatchMode mode, QString path, int depth) {
     if (depth > kMaxConditionNesting) {
         co_return EvaluationResult(false, QStringLiteral("条件嵌套过深(超过50层)"));
     }
@@ -141,21 +143,18 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionI
                   : EvaluationResult(true, QStringLiteral("所有条件匹配"));
 }
 
-std::shared_ptr<const ConditionTree> ConditionEvaluator::treeOf(const QString &conditionsJson, RuleMatchMode mode) {
+std::shared_ptr<const ConditionTree> ConditionEvaluator::treeOf(const QString &conditionsJson,
+                                                                RuleMatchMode mode) {
     auto &trees = trees_[ordinalOf(mode)];
-    if (const auto found = trees.constFind(conditionsJson); found != trees.constEnd()) {
+    if (const auto *found = trees.find(conditionsJson)) {
         return *found;
     }
-    if (trees.size() >= kMaxTrees) {
-        trees.clear();
-    }
-    auto tree = std::make_shared<const ConditionTree>(buildConditionTree(conditionsJson, mode));
-    trees.insert(conditionsJson, tree);
-    return tree;
+    return trees.insert(conditionsJson,
+                        std::make_shared<const ConditionTree>(buildConditionTree(conditionsJson, mode)));
 }
 
-QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString path,
-                                                                            RuleMatchMode mode) {
+QCoro::Task<EvaluationResult>
+ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString path, RuleMatchMode mode) {
     std::shared_ptr<const ConditionTree> tree;
     try {
         tree = treeOf(conditionsJson, mode);
@@ -169,18 +168,21 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateFromConditionsJson(QSt
         co_return co_await evaluateChain(tree->leaves, mode, path, 1);
     }
     // The expression of tree->expression over tree->named, read once for the tree.
-    co_return co_await evaluateCompiled(std::shared_ptr<const CompiledExpression>(tree, &tree->compiled), path, 1);
+    co_return co_await evaluateCompiled(std::shared_ptr<const CompiledExpression>(tree, &tree->compiled),
+                                        path, 1);
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateExpression(QString expression,
-                                                                    QHash<QString, ConditionItem> named,
-                                                                    QString path, int depth) {
+                                                                     QHash<QString, ConditionItem> named,
+                                                                     QString path, int depth) {
     co_return co_await evaluateCompiled(
-        std::make_shared<const CompiledExpression>(ExpressionParser::compile(expression, named)), path, depth);
+        std::make_shared<const CompiledExpression>(ExpressionParser::compile(expression, named)), path,
+        depth);
 }
 
-QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled,
-                                                                  QString path, int depth) {
+QCoro::Task<EvaluationResult>
+ConditionEvaluator::evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled, QString path,
+                                     int depth) {
     if (depth > kMaxConditionNesting) {
         co_return EvaluationResult(false, QStringLiteral("表达式嵌套过深(超过50层)"));
     }

@@ -6,6 +6,7 @@
 #include "data/models/evaluation_result.h"
 #include "services/conditions/condition_tree.h"
 #include "services/conditions/file_handle.h"
+#include "services/conditions/recent_answers.h"
 
 #include <QHash>
 #include <QList>
@@ -38,8 +39,8 @@ public:
     QCoro::Task<EvaluationResult> evaluate(ConditionItem condition, QString path, const FileHandle &file);
 
     // The flat list joined by the mode, in order, stopping at the first answer that decides.
-    QCoro::Task<EvaluationResult> evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode, QString path,
-                                                int depth = 0);
+    QCoro::Task<EvaluationResult> evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
+                                                QString path, int depth = 0);
 
     // The condition tree text (a JSON array of leaves and groups), its root joined by the mode.
     // Throws ConditionError for a group whose items are not an array of objects.
@@ -62,17 +63,18 @@ private:
     // for every kind but the content kind, which evaluateLater reads off the event loop.
     std::optional<EvaluationResult> evaluateNow(const ConditionItem &condition, const QString &path,
                                                 const FileHandle &file);
-    QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path, const FileHandle &file);
+    QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path,
+                                                const FileHandle &file);
     EvaluationResult remember(const QString &key, EvaluationResult result);
     std::shared_ptr<const ConditionTree> treeOf(const QString &conditionsJson, RuleMatchMode mode);
-    QCoro::Task<EvaluationResult> evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled, QString path,
-                                                   int depth);
+    QCoro::Task<EvaluationResult> evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled,
+                                                   QString path, int depth);
 
     bool useCache_ = true;
     Clock clock_;
     QHash<QString, EvaluationResult> cache_;
     // Rules repeat their tree for every file; each text is read once per match mode.
-    std::array<QHash<QString, std::shared_ptr<const ConditionTree>>, 2> trees_;
+    std::array<RecentAnswers<std::shared_ptr<const ConditionTree>, 64>, 2> trees_;
 };
 
 } // namespace quillmarsh

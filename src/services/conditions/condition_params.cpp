@@ -71,6 +71,8 @@ bool isNormal(QStringView path) {
 
 } // namespace
 
-QString normalizePathForMatch(const QString &path) { return isNormal(path) ? path : path_rules::normalize(path); }
+QString normalizePathForMatch(const QString &path) {
+    return isNormal(path) ? path : path_rules::normalize(path);
+}
 
 } // namespace quillmarsh

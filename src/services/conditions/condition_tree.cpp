@@ -98,7 +98,8 @@ ConditionTree buildConditionTree(const QString &json, RuleMatchMode mode) {
     }
     for (const auto &node : root) {
         if (!node.is_object()) {
-            tree.refusal = EvaluationResult(false, QStringLiteral("条件结构异常: ") + exceptionText(kNotAnObject));
+            tree.refusal =
+                EvaluationResult(false, QStringLiteral("条件结构异常: ") + exceptionText(kNotAnObject));
             return tree;
         }
         tree.hasGroups = tree.hasGroups || isGroup(node);

@@ -65,7 +65,8 @@ std::variant<KeywordQuery, EvaluationResult> readQuery(const ConditionItem &cond
         return EvaluationResult(false, QStringLiteral("关键字为空"));
     }
     if (query.keywords.size() > kMaxKeywords) {
-        return EvaluationResult(false, QStringLiteral("关键字过多（") + QString::number(query.keywords.size()) +
+        return EvaluationResult(false, QStringLiteral("关键字过多（") +
+                                           QString::number(query.keywords.size()) +
                                            QStringLiteral("个），最多支持5个"));
     }
     query.maxBytes = maxBytesOf(params);
@@ -150,7 +151,8 @@ private:
         for (qsizetype k = 0; k < keywords_.size(); ++k) {
             const QString &keyword = keywords_[k];
             if (keyword.front() == chars[0] && keyword.size() <= left &&
-                std::memcmp(chars, keyword.constData(), static_cast<size_t>(keyword.size()) * sizeof(char16_t)) == 0) {
+                std::memcmp(chars, keyword.constData(),
+                            static_cast<size_t>(keyword.size()) * sizeof(char16_t)) == 0) {
                 found[k] = true;
             }
         }
@@ -170,7 +172,8 @@ EvaluationResult scanContent(const QString &path, const KeywordQuery &query, qin
     }
     QStringList needles = query.keywords;
     if (!query.caseSensitive) {
-        std::transform(needles.begin(), needles.end(), needles.begin(), [](const QString &k) { return k.toLower(); });
+        std::transform(needles.begin(), needles.end(), needles.begin(),
+                       [](const QString &k) { return k.toLower(); });
     }
     const KeywordFinder finder(needles);
     const qsizetype tail = finder.longest();
@@ -199,8 +202,8 @@ EvaluationResult scanContent(const QString &path, const KeywordQuery &query, qin
 
 } // namespace
 
-QCoro::Task<EvaluationResult> evaluateContentKeywordMatch(const FileHandle &file, const ConditionItem &condition,
-                                                          qint64 chunkBytes) {
+QCoro::Task<EvaluationResult> evaluateContentKeywordMatch(const FileHandle &file,
+                                                          const ConditionItem &condition, qint64 chunkBytes) {
     auto asked = readQuery(condition);
     if (auto *answer = std::get_if<EvaluationResult>(&asked)) {
         co_return *answer;

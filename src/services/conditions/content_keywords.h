@@ -15,7 +15,8 @@ inline constexpr qint64 kContentChunkBytes = 256 * 1024;
 // the cap (100 MiB by default) are not read. The file is read in chunks on a worker thread, so
 // the event loop runs on while a large file is scanned, and reading stops once the answer is
 // certain. A keyword split across two chunks is still found.
-QCoro::Task<EvaluationResult> evaluateContentKeywordMatch(const FileHandle &file, const ConditionItem &condition,
+QCoro::Task<EvaluationResult> evaluateContentKeywordMatch(const FileHandle &file,
+                                                          const ConditionItem &condition,
                                                           qint64 chunkBytes = kContentChunkBytes);
 
 } // namespace quillmarsh

@@ -47,8 +47,8 @@ CompiledExpression ExpressionParser::compile(QString expression, const QHash<QSt
     return std::move(parser.compiled_);
 }
 
-QCoro::Task<EvaluationResult> ExpressionParser::run(const CompiledExpression &compiled, ConditionEvaluator &evaluator,
-                                                    const FileHandle &file) {
+QCoro::Task<EvaluationResult> ExpressionParser::run(const CompiledExpression &compiled,
+                                                    ConditionEvaluator &evaluator, const FileHandle &file) {
     std::vector<EvaluationResult> answers;
     auto leaf = compiled.leaves.cbegin();
     for (const CompiledExpression::Step step : compiled.steps) {

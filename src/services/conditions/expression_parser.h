@@ -43,8 +43,8 @@ public:
     // Evaluates what compile read; the arguments must outlive the task. Throws ConditionError
     // with the parser's message, ConditionNestingError beyond kMaxConditionNesting parentheses,
     // and whatever a condition's own evaluation throws.
-    static QCoro::Task<EvaluationResult> run(const CompiledExpression &compiled, ConditionEvaluator &evaluator,
-                                             const FileHandle &file);
+    static QCoro::Task<EvaluationResult> run(const CompiledExpression &compiled,
+                                             ConditionEvaluator &evaluator, const FileHandle &file);
 
 private:
     ExpressionParser(QString expression, const QHash<QString, ConditionItem> &named);

@@ -11,7 +11,9 @@ namespace quillmarsh {
 
 namespace {
 
-QString flagText(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flagText(bool flag) {
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 EvaluationResult evaluateTime(const DateTime &fileTime, const ConditionItem &condition, const QString &kept,
                               const QString &notKept) {
@@ -89,13 +91,18 @@ EvaluationResult evaluateFileAttributesCheck(const FileHandle &file, const Condi
     const bool isReadOnly = isFileReadOnly(file);
     const bool isHidden = isFileHidden(file);
     const bool matched = (!readOnly || *readOnly == isReadOnly) && (!hidden || *hidden == isHidden);
-    const QString details = attributeDetail(QStringLiteral("只读"), readOnly, isReadOnly) + QStringLiteral(", ") +
-                            attributeDetail(QStringLiteral("隐藏"), hidden, isHidden);
-    return {matched, (matched ? QStringLiteral("文件属性匹配: ") : QStringLiteral("文件属性不匹配: ")) + details};
+    const QString details = attributeDetail(QStringLiteral("只读"), readOnly, isReadOnly) +
+                            QStringLiteral(", ") + attributeDetail(QStringLiteral("隐藏"), hidden, isHidden);
+    return {matched,
+            (matched ? QStringLiteral("文件属性匹配: ") : QStringLiteral("文件属性不匹配: ")) + details};
 }
 
-bool isFileReadOnly(const FileHandle &file) { return platform::FileAttributes::isReadOnly(file.path()); }
+bool isFileReadOnly(const FileHandle &file) {
+    return platform::FileAttributes::isReadOnly(file.path());
+}
 
-bool isFileHidden(const FileHandle &file) { return platform::FileAttributes::isHidden(file.path()); }
+bool isFileHidden(const FileHandle &file) {
+    return platform::FileAttributes::isHidden(file.path());
+}
 
 } // namespace quillmarsh

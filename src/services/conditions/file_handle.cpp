@@ -11,7 +11,9 @@ const std::optional<platform::FileFacts> &FileHandle::query() const {
     return *facts_;
 }
 
-bool FileHandle::exists() const { return query().has_value(); }
+bool FileHandle::exists() const {
+    return query().has_value();
+}
 
 const platform::FileFacts &FileHandle::facts() const {
     const auto &facts = query();

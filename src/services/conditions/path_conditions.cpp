@@ -10,7 +10,9 @@ namespace quillmarsh {
 
 namespace {
 
-QString withoutDotsLowered(const QString &text) { return QString(text).remove(u'.').toLower(); }
+QString withoutDotsLowered(const QString &text) {
+    return QString(text).remove(u'.').toLower();
+}
 
 struct NameParts {
     QString path;
@@ -23,7 +25,8 @@ struct NameParts {
 const NameParts &namePartsOf(const QString &path) {
     thread_local NameParts last;
     if (last.path != path) {
-        last = {path, path_rules::baseNameWithoutExtension(path), withoutDotsLowered(path_rules::extension(path))};
+        last = {path, path_rules::baseNameWithoutExtension(path),
+                withoutDotsLowered(path_rules::extension(path))};
     }
     return last;
 }
@@ -35,10 +38,13 @@ EvaluationResult extensionInList(const QString &extension, const QString &list, 
     }
     const bool excluding = op == ConditionOperator::notContains;
     if (excluding ? !listed : listed) {
-        return {true, (excluding ? QStringLiteral("扩展名不在排除列表中: ") : QStringLiteral("扩展名匹配: ")) % extension};
+        return {true,
+                (excluding ? QStringLiteral("扩展名不在排除列表中: ") : QStringLiteral("扩展名匹配: ")) %
+                    extension};
     }
     return {false,
-            (excluding ? QStringLiteral("扩展名在排除列表中: ") : QStringLiteral("扩展名不在列表中: ")) % extension};
+            (excluding ? QStringLiteral("扩展名在排除列表中: ") : QStringLiteral("扩展名不在列表中: ")) %
+                extension};
 }
 
 // Strictly below the folder, compared exactly; the root has every other absolute path below it.
@@ -46,7 +52,8 @@ bool liesBelow(const QString &path, const QString &folder) {
     if (folder == QString(path_rules::kSeparator)) {
         return path.size() > 1 && path_rules::isAbsolute(path);
     }
-    return path.size() > folder.size() && path.startsWith(folder) && path[folder.size()] == path_rules::kSeparator;
+    return path.size() > folder.size() && path.startsWith(folder) &&
+           path[folder.size()] == path_rules::kSeparator;
 }
 
 } // namespace

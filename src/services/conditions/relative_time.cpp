@@ -1,7 +1,8 @@
 #include "services/conditions/relative_time.h"
 
+#include "services/conditions/recent_answers.h"
+
 #include <QDate>
-#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -18,13 +19,17 @@ constexpr int64_t kMicrosPerDay = int64_t{86400} * kMicrosPerSecond;
 // Further back or ahead than any representable date: such a number is not a day count.
 constexpr qlonglong kMaxDays = 100000000;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 DateTime localMidnight(const QDate &day) {
     return DateTime::fromQDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime));
 }
 
-QDate calendarDay(const DateTime &time) { return time.toQDateTime().date(); }
+QDate calendarDay(const DateTime &time) {
+    return time.toQDateTime().date();
+}
 
 std::optional<DateTime> parseTargetUncached(const QString &text, const DateTime &now) {
     if (auto relative = parseRelativeTime(text, now)) {
@@ -53,7 +58,7 @@ struct TargetMemo {
     Zone zone;
     int64_t dayStart = 0;
     int64_t nextDayStart = 0;
-    QHash<QString, std::optional<DateTime>> targets;
+    RecentAnswers<std::optional<DateTime>> targets;
 
     bool holds(const DateTime &now, const Zone &current) const {
         return now.utcMicros() >= dayStart && now.utcMicros() < nextDayStart && zone == current;
@@ -82,16 +87,15 @@ std::optional<DateTime> parseRelativeTime(const QString &text, const DateTime &n
 }
 
 std::optional<DateTime> parseTargetTime(const QString &text, const DateTime &now) {
-    constexpr qsizetype kMaxTargets = 256;
     thread_local TargetMemo memo;
     const Zone zone = currentZone();
-    if (!memo.holds(now, zone) || memo.targets.size() >= kMaxTargets) {
+    if (!memo.holds(now, zone)) {
         memo.restart(now, zone);
     }
-    if (const auto found = memo.targets.constFind(text); found != memo.targets.constEnd()) {
+    if (const auto *found = memo.targets.find(text)) {
         return *found;
     }
-    return *memo.targets.insert(text, parseTargetUncached(text, now));
+    return memo.targets.insert(text, parseTargetUncached(text, now));
 }
 
 bool compareDateTime(const DateTime &time, ConditionOperator op, const DateTime &target) {

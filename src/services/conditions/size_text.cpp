@@ -1,5 +1,7 @@
 #include "services/conditions/size_text.h"
 
+#include "services/conditions/recent_answers.h"
+
 #include <QStringView>
 
 #include <cmath>
@@ -10,10 +12,14 @@ namespace quillmarsh {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // White space as regular expressions define "\s" without Unicode properties.
-bool isAsciiSpace(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool isAsciiSpace(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 qsizetype digitsFrom(QStringView text, qsizetype at) {
     qsizetype end = at;
@@ -28,8 +34,8 @@ double unitFactor(QStringView unit) {
     static const struct {
         const char16_t *name;
         double factor;
-    } units[] = {{u"", 1.0}, {u"b", 1.0}, {u"kb", 1024.0}, {u"mb", 1048576.0}, {u"gb", 1073741824.0},
-                 {u"tb", 1099511627776.0}};
+    } units[] = {{u"", 1.0},         {u"b", 1.0},           {u"kb", 1024.0},
+                 {u"mb", 1048576.0}, {u"gb", 1073741824.0}, {u"tb", 1099511627776.0}};
     for (const auto &entry : units) {
         if (unit == QStringView(entry.name)) {
             return entry.factor;
@@ -71,18 +77,26 @@ std::optional<int64_t> parseSized(QStringView text) {
     return roundToBytes(text.first(end).toDouble() * factor);
 }
 
-} // namespace
-
-int64_t parseFileSize(const QString &text) {
+int64_t parseUncached(const QString &text) {
     const QString normal = text.trimmed().toLower();
     if (const auto sized = parseSized(normal)) {
         return *sized;
     }
-    const QStringView digits = normal.startsWith(u'+') || normal.startsWith(u'-') ? QStringView(normal).mid(1)
-                                                                                  : QStringView(normal);
+    const QStringView digits =
+        normal.startsWith(u'+') || normal.startsWith(u'-') ? QStringView(normal).mid(1) : QStringView(normal);
     bool ok = !digits.isEmpty() && digitsFrom(digits, 0) == digits.size();
     const qlonglong bytes = ok ? normal.toLongLong(&ok) : 0;
     return ok ? bytes : 0;
+}
+
+} // namespace
+
+int64_t parseFileSize(const QString &text) {
+    thread_local RecentAnswers<int64_t> sizes;
+    if (const int64_t *found = sizes.find(text)) {
+        return *found;
+    }
+    return sizes.insert(text, parseUncached(text));
 }
 
 QString formatFileSize(int64_t bytes) {

@@ -1,6 +1,6 @@
 #include "services/conditions/string_compare.h"
 
-#include <QHash>
+#include "services/conditions/recent_answers.h"
 
 #include <memory>
 #include <regex>
@@ -16,22 +16,18 @@ using Pattern = std::shared_ptr<const std::wregex>;
 // Compiling dominates a search over a short file name, and rules repeat their patterns for
 // every file; a small per-thread table keeps the compiled forms (null for a bad pattern).
 Pattern compiled(const QString &pattern) {
-    constexpr qsizetype kMaxPatterns = 256;
-    thread_local QHash<QString, Pattern> table;
-    if (const auto found = table.constFind(pattern); found != table.constEnd()) {
+    thread_local RecentAnswers<Pattern> table;
+    if (const Pattern *found = table.find(pattern)) {
         return *found;
-    }
-    if (table.size() >= kMaxPatterns) {
-        table.clear();
     }
     Pattern result;
     try {
-        result = std::make_shared<const std::wregex>(pattern.toStdWString(), std::regex_constants::ECMAScript);
+        result =
+            std::make_shared<const std::wregex>(pattern.toStdWString(), std::regex_constants::ECMAScript);
     } catch (const std::regex_error &) {
         result = nullptr;
     }
-    table.insert(pattern, result);
-    return result;
+    return table.insert(pattern, result);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "services/conditions/condition_evaluator.h"
 #include "services/conditions/condition_tree.h"
 
-#include "services/conditions/await_task.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QFile>
@@ -32,21 +32,25 @@ ConditionItem sizeIs(const char *size) {
 
 // Nodes of a condition tree, written as the rule wizard writes them.
 QString leafNode(const char *type, const char *op, const char *value) {
-    return QStringLiteral(R"({"type":"%1","label":"","op":"%2","value":"%3","isGroup":false,"exclude":false})")
+    return QStringLiteral(
+               R"({"type":"%1","label":"","op":"%2","value":"%3","isGroup":false,"exclude":false})")
         .arg(type, op, value);
 }
 
 QString groupNode(const char *logic, const QStringList &items) {
-    return QStringLiteral(R"({"isGroup":true,"logic":"%1","items":[%2],"exclude":false})").arg(logic, items.join(','));
+    return QStringLiteral(R"({"isGroup":true,"logic":"%1","items":[%2],"exclude":false})")
+        .arg(logic, items.join(','));
 }
 
-QString tree(const QStringList &nodes) { return u'[' + nodes.join(',') + u']'; }
+QString tree(const QStringList &nodes) {
+    return u'[' + nodes.join(',') + u']';
+}
 
 // Groups nested `levels` deep around one leaf.
 QString nestedTree(int levels) {
     const QString open = QStringLiteral(R"({"isGroup":true,"logic":"AND","items":[)");
-    return u'[' + open.repeated(levels) + leafNode("name", "equals", "a") + QStringLiteral("]}").repeated(levels) +
-           u']';
+    return u'[' + open.repeated(levels) + leafNode("name", "equals", "a") +
+           QStringLiteral("]}").repeated(levels) + u']';
 }
 
 class EvaluatorTest : public ::testing::Test {
@@ -59,7 +63,8 @@ protected:
     }
     EvaluationResult expression(const QString &text, int depth = 1) {
         // C0 and C2 hold for the file "a.txt", C1 does not.
-        const QHash<QString, ConditionItem> named = {{"C0", nameIs("a")}, {"C1", nameIs("b")}, {"C2", sizeIs("1")}};
+        const QHash<QString, ConditionItem> named = {
+            {"C0", nameIs("a")}, {"C1", nameIs("b")}, {"C2", sizeIs("1")}};
         return awaitTask(evaluator.evaluateExpression(text, named, file, depth));
     }
 
@@ -99,7 +104,8 @@ TEST_F(EvaluatorTest, ChainJoinsByModeAndStopsWhenDecided) {
 }
 
 TEST_F(EvaluatorTest, ChainAnswersMissingFilesAndDepthBeforeLookingAtTheFile) {
-    EXPECT_EQ(awaitTask(evaluator.evaluateChain({nameIs("a")}, RuleMatchMode::all, missing)).reason, "文件不存在");
+    EXPECT_EQ(awaitTask(evaluator.evaluateChain({nameIs("a")}, RuleMatchMode::all, missing)).reason,
+              "文件不存在");
     EXPECT_EQ(awaitTask(evaluator.evaluateChain({nameIs("a")}, RuleMatchMode::all, missing, 51)).reason,
               "条件嵌套过深(超过50层)");
     EXPECT_TRUE(chain({nameIs("a")}, RuleMatchMode::all, 50).matches);
@@ -142,13 +148,22 @@ TEST(ConditionTree, ReadsLeavesByTypeWordAndOperatorName) {
         Op op;
         std::optional<QString> value;
     } cases[] = {
-        {{{"type", "ext"}, {"op", "notContains"}, {"value", "jpg"}}, ConditionType::extensionFilter, Op::notContains, "jpg"},
-        {{{"type", "content"}, {"op", "contains"}, {"value", "a"}}, ConditionType::contentKeywordMatch, Op::contains, "a"},
+        {{{"type", "ext"}, {"op", "notContains"}, {"value", "jpg"}},
+         ConditionType::extensionFilter,
+         Op::notContains,
+         "jpg"},
+        {{{"type", "content"}, {"op", "contains"}, {"value", "a"}},
+         ConditionType::contentKeywordMatch,
+         Op::contains,
+         "a"},
         {{{"type", "fileAttributesCheck"}}, ConditionType::fileAttributesCheck, Op::equals, std::nullopt},
         {{{"type", "path"}, {"value", nullptr}}, ConditionType::pathExclude, Op::equals, std::nullopt},
         {{{"type", "size"}, {"value", 10}}, ConditionType::fileSizeCheck, Op::equals, "10"},
         // Enumeration names are not type words, and operator names are matched exactly.
-        {{{"type", "extensionFilter"}, {"op", "Contains"}, {"value", "x"}}, ConditionType::fileNameMatch, Op::equals, "x"},
+        {{{"type", "extensionFilter"}, {"op", "Contains"}, {"value", "x"}},
+         ConditionType::fileNameMatch,
+         Op::equals,
+         "x"},
         {json::object(), ConditionType::fileNameMatch, Op::equals, std::nullopt},
     };
     for (const auto &c : cases) {
@@ -212,7 +227,8 @@ TEST_F(EvaluatorTest, ExpressionErrorsBecomeReasons) {
         EXPECT_EQ(result.reason, QString::fromUtf8(c.reason));
     }
     EXPECT_EQ(expression("C0", 51).reason, "表达式嵌套过深(超过50层)");
-    EXPECT_EQ(awaitTask(evaluator.evaluateExpression("C0", {{"C0", nameIs("a")}}, missing, 1)).reason, "文件不存在");
+    EXPECT_EQ(awaitTask(evaluator.evaluateExpression("C0", {{"C0", nameIs("a")}}, missing, 1)).reason,
+              "文件不存在");
 }
 
 TEST_F(EvaluatorTest, ExpressionsBindAndTighterThanOrAndIgnoreKeywordCase) {
@@ -260,7 +276,8 @@ TEST_F(EvaluatorTest, CacheAnswersForSixtySecondsEvenAfterTheFileChanged) {
 }
 
 TEST_F(EvaluatorTest, AMissingFileIsNotCached) {
-    EXPECT_EQ(awaitTask(evaluator.evaluate(nameIs("missing"), missing, FileHandle(missing))).reason, "文件不存在");
+    EXPECT_EQ(awaitTask(evaluator.evaluate(nameIs("missing"), missing, FileHandle(missing))).reason,
+              "文件不存在");
     EXPECT_EQ(evaluator.cacheSize(), 0);
     folder.write("missing.txt");
     EXPECT_TRUE(awaitTask(evaluator.evaluate(nameIs("missing"), missing, FileHandle(missing))).matches);

@@ -28,21 +28,22 @@ TEST_P(CompareStringTest, ComparesCaseSensitively) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, CompareStringTest,
-    ::testing::Values(CompareCase{"report", Op::equals, "report", true}, CompareCase{"report", Op::equals, "Report", false},
-                      CompareCase{"report", Op::notEquals, "Report", true},
-                      CompareCase{"report", Op::contains, "port", true},
-                      CompareCase{"report", Op::notContains, "port", false},
-                      CompareCase{"report", Op::startsWith, "rep", true}, CompareCase{"report", Op::endsWith, "rt", true},
-                      // A search, not a whole match, with ECMAScript syntax and no case folding.
-                      CompareCase{"IMG_2041", Op::matches, "\\d{4}$", true},
-                      CompareCase{"IMG_2041", Op::matches, "^img", false},
-                      CompareCase{"发票2024", Op::matches, "^发票\\d+", true},
-                      CompareCase{"a.b", Op::matches, "(?=b)", true},
-                      // A pattern that does not compile is a non-match, never an error.
-                      CompareCase{"report", Op::matches, "([a-", false}, CompareCase{"report", Op::matches, "*", false},
-                      // Operators without a text meaning never match.
-                      CompareCase{"report", Op::greaterThan, "report", false},
-                      CompareCase{"report", Op::before, "", false}));
+    ::testing::Values(
+        CompareCase{"report", Op::equals, "report", true}, CompareCase{"report", Op::equals, "Report", false},
+        CompareCase{"report", Op::notEquals, "Report", true},
+        CompareCase{"report", Op::contains, "port", true},
+        CompareCase{"report", Op::notContains, "port", false},
+        CompareCase{"report", Op::startsWith, "rep", true}, CompareCase{"report", Op::endsWith, "rt", true},
+        // A search, not a whole match, with ECMAScript syntax and no case folding.
+        CompareCase{"IMG_2041", Op::matches, "\\d{4}$", true},
+        CompareCase{"IMG_2041", Op::matches, "^img", false},
+        CompareCase{"发票2024", Op::matches, "^发票\\d+", true},
+        CompareCase{"a.b", Op::matches, "(?=b)", true},
+        // A pattern that does not compile is a non-match, never an error.
+        CompareCase{"report", Op::matches, "([a-", false}, CompareCase{"report", Op::matches, "*", false},
+        // Operators without a text meaning never match.
+        CompareCase{"report", Op::greaterThan, "report", false},
+        CompareCase{"report", Op::before, "", false}));
 
 struct SizeCase {
     const char *text;
@@ -51,14 +52,18 @@ struct SizeCase {
 
 class ParseFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(ParseFileSizeTest, ReadsNumberAndUnit) { EXPECT_EQ(parseFileSize(GetParam().text), GetParam().bytes); }
+TEST_P(ParseFileSizeTest, ReadsNumberAndUnit) {
+    EXPECT_EQ(parseFileSize(GetParam().text), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseFileSizeTest,
-                         ::testing::Values(SizeCase{"10", 10}, SizeCase{"10MB", 10485760}, SizeCase{" 10 mb ", 10485760},
-                                           SizeCase{"1.5kb", 1536}, SizeCase{"0.5b", 1}, SizeCase{"1.0005kb", 1025},
-                                           SizeCase{"2TB", 2199023255552}, SizeCase{"-5", -5}, SizeCase{"+7", 7},
-                                           SizeCase{"abc", 0}, SizeCase{"", 0}, SizeCase{"10 KiB", 0},
-                                           SizeCase{"-1.5kb", 0}, SizeCase{"99999999999999999999", INT64_MAX},
+                         ::testing::Values(SizeCase{"10", 10}, SizeCase{"10MB", 10485760},
+                                           SizeCase{" 10 mb ", 10485760}, SizeCase{"1.5kb", 1536},
+                                           SizeCase{"0.5b", 1}, SizeCase{"1.0005kb", 1025},
+                                           SizeCase{"2TB", 2199023255552}, SizeCase{"-5", -5},
+                                           SizeCase{"+7", 7}, SizeCase{"abc", 0}, SizeCase{"", 0},
+                                           SizeCase{"10 KiB", 0}, SizeCase{"-1.5kb", 0},
+                                           SizeCase{"99999999999999999999", INT64_MAX},
                                            SizeCase{"99999999999999999999999", INT64_MAX}));
 
 TEST(FormatFileSize, UsesOneDecimalFromAKilobyte) {

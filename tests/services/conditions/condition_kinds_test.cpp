@@ -4,7 +4,7 @@
 #include "services/conditions/path_conditions.h"
 #include "services/conditions/relative_time.h"
 
-#include "services/conditions/await_task.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -35,7 +35,7 @@ ConditionItem condition(ConditionType type, Op op, std::optional<QString> value)
 struct KindCase {
     const char *subject; // a path, or a file name inside the test folder
     Op op;
-    const char *value;   // nullptr: no value
+    const char *value; // nullptr: no value
     bool matches;
     const char *reason;
 };
@@ -51,7 +51,8 @@ void expectAnswer(const EvaluationResult &result, const KindCase &c) {
 
 void setModified(const QString &path, const DateTime &time) {
     const int64_t us = time.utcMicros();
-    const struct timespec times[2] = {{us / 1000000, (us % 1000000) * 1000}, {us / 1000000, (us % 1000000) * 1000}};
+    const struct timespec times[2] = {{us / 1000000, (us % 1000000) * 1000},
+                                      {us / 1000000, (us % 1000000) * 1000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
@@ -61,23 +62,26 @@ class FileNameTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(FileNameTest, ComparesTheBaseNameWithoutItsLastExtension) {
     const KindCase &c = GetParam();
-    expectAnswer(evaluateFileNameMatch(c.subject, condition(ConditionType::fileNameMatch, c.op, valueOf(c))), c);
+    expectAnswer(evaluateFileNameMatch(c.subject, condition(ConditionType::fileNameMatch, c.op, valueOf(c))),
+                 c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileNameTest,
-    ::testing::Values(KindCase{"/d/report.final.pdf", Op::equals, "report.final", true, "文件名匹配: report.final"},
-                      KindCase{"/d/report.final.pdf", Op::equals, "Report.final", false, "文件名不匹配: report.final"},
-                      KindCase{"/d/.bashrc", Op::startsWith, ".bash", true, "文件名匹配: .bashrc"},
-                      KindCase{"/d/IMG_2041.jpg", Op::matches, "^IMG_\\d+$", true, "文件名匹配: IMG_2041"},
-                      KindCase{"/d/IMG_2041.jpg", Op::matches, "[", false, "文件名不匹配: IMG_2041"},
-                      KindCase{"/d/notes.txt", Op::equals, nullptr, false, "文件名不匹配: notes"}));
+    ::testing::Values(
+        KindCase{"/d/report.final.pdf", Op::equals, "report.final", true, "文件名匹配: report.final"},
+        KindCase{"/d/report.final.pdf", Op::equals, "Report.final", false, "文件名不匹配: report.final"},
+        KindCase{"/d/.bashrc", Op::startsWith, ".bash", true, "文件名匹配: .bashrc"},
+        KindCase{"/d/IMG_2041.jpg", Op::matches, "^IMG_\\d+$", true, "文件名匹配: IMG_2041"},
+        KindCase{"/d/IMG_2041.jpg", Op::matches, "[", false, "文件名不匹配: IMG_2041"},
+        KindCase{"/d/notes.txt", Op::equals, nullptr, false, "文件名不匹配: notes"}));
 
 class ExtensionTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(ExtensionTest, ComparesTheLowerCasedExtension) {
     const KindCase &c = GetParam();
-    expectAnswer(evaluateExtensionFilter(c.subject, condition(ConditionType::extensionFilter, c.op, valueOf(c))), c);
+    expectAnswer(
+        evaluateExtensionFilter(c.subject, condition(ConditionType::extensionFilter, c.op, valueOf(c))), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,18 +109,18 @@ TEST_P(PathExcludeTest, ExcludesOnlyPathsStrictlyBelowTheFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathExcludeTest,
-    ::testing::Values(
-        KindCase{"/data/Temp/x.txt", Op::equals, "/data/Temp", false, "路径被排除: /data/Temp/x.txt → /data/Temp"},
-        KindCase{"/data//Temp/./sub/y.txt", Op::equals, "/data/Temp/", false,
-                 "路径被排除: /data//Temp/./sub/y.txt → /data/Temp/"},
-        // A sibling whose name merely begins with the folder's name, and the folder itself.
-        KindCase{"/data/Temp2/z.txt", Op::equals, "/data/Temp", true, "路径不在排除范围内"},
-        KindCase{"/data/Temp", Op::equals, "/data/Temp", true, "路径不在排除范围内"},
-        // Paths compare exactly on this platform.
-        KindCase{"/data/temp/x.txt", Op::equals, "/data/Temp", true, "路径不在排除范围内"},
-        KindCase{"/data/x.txt", Op::equals, "/", false, "路径被排除: /data/x.txt → /"},
-        KindCase{"/data/x.txt", Op::equals, "", true, "排除路径为空，默认放行"},
-        KindCase{"/data/x.txt", Op::equals, nullptr, true, "排除路径为空，默认放行"}));
+    ::testing::Values(KindCase{"/data/Temp/x.txt", Op::equals, "/data/Temp", false,
+                               "路径被排除: /data/Temp/x.txt → /data/Temp"},
+                      KindCase{"/data//Temp/./sub/y.txt", Op::equals, "/data/Temp/", false,
+                               "路径被排除: /data//Temp/./sub/y.txt → /data/Temp/"},
+                      // A sibling whose name merely begins with the folder's name, and the folder itself.
+                      KindCase{"/data/Temp2/z.txt", Op::equals, "/data/Temp", true, "路径不在排除范围内"},
+                      KindCase{"/data/Temp", Op::equals, "/data/Temp", true, "路径不在排除范围内"},
+                      // Paths compare exactly on this platform.
+                      KindCase{"/data/temp/x.txt", Op::equals, "/data/Temp", true, "路径不在排除范围内"},
+                      KindCase{"/data/x.txt", Op::equals, "/", false, "路径被排除: /data/x.txt → /"},
+                      KindCase{"/data/x.txt", Op::equals, "", true, "排除路径为空，默认放行"},
+                      KindCase{"/data/x.txt", Op::equals, nullptr, true, "排除路径为空，默认放行"}));
 
 class FileSizeTest : public ::testing::TestWithParam<KindCase> {};
 
@@ -174,12 +178,14 @@ TEST(ModifiedTime, DayCountsMeetAtLocalMidnightInEveryZone) {
         EXPECT_TRUE(check(Op::after, "0").matches) << zone;
         EXPECT_TRUE(check(Op::equals, "0").matches) << zone;
         EXPECT_FALSE(check(Op::before, " 0 ").matches) << zone;
-        EXPECT_EQ(check(Op::equals, "0").reason, "修改时间符合: " + formatFileTime(midnight.addSecs(30 * 60)));
+        EXPECT_EQ(check(Op::equals, "0").reason,
+                  "修改时间符合: " + formatFileTime(midnight.addSecs(30 * 60)));
 
         setModified(path, midnight.addSecs(-30 * 60));
         EXPECT_FALSE(check(Op::after, "0").matches) << zone;
         EXPECT_TRUE(check(Op::equals, "1").matches) << zone;
-        EXPECT_EQ(check(Op::equals, "0").reason, "修改时间不符合: " + formatFileTime(midnight.addSecs(-30 * 60)));
+        EXPECT_EQ(check(Op::equals, "0").reason,
+                  "修改时间不符合: " + formatFileTime(midnight.addSecs(-30 * 60)));
     }
 }
 
@@ -189,7 +195,8 @@ TEST(ModifiedTime, AcceptsIsoDatesAndRefusesOtherTexts) {
     setModified(path, DateTime::fromUtcMicros(1700000000123456)); // 2023-11-14 22:13:20.123456Z
     const FileHandle file(path);
     const auto check = [&](Op op, const char *value) {
-        return evaluateModifiedTimeCheck(file, condition(ConditionType::modifiedTimeCheck, op, QString(value)));
+        return evaluateModifiedTimeCheck(file,
+                                         condition(ConditionType::modifiedTimeCheck, op, QString(value)));
     };
     EXPECT_TRUE(check(Op::before, "2023-11-14T22:13:21Z").matches);
     EXPECT_TRUE(check(Op::after, "2023-11-14 22:13:20Z").matches);
@@ -206,7 +213,8 @@ TEST(CreationTime, ReadsTheBirthTimeOrTheChangeTime) {
     TempFolder folder;
     const FileHandle file(folder.write("c.txt", "x"));
     const auto check = [&](Op op, const char *value) {
-        return evaluateCreationTimeCheck(file, condition(ConditionType::creationTimeCheck, op, QString(value)));
+        return evaluateCreationTimeCheck(file,
+                                         condition(ConditionType::creationTimeCheck, op, QString(value)));
     };
     // Made just now: today, after today's midnight, and not before it.
     EXPECT_TRUE(check(Op::equals, "0").matches);
@@ -217,8 +225,8 @@ TEST(CreationTime, ReadsTheBirthTimeOrTheChangeTime) {
 class FileAttributesTest : public ::testing::Test {
 protected:
     EvaluationResult check(const QString &path, const char *value) {
-        return evaluateFileAttributesCheck(FileHandle(path), condition(ConditionType::fileAttributesCheck, Op::equals,
-                                                                       QString::fromUtf8(value)));
+        return evaluateFileAttributesCheck(FileHandle(path), condition(ConditionType::fileAttributesCheck,
+                                                                       Op::equals, QString::fromUtf8(value)));
     }
     TempFolder folder;
 };
@@ -239,12 +247,16 @@ TEST_F(FileAttributesTest, AMissingKeyRequiresTheAttributeOffWhileIgnoreSkipsIt)
     } cases[] = {
         {plain, R"({"readOnly":"ignore","hidden":"ignore"})", true, "文件属性匹配: 只读=忽略, 隐藏=忽略"},
         {plain, R"({"readOnly":null,"hidden":"IGNORE"})", true, "文件属性匹配: 只读=忽略, 隐藏=忽略"},
-        {plain, R"({"readOnly":"true"})", false, "文件属性不匹配: 只读=false(期望=true), 隐藏=false(期望=false)"},
-        {readOnly, R"({"readOnly":"true"})", true, "文件属性匹配: 只读=true(期望=true), 隐藏=false(期望=false)"},
-        {readOnly, R"({"readOnly":true,"hidden":"ignore"})", true, "文件属性匹配: 只读=true(期望=true), 隐藏=忽略"},
+        {plain, R"({"readOnly":"true"})", false,
+         "文件属性不匹配: 只读=false(期望=true), 隐藏=false(期望=false)"},
+        {readOnly, R"({"readOnly":"true"})", true,
+         "文件属性匹配: 只读=true(期望=true), 隐藏=false(期望=false)"},
+        {readOnly, R"({"readOnly":true,"hidden":"ignore"})", true,
+         "文件属性匹配: 只读=true(期望=true), 隐藏=忽略"},
         // Not an object: both attributes are required off.
         {dotHidden, "hidden", false, "文件属性不匹配: 只读=false(期望=false), 隐藏=true(期望=false)"},
-        {listedHidden, R"({"readOnly":"ignore","hidden":"true"})", true, "文件属性匹配: 只读=忽略, 隐藏=true(期望=true)"},
+        {listedHidden, R"({"readOnly":"ignore","hidden":"true"})", true,
+         "文件属性匹配: 只读=忽略, 隐藏=true(期望=true)"},
     };
     for (const auto &c : cases) {
         const EvaluationResult result = check(c.path, c.value);
@@ -274,13 +286,16 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"", Op::notContains, "zeta,BETA", false, "内容包含关键字: BETA"},
         KindCase{"", Op::notContains, "zeta", true, "内容关键字匹配: zeta"},
         KindCase{"", Op::contains, "[ALL]alpha, release", true, "内容包含全部关键字: alpha, release"},
-        KindCase{"", Op::notContains, "[ALL]alpha,gamma,delta", false, "内容未包含全部关键字，缺少: gamma, delta"},
+        KindCase{"", Op::notContains, "[ALL]alpha,gamma,delta", false,
+                 "内容未包含全部关键字，缺少: gamma, delta"},
         KindCase{"", Op::contains, "  ", false, "关键字为空"},
         KindCase{"", Op::contains, "[ALL] , ", false, "关键字为空"},
         KindCase{"", Op::contains, "a,b,c,d,e,f", false, "关键字过多（6个），最多支持5个"},
         KindCase{"", Op::contains, "a,b,c,d,e", true, "内容关键字匹配: a,b,c,d,e"},
-        KindCase{"", Op::contains, R"({"keyword":"ALPHA","caseSensitive":true})", false, "内容关键字不匹配: ALPHA"},
-        KindCase{"", Op::contains, R"({"keyword":"Alpha","caseSensitive":"yes"})", true, "内容关键字匹配: Alpha"},
+        KindCase{"", Op::contains, R"({"keyword":"ALPHA","caseSensitive":true})", false,
+                 "内容关键字不匹配: ALPHA"},
+        KindCase{"", Op::contains, R"({"keyword":"Alpha","caseSensitive":"yes"})", true,
+                 "内容关键字匹配: Alpha"},
         KindCase{"", Op::contains, R"({"keyword":"alpha","maxBytes":31})", false,
                  "文件过大，跳过内容匹配: 32 bytes > 31 bytes"},
         KindCase{"", Op::contains, R"({"keyword":"alpha","maxBytes":"32"})", true, "内容关键字匹配: alpha"}));
@@ -292,6 +307,26 @@ TEST(ContentKeyword, FindsACharacterSplitBetweenChunks) {
     const ConditionItem item = condition(ConditionType::contentKeywordMatch, Op::contains, QString("发票"));
     for (const qint64 chunk : {qint64{1}, qint64{2}, qint64{4}}) {
         EXPECT_TRUE(awaitTask(evaluateContentKeywordMatch(FileHandle(path), item, chunk)).matches) << chunk;
+    }
+}
+
+TEST(ContentKeyword, IgnoresCaseBeyondAsciiToo) {
+    TempFolder folder;
+    const struct {
+        const char *content;
+        const char *keyword;
+    } cases[] = {
+        {"GRÖSSE ÄRGER", "grösse"},
+        {"GRÖSSE ÄRGER", "ärger"},
+        // Characters that do not lower one to one.
+        {"İSTANBUL", "i\u0307stanbul"},
+        {"\U00010400", "\U00010428"},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder.write("t.txt", QByteArray(c.content));
+        const ConditionItem item =
+            condition(ConditionType::contentKeywordMatch, Op::contains, QString::fromUtf8(c.keyword));
+        EXPECT_TRUE(awaitTask(evaluateContentKeywordMatch(FileHandle(path), item)).matches) << c.keyword;
     }
 }
 
