@@ -12,4 +12,10 @@ public:
     explicit ZipArchiveError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// An entry that unpacks to more bytes than the caller allowed.
+class ZipByteLimitError : public ZipArchiveError {
+public:
+    using ZipArchiveError::ZipArchiveError;
+};
+
 } // namespace quillmarsh::platform

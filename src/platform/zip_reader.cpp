@@ -92,7 +92,7 @@ int64_t ZipReader::copyTo(const ZipEntry &entry, QIODevice &out, int64_t byteLim
             return written;
         }
         if (written + read > byteLimit) {
-            throw ZipArchiveError(QStringLiteral("Entry %1 holds more data than allowed").arg(entry.name));
+            throw ZipByteLimitError(QStringLiteral("Entry %1 holds more data than allowed").arg(entry.name));
         }
         if (out.write(chunk.constData(), read) != read) {
             throw ZipArchiveError(QStringLiteral("Cannot write entry %1: %2").arg(entry.name, out.errorString()));

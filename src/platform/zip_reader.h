@@ -38,8 +38,8 @@ public:
     const std::vector<ZipEntry> &entries() const { return entries_; }
 
     // Decompresses the entry into the device and returns the bytes written. Throws
-    // ZipArchiveError on a damaged entry, a failed write, or before writing past byteLimit
-    // bytes (the real content can be larger than the declared size).
+    // ZipArchiveError on a damaged entry or a failed write, and ZipByteLimitError before writing
+    // past byteLimit bytes (the real content can be larger than the declared size).
     int64_t copyTo(const ZipEntry &entry, QIODevice &out, int64_t byteLimit) const;
 
 private:

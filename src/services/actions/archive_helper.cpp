@@ -15,6 +15,7 @@
 #include <QSysInfo>
 
 #include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 
 #include <chrono>
 #include <limits>
@@ -30,6 +31,16 @@ const QString kPasswordMessage = QStringLiteral("密码错误或压缩文件需�
 // Switches every run shares: no progress lines, UTF-8 console text, and an empty password so an
 // encrypted archive fails instead of prompting on a pipe nobody writes to.
 QStringList commonSwitches() { return {QStringLiteral("-bd"), QStringLiteral("-sccUTF-8"), QStringLiteral("-p")}; }
+
+// Built outside the coroutines: GCC 12 mishandles brace-initialised temporaries inside them.
+QStringList listArguments(const QString &command, const QString &archivePath) {
+    return QStringList{command} + commonSwitches() + QStringList{QStringLiteral("--"), archivePath};
+}
+
+QStringList extractArguments(const QString &archivePath, const QString &folder) {
+    return QStringList{QStringLiteral("x"), QStringLiteral("-y")} + commonSwitches() +
+           QStringList{QStringLiteral("-o") + folder, QStringLiteral("--"), archivePath};
+}
 
 QString lowerExtension(const QString &path) { return QFileInfo(path).suffix().toLower(); }
 
@@ -78,6 +89,13 @@ QString ArchiveHelper::sizeLimitMessage(int64_t uncompressed) {
     return QStringLiteral("Uncompressed size exceeds limit: %1 > 10GB").arg(action_utils::formatFileSize(uncompressed));
 }
 
+QString ArchiveHelper::limitExceededMessage(int64_t bytes, int64_t archiveLength) {
+    if (bytes > kMaxUncompressedBytes || archiveLength < 1) {
+        return sizeLimitMessage(bytes);
+    }
+    return zipBombMessage(static_cast<double>(bytes) / static_cast<double>(archiveLength), archiveLength, bytes);
+}
+
 QString ArchiveHelper::_getApplicationDir() { return QCoreApplication::applicationDirPath(); }
 
 std::optional<QString> ArchiveHelper::_find7ZipPath() const {
@@ -86,7 +104,8 @@ std::optional<QString> ArchiveHelper::_find7ZipPath() const {
         QSysInfo::currentCpuArchitecture() == QLatin1String("arm64") ? QStringLiteral("arm64") : QStringLiteral("x64");
     const QStringList candidates = {
         QStringLiteral("/usr/bin/7zz"),   QStringLiteral("/usr/bin/7z"),   QStringLiteral("/usr/bin/7za"),
-        tools + u'/' + cpu + u"/7zz", tools + u'/' + cpu + u"/7za", tools + u"/7zz", tools + u"/7za",
+        tools + u'/' + cpu + QStringLiteral("/7zz"), tools + u'/' + cpu + QStringLiteral("/7za"),
+        tools + QStringLiteral("/7zz"),              tools + QStringLiteral("/7za"),
     };
     for (const QString &candidate : candidates) {
         const QFileInfo info(candidate);
@@ -110,16 +129,19 @@ QCoro::Task<ArchiveHelper::ProcessOutcome> ArchiveHelper::run7Zip(QString progra
     }
     const bool watched = !watchedFolder.isEmpty();
     while (process.state() != QProcess::NotRunning) {
-        co_await qCoro(process).waitForFinished(watched ? kWatchInterval : std::chrono::milliseconds(-1));
+        const std::chrono::milliseconds wait = watched ? kWatchInterval : std::chrono::milliseconds(-1);
+        auto finished = qCoro(&process, &QProcess::finished, wait);
+        co_await std::move(finished);
         if (!watched || process.state() == QProcess::NotRunning) {
             continue;
         }
         // Declared sizes can lie; what lands on disk is what counts.
-        const int64_t bytes = co_await runOffLoop([watchedFolder] { return platform::ExtractedTree::byteSize(watchedFolder); });
+        auto measure = runOffLoop([watchedFolder] { return platform::ExtractedTree::byteSize(watchedFolder); });
+        const int64_t bytes = co_await std::move(measure);
         if (bytes > byteLimit) {
-            process.kill();
-            co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));
             outcome.stoppedAtBytes = bytes;
+            process.kill();
+            process.waitForFinished();
         }
     }
     outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -185,16 +207,17 @@ QCoro::Task<ArchiveHelper::Listing> ArchiveHelper::listArchive(QString archivePa
         co_return listing;
     }
     try {
-        const auto run = [&](const QString &command) {
-            return run7Zip(*program, QStringList{command} + commonSwitches() + QStringList{QStringLiteral("--"), archivePath},
-                           QString(), 0);
-        };
-        ProcessOutcome outcome = co_await run(QStringLiteral("l"));
+        const QStringList listCommand = listArguments(QStringLiteral("l"), archivePath);
+        const QString noWatch;
+        auto listRun = run7Zip(*program, listCommand, noWatch, 0);
+        ProcessOutcome outcome = co_await std::move(listRun);
         if (outcome.exitCode == 0) {
             listing.info = _parseArchiveListOutput(outcome.output);
             if (!listing.info) {
                 // No size in the listing: let 7-Zip decompress without writing and count.
-                outcome = co_await run(QStringLiteral("t"));
+                const QStringList test = listArguments(QStringLiteral("t"), archivePath);
+                auto testRun = run7Zip(*program, test, noWatch, 0);
+                outcome = co_await std::move(testRun);
                 listing.info = outcome.exitCode == 0 ? parseTestOutput(outcome.output) : std::nullopt;
             }
         }
@@ -209,11 +232,14 @@ QCoro::Task<ArchiveHelper::Listing> ArchiveHelper::listArchive(QString archivePa
 }
 
 QCoro::Task<std::optional<ArchiveInfo>> ArchiveHelper::getArchiveInfo(QString archivePath) {
-    co_return (co_await listArchive(std::move(archivePath))).info;
+    auto listing = listArchive(archivePath);
+    const Listing result = co_await std::move(listing);
+    co_return result.info;
 }
 
 QCoro::Task<ZipBombVerdict> ArchiveHelper::detectZipBomb(QString archivePath) {
-    const Listing listing = co_await listArchive(archivePath);
+    auto listRun = listArchive(archivePath);
+    const Listing listing = co_await std::move(listRun);
     if (listing.needsPassword) {
         throw ActionError(kPasswordMessage);
     }
@@ -233,7 +259,9 @@ QCoro::Task<std::optional<QString>> ArchiveHelper::extract(QString archivePath, 
     if (!handlesExtension(lowerExtension(archivePath))) {
         co_return std::nullopt;
     }
-    co_return co_await _extractWith7Zip(std::move(archivePath), std::move(folder));
+    auto extraction = _extractWith7Zip(archivePath, folder);
+    const QString extracted = co_await std::move(extraction);
+    co_return extracted;
 }
 
 QCoro::Task<QString> ArchiveHelper::_extractWith7Zip(QString archivePath, QString folder) {
@@ -253,25 +281,27 @@ QCoro::Task<QString> ArchiveHelper::_extractWith7Zip(QString archivePath, QStrin
     try {
         actionDebug(kTag, QStringLiteral("使用 7-Zip 解压: %1 -> %2").arg(archivePath, folder));
         const int64_t length = QFileInfo(archivePath).size();
-        const QStringList arguments = QStringList{QStringLiteral("x"), QStringLiteral("-y")} + commonSwitches() +
-                                      QStringList{QStringLiteral("-o") + folder, QStringLiteral("--"), archivePath};
-        const ProcessOutcome outcome = co_await run7Zip(*program, arguments, folder, byteLimitFor(length));
-        if (outcome.stoppedAtBytes) {
-            removeFolder();
-            const int64_t bytes = *outcome.stoppedAtBytes;
-            throw ActionError(bytes > kMaxUncompressedBytes
-                                  ? sizeLimitMessage(bytes)
-                                  : zipBombMessage(static_cast<double>(bytes) / static_cast<double>(length), length, bytes));
-        }
-        if (outcome.exitCode != 0) {
+        const QStringList arguments = extractArguments(archivePath, folder);
+        auto run = run7Zip(*program, arguments, folder, byteLimitFor(length));
+        const ProcessOutcome outcome = co_await std::move(run);
+        if (outcome.exitCode != 0 && !outcome.stoppedAtBytes) {
             actionDebug(kTag, QStringLiteral("7-Zip 解压失败 (exitCode: %1): %2").arg(outcome.exitCode).arg(outcome.errorOutput));
             removeFolder();
-            throw ActionError(outcome.exitCode == 2 ? kPasswordMessage : QStringLiteral("解压失败: ") + outcome.errorOutput);
+            // 7-Zip answers 2 for every fatal error; only name the password when it was the cause.
+            const bool password = outcome.exitCode == 2 && mentionsPassword(outcome.errorOutput + outcome.output);
+            throw ActionError(password ? kPasswordMessage : QStringLiteral("解压失败: ") + outcome.errorOutput);
         }
-        const QStringList removed =
-            co_await runOffLoop([folder] { return platform::ExtractedTree::removeUnsafeEntries(folder); });
+        auto vetting = runOffLoop([folder] { return platform::ExtractedTree::removeUnsafeEntries(folder); });
+        const QStringList removed = co_await std::move(vetting);
         for (const QString &path : removed) {
             actionWarning(kTag, QStringLiteral("Removed link or special file from extraction: ") + path);
+        }
+        auto measure = runOffLoop([folder] { return platform::ExtractedTree::byteSize(folder); });
+        const int64_t written = co_await std::move(measure);
+        const int64_t bytes = outcome.stoppedAtBytes.value_or(written);
+        if (bytes > byteLimitFor(length)) {
+            removeFolder();
+            throw ActionError(limitExceededMessage(bytes, length));
         }
         actionDebug(kTag, QStringLiteral("7-Zip 解压成功: ") + archivePath);
         co_return folder;

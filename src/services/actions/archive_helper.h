@@ -42,6 +42,9 @@ public:
     // "Uncompressed size exceeds limit: 10.5 GB > 10GB"
     static QString sizeLimitMessage(int64_t uncompressed);
 
+    // The refusal for an archive of this length that unpacked to more than byteLimitFor() allows.
+    static QString limitExceededMessage(int64_t bytes, int64_t archiveLength);
+
     // Unpacks the archive into the folder (created with its parents) and answers the folder, or
     // nothing for an extension 7-Zip is not used for. Links and other entries that could reach
     // outside the folder are removed afterwards; unpacking stops once more bytes are written than

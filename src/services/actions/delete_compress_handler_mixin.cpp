@@ -1,0 +1,230 @@
+#include "services/actions/delete_compress_handler_mixin.h"
+
+#include "core/error_text.h"
+#include "core/path_rules.h"
+#include "platform/file_system_error.h"
+#include "platform/no_replace_rename.h"
+#include "platform/zip_reader.h"
+#include "platform/zip_writer.h"
+#include "services/actions/action_debug.h"
+#include "services/actions/action_error.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/action_utils.h"
+#include "services/actions/archive_helper.h"
+#include "services/actions/off_loop.h"
+#include "services/actions/permanent_delete.h"
+#include "services/actions/recycle_bin_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr const char *kTag = "ActionExecutor";
+constexpr int kRenameAttempts = 100;
+const QString kZip = QStringLiteral("zip");
+
+using Flag = McpExecutionConfirmations::Flag;
+
+// Something at the path, a dangling link included.
+bool entryExists(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Writes the safe file entries of an archive into folder, never replacing a file; on any failure
+// the files written so far are removed again and the error passes on.
+void restoreEntries(const QString &archivePath, const QString &folder) {
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly)) {
+        throw ActionError(QStringLiteral("Cannot read archive: ") + archivePath);
+    }
+    const platform::ZipReader reader(archive.readAll());
+    int64_t budget = ArchiveHelper::byteLimitFor(archive.size());
+    QStringList written;
+    try {
+        for (const platform::ZipEntry &entry : reader.entries()) {
+            if (entry.kind == platform::ZipEntry::Kind::link ||
+                !action_utils::isPathSafeForExtraction(entry.name, folder)) {
+                actionWarning(kTag, QStringLiteral("Undo compress: unsafe file path detected, skipped: ") + entry.name);
+                continue;
+            }
+            const QString target = path_rules::join(folder, entry.name);
+            QFile out(target);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                throw ActionError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+            }
+            written.append(target);
+            budget -= reader.copyTo(entry, out, budget);
+        }
+    } catch (...) {
+        for (const QString &path : written) {
+            QFile::remove(path);
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+DeleteCompressHandlerMixin::DeleteCompressHandlerMixin(ActionExecutor &executor) : executor_(executor) {}
+
+QList<ActionType> DeleteCompressHandlerMixin::stepTypes() const {
+    return {ActionType::deleteFile, ActionType::compress};
+}
+
+QList<ActionType> DeleteCompressHandlerMixin::undoTypes() const { return {ActionType::compress}; }
+
+QCoro::Task<ActionResult> DeleteCompressHandlerMixin::runStep(StepRequest request) {
+    if (request.action.type == ActionType::deleteFile) {
+        co_await handleDelete(std::move(request));
+        co_return ActionResult::done(std::nullopt);
+    }
+    co_return ActionResult::done(co_await handleCompress(std::move(request)));
+}
+
+QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undo(OperationLog record) {
+    co_return co_await undoCompress(std::move(record));
+}
+
+QCoro::Task<void> DeleteCompressHandlerMixin::handleDelete(StepRequest request) {
+    const McpExecutionConfirmations &granted = request.context.mcpConfirmations();
+    granted.require(Flag::allowDestructive, QStringLiteral("delete action"));
+    OperationLog record = request.record(ActionType::deleteFile);
+    if (DeleteParams::read(request.params).permanent) {
+        granted.require(Flag::allowPermanentDelete, QStringLiteral("permanent delete"));
+        const QString path = request.path;
+        co_await runOffLoop([path] { deleteForGood(path); });
+        record.message = QStringLiteral("Permanent delete");
+    } else {
+        const bool trashed = co_await moveToRecycleBin(request.path, granted.allow_recycle_fallback);
+        record.message = trashed ? QStringLiteral("Moved to recycle bin")
+                                 : QStringLiteral("Recycle bin failed, permanently deleted");
+    }
+    request.log(record);
+}
+
+QString DeleteCompressHandlerMixin::_resolveCompressConflict(const QString &archivePath) {
+    return action_utils::firstFreeNumberedPath(archivePath);
+}
+
+QString DeleteCompressHandlerMixin::_buildCompressLogMessage(bool cleanup, const QString &format,
+                                                             const std::optional<QString> &requestedFormat) {
+    QStringList parts;
+    if (requestedFormat && *requestedFormat != format) {
+        parts.append(QStringLiteral("legacyFormat=") + *requestedFormat);
+    }
+    parts.append(QStringLiteral("format=") + format);
+    if (cleanup) {
+        parts.append(QStringLiteral("cleanup=true"));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile) {
+    const QString wanted = action_utils::buildCompressTargetPath(sourcePath);
+    const QString temporary = path_rules::join(
+        path_rules::parent(wanted),
+        u'.' + path_rules::baseName(wanted) + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+            QStringLiteral(".part"));
+    co_return co_await runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
+        try {
+            platform::ZipWriter writer(temporary);
+            if (sourceIsFile) {
+                writer.addFile(sourcePath, path_rules::baseName(sourcePath));
+            } else {
+                writer.addFolder(sourcePath);
+            }
+            writer.close();
+            // Another program may take the name while we write: then the next free one.
+            for (int attempt = 0;; ++attempt) {
+                const QString archivePath = _resolveCompressConflict(wanted);
+                try {
+                    platform::NoReplaceRename::rename(temporary, archivePath);
+                    return archivePath;
+                } catch (const platform::FileSystemError &error) {
+                    if (error.errorNumber() != EEXIST || attempt == kRenameAttempts) {
+                        throw;
+                    }
+                }
+            }
+        } catch (...) {
+            QFile::remove(temporary);
+            throw;
+        }
+    });
+}
+
+QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest request) {
+    const CompressParams params = CompressParams::read(request.params);
+    // Every request is written as a zip archive, whatever word it used.
+    if (params.requestedFormat && *params.requestedFormat != kZip) {
+        actionDebug(kTag, QStringLiteral("Detected legacy compression format `%1`, auto-downgraded to zip as per "
+                                         "ZIP-only policy")
+                              .arg(*params.requestedFormat));
+    }
+    const QString message = _buildCompressLogMessage(params.cleanup, kZip, params.requestedFormat);
+    const QFileInfo source(request.path);
+    if (!source.exists()) {
+        throw ActionError(QStringLiteral("Source file has been moved or deleted: ") + request.path);
+    }
+    const QString archivePath = co_await writeArchive(request.path, source.isFile());
+
+    OperationLog record = request.record(ActionType::compress);
+    record.targetPath = archivePath;
+    if (params.cleanup) {
+        request.context.mcpConfirmations().require(Flag::allowDestructive,
+                                                   QStringLiteral("deleting source after compress"));
+        try {
+            const QString path = request.path;
+            co_await runOffLoop([path] { deleteForGood(path); });
+        } catch (const std::exception &error) {
+            const QString failure = QStringLiteral("Compress completed but failed to delete source file: ") + errorText(error);
+            actionDebug(kTag, failure);
+            record.success = false;
+            record.errorMessage = failure;
+            request.log(record);
+            throw ActionError(failure);
+        }
+    }
+    executor_.recordFingerprint(archivePath);
+    record.message = message;
+    request.log(record);
+    co_return archivePath;
+}
+
+QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undoCompress(OperationLog record) {
+    const bool cleanup = record.message.value_or(QString()).contains(QLatin1String("cleanup=true"));
+    const QString archivePath = record.targetPath.value_or(QString());
+    if (archivePath.isEmpty()) {
+        co_return UndoResult::failed(QStringLiteral("Compress file path is empty"));
+    }
+    if (!QFileInfo(archivePath).isFile()) {
+        co_return UndoResult::failed(QStringLiteral("Compress file does not exist: ") + archivePath);
+    }
+    const QString source = record.sourcePath;
+    try {
+        if (cleanup && !entryExists(source)) {
+            co_await runOffLoop([archivePath, source] {
+                restoreEntries(archivePath, path_rules::parent(source));
+                deleteForGood(archivePath);
+            });
+            actionDebug(kTag, QStringLiteral("Undo compress: restored original file from zip ") + source);
+            co_return UndoResult::succeeded(
+                QStringLiteral("Restored original file and deleted archive: ") + path_rules::baseName(source), source);
+        }
+        co_await runOffLoop([archivePath] { deleteForGood(archivePath); });
+        actionDebug(kTag, QStringLiteral("Undo compress: deleted archive ") + archivePath);
+        co_return UndoResult::succeeded(QStringLiteral("Deleted archive: ") + path_rules::baseName(archivePath));
+    } catch (const std::exception &error) {
+        actionDebug(kTag, QStringLiteral("Undo compress failed: ") + errorText(error));
+        co_return UndoResult::failed(QStringLiteral("Undo compress failed: ") + errorText(error));
+    }
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,466 @@
+#include "services/actions/unzip_handler_mixin.h"
+
+#include "core/error_text.h"
+#include "core/path_rules.h"
+#include "platform/no_replace_rename.h"
+#include "platform/zip_archive_error.h"
+#include "platform/zip_reader.h"
+#include "services/actions/action_debug.h"
+#include "services/actions/action_error.h"
+#include "services/actions/action_utils.h"
+#include "services/actions/archive_helper.h"
+#include "services/actions/off_loop.h"
+#include "services/actions/permanent_delete.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUuid>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorosignal.h>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr const char *kTag = "ActionExecutor";
+constexpr int kMaxUndoItems = 10;
+
+using Flag = McpExecutionConfirmations::Flag;
+
+QFileInfo entryInfo(const QString &path) {
+    QFileInfo info(path);
+    info.setCaching(false);
+    return info;
+}
+
+bool entryExists(const QString &path) {
+    const QFileInfo info = entryInfo(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool isRealFolder(const QString &path) {
+    const QFileInfo info = entryInfo(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// Names like "C:x" come from other systems; on this one they would only make odd file names.
+bool isSafeEntryName(const QString &name, const QString &folder) {
+    static const QRegularExpression drivePrefix(QStringLiteral("^[a-zA-Z]:"));
+    return !drivePrefix.match(name).hasMatch() && action_utils::isPathSafeForExtraction(name, folder);
+}
+
+// What moving an unpacked tree into place did.
+struct Installed {
+    bool folderExisted = false;
+    // Paths below the folder that this run put there (top-most only), for undo.
+    QStringList created;
+    int keptExisting = 0;
+};
+
+// Moves the children of from into to, recursing into folders both sides hold. A file that is
+// already there is kept unless overwriting is allowed. Every entry moved is noted in created.
+void mergeInto(const QString &from, const QString &to, const QString &relative, bool allowOverwrite,
+               Installed &installed) {
+    const QFileInfoList children =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &child : children) {
+        const QString target = path_rules::join(to, child.fileName());
+        const QString childRelative = relative.isEmpty() ? child.fileName() : relative + u'/' + child.fileName();
+        const bool childIsFolder = child.isDir() && !child.isSymLink();
+        if (!entryExists(target)) {
+            platform::NoReplaceRename::rename(child.filePath(), target);
+            installed.created.append(childRelative);
+        } else if (childIsFolder && isRealFolder(target)) {
+            mergeInto(child.filePath(), target, childRelative, allowOverwrite, installed);
+        } else if (allowOverwrite && !childIsFolder && !isRealFolder(target)) {
+            deleteForGood(target);
+            platform::NoReplaceRename::rename(child.filePath(), target);
+            installed.created.append(childRelative);
+        } else {
+            ++installed.keptExisting;
+        }
+    }
+}
+
+Installed installExtraction(const QString &staging, const QString &folder, bool allowOverwrite) {
+    Installed installed;
+    if (!entryExists(folder)) {
+        platform::NoReplaceRename::rename(staging, folder);
+        return installed;
+    }
+    if (!isRealFolder(folder)) {
+        throw ActionError(QStringLiteral("Cannot extract into %1: something other than a folder has that name").arg(folder));
+    }
+    installed.folderExisted = true;
+    try {
+        mergeInto(staging, folder, QString(), allowOverwrite, installed);
+    } catch (...) {
+        for (const QString &relative : installed.created) {
+            deleteForGood(path_rules::join(folder, relative));
+        }
+        throw;
+    }
+    deleteForGood(staging);
+    return installed;
+}
+
+// The nearest missing ancestor of path (path itself included), or empty when path exists.
+QString firstMissingAncestor(const QString &path) {
+    QString missing;
+    for (QString at = path_rules::normalize(path); !entryExists(at); at = path_rules::parent(at)) {
+        missing = at;
+        if (at == path_rules::parent(at)) {
+            break;
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+struct UnzipHandlerMixin::Extraction {
+    QString archive;
+    QString folder;
+    QString staging;
+    int64_t length = 0;
+    // The first folder this run had to create on the way to the staging folder, if any.
+    QString createdBase;
+    Installed installed;
+
+    // Creates the hidden staging folder beside the target (and the target's missing parents).
+    void prepare() {
+        const QString base = path_rules::parent(folder);
+        createdBase = firstMissingAncestor(base);
+        staging = path_rules::join(base, u'.' + path_rules::baseName(folder) + QStringLiteral(".unzip-") +
+                                             QUuid::createUuid().toString(QUuid::Id128).left(12));
+        if (!QDir().mkpath(staging)) {
+            throw ActionError(QStringLiteral("Cannot create folder: ") + staging);
+        }
+    }
+
+    // Removes what this run made: the staging folder and the parents it created (when empty).
+    void cleanUp() const {
+        if (!staging.isEmpty() && entryExists(staging)) {
+            deleteForGood(staging);
+        }
+        if (!createdBase.isEmpty()) {
+            for (QString at = path_rules::parent(folder); path_rules::isInside(at, path_rules::parent(createdBase));
+                 at = path_rules::parent(at)) {
+                if (!QDir().rmdir(at)) {
+                    break;
+                }
+            }
+        }
+    }
+
+    QString undoMeta() const {
+        nlohmann::json meta{{"folderExisted", installed.folderExisted}};
+        if (installed.folderExisted) {
+            nlohmann::json created = nlohmann::json::array();
+            for (const QString &path : installed.created) {
+                created.push_back(path.toStdString());
+            }
+            meta["created"] = std::move(created);
+        }
+        return QString::fromStdString(meta.dump());
+    }
+};
+
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits)
+    : _archiveHelper(archiveHelper), limits_(limits) {}
+
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper) : UnzipHandlerMixin(archiveHelper, Limits{}) {}
+
+UnzipHandlerMixin::~UnzipHandlerMixin() = default;
+
+QCoro::Task<ActionResult> UnzipHandlerMixin::runStep(StepRequest request) {
+    co_return ActionResult::done(co_await handleUnzip(std::move(request)));
+}
+
+QCoro::Task<UndoResult> UnzipHandlerMixin::undo(OperationLog record) { co_return co_await undoUnzip(std::move(record)); }
+
+QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
+    const UnzipParams params = UnzipParams::read(request.params);
+    Extraction extraction;
+    extraction.archive = request.path;
+    const QString extension = path_rules::extension(request.path).mid(1).toLower();
+    const std::optional<QString> destination = stringOrNull(request.action.destination);
+    const QString base = params.customTarget && destination ? *destination : path_rules::parent(request.path);
+    extraction.folder = path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
+
+    if (extension == QLatin1String("zip")) {
+        co_await _handleUnzipZip(request, extraction);
+    } else if (ArchiveHelper::handlesExtension(extension)) {
+        co_await _handleUnzipExternal(request, extraction);
+    } else {
+        throw ActionError(QStringLiteral("Unsupported compression format: ") + extension);
+    }
+    if (params.deleteArchive) {
+        co_await deleteArchiveAfterUnzip(request, extraction.folder);
+    }
+    co_return request.path;
+}
+
+QCoro::Task<void> UnzipHandlerMixin::deleteArchiveAfterUnzip(const StepRequest &request, const QString &folder) {
+    request.context.mcpConfirmations().require(Flag::allowDestructive, QStringLiteral("deleting source after unzip"));
+    OperationLog record = request.record(ActionType::unzip);
+    record.targetPath = folder;
+    try {
+        const QString archive = request.path;
+        co_await runOffLoop([archive] { deleteForGood(archive); });
+        record.message = QStringLiteral("Deleted source archive after successful unzip");
+        request.log(record);
+    } catch (const std::exception &error) {
+        const QString text = QStringLiteral("Unzip completed but failed to delete source archive: ") + errorText(error);
+        actionDebug(kTag, text);
+        record.success = false;
+        record.errorMessage = text;
+        request.log(record);
+        throw ActionError(text);
+    }
+}
+
+QCoro::Task<void> UnzipHandlerMixin::_acquireUnzipSlot() {
+    while (_activeUnzipSlots >= _maxUnzipSlots) {
+        actionDebug(kTag, QStringLiteral("Unzip slots full (%1/%2), joining wait queue")
+                              .arg(_activeUnzipSlots)
+                              .arg(_maxUnzipSlots));
+        auto waiter = std::make_shared<QTimer>();
+        waiter->setSingleShot(true);
+        _unzipSlotWaiters.push_back(waiter);
+        const auto woken = co_await qCoro(waiter.get(), &QTimer::timeout, limits_.slotWait);
+        if (!woken) {
+            std::erase(_unzipSlotWaiters, waiter);
+            actionDebug(kTag, QStringLiteral("Wait for unzip slot timed out (60s), slot holder may not have released "
+                                             "properly"));
+            throw ActionError(
+                QStringLiteral("Wait for unzip slot timed out, please retry or check if other unzip tasks are stuck"));
+        }
+    }
+    ++_activeUnzipSlots;
+    actionDebug(kTag,
+                QStringLiteral("Acquired unzip slot (active: %1/%2)").arg(_activeUnzipSlots).arg(_maxUnzipSlots));
+}
+
+void UnzipHandlerMixin::_releaseUnzipSlot() {
+    --_activeUnzipSlots;
+    if (!_unzipSlotWaiters.empty()) {
+        const std::shared_ptr<QTimer> next = _unzipSlotWaiters.front();
+        _unzipSlotWaiters.pop_front();
+        next->start(0);
+    }
+}
+
+void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extraction, const std::exception &error) {
+    OperationLog record = request.record(ActionType::unzip);
+    record.targetPath = extraction.folder;
+    record.success = false;
+    record.errorMessage = errorText(error);
+    record.message = QStringLiteral("Unzip file failed");
+    request.log(record);
+    try {
+        extraction.cleanUp();
+    } catch (const std::exception &cleanupError) {
+        actionDebug(kTag, QStringLiteral("Failed to clean failed unzip directory: %1, error: %2")
+                              .arg(extraction.staging, errorText(cleanupError)));
+    }
+}
+
+// Moves the unpacked tree into place and hands over the success record.
+QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extraction &extraction) {
+    const bool allowOverwrite = request.context.mcpConfirmations().allow_overwrite;
+    const QString staging = extraction.staging;
+    const QString folder = extraction.folder;
+    extraction.installed =
+        co_await runOffLoop([staging, folder, allowOverwrite] { return installExtraction(staging, folder, allowOverwrite); });
+    extraction.staging.clear();
+    OperationLog record = request.record(ActionType::unzip);
+    record.targetPath = extraction.folder;
+    record.undoMeta = extraction.undoMeta();
+    if (extraction.installed.keptExisting > 0) {
+        record.message = QStringLiteral("Skipped %1 existing files").arg(extraction.installed.keptExisting);
+        actionWarning(kTag, *record.message + QStringLiteral(" in ") + extraction.folder);
+    }
+    request.log(record);
+}
+
+QCoro::Task<void> UnzipHandlerMixin::_handleUnzipZip(const StepRequest &request, Extraction &extraction) {
+    extraction.length = QFileInfo(extraction.archive).size();
+    co_await _acquireUnzipSlot();
+    struct SlotRelease {
+        UnzipHandlerMixin *owner;
+        ~SlotRelease() { owner->_releaseUnzipSlot(); }
+    } release{this};
+
+    if (extraction.length <= limits_.inMemoryBytes) {
+        co_await extractZipInMemory(request, extraction);
+        co_return;
+    }
+    const QString sizeText = action_utils::formatFileSize(extraction.length);
+    const QString limitText = action_utils::formatFileSize(limits_.inMemoryBytes);
+    actionDebug(kTag, QStringLiteral("ZIP file too large (%1), exceeds safe memory threshold (%2), forced external "
+                                     "tool usage")
+                          .arg(sizeText, limitText));
+    try {
+        co_await _handleUnzipExternal(request, extraction);
+    } catch (const std::exception &error) {
+        const ActionError combined(QStringLiteral("Unzip failed: file too large (%1) and external tool also failed.\n"
+                                                  "Current in-memory mode limit is %2 to prevent app crash.\n"
+                                                  "Please reduce file size or contact support.\nOriginal error: %3")
+                                       .arg(sizeText, limitText, errorText(error)));
+        actionDebug(kTag, QStringLiteral("Unzip failed, cleaning target directory: ") + extraction.folder);
+        failed(request, extraction, combined);
+        throw combined;
+    }
+}
+
+QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &request, Extraction &extraction) {
+    actionDebug(kTag, QStringLiteral("Using in-memory extraction mode (%1)")
+                          .arg(action_utils::formatFileSize(extraction.length)));
+    try {
+        const QString archive = extraction.archive;
+        const int64_t length = extraction.length;
+        // Read and judged before anything is created.
+        std::shared_ptr<platform::ZipReader> reader = co_await runOffLoop([archive, length] {
+            QFile file(archive);
+            if (!file.open(QIODevice::ReadOnly)) {
+                throw ActionError(QStringLiteral("Cannot read archive: ") + archive);
+            }
+            auto zip = std::make_shared<platform::ZipReader>(file.readAll());
+            int64_t declared = 0;
+            int64_t files = 0;
+            for (const platform::ZipEntry &entry : zip->entries()) {
+                if (entry.kind != platform::ZipEntry::Kind::folder) {
+                    declared += entry.size;
+                    ++files;
+                }
+            }
+            const double ratio = length > 0 ? static_cast<double>(declared) / static_cast<double>(length) : 0.0;
+            if (length > 0 && ratio > ArchiveHelper::kMaxCompressionRatio) {
+                throw ActionError(ArchiveHelper::zipBombMessage(ratio, length, declared));
+            }
+            if (declared > ArchiveHelper::kMaxUncompressedBytes) {
+                throw ActionError(ArchiveHelper::sizeLimitMessage(declared));
+            }
+            actionDebug(kTag, QStringLiteral("Unzip safety check passed: fileCount=%1, uncompressedSize=%2")
+                                  .arg(files)
+                                  .arg(action_utils::formatFileSize(declared)));
+            return zip;
+        });
+        extraction.prepare();
+        const QString staging = extraction.staging;
+        const int skipped = co_await runOffLoop([reader, staging, length] {
+            int unsafe = 0;
+            int64_t budget = ArchiveHelper::byteLimitFor(length);
+            for (const platform::ZipEntry &entry : reader->entries()) {
+                if (entry.kind == platform::ZipEntry::Kind::link || !isSafeEntryName(entry.name, staging)) {
+                    actionWarning(kTag, QStringLiteral("Unsafe file path detected, skipped: ") + entry.name);
+                    ++unsafe;
+                    continue;
+                }
+                const QString target = path_rules::join(staging, entry.name);
+                if (entry.kind == platform::ZipEntry::Kind::folder) {
+                    QDir().mkpath(target);
+                    continue;
+                }
+                QDir().mkpath(path_rules::parent(target));
+                QFile out(target);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    throw ActionError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+                }
+                try {
+                    budget -= reader->copyTo(entry, out, budget);
+                } catch (const platform::ZipByteLimitError &) {
+                    throw ActionError(ArchiveHelper::limitExceededMessage(ArchiveHelper::byteLimitFor(length) + 1, length));
+                }
+                if (!out.setFileTime(entry.modified, QFileDevice::FileModificationTime)) {
+                    actionDebug(kTag, QStringLiteral("Unable to set file timestamp: ") + entry.name);
+                }
+            }
+            return unsafe;
+        });
+        if (skipped > 0) {
+            actionWarning(kTag, QStringLiteral("Unzip complete, skipped %1 unsafe file paths").arg(skipped));
+        }
+        co_await finish(request, extraction);
+    } catch (const std::exception &error) {
+        actionDebug(kTag, QStringLiteral("Unzip failed, cleaning target directory: ") + extraction.folder);
+        failed(request, extraction, error);
+        throw;
+    }
+}
+
+QCoro::Task<void> UnzipHandlerMixin::_handleUnzipExternal(const StepRequest &request, Extraction &extraction) {
+    extraction.length = QFileInfo(extraction.archive).size();
+    const ZipBombVerdict verdict = co_await _archiveHelper.detectZipBomb(extraction.archive);
+    if (!verdict.safe) {
+        if (verdict.uncompressedSize > ArchiveHelper::kMaxUncompressedBytes) {
+            throw ActionError(ArchiveHelper::sizeLimitMessage(verdict.uncompressedSize));
+        }
+        const QString ratio = std::isinf(verdict.ratio) ? QStringLiteral("Infinity") : QString::number(verdict.ratio, 'f', 1);
+        throw ActionError(QStringLiteral("Zip bomb detected: compression ratio %1:1").arg(ratio));
+    }
+    actionDebug(kTag, QStringLiteral("RAR/7z unzip safety check passed: uncompressedSize=") +
+                          action_utils::formatFileSize(verdict.uncompressedSize));
+    try {
+        extraction.prepare();
+        if (!co_await _archiveHelper.extract(extraction.archive, extraction.staging)) {
+            throw ActionError(QStringLiteral("External tool does not support this format or extraction failed"));
+        }
+        co_await finish(request, extraction);
+    } catch (const std::exception &error) {
+        actionDebug(kTag, QStringLiteral("RAR/7z unzip failed: ") + errorText(error));
+        failed(request, extraction, error);
+        throw;
+    }
+}
+
+QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
+    const QString folder = record.targetPath.value_or(QString());
+    if (folder.isEmpty()) {
+        co_return UndoResult::failed(QStringLiteral("Unzip target path is empty"));
+    }
+    if (!isRealFolder(folder)) {
+        co_return UndoResult::failed(QStringLiteral("Unzip folder does not exist: ") + folder);
+    }
+    if (!folder.endsWith(path_rules::baseNameWithoutExtension(record.sourcePath))) {
+        co_return UndoResult::failed(
+            QStringLiteral("Target path does not match source filename, deletion refused to prevent accidental data loss"));
+    }
+    const nlohmann::json meta = nlohmann::json::parse(record.undoMeta.value_or(QString()).toStdString(), nullptr, false);
+    if (meta.is_object() && meta.value("folderExisted", false)) {
+        // The folder was there before: take out only what the extraction put in.
+        QStringList created;
+        for (const auto &item : meta.value("created", nlohmann::json::array())) {
+            const QString relative = QString::fromStdString(item.get<std::string>());
+            if (action_utils::isPathSafeForExtraction(relative, folder)) {
+                created.append(path_rules::join(folder, relative));
+            }
+        }
+        co_await runOffLoop([created] {
+            for (const QString &path : created) {
+                deleteForGood(path);
+            }
+        });
+        actionDebug(kTag, QStringLiteral("Undo unzip: removed extracted items from ") + folder);
+        co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") + path_rules::baseName(folder));
+    }
+    const qsizetype count =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    if (count > kMaxUndoItems) {
+        co_return UndoResult::failed(
+            QStringLiteral("Target directory has too many items (%1), deletion refused to prevent accidental data loss")
+                .arg(count));
+    }
+    co_await runOffLoop([folder] { deleteForGood(folder); });
+    actionDebug(kTag, QStringLiteral("Undo unzip: deleted folder ") + folder);
+    co_return UndoResult::succeeded(QStringLiteral("Deleted unzip folder: ") + path_rules::baseName(folder));
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "services/actions/step_handler_group.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class QTimer;
+
+namespace quillmarsh {
+
+class ArchiveHelper;
+
+// The unzip step and its undo. Zip archives up to the in-memory limit are read whole and
+// unpacked here; larger zips and rar, 7z, tar, gz and bz2 archives go to 7-Zip. Either road
+// unpacks into a fresh hidden folder beside the target and moves the result into place at the
+// end, so a failure never touches a folder that was there before, and an existing file is only
+// replaced under allow_overwrite.
+class UnzipHandlerMixin : public StepHandlerGroup {
+public:
+    struct Limits {
+        int64_t inMemoryBytes = 209715200; // 200 MiB
+        std::chrono::milliseconds slotWait{60000};
+    };
+    static constexpr int _maxUnzipSlots = 2;
+
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits);
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper);
+    ~UnzipHandlerMixin() override;
+
+    QList<ActionType> stepTypes() const override { return {ActionType::unzip}; }
+    QCoro::Task<ActionResult> runStep(StepRequest request) override;
+    QList<ActionType> undoTypes() const override { return {ActionType::unzip}; }
+    QCoro::Task<UndoResult> undo(OperationLog record) override;
+
+    // Answers the archive's path: the chain goes on with the archive, not the folder.
+    QCoro::Task<QString> handleUnzip(StepRequest request);
+    QCoro::Task<UndoResult> undoUnzip(OperationLog record);
+
+    // At most two zip extractions at once; a third waits its turn, at most slotWait.
+    QCoro::Task<void> _acquireUnzipSlot();
+    void _releaseUnzipSlot();
+    int activeUnzipSlots() const { return _activeUnzipSlots; }
+
+private:
+    struct Extraction;
+
+    QCoro::Task<void> _handleUnzipZip(const StepRequest &request, Extraction &extraction);
+    QCoro::Task<void> _handleUnzipExternal(const StepRequest &request, Extraction &extraction);
+    QCoro::Task<void> extractZipInMemory(const StepRequest &request, Extraction &extraction);
+    QCoro::Task<void> finish(const StepRequest &request, Extraction &extraction);
+    void failed(const StepRequest &request, Extraction &extraction, const std::exception &error);
+    QCoro::Task<void> deleteArchiveAfterUnzip(const StepRequest &request, const QString &folder);
+
+    ArchiveHelper &_archiveHelper;
+    Limits limits_;
+    int _activeUnzipSlots = 0;
+    std::deque<std::shared_ptr<QTimer>> _unzipSlotWaiters;
+};
+
+} // namespace quillmarsh
