@@ -82,14 +82,17 @@ QList<ActionType> DeleteCompressHandlerMixin::undoTypes() const { return {Action
 
 QCoro::Task<ActionResult> DeleteCompressHandlerMixin::runStep(StepRequest request) {
     if (request.action.type == ActionType::deleteFile) {
-        co_await handleDelete(std::move(request));
+        auto pending1 = handleDelete(std::move(request));
+        co_await std::move(pending1);
         co_return ActionResult::done(std::nullopt);
     }
-    co_return ActionResult::done(co_await handleCompress(std::move(request)));
+    auto pending2 = handleCompress(std::move(request));
+    co_return ActionResult::done(co_await std::move(pending2));
 }
 
 QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undo(OperationLog record) {
-    co_return co_await undoCompress(std::move(record));
+    auto pending3 = undoCompress(std::move(record));
+    co_return co_await std::move(pending3);
 }
 
 QCoro::Task<void> DeleteCompressHandlerMixin::handleDelete(StepRequest request) {
@@ -99,10 +102,12 @@ QCoro::Task<void> DeleteCompressHandlerMixin::handleDelete(StepRequest request) 
     if (DeleteParams::read(request.params).permanent) {
         granted.require(Flag::allowPermanentDelete, QStringLiteral("permanent delete"));
         const QString path = request.path;
-        co_await runOffLoop([path] { deleteForGood(path); });
+        auto pending4 = runOffLoop([path] { deleteForGood(path); });
+        co_await std::move(pending4);
         record.message = QStringLiteral("Permanent delete");
     } else {
-        const bool trashed = co_await moveToRecycleBin(request.path, granted.allow_recycle_fallback);
+        auto pending5 = moveToRecycleBin(request.path, granted.allow_recycle_fallback);
+        const bool trashed = co_await std::move(pending5);
         record.message = trashed ? QStringLiteral("Moved to recycle bin")
                                  : QStringLiteral("Recycle bin failed, permanently deleted");
     }
@@ -132,7 +137,7 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
         path_rules::parent(wanted),
         u'.' + path_rules::baseName(wanted) + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(12) +
             QStringLiteral(".part"));
-    co_return co_await runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
+    auto pending6 = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
         try {
             platform::ZipWriter writer(temporary);
             if (sourceIsFile) {
@@ -158,6 +163,7 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
             throw;
         }
     });
+    co_return co_await std::move(pending6);
 }
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest request) {
@@ -173,7 +179,8 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest requ
     if (!source.exists()) {
         throw ActionError(QStringLiteral("Source file has been moved or deleted: ") + request.path);
     }
-    const QString archivePath = co_await writeArchive(request.path, source.isFile());
+    auto pending7 = writeArchive(request.path, source.isFile());
+    const QString archivePath = co_await std::move(pending7);
 
     OperationLog record = request.record(ActionType::compress);
     record.targetPath = archivePath;
@@ -182,7 +189,8 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest requ
                                                    QStringLiteral("deleting source after compress"));
         try {
             const QString path = request.path;
-            co_await runOffLoop([path] { deleteForGood(path); });
+            auto pending8 = runOffLoop([path] { deleteForGood(path); });
+            co_await std::move(pending8);
         } catch (const std::exception &error) {
             const QString failure = QStringLiteral("Compress completed but failed to delete source file: ") + errorText(error);
             actionDebug(kTag, failure);
@@ -210,15 +218,17 @@ QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undoCompress(OperationLog re
     const QString source = record.sourcePath;
     try {
         if (cleanup && !entryExists(source)) {
-            co_await runOffLoop([archivePath, source] {
+            auto pending9 = runOffLoop([archivePath, source] {
                 restoreEntries(archivePath, path_rules::parent(source));
                 deleteForGood(archivePath);
             });
+            co_await std::move(pending9);
             actionDebug(kTag, QStringLiteral("Undo compress: restored original file from zip ") + source);
             co_return UndoResult::succeeded(
                 QStringLiteral("Restored original file and deleted archive: ") + path_rules::baseName(source), source);
         }
-        co_await runOffLoop([archivePath] { deleteForGood(archivePath); });
+        auto pending10 = runOffLoop([archivePath] { deleteForGood(archivePath); });
+        co_await std::move(pending10);
         actionDebug(kTag, QStringLiteral("Undo compress: deleted archive ") + archivePath);
         co_return UndoResult::succeeded(QStringLiteral("Deleted archive: ") + path_rules::baseName(archivePath));
     } catch (const std::exception &error) {

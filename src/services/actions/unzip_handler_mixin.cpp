@@ -180,10 +180,14 @@ UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper) : UnzipHandle
 UnzipHandlerMixin::~UnzipHandlerMixin() = default;
 
 QCoro::Task<ActionResult> UnzipHandlerMixin::runStep(StepRequest request) {
-    co_return ActionResult::done(co_await handleUnzip(std::move(request)));
+    auto pending1 = handleUnzip(std::move(request));
+    co_return ActionResult::done(co_await std::move(pending1));
 }
 
-QCoro::Task<UndoResult> UnzipHandlerMixin::undo(OperationLog record) { co_return co_await undoUnzip(std::move(record)); }
+QCoro::Task<UndoResult> UnzipHandlerMixin::undo(OperationLog record) {
+    auto pending2 = undoUnzip(std::move(record));
+    co_return co_await std::move(pending2);
+}
 
 QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
     const UnzipParams params = UnzipParams::read(request.params);
@@ -195,14 +199,17 @@ QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
     extraction.folder = path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
 
     if (extension == QLatin1String("zip")) {
-        co_await _handleUnzipZip(request, extraction);
+        auto pending3 = _handleUnzipZip(request, extraction);
+        co_await std::move(pending3);
     } else if (ArchiveHelper::handlesExtension(extension)) {
-        co_await _handleUnzipExternal(request, extraction);
+        auto pending4 = _handleUnzipExternal(request, extraction);
+        co_await std::move(pending4);
     } else {
         throw ActionError(QStringLiteral("Unsupported compression format: ") + extension);
     }
     if (params.deleteArchive) {
-        co_await deleteArchiveAfterUnzip(request, extraction.folder);
+        auto pending5 = deleteArchiveAfterUnzip(request, extraction.folder);
+        co_await std::move(pending5);
     }
     co_return request.path;
 }
@@ -213,7 +220,8 @@ QCoro::Task<void> UnzipHandlerMixin::deleteArchiveAfterUnzip(const StepRequest &
     record.targetPath = folder;
     try {
         const QString archive = request.path;
-        co_await runOffLoop([archive] { deleteForGood(archive); });
+        auto pending6 = runOffLoop([archive] { deleteForGood(archive); });
+        co_await std::move(pending6);
         record.message = QStringLiteral("Deleted source archive after successful unzip");
         request.log(record);
     } catch (const std::exception &error) {
@@ -234,7 +242,8 @@ QCoro::Task<void> UnzipHandlerMixin::_acquireUnzipSlot() {
         auto waiter = std::make_shared<QTimer>();
         waiter->setSingleShot(true);
         _unzipSlotWaiters.push_back(waiter);
-        const auto woken = co_await qCoro(waiter.get(), &QTimer::timeout, limits_.slotWait);
+        auto pending7 = qCoro(waiter.get(), &QTimer::timeout, limits_.slotWait);
+        const auto woken = co_await std::move(pending7);
         if (!woken) {
             std::erase(_unzipSlotWaiters, waiter);
             actionDebug(kTag, QStringLiteral("Wait for unzip slot timed out (60s), slot holder may not have released "
@@ -277,8 +286,9 @@ QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extracti
     const bool allowOverwrite = request.context.mcpConfirmations().allow_overwrite;
     const QString staging = extraction.staging;
     const QString folder = extraction.folder;
+    auto pending8 = runOffLoop([staging, folder, allowOverwrite] { return installExtraction(staging, folder, allowOverwrite); });
     extraction.installed =
-        co_await runOffLoop([staging, folder, allowOverwrite] { return installExtraction(staging, folder, allowOverwrite); });
+        co_await std::move(pending8);
     extraction.staging.clear();
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
@@ -292,14 +302,16 @@ QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extracti
 
 QCoro::Task<void> UnzipHandlerMixin::_handleUnzipZip(const StepRequest &request, Extraction &extraction) {
     extraction.length = QFileInfo(extraction.archive).size();
-    co_await _acquireUnzipSlot();
+    auto pending9 = _acquireUnzipSlot();
+    co_await std::move(pending9);
     struct SlotRelease {
         UnzipHandlerMixin *owner;
         ~SlotRelease() { owner->_releaseUnzipSlot(); }
     } release{this};
 
     if (extraction.length <= limits_.inMemoryBytes) {
-        co_await extractZipInMemory(request, extraction);
+        auto pending10 = extractZipInMemory(request, extraction);
+        co_await std::move(pending10);
         co_return;
     }
     const QString sizeText = action_utils::formatFileSize(extraction.length);
@@ -308,7 +320,8 @@ QCoro::Task<void> UnzipHandlerMixin::_handleUnzipZip(const StepRequest &request,
                                      "tool usage")
                           .arg(sizeText, limitText));
     try {
-        co_await _handleUnzipExternal(request, extraction);
+        auto pending11 = _handleUnzipExternal(request, extraction);
+        co_await std::move(pending11);
     } catch (const std::exception &error) {
         const ActionError combined(QStringLiteral("Unzip failed: file too large (%1) and external tool also failed.\n"
                                                   "Current in-memory mode limit is %2 to prevent app crash.\n"
@@ -326,8 +339,7 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
     try {
         const QString archive = extraction.archive;
         const int64_t length = extraction.length;
-        // Read and judged before anything is created.
-        std::shared_ptr<platform::ZipReader> reader = co_await runOffLoop([archive, length] {
+        auto pending12 = runOffLoop([archive, length] {
             QFile file(archive);
             if (!file.open(QIODevice::ReadOnly)) {
                 throw ActionError(QStringLiteral("Cannot read archive: ") + archive);
@@ -353,9 +365,11 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
                                   .arg(action_utils::formatFileSize(declared)));
             return zip;
         });
+        // Read and judged before anything is created.
+        std::shared_ptr<platform::ZipReader> reader = co_await std::move(pending12);
         extraction.prepare();
         const QString staging = extraction.staging;
-        const int skipped = co_await runOffLoop([reader, staging, length] {
+        auto pending13 = runOffLoop([reader, staging, length] {
             int unsafe = 0;
             int64_t budget = ArchiveHelper::byteLimitFor(length);
             for (const platform::ZipEntry &entry : reader->entries()) {
@@ -385,10 +399,12 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
             }
             return unsafe;
         });
+        const int skipped = co_await std::move(pending13);
         if (skipped > 0) {
             actionWarning(kTag, QStringLiteral("Unzip complete, skipped %1 unsafe file paths").arg(skipped));
         }
-        co_await finish(request, extraction);
+        auto pending14 = finish(request, extraction);
+        co_await std::move(pending14);
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("Unzip failed, cleaning target directory: ") + extraction.folder);
         failed(request, extraction, error);
@@ -398,7 +414,8 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
 
 QCoro::Task<void> UnzipHandlerMixin::_handleUnzipExternal(const StepRequest &request, Extraction &extraction) {
     extraction.length = QFileInfo(extraction.archive).size();
-    const ZipBombVerdict verdict = co_await _archiveHelper.detectZipBomb(extraction.archive);
+    auto pending15 = _archiveHelper.detectZipBomb(extraction.archive);
+    const ZipBombVerdict verdict = co_await std::move(pending15);
     if (!verdict.safe) {
         if (verdict.uncompressedSize > ArchiveHelper::kMaxUncompressedBytes) {
             throw ActionError(ArchiveHelper::sizeLimitMessage(verdict.uncompressedSize));
@@ -410,10 +427,12 @@ QCoro::Task<void> UnzipHandlerMixin::_handleUnzipExternal(const StepRequest &req
                           action_utils::formatFileSize(verdict.uncompressedSize));
     try {
         extraction.prepare();
-        if (!co_await _archiveHelper.extract(extraction.archive, extraction.staging)) {
+        auto pending16 = _archiveHelper.extract(extraction.archive, extraction.staging);
+        if (!co_await std::move(pending16)) {
             throw ActionError(QStringLiteral("External tool does not support this format or extraction failed"));
         }
-        co_await finish(request, extraction);
+        auto pending17 = finish(request, extraction);
+        co_await std::move(pending17);
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("RAR/7z unzip failed: ") + errorText(error));
         failed(request, extraction, error);
@@ -443,11 +462,12 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
                 created.append(path_rules::join(folder, relative));
             }
         }
-        co_await runOffLoop([created] {
+        auto pending18 = runOffLoop([created] {
             for (const QString &path : created) {
                 deleteForGood(path);
             }
         });
+        co_await std::move(pending18);
         actionDebug(kTag, QStringLiteral("Undo unzip: removed extracted items from ") + folder);
         co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") + path_rules::baseName(folder));
     }
@@ -458,7 +478,8 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
             QStringLiteral("Target directory has too many items (%1), deletion refused to prevent accidental data loss")
                 .arg(count));
     }
-    co_await runOffLoop([folder] { deleteForGood(folder); });
+    auto pending19 = runOffLoop([folder] { deleteForGood(folder); });
+    co_await std::move(pending19);
     actionDebug(kTag, QStringLiteral("Undo unzip: deleted folder ") + folder);
     co_return UndoResult::succeeded(QStringLiteral("Deleted unzip folder: ") + path_rules::baseName(folder));
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/actions/action_params.h"
+#include "services/actions/step_handler_group.h"
+
+#include <memory>
+#include <vector>
+
+namespace quillmarsh::test {
+
+// A step request for one action on one path, collecting the records the step hands over.
+struct StepFixture {
+    std::shared_ptr<std::vector<OperationLog>> records = std::make_shared<std::vector<OperationLog>>();
+
+    StepRequest request(const QString &path, ActionType type, const QString &params,
+                        McpExecutionConfirmations granted = McpExecutionConfirmations::all(),
+                        std::optional<QString> destination = std::nullopt) const {
+        ActionItem action;
+        action.type = type;
+        action.params = params;
+        action.destination = std::move(destination);
+        Rule rule;
+        rule.name = QStringLiteral("rule");
+        rule.uuid = QStringLiteral("rule-uuid");
+        auto sink = records;
+        return StepRequest{path, action, decodeActionParams(action), rule,
+                           [sink](const OperationLog &record) { sink->push_back(record); },
+                           ExecutionContext::normal(granted, std::nullopt)};
+    }
+};
+
+} // namespace quillmarsh::test
