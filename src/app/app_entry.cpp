@@ -1,6 +1,7 @@
 #include "core/app_info.h"
 #include "core/app_logger.h"
 #include "core/error_text.h"
+#include "data/services/database_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -11,6 +12,21 @@
 namespace {
 
 using namespace quillmarsh;
+
+// The database behind its version marker; a failure is logged and the start goes on without it.
+void openDatabase(AppLogger *logger) {
+    if (logger) {
+        logger->info("main", "初始化数据库 ...");
+    }
+    try {
+        DatabaseService::instance().init();
+    } catch (const std::exception &failure) {
+        if (logger) {
+            logger->error("main", "数据库初始化失败", errorText(failure));
+        }
+        std::fprintf(stderr, "[main] %s\n", errorText(failure).toUtf8().constData());
+    }
+}
 
 // Window mode: the logger first, then the application information, before anything else logs.
 QCoro::Task<void> startWindowMode() {
@@ -29,6 +45,7 @@ QCoro::Task<void> startWindowMode() {
         const AppInfo info = AppInfo::instance();
         logger->info("main", "AppInfo: " + info.appName + " " + info.version + " (" + info.buildNumber + ")");
     }
+    openDatabase(logger);
 }
 
 } // namespace
