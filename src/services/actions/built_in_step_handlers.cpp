@@ -1,6 +1,9 @@
 #include "services/actions/action_executor.h"
+#include "services/actions/archive_helper.h"
+#include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/move_handler_mixin.h"
+#include "services/actions/unzip_handler_mixin.h"
 
 #include <memory>
 
@@ -10,6 +13,8 @@ namespace quillmarsh {
 void installBuiltInStepHandlers(ActionExecutor &executor) {
     executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor));
     executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor));
+    executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor));
+    executor.addHandlerGroup(std::make_unique<UnzipHandlerMixin>(ArchiveHelper::instance()));
 }
 
 } // namespace quillmarsh

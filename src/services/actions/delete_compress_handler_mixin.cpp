@@ -51,7 +51,8 @@ void restoreEntries(const QString &archivePath, const QString &folder) {
         for (const platform::ZipEntry &entry : reader.entries()) {
             if (entry.kind == platform::ZipEntry::Kind::link ||
                 !action_utils::isPathSafeForExtraction(entry.name, folder)) {
-                actionWarning(kTag, QStringLiteral("Undo compress: unsafe file path detected, skipped: ") + entry.name);
+                actionWarning(kTag, QStringLiteral("Undo compress: unsafe file path detected, skipped: ") +
+                                        entry.name);
                 continue;
             }
             const QString target = path_rules::join(folder, entry.name);
@@ -78,21 +79,23 @@ QList<ActionType> DeleteCompressHandlerMixin::stepTypes() const {
     return {ActionType::deleteFile, ActionType::compress};
 }
 
-QList<ActionType> DeleteCompressHandlerMixin::undoTypes() const { return {ActionType::compress}; }
+QList<ActionType> DeleteCompressHandlerMixin::undoTypes() const {
+    return {ActionType::compress};
+}
 
 QCoro::Task<ActionResult> DeleteCompressHandlerMixin::runStep(StepRequest request) {
     if (request.action.type == ActionType::deleteFile) {
-        auto pending1 = handleDelete(std::move(request));
-        co_await std::move(pending1);
+        auto deleting = handleDelete(std::move(request));
+        co_await std::move(deleting);
         co_return ActionResult::done(std::nullopt);
     }
-    auto pending2 = handleCompress(std::move(request));
-    co_return ActionResult::done(co_await std::move(pending2));
+    auto compressing = handleCompress(std::move(request));
+    co_return ActionResult::done(co_await std::move(compressing));
 }
 
 QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undo(OperationLog record) {
-    auto pending3 = undoCompress(std::move(record));
-    co_return co_await std::move(pending3);
+    auto undoing = undoCompress(std::move(record));
+    co_return co_await std::move(undoing);
 }
 
 QCoro::Task<void> DeleteCompressHandlerMixin::handleDelete(StepRequest request) {
@@ -102,12 +105,12 @@ QCoro::Task<void> DeleteCompressHandlerMixin::handleDelete(StepRequest request) 
     if (DeleteParams::read(request.params).permanent) {
         granted.require(Flag::allowPermanentDelete, QStringLiteral("permanent delete"));
         const QString path = request.path;
-        auto pending4 = runOffLoop([path] { deleteForGood(path); });
-        co_await std::move(pending4);
+        auto permanentDeletion = runOffLoop([path] { deleteForGood(path); });
+        co_await std::move(permanentDeletion);
         record.message = QStringLiteral("Permanent delete");
     } else {
-        auto pending5 = moveToRecycleBin(request.path, granted.allow_recycle_fallback);
-        const bool trashed = co_await std::move(pending5);
+        auto trashing = moveToRecycleBin(request.path, granted.allow_recycle_fallback);
+        const bool trashed = co_await std::move(trashing);
         record.message = trashed ? QStringLiteral("Moved to recycle bin")
                                  : QStringLiteral("Recycle bin failed, permanently deleted");
     }
@@ -133,11 +136,11 @@ QString DeleteCompressHandlerMixin::_buildCompressLogMessage(bool cleanup, const
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile) {
     const QString wanted = action_utils::buildCompressTargetPath(sourcePath);
-    const QString temporary = path_rules::join(
-        path_rules::parent(wanted),
-        u'.' + path_rules::baseName(wanted) + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-            QStringLiteral(".part"));
-    auto pending6 = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
+    const QString temporary =
+        path_rules::join(path_rules::parent(wanted), u'.' + path_rules::baseName(wanted) + u'.' +
+                                                         QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                                                         QStringLiteral(".part"));
+    auto writing = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
         try {
             platform::ZipWriter writer(temporary);
             if (sourceIsFile) {
@@ -163,24 +166,25 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
             throw;
         }
     });
-    co_return co_await std::move(pending6);
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest request) {
     const CompressParams params = CompressParams::read(request.params);
     // Every request is written as a zip archive, whatever word it used.
     if (params.requestedFormat && *params.requestedFormat != kZip) {
-        actionDebug(kTag, QStringLiteral("Detected legacy compression format `%1`, auto-downgraded to zip as per "
-                                         "ZIP-only policy")
-                              .arg(*params.requestedFormat));
+        actionDebug(kTag,
+                    QStringLiteral("Detected legacy compression format `%1`, auto-downgraded to zip as per "
+                                   "ZIP-only policy")
+                        .arg(*params.requestedFormat));
     }
     const QString message = _buildCompressLogMessage(params.cleanup, kZip, params.requestedFormat);
     const QFileInfo source(request.path);
     if (!source.exists()) {
         throw ActionError(QStringLiteral("Source file has been moved or deleted: ") + request.path);
     }
-    auto pending7 = writeArchive(request.path, source.isFile());
-    const QString archivePath = co_await std::move(pending7);
+    auto archiveWrite = writeArchive(request.path, source.isFile());
+    const QString archivePath = co_await std::move(archiveWrite);
 
     OperationLog record = request.record(ActionType::compress);
     record.targetPath = archivePath;
@@ -189,10 +193,11 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest requ
                                                    QStringLiteral("deleting source after compress"));
         try {
             const QString path = request.path;
-            auto pending8 = runOffLoop([path] { deleteForGood(path); });
-            co_await std::move(pending8);
+            auto sourceRemoval = runOffLoop([path] { deleteForGood(path); });
+            co_await std::move(sourceRemoval);
         } catch (const std::exception &error) {
-            const QString failure = QStringLiteral("Compress completed but failed to delete source file: ") + errorText(error);
+            const QString failure =
+                QStringLiteral("Compress completed but failed to delete source file: ") + errorText(error);
             actionDebug(kTag, failure);
             record.success = false;
             record.errorMessage = failure;
@@ -218,19 +223,21 @@ QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undoCompress(OperationLog re
     const QString source = record.sourcePath;
     try {
         if (cleanup && !entryExists(source)) {
-            auto pending9 = runOffLoop([archivePath, source] {
+            auto restoring = runOffLoop([archivePath, source] {
                 restoreEntries(archivePath, path_rules::parent(source));
                 deleteForGood(archivePath);
             });
-            co_await std::move(pending9);
+            co_await std::move(restoring);
             actionDebug(kTag, QStringLiteral("Undo compress: restored original file from zip ") + source);
-            co_return UndoResult::succeeded(
-                QStringLiteral("Restored original file and deleted archive: ") + path_rules::baseName(source), source);
+            co_return UndoResult::succeeded(QStringLiteral("Restored original file and deleted archive: ") +
+                                                path_rules::baseName(source),
+                                            source);
         }
-        auto pending10 = runOffLoop([archivePath] { deleteForGood(archivePath); });
-        co_await std::move(pending10);
+        auto archiveDeletion = runOffLoop([archivePath] { deleteForGood(archivePath); });
+        co_await std::move(archiveDeletion);
         actionDebug(kTag, QStringLiteral("Undo compress: deleted archive ") + archivePath);
-        co_return UndoResult::succeeded(QStringLiteral("Deleted archive: ") + path_rules::baseName(archivePath));
+        co_return UndoResult::succeeded(QStringLiteral("Deleted archive: ") +
+                                        path_rules::baseName(archivePath));
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("Undo compress failed: ") + errorText(error));
         co_return UndoResult::failed(QStringLiteral("Undo compress failed: ") + errorText(error));

@@ -67,11 +67,12 @@ struct Installed {
 // already there is kept unless overwriting is allowed. Every entry moved is noted in created.
 void mergeInto(const QString &from, const QString &to, const QString &relative, bool allowOverwrite,
                Installed &installed) {
-    const QFileInfoList children =
-        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList children = QDir(from).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &child : children) {
         const QString target = path_rules::join(to, child.fileName());
-        const QString childRelative = relative.isEmpty() ? child.fileName() : relative + u'/' + child.fileName();
+        const QString childRelative =
+            relative.isEmpty() ? child.fileName() : relative + u'/' + child.fileName();
         const bool childIsFolder = child.isDir() && !child.isSymLink();
         if (!entryExists(target)) {
             platform::NoReplaceRename::rename(child.filePath(), target);
@@ -95,7 +96,9 @@ Installed installExtraction(const QString &staging, const QString &folder, bool 
         return installed;
     }
     if (!isRealFolder(folder)) {
-        throw ActionError(QStringLiteral("Cannot extract into %1: something other than a folder has that name").arg(folder));
+        throw ActionError(
+            QStringLiteral("Cannot extract into %1: something other than a folder has that name")
+                .arg(folder));
     }
     installed.folderExisted = true;
     try {
@@ -150,8 +153,8 @@ struct UnzipHandlerMixin::Extraction {
             deleteForGood(staging);
         }
         if (!createdBase.isEmpty()) {
-            for (QString at = path_rules::parent(folder); path_rules::isInside(at, path_rules::parent(createdBase));
-                 at = path_rules::parent(at)) {
+            for (QString at = path_rules::parent(folder);
+                 path_rules::isInside(at, path_rules::parent(createdBase)); at = path_rules::parent(at)) {
                 if (!QDir().rmdir(at)) {
                     break;
                 }
@@ -175,18 +178,19 @@ struct UnzipHandlerMixin::Extraction {
 UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits)
     : _archiveHelper(archiveHelper), limits_(limits) {}
 
-UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper) : UnzipHandlerMixin(archiveHelper, Limits{}) {}
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper)
+    : UnzipHandlerMixin(archiveHelper, Limits{}) {}
 
 UnzipHandlerMixin::~UnzipHandlerMixin() = default;
 
 QCoro::Task<ActionResult> UnzipHandlerMixin::runStep(StepRequest request) {
-    auto pending1 = handleUnzip(std::move(request));
-    co_return ActionResult::done(co_await std::move(pending1));
+    auto unzipping = handleUnzip(std::move(request));
+    co_return ActionResult::done(co_await std::move(unzipping));
 }
 
 QCoro::Task<UndoResult> UnzipHandlerMixin::undo(OperationLog record) {
-    auto pending2 = undoUnzip(std::move(record));
-    co_return co_await std::move(pending2);
+    auto undoing = undoUnzip(std::move(record));
+    co_return co_await std::move(undoing);
 }
 
 QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
@@ -199,33 +203,36 @@ QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
     extraction.folder = path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
 
     if (extension == QLatin1String("zip")) {
-        auto pending3 = _handleUnzipZip(request, extraction);
-        co_await std::move(pending3);
+        auto zipRoad = _handleUnzipZip(request, extraction);
+        co_await std::move(zipRoad);
     } else if (ArchiveHelper::handlesExtension(extension)) {
-        auto pending4 = _handleUnzipExternal(request, extraction);
-        co_await std::move(pending4);
+        auto externalRoad = _handleUnzipExternal(request, extraction);
+        co_await std::move(externalRoad);
     } else {
         throw ActionError(QStringLiteral("Unsupported compression format: ") + extension);
     }
     if (params.deleteArchive) {
-        auto pending5 = deleteArchiveAfterUnzip(request, extraction.folder);
-        co_await std::move(pending5);
+        auto deletingArchive = deleteArchiveAfterUnzip(request, extraction.folder);
+        co_await std::move(deletingArchive);
     }
     co_return request.path;
 }
 
-QCoro::Task<void> UnzipHandlerMixin::deleteArchiveAfterUnzip(const StepRequest &request, const QString &folder) {
-    request.context.mcpConfirmations().require(Flag::allowDestructive, QStringLiteral("deleting source after unzip"));
+QCoro::Task<void> UnzipHandlerMixin::deleteArchiveAfterUnzip(const StepRequest &request,
+                                                             const QString &folder) {
+    request.context.mcpConfirmations().require(Flag::allowDestructive,
+                                               QStringLiteral("deleting source after unzip"));
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = folder;
     try {
         const QString archive = request.path;
-        auto pending6 = runOffLoop([archive] { deleteForGood(archive); });
-        co_await std::move(pending6);
+        auto archiveDeletion = runOffLoop([archive] { deleteForGood(archive); });
+        co_await std::move(archiveDeletion);
         record.message = QStringLiteral("Deleted source archive after successful unzip");
         request.log(record);
     } catch (const std::exception &error) {
-        const QString text = QStringLiteral("Unzip completed but failed to delete source archive: ") + errorText(error);
+        const QString text =
+            QStringLiteral("Unzip completed but failed to delete source archive: ") + errorText(error);
         actionDebug(kTag, text);
         record.success = false;
         record.errorMessage = text;
@@ -242,19 +249,21 @@ QCoro::Task<void> UnzipHandlerMixin::_acquireUnzipSlot() {
         auto waiter = std::make_shared<QTimer>();
         waiter->setSingleShot(true);
         _unzipSlotWaiters.push_back(waiter);
-        auto pending7 = qCoro(waiter.get(), &QTimer::timeout, limits_.slotWait);
-        const auto woken = co_await std::move(pending7);
+        auto wakeUp = qCoro(waiter.get(), &QTimer::timeout, limits_.slotWait);
+        const auto woken = co_await std::move(wakeUp);
         if (!woken) {
             std::erase(_unzipSlotWaiters, waiter);
-            actionDebug(kTag, QStringLiteral("Wait for unzip slot timed out (60s), slot holder may not have released "
-                                             "properly"));
-            throw ActionError(
-                QStringLiteral("Wait for unzip slot timed out, please retry or check if other unzip tasks are stuck"));
+            actionDebug(
+                kTag, QStringLiteral("Wait for unzip slot timed out (60s), slot holder may not have released "
+                                     "properly"));
+            throw ActionError(QStringLiteral(
+                "Wait for unzip slot timed out, please retry or check if other unzip tasks are stuck"));
         }
     }
     ++_activeUnzipSlots;
-    actionDebug(kTag,
-                QStringLiteral("Acquired unzip slot (active: %1/%2)").arg(_activeUnzipSlots).arg(_maxUnzipSlots));
+    actionDebug(
+        kTag,
+        QStringLiteral("Acquired unzip slot (active: %1/%2)").arg(_activeUnzipSlots).arg(_maxUnzipSlots));
 }
 
 void UnzipHandlerMixin::_releaseUnzipSlot() {
@@ -266,7 +275,8 @@ void UnzipHandlerMixin::_releaseUnzipSlot() {
     }
 }
 
-void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extraction, const std::exception &error) {
+void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extraction,
+                               const std::exception &error) {
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
     record.success = false;
@@ -286,9 +296,9 @@ QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extracti
     const bool allowOverwrite = request.context.mcpConfirmations().allow_overwrite;
     const QString staging = extraction.staging;
     const QString folder = extraction.folder;
-    auto pending8 = runOffLoop([staging, folder, allowOverwrite] { return installExtraction(staging, folder, allowOverwrite); });
-    extraction.installed =
-        co_await std::move(pending8);
+    auto installing = runOffLoop(
+        [staging, folder, allowOverwrite] { return installExtraction(staging, folder, allowOverwrite); });
+    extraction.installed = co_await std::move(installing);
     extraction.staging.clear();
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
@@ -302,31 +312,33 @@ QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extracti
 
 QCoro::Task<void> UnzipHandlerMixin::_handleUnzipZip(const StepRequest &request, Extraction &extraction) {
     extraction.length = QFileInfo(extraction.archive).size();
-    auto pending9 = _acquireUnzipSlot();
-    co_await std::move(pending9);
+    auto acquiring = _acquireUnzipSlot();
+    co_await std::move(acquiring);
     struct SlotRelease {
         UnzipHandlerMixin *owner;
         ~SlotRelease() { owner->_releaseUnzipSlot(); }
     } release{this};
 
     if (extraction.length <= limits_.inMemoryBytes) {
-        auto pending10 = extractZipInMemory(request, extraction);
-        co_await std::move(pending10);
+        auto inMemoryRoad = extractZipInMemory(request, extraction);
+        co_await std::move(inMemoryRoad);
         co_return;
     }
     const QString sizeText = action_utils::formatFileSize(extraction.length);
     const QString limitText = action_utils::formatFileSize(limits_.inMemoryBytes);
-    actionDebug(kTag, QStringLiteral("ZIP file too large (%1), exceeds safe memory threshold (%2), forced external "
-                                     "tool usage")
-                          .arg(sizeText, limitText));
+    actionDebug(kTag,
+                QStringLiteral("ZIP file too large (%1), exceeds safe memory threshold (%2), forced external "
+                               "tool usage")
+                    .arg(sizeText, limitText));
     try {
-        auto pending11 = _handleUnzipExternal(request, extraction);
-        co_await std::move(pending11);
+        auto externalRoad = _handleUnzipExternal(request, extraction);
+        co_await std::move(externalRoad);
     } catch (const std::exception &error) {
-        const ActionError combined(QStringLiteral("Unzip failed: file too large (%1) and external tool also failed.\n"
-                                                  "Current in-memory mode limit is %2 to prevent app crash.\n"
-                                                  "Please reduce file size or contact support.\nOriginal error: %3")
-                                       .arg(sizeText, limitText, errorText(error)));
+        const ActionError combined(
+            QStringLiteral("Unzip failed: file too large (%1) and external tool also failed.\n"
+                           "Current in-memory mode limit is %2 to prevent app crash.\n"
+                           "Please reduce file size or contact support.\nOriginal error: %3")
+                .arg(sizeText, limitText, errorText(error)));
         actionDebug(kTag, QStringLiteral("Unzip failed, cleaning target directory: ") + extraction.folder);
         failed(request, extraction, combined);
         throw combined;
@@ -339,7 +351,7 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
     try {
         const QString archive = extraction.archive;
         const int64_t length = extraction.length;
-        auto pending12 = runOffLoop([archive, length] {
+        auto readingAndJudging = runOffLoop([archive, length] {
             QFile file(archive);
             if (!file.open(QIODevice::ReadOnly)) {
                 throw ActionError(QStringLiteral("Cannot read archive: ") + archive);
@@ -353,7 +365,8 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
                     ++files;
                 }
             }
-            const double ratio = length > 0 ? static_cast<double>(declared) / static_cast<double>(length) : 0.0;
+            const double ratio =
+                length > 0 ? static_cast<double>(declared) / static_cast<double>(length) : 0.0;
             if (length > 0 && ratio > ArchiveHelper::kMaxCompressionRatio) {
                 throw ActionError(ArchiveHelper::zipBombMessage(ratio, length, declared));
             }
@@ -366,10 +379,10 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
             return zip;
         });
         // Read and judged before anything is created.
-        std::shared_ptr<platform::ZipReader> reader = co_await std::move(pending12);
+        std::shared_ptr<platform::ZipReader> reader = co_await std::move(readingAndJudging);
         extraction.prepare();
         const QString staging = extraction.staging;
-        auto pending13 = runOffLoop([reader, staging, length] {
+        auto unpacking = runOffLoop([reader, staging, length] {
             int unsafe = 0;
             int64_t budget = ArchiveHelper::byteLimitFor(length);
             for (const platform::ZipEntry &entry : reader->entries()) {
@@ -391,7 +404,8 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
                 try {
                     budget -= reader->copyTo(entry, out, budget);
                 } catch (const platform::ZipByteLimitError &) {
-                    throw ActionError(ArchiveHelper::limitExceededMessage(ArchiveHelper::byteLimitFor(length) + 1, length));
+                    throw ActionError(
+                        ArchiveHelper::limitExceededMessage(ArchiveHelper::byteLimitFor(length) + 1, length));
                 }
                 if (!out.setFileTime(entry.modified, QFileDevice::FileModificationTime)) {
                     actionDebug(kTag, QStringLiteral("Unable to set file timestamp: ") + entry.name);
@@ -399,12 +413,12 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
             }
             return unsafe;
         });
-        const int skipped = co_await std::move(pending13);
+        const int skipped = co_await std::move(unpacking);
         if (skipped > 0) {
             actionWarning(kTag, QStringLiteral("Unzip complete, skipped %1 unsafe file paths").arg(skipped));
         }
-        auto pending14 = finish(request, extraction);
-        co_await std::move(pending14);
+        auto finishing = finish(request, extraction);
+        co_await std::move(finishing);
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("Unzip failed, cleaning target directory: ") + extraction.folder);
         failed(request, extraction, error);
@@ -412,27 +426,30 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
     }
 }
 
-QCoro::Task<void> UnzipHandlerMixin::_handleUnzipExternal(const StepRequest &request, Extraction &extraction) {
+QCoro::Task<void> UnzipHandlerMixin::_handleUnzipExternal(const StepRequest &request,
+                                                          Extraction &extraction) {
     extraction.length = QFileInfo(extraction.archive).size();
-    auto pending15 = _archiveHelper.detectZipBomb(extraction.archive);
-    const ZipBombVerdict verdict = co_await std::move(pending15);
+    auto bombCheck = _archiveHelper.detectZipBomb(extraction.archive);
+    const ZipBombVerdict verdict = co_await std::move(bombCheck);
     if (!verdict.safe) {
         if (verdict.uncompressedSize > ArchiveHelper::kMaxUncompressedBytes) {
             throw ActionError(ArchiveHelper::sizeLimitMessage(verdict.uncompressedSize));
         }
-        const QString ratio = std::isinf(verdict.ratio) ? QStringLiteral("Infinity") : QString::number(verdict.ratio, 'f', 1);
+        const QString ratio =
+            std::isinf(verdict.ratio) ? QStringLiteral("Infinity") : QString::number(verdict.ratio, 'f', 1);
         throw ActionError(QStringLiteral("Zip bomb detected: compression ratio %1:1").arg(ratio));
     }
     actionDebug(kTag, QStringLiteral("RAR/7z unzip safety check passed: uncompressedSize=") +
                           action_utils::formatFileSize(verdict.uncompressedSize));
     try {
         extraction.prepare();
-        auto pending16 = _archiveHelper.extract(extraction.archive, extraction.staging);
-        if (!co_await std::move(pending16)) {
-            throw ActionError(QStringLiteral("External tool does not support this format or extraction failed"));
+        auto extracting = _archiveHelper.extract(extraction.archive, extraction.staging);
+        if (!co_await std::move(extracting)) {
+            throw ActionError(
+                QStringLiteral("External tool does not support this format or extraction failed"));
         }
-        auto pending17 = finish(request, extraction);
-        co_await std::move(pending17);
+        auto finishing = finish(request, extraction);
+        co_await std::move(finishing);
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("RAR/7z unzip failed: ") + errorText(error));
         failed(request, extraction, error);
@@ -449,10 +466,11 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
         co_return UndoResult::failed(QStringLiteral("Unzip folder does not exist: ") + folder);
     }
     if (!folder.endsWith(path_rules::baseNameWithoutExtension(record.sourcePath))) {
-        co_return UndoResult::failed(
-            QStringLiteral("Target path does not match source filename, deletion refused to prevent accidental data loss"));
+        co_return UndoResult::failed(QStringLiteral(
+            "Target path does not match source filename, deletion refused to prevent accidental data loss"));
     }
-    const nlohmann::json meta = nlohmann::json::parse(record.undoMeta.value_or(QString()).toStdString(), nullptr, false);
+    const nlohmann::json meta =
+        nlohmann::json::parse(record.undoMeta.value_or(QString()).toStdString(), nullptr, false);
     if (meta.is_object() && meta.value("folderExisted", false)) {
         // The folder was there before: take out only what the extraction put in.
         QStringList created;
@@ -462,24 +480,26 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
                 created.append(path_rules::join(folder, relative));
             }
         }
-        auto pending18 = runOffLoop([created] {
+        auto createdRemoval = runOffLoop([created] {
             for (const QString &path : created) {
                 deleteForGood(path);
             }
         });
-        co_await std::move(pending18);
+        co_await std::move(createdRemoval);
         actionDebug(kTag, QStringLiteral("Undo unzip: removed extracted items from ") + folder);
-        co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") + path_rules::baseName(folder));
+        co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") +
+                                        path_rules::baseName(folder));
     }
     const qsizetype count =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
     if (count > kMaxUndoItems) {
         co_return UndoResult::failed(
-            QStringLiteral("Target directory has too many items (%1), deletion refused to prevent accidental data loss")
+            QStringLiteral(
+                "Target directory has too many items (%1), deletion refused to prevent accidental data loss")
                 .arg(count));
     }
-    auto pending19 = runOffLoop([folder] { deleteForGood(folder); });
-    co_await std::move(pending19);
+    auto folderDeletion = runOffLoop([folder] { deleteForGood(folder); });
+    co_await std::move(folderDeletion);
     actionDebug(kTag, QStringLiteral("Undo unzip: deleted folder ") + folder);
     co_return UndoResult::succeeded(QStringLiteral("Deleted unzip folder: ") + path_rules::baseName(folder));
 }

@@ -1,6 +1,7 @@
 #include "services/actions/action_error.h"
 #include "services/actions/archive_helper.h"
 #include "support/archive_fixtures.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "services/actions/step_request_fixture.h"
 #include "services/actions/unzip_handler_mixin.h"
 #include "support/archive_fixtures.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDir>
