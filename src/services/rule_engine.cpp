@@ -156,17 +156,26 @@ QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rul
     co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, filePath);
 }
 
-QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid) {
+QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePath, const Rule &rule,
+                                                           const ExecutionContext &context,
+                                                           std::optional<QString> uid, bool realTime) {
     // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
     // argument of a coroutine twice.
-    const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid, true); };
-    const ExecutionContext context = ExecutionContext::uiExecution(uid);
+    const LogCallback log = [this, uid, realTime](const OperationLog &record) {
+        storeLogInBackground(record, uid, realTime);
+    };
     std::optional<QString> failure;
     try {
         co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
+    co_return failure;
+}
+
+QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid) {
+    const ExecutionContext context = ExecutionContext::uiExecution(uid);
+    const std::optional<QString> failure = co_await runActions(filePath, rule, context, uid, true);
     if (!failure) {
         engineFingerprints_.insert(filePath, clock_());
         co_return;
@@ -200,13 +209,7 @@ QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, 
 
 QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, ExecutionContext context,
                                                 std::optional<QString> uid) {
-    const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid, false); };
-    std::optional<QString> failure;
-    try {
-        co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const std::optional<QString> failure = co_await runActions(filePath, rule, context, uid, false);
     if (!failure) {
         co_return answer(true, rule, std::nullopt, true);
     }

@@ -122,6 +122,11 @@ private:
     QCoro::Task<bool> ruleMatches(const Rule &rule, const QString &filePath, RuleTriggerType trigger);
     QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const QString &filePath);
     QCoro::Task<void> runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid);
+    // Runs the rule's actions with their records stored in the background; answers the error
+    // text of a chain that raised.
+    QCoro::Task<std::optional<QString>> runActions(const QString &filePath, const Rule &rule,
+                                                   const ExecutionContext &context,
+                                                   std::optional<QString> uid, bool realTime);
     QCoro::Task<ProcessResult> runChain(QString filePath, Rule rule, ExecutionContext context,
                                         std::optional<QString> uid);
     // Fills in a missing owner and stores the record without holding up the chain.
