@@ -362,8 +362,11 @@ QCoro::Task<void> MonitorService::processEvent(QString path, RuleTriggerType tri
     // The file is handled now: a delayed retry still waiting for it would hand it over twice.
     cancelStableRetry(path);
     std::optional<QString> failure;
+    // Converted to the processor's optional before the co_await: GCC 12 destroys a temporary
+    // argument inside one twice.
+    const std::optional<QString> uid = UserContext::instance().uid();
     try {
-        co_await processor_(path, trigger, UserContext::instance().uid());
+        co_await processor_(path, trigger, uid);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

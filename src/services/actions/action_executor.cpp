@@ -149,8 +149,12 @@ QCoro::Task<QString> ActionExecutor::executeChainWithContext(QString filePath, Q
 QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &action, bool isLast,
                                             const Rule &rule, const LogCallback &sink,
                                             const ExecutionContext &context) {
-    if (!context.isDryRun() && co_await isFileLocked(run.path)) {
-        throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
+    // Awaited apart from the dry-run test: GCC 12 fails on a co_await inside "&&".
+    if (!context.isDryRun()) {
+        const bool locked = co_await isFileLocked(run.path);
+        if (locked) {
+            throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
+        }
     }
     StepRequest request{run.path, action, decodeActionParams(action), rule, sink, context};
     const ActionResult result = co_await executeSingle(std::move(request), run);

@@ -75,7 +75,9 @@ QCoro::Task<QString> MiscHandlerMixin::resolveConflict(QString targetPath, Confl
     case ConflictResolution::version:
         break;
     }
-    const QStringList files = co_await listFolderFiles(path_rules::parent(targetPath));
+    // The folder is named before the co_await: GCC 12 destroys a temporary argument there twice.
+    const QString folder = path_rules::parent(targetPath);
+    const QStringList files = co_await listFolderFiles(folder);
     co_return FileUtilities::instance().getNextVersion(targetPath, files);
 }
 

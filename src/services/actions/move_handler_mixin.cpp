@@ -112,9 +112,12 @@ QCoro::Task<ActionResult> MoveHandlerMixin::runStep(StepRequest request) {
 }
 
 QCoro::Task<UndoResult> MoveHandlerMixin::undo(OperationLog record) {
-    const bool isCopy = record.actionType == ActionType::copyFile;
-    const UndoResult result =
-        isCopy ? co_await undoCopy(std::move(record)) : co_await undoMove(std::move(record));
+    // An if, not "?:": GCC 12 miscompiles a co_await inside a conditional expression.
+    if (record.actionType == ActionType::copyFile) {
+        const UndoResult result = co_await undoCopy(std::move(record));
+        co_return result;
+    }
+    const UndoResult result = co_await undoMove(std::move(record));
     co_return result;
 }
 
@@ -283,7 +286,9 @@ QCoro::Task<void> MoveHandlerMixin::_copyWithRetry(QString source, QString targe
     for (int attempt = 1;; ++attempt) {
         QString failure;
         try {
-            co_await runOffLoop([this, &source, &target] { copy_(source, target); });
+            // Named before the co_await: GCC 12 destroys a closure built inside one twice.
+            const auto copy = [this, &source, &target] { copy_(source, target); };
+            co_await runOffLoop(copy);
             actionDebug(
                 kTag,
                 QStringLiteral("File copy succeeded (attempt %1/%2): ").arg(attempt).arg(kCopyAttempts) +
@@ -358,7 +363,8 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undoMove(OperationLog record) {
         const qint64 size = QFileInfo(target).size();
         if (_isCrossDrive(target, source)) {
             // Copy, prove, and only then give up the target; a bad copy goes, the target stays.
-            co_await runOffLoop([this, &target, &source] { copy_(target, source); });
+            const auto copyBack = [this, &target, &source] { copy_(target, source); };
+            co_await runOffLoop(copyBack);
             if (!_verifyFile(target, source)) {
                 const qint64 copied = QFileInfo(source).size();
                 QFile::remove(source);

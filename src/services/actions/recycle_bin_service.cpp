@@ -12,8 +12,9 @@
 namespace quillmarsh {
 
 QCoro::Task<bool> RecycleBinService::moveToRecycleBin(QString path) {
-    const bool trashed =
-        co_await runOffLoop([&path] { return platform::Trash::moveToTrash(path).has_value(); });
+    // Named before the co_await: GCC 12 destroys a closure built inside one twice.
+    const auto trash = [&path] { return platform::Trash::moveToTrash(path).has_value(); };
+    const bool trashed = co_await runOffLoop(trash);
     if (!trashed) {
         actionDebug("RecycleBinService", QStringLiteral("移入回收站异常: ") + path);
     }
@@ -36,14 +37,15 @@ QCoro::Task<bool> moveToRecycleBin(QString path, bool allowFallback) {
     actionDebug("ActionExecutor",
                 QStringLiteral("Failed to move to recycle bin, falling back to permanent delete: ") + path);
     // Captures by reference only (see FileUtilities::vacuumEmptyDirectories).
-    co_await runOffLoop([&path] {
+    const auto remove = [&path] {
         const QFileInfo info(path);
         if (info.isSymLink() || info.isFile()) {
             QFile::remove(path);
         } else if (info.isDir()) {
             QDir(path).removeRecursively();
         }
-    });
+    };
+    co_await runOffLoop(remove);
     co_return false;
 }
 

@@ -91,7 +91,10 @@ QCoro::Task<int> MiscHandlerMixin::_calculateNextCounter(QString path, QString n
     }
     const QRegularExpression pattern(parts.join(QStringLiteral("([0-9]+)")));
     qlonglong highest = 0;
-    for (const QString &file : co_await listFolderFiles(path_rules::parent(path))) {
+    // Named before the co_await: GCC 12 destroys a temporary argument there twice.
+    const QString folder = path_rules::parent(path);
+    const QStringList files = co_await listFolderFiles(folder);
+    for (const QString &file : files) {
         const QRegularExpressionMatch match = pattern.match(path_rules::baseNameWithoutExtension(file));
         if (match.hasMatch()) {
             // A number too large to read counts as 0.
@@ -121,8 +124,8 @@ QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
         if (name.contains(kSmartVersion)) {
             const QString folder = path_rules::parent(current);
             const QString plain = path_rules::join(folder, QString(name).remove(kSmartVersion) + extension);
-            const QString next =
-                FileUtilities::instance().getNextVersion(plain, co_await listFolderFiles(folder));
+            const QStringList siblings = co_await listFolderFiles(folder);
+            const QString next = FileUtilities::instance().getNextVersion(plain, siblings);
             const QString nextStem = path_rules::baseNameWithoutExtension(next);
             name.replace(kSmartVersion, nextStem.mid(nextStem.lastIndexOf(QStringLiteral("_V"))));
         }
