@@ -49,9 +49,11 @@ std::optional<nlohmann::json> decodeArray(const std::optional<QString> &meta) {
     return decoded;
 }
 
-} // namespace
+enum class Reading { allOrNothing, prefix };
 
-SubfolderSettings parseSubfolderMeta(const std::optional<QString> &meta) {
+// The entries in order. All or nothing passes over elements that are not objects and gives
+// nothing for an unreadable object; a prefix stops at the first element that is not an entry.
+SubfolderSettings readEntries(const std::optional<QString> &meta, Reading reading) {
     const auto array = decodeArray(meta);
     SubfolderSettings settings;
     if (!array) {
@@ -59,30 +61,25 @@ SubfolderSettings parseSubfolderMeta(const std::optional<QString> &meta) {
     }
     for (const auto &element : *array) {
         const MetaElement read = readElement(element);
-        if (read.kind == ElementKind::unreadable) {
-            return {};
-        }
         if (read.kind == ElementKind::entry) {
             settings.insert(read.path, read.includeSubfolders);
+        } else if (reading == Reading::prefix) {
+            break;
+        } else if (read.kind == ElementKind::unreadable) {
+            return {};
         }
     }
     return settings;
 }
 
+} // namespace
+
+SubfolderSettings parseSubfolderMeta(const std::optional<QString> &meta) {
+    return readEntries(meta, Reading::allOrNothing);
+}
+
 SubfolderSettings readSubfolderMetaPrefix(const std::optional<QString> &meta) {
-    const auto array = decodeArray(meta);
-    SubfolderSettings settings;
-    if (!array) {
-        return settings;
-    }
-    for (const auto &element : *array) {
-        const MetaElement read = readElement(element);
-        if (read.kind != ElementKind::entry) {
-            break;
-        }
-        settings.insert(read.path, read.includeSubfolders);
-    }
-    return settings;
+    return readEntries(meta, Reading::prefix);
 }
 
 bool includesSubfolders(const SubfolderSettings &settings, const QString &folder) {

@@ -171,26 +171,6 @@ bool shouldShortCircuitAfterAction(const ActionItem &action, const ActionParams 
     return action.type == ActionType::unzip && UnzipParams::read(params).deleteArchive;
 }
 
-QString formatFileSize(int64_t bytes) {
-    constexpr int64_t kKb = 1024;
-    constexpr int64_t kMb = kKb * 1024;
-    constexpr int64_t kGb = kMb * 1024;
-    const auto scaled = [bytes](int64_t unit, const char *suffix) {
-        return QString::number(static_cast<double>(bytes) / static_cast<double>(unit), 'f', 1) +
-               QLatin1String(suffix);
-    };
-    if (bytes < kKb) {
-        return QString::number(bytes) + QStringLiteral(" B");
-    }
-    if (bytes < kMb) {
-        return scaled(kKb, " KB");
-    }
-    if (bytes < kGb) {
-        return scaled(kMb, " MB");
-    }
-    return scaled(kGb, " GB");
-}
-
 bool isPathSafeForExtraction(const QString &entryName, const QString &targetFolder) {
     // Archives made elsewhere may name entries with "\" and drive roots; refuse those forms too.
     static const QRegularExpression absoluteName(QStringLiteral(R"(^([/\\]|[a-zA-Z]:[/\\]))"));

@@ -3,6 +3,7 @@
 #include "data/models/action_item.h"
 #include "data/models/operation_log.h"
 #include "services/actions/action_params.h"
+#include "services/conditions/size_text.h"
 
 #include <QString>
 
@@ -54,8 +55,8 @@ QString normalizeCompressFormat(const ActionParams &params);
 // Only an unzip that deletes its archive stops the chain: nothing is left to work on.
 bool shouldShortCircuitAfterAction(const ActionItem &action, const ActionParams &params);
 
-// "1023 B", "1.0 KB", "200.0 MB", "1.0 GB".
-QString formatFileSize(int64_t bytes);
+// "1023 B", "1.0 KB", "200.0 MB", "1.0 GB": the one size text that conditions print too.
+using quillmarsh::formatFileSize;
 
 // Whether an archive entry may be written into the folder: no absolute name, no ".." part
 // (split at "/" and "\"), and the joined path stays inside the folder.
