@@ -4,7 +4,9 @@
 #include "data/services/database_service.h"
 #include "support/test_environment.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -32,6 +34,15 @@ inline Rule makeRule(const QString &uuid, const std::optional<QString> &uid,
     rule.uid = uid;
     rule.kind = kind;
     return rule;
+}
+
+// The uuids of the rules, in their order.
+inline QStringList uuidsOf(const QList<Rule> &rules) {
+    QStringList out;
+    for (const Rule &rule : rules) {
+        out.append(rule.uuid);
+    }
+    return out;
 }
 
 } // namespace quillmarsh::test

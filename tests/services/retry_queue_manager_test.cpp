@@ -1,7 +1,6 @@
-#include "core/user_context.h"
-#include "data/services/database_service.h"
+#include "data/store_fixture.h"
 #include "services/retry_queue_manager.h"
-#include "support/test_environment.h"
+#include "support/signed_in_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -17,19 +16,14 @@
 namespace quillmarsh {
 namespace {
 
-using test::TempFolder;
 using namespace std::chrono_literals;
 
 const QString kUser = QStringLiteral("u1");
 
-class RetryQueueManagerTest : public ::testing::Test {
+// A database of its own (folder, db) with kUser signed in.
+class RetryQueueManagerTest : public ::testing::Test, protected test::OpenStore {
 protected:
-    void SetUp() override {
-        qputenv("LOCALAPPDATA", folder.path().toUtf8());
-        db.init();
-        UserContext::instance().setCurrentUid(kUser);
-    }
-    void TearDown() override { UserContext::instance().reset(); }
+    test::SignedInUser user{kUser};
 
     RetryQueueManager &queue(int scanIntervalMs = RetryQueueManager::kScanIntervalMs) {
         manager = std::make_unique<RetryQueueManager>(
@@ -70,8 +64,6 @@ protected:
 
     std::optional<RetryTask> stored(const RetryTask &task) { return db.store().retryTasks().get(task.id); }
 
-    TempFolder folder;
-    DatabaseService db;
     DateTime now = DateTime::fromUtcMicros(1'700'000'000'000'000);
     QStringList processed;
     QStringList locked;

@@ -1,9 +1,9 @@
 #include "core/user_context.h"
 #include "data/repositories/rule_repository.h"
-#include "data/services/database_service.h"
+#include "data/store_fixture.h"
 #include "services/deadline_timer.h"
 #include "services/scheduler_service.h"
-#include "support/test_environment.h"
+#include "support/signed_in_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -20,7 +20,6 @@
 namespace quillmarsh {
 namespace {
 
-using test::TempFolder;
 using namespace std::chrono_literals;
 
 constexpr int kWaitMs = 10000;
@@ -37,14 +36,10 @@ void expectNear(const std::optional<DateTime> &actual, const DateTime &expected,
         << what << ": " << actual->toIsoMicros().toStdString();
 }
 
-class SchedulerServiceTest : public ::testing::Test {
+// A database of its own (folder, db) with kUser signed in.
+class SchedulerServiceTest : public ::testing::Test, protected test::OpenStore {
 protected:
-    void SetUp() override {
-        qputenv("LOCALAPPDATA", folder.path().toUtf8());
-        db.init();
-        UserContext::instance().setCurrentUid(kUser);
-    }
-    void TearDown() override { UserContext::instance().reset(); }
+    test::SignedInUser user{kUser};
 
     SchedulerService &scheduler(qint64 maxStepMs = DeadlineTimer::kMaxStepMs) {
         service = std::make_unique<SchedulerService>(
@@ -86,8 +81,6 @@ protected:
         return RuleRepository(db.store()).getRuleByUuid(uuid, kUser)->lastScheduledAt;
     }
 
-    TempFolder folder;
-    DatabaseService db;
     int64_t offsetMicros = 0;
     QStringList scans;
     bool hold = false;

@@ -9,6 +9,7 @@ namespace quillmarsh {
 namespace {
 
 using test::makeRule;
+using test::uuidsOf;
 
 class RuleRepositoryTest : public ::testing::Test {
 protected:
@@ -18,13 +19,6 @@ protected:
         rule.priority = priority;
         repo.saveRule(rule);
         return rule;
-    }
-    static QStringList uuids(const QList<Rule> &rules) {
-        QStringList out;
-        for (const Rule &r : rules) {
-            out.append(r.uuid);
-        }
-        return out;
     }
     Rule stored(const QString &uuid) { return *s.store().rules().first(SqlFilter().equals("uuid", uuid)); }
 
@@ -46,9 +40,9 @@ TEST_F(RuleRepositoryTest, ListsTheUsersLiveAutomaticRulesByPriority) {
     add("case", QStringLiteral("U"), 2);
     repo.deleteRuleByUuid("zero", "u");
 
-    EXPECT_EQ(uuids(repo.getAllRules("u")), (QStringList{"minus", "off", "five"}));
-    EXPECT_EQ(uuids(repo.getEnabledRules(QStringLiteral("u"))), (QStringList{"minus", "five"}));
-    EXPECT_EQ(uuids(repo.getEnabledRules()), (QStringList{"minus", "other", "case", "five"}));
+    EXPECT_EQ(uuidsOf(repo.getAllRules("u")), (QStringList{"minus", "off", "five"}));
+    EXPECT_EQ(uuidsOf(repo.getEnabledRules(QStringLiteral("u"))), (QStringList{"minus", "five"}));
+    EXPECT_EQ(uuidsOf(repo.getEnabledRules()), (QStringList{"minus", "other", "case", "five"}));
 }
 
 TEST_F(RuleRepositoryTest, LookupAndDeleteActOnlyOnTheUsersAutomaticRules) {

@@ -16,6 +16,7 @@ using test::makeRule;
 using test::OpenStore;
 using test::readFile;
 using test::TempFolder;
+using test::uuidsOf;
 
 const QStringList kStoreFiles = {"quillmarsh_db.sqlite", "quillmarsh_db.sqlite-wal",
                                  "quillmarsh_db.sqlite-shm", "quillmarsh_db.sqlite-journal",
@@ -115,13 +116,6 @@ protected:
         s.store().rules().put(rule);
         return rule;
     }
-    static QStringList uuids(const QList<Rule> &rules) {
-        QStringList out;
-        for (const Rule &r : rules) {
-            out.append(r.uuid);
-        }
-        return out;
-    }
     static Rule protection(const QString &uuid, const std::optional<QString> &uid, WatchdogLevel level) {
         Rule r = makeRule(uuid, uid, RuleKind::watchdog);
         r.watchdogLevel = level;
@@ -140,7 +134,7 @@ TEST_F(LibraryTest, ProtectionRulesSystemFirstThenTheUsersNewestFirst) {
     Rule gone = protection("deleted", QStringLiteral("42"), WatchdogLevel::user);
     gone.isDeleted = true;
     put(gone, 5);
-    EXPECT_EQ(uuids(db.getWatchdogRules("42")), (QStringList{"system", "user-new", "user-old"}));
+    EXPECT_EQ(uuidsOf(db.getWatchdogRules("42")), (QStringList{"system", "user-new", "user-old"}));
 }
 
 TEST_F(LibraryTest, DeleteProtectionRuleOnlyForTheUsersOwn) {
@@ -151,7 +145,7 @@ TEST_F(LibraryTest, DeleteProtectionRuleOnlyForTheUsersOwn) {
     EXPECT_FALSE(db.deleteWatchdogRule(tmpl.id));
     EXPECT_FALSE(db.deleteWatchdogRule(999));
     EXPECT_TRUE(db.deleteWatchdogRule(own.id));
-    EXPECT_EQ(uuids(db.getWatchdogRules("42")), QStringList{"system"});
+    EXPECT_EQ(uuidsOf(db.getWatchdogRules("42")), QStringList{"system"});
     EXPECT_FALSE(s.store().rules().get(tmpl.id)->isDeleted);
 }
 
@@ -165,8 +159,8 @@ TEST_F(LibraryTest, TemplatesByNameInCodeUnitOrderAndSavesSetTheKind) {
         r.id = kAutoAssignId;
         db.saveActionTemplate(r);
     }
-    EXPECT_EQ(uuids(db.getConditionTemplates("u")), (QStringList{"c-B", "c-a", "c-b"}));
-    EXPECT_EQ(uuids(db.getActionTemplates("u")), (QStringList{"a-B", "a-a", "a-b"}));
+    EXPECT_EQ(uuidsOf(db.getConditionTemplates("u")), (QStringList{"c-B", "c-a", "c-b"}));
+    EXPECT_EQ(uuidsOf(db.getActionTemplates("u")), (QStringList{"a-B", "a-a", "a-b"}));
     EXPECT_TRUE(db.getConditionTemplates("U").isEmpty());
 
     db.deleteConditionTemplate("a-a"); // an action template: untouched
@@ -174,18 +168,18 @@ TEST_F(LibraryTest, TemplatesByNameInCodeUnitOrderAndSavesSetTheKind) {
     const Rule actionB = db.getActionTemplates("u").at(0);
     db.deleteActionTemplate(s.store().rules().first(SqlFilter().equals("uuid", QStringLiteral("c-b")))->id);
     db.deleteActionTemplate(actionB.id);
-    EXPECT_EQ(uuids(db.getConditionTemplates("u")), (QStringList{"c-B", "c-b"}));
-    EXPECT_EQ(uuids(db.getActionTemplates("u")), (QStringList{"a-a", "a-b"}));
+    EXPECT_EQ(uuidsOf(db.getConditionTemplates("u")), (QStringList{"c-B", "c-b"}));
+    EXPECT_EQ(uuidsOf(db.getActionTemplates("u")), (QStringList{"a-a", "a-b"}));
 }
 
 TEST_F(LibraryTest, FileTypeGroupsOldestFirstOfOneOrEveryOwner) {
     put(makeRule("g2", QStringLiteral("u"), RuleKind::fileTypeGroup), 2);
     const Rule g1 = put(makeRule("g1", QStringLiteral("v"), RuleKind::fileTypeGroup), 1);
     put(makeRule("g3", QStringLiteral("u"), RuleKind::fileTypeGroup), 3);
-    EXPECT_EQ(uuids(db.getCustomFileTypeGroups()), (QStringList{"g1", "g2", "g3"}));
-    EXPECT_EQ(uuids(db.getCustomFileTypeGroups(QStringLiteral("u"))), (QStringList{"g2", "g3"}));
+    EXPECT_EQ(uuidsOf(db.getCustomFileTypeGroups()), (QStringList{"g1", "g2", "g3"}));
+    EXPECT_EQ(uuidsOf(db.getCustomFileTypeGroups(QStringLiteral("u"))), (QStringList{"g2", "g3"}));
     db.deleteCustomFileTypeGroup(g1.id);
-    EXPECT_EQ(uuids(db.getCustomFileTypeGroups()), (QStringList{"g2", "g3"}));
+    EXPECT_EQ(uuidsOf(db.getCustomFileTypeGroups()), (QStringList{"g2", "g3"}));
 }
 
 TEST_F(LibraryTest, RemoveRecentPathMarksOnlyThatUsersRecords) {

@@ -4,44 +4,20 @@
 #include "core/path_rules.h"
 #include "data/repositories/log_repository.h"
 #include "data/services/database_service.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 using namespace quillmarsh;
+using quillmarsh::test::awaitTask;
 using quillmarsh::test::TempFolder;
 
 namespace {
-
-// QCoro::waitFor never returns when the task throws; this one hands the error on.
-template <typename T> T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    const auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    runner();
-    if (!done) {
-        loop.exec();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return std::move(*result);
-}
 
 // Developer lines written while a test runs.
 QStringList &debugLines() {
@@ -158,7 +134,7 @@ protected:
 
     QString run(const QString &path, const QList<ActionItem> &actions,
                 ExecutionContext context = ExecutionContext::uiExecution(QString("u-1"))) {
-        return await(executor.executeChainWithContext(
+        return awaitTask(executor.executeChainWithContext(
             path, actions, rule, [this](const OperationLog &record) { records.append(record); }, context));
     }
 
@@ -278,14 +254,14 @@ TEST_F(ActionExecutorTest, ALockedFileFailsTheStepBeforeItRuns) {
     const QString budget = folder.write("in/Budget.xlsx");
     folder.write("in/.~lock.Budget.xlsx#");
 
-    EXPECT_TRUE(await(executor.isFileLocked(budget)));
+    EXPECT_TRUE(awaitTask(executor.isFileLocked(budget)));
     EXPECT_THROW(run(budget, {step(ActionType::moveFile, folder.file("out"))}), ActionError);
 
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(QFile::exists(budget));
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].errorMessage, "Exception: File locked or being edited (Office Guard)");
-    EXPECT_FALSE(await(executor.isFileLocked(folder.write("in/free.txt"))));
+    EXPECT_FALSE(awaitTask(executor.isFileLocked(folder.write("in/free.txt"))));
 }
 
 TEST_F(ActionExecutorTest, TheFuseStopsASecondChainOnAFreshlyProducedPathForFiveSeconds) {
@@ -338,7 +314,7 @@ TEST_F(ActionExecutorTest, DryRunReportsProjectionsWithoutTouchingAnything) {
     folder.write("in/report.zip");
     const QString out = folder.file("out");
     const auto dryRun = [&](const QList<ActionItem> &actions) {
-        return await(executor.dryRun(report, actions, rule));
+        return awaitTask(executor.dryRun(report, actions, rule));
     };
 
     EXPECT_EQ(dryRun({step(ActionType::copyFile, out, R"({"subPath":"{Extension}"})"),
@@ -367,25 +343,25 @@ TEST_F(ActionExecutorTest, UndoAnswersForUnsupportedRecordsAndNeverRaises) {
     OperationLog record;
     record.actionType = ActionType::deleteFile;
     record.sourcePath = "/in/a.txt";
-    EXPECT_EQ(await(executor.undoOperation(record)).resultMessage,
+    EXPECT_EQ(awaitTask(executor.undoOperation(record)).resultMessage,
               "This operation does not support undo: deleteFile");
 
     record.actionType = ActionType::moveFile;
     record.success = false;
-    const UndoResult failedMove = await(executor.undoOperation(record));
+    const UndoResult failedMove = awaitTask(executor.undoOperation(record));
     EXPECT_FALSE(failedMove.success);
     EXPECT_EQ(failedMove.resultMessage, "This operation does not support undo: moveFile");
 
     record.success = true;
-    const UndoResult moved = await(executor.undoOperation(record));
+    const UndoResult moved = awaitTask(executor.undoOperation(record));
     EXPECT_TRUE(moved.success);
     EXPECT_EQ(moved.restoredPath, QString("/in/a.txt"));
 
     record.actionType = ActionType::copyFile;
-    EXPECT_EQ(await(executor.undoOperation(record)).resultMessage, "Undo failed: Exception: copy is stuck");
+    EXPECT_EQ(awaitTask(executor.undoOperation(record)).resultMessage, "Undo failed: Exception: copy is stuck");
 
     record.actionType = ActionType::compress; // no group undoes it here
-    EXPECT_EQ(await(executor.undoOperation(record)).resultMessage,
+    EXPECT_EQ(awaitTask(executor.undoOperation(record)).resultMessage,
               "Undo failed: Exception: No undo handler for action type: compress");
 }
 
@@ -400,7 +376,7 @@ TEST_F(ActionExecutorTest, RecordsReachTheRunLogThroughTheLogRepository) {
     };
 
     EXPECT_THROW(
-        await(executor.executeChainWithContext(source,
+        awaitTask(executor.executeChainWithContext(source,
                                                {step(ActionType::copyFile, folder.file("out")),
                                                 step(ActionType::compress, {}, R"({"fail":true})")},
                                                rule, store, ExecutionContext::uiExecution(QString("u-9")))),

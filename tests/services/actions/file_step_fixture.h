@@ -9,6 +9,7 @@
 #include "services/actions/execution_context.h"
 #include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -71,19 +72,14 @@ protected:
         return item;
     }
 
-    // The message of the error a task raises; empty when it raises none. (Awaited through a
-    // coroutine that catches: QCoro::waitFor never returns from a task that raises.)
+    // The message of the error a task raises; empty when it raises none.
     template <typename T> static QString failureOf(QCoro::Task<T> task) {
-        return QCoro::waitFor(messageOf(std::move(task)));
-    }
-    template <typename T> static QCoro::Task<QString> messageOf(QCoro::Task<T> task) {
-        QString message;
         try {
-            co_await task;
+            awaitTask(std::move(task));
         } catch (const std::exception &error) {
-            message = QString::fromUtf8(error.what());
+            return QString::fromUtf8(error.what());
         }
-        co_return message;
+        return {};
     }
 
     // Everything in the home trash that came from path.
