@@ -1,11 +1,12 @@
 // Same-volume moves: 10,000 files moved by the move step into a sibling folder, each with its
 // run-log record stored in a real database, against the same moves as bare no-replace renames.
+#include "qt_application.h"
+
 #include "data/repositories/log_repository.h"
 #include "data/services/store.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ QCoro::Task<void> moveAll(MoveHandlerMixin &handler, const QStringList &files, A
 }
 
 void BM_MoveSameVolume(benchmark::State &state) {
+    bench::application();
     QTemporaryDir storeDir;
     Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
     LogRepository logs(store);
@@ -110,11 +112,3 @@ BENCHMARK(BM_RawRename)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace quillmarsh
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

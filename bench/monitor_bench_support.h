@@ -3,6 +3,8 @@
 // Shared set-up of the folder monitor programs: a real store, protection check, rule engine with
 // the move step, and a monitor watching folders with a rule that moves every file out of them.
 
+#include "qt_application.h"
+
 #include "core/user_context.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
@@ -12,7 +14,6 @@
 #include "services/rule_engine.h"
 #include "services/watchdog_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,14 +27,6 @@
 #include <vector>
 
 namespace quillmarsh::bench {
-
-inline QCoreApplication &application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Runs the event loop until done() holds (asked every checkMs) or the time is up; answers whether
 // done() held.
