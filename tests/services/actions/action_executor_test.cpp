@@ -358,7 +358,8 @@ TEST_F(ActionExecutorTest, UndoAnswersForUnsupportedRecordsAndNeverRaises) {
     EXPECT_EQ(moved.restoredPath, QString("/in/a.txt"));
 
     record.actionType = ActionType::copyFile;
-    EXPECT_EQ(awaitTask(executor.undoOperation(record)).resultMessage, "Undo failed: Exception: copy is stuck");
+    EXPECT_EQ(awaitTask(executor.undoOperation(record)).resultMessage,
+              "Undo failed: Exception: copy is stuck");
 
     record.actionType = ActionType::compress; // no group undoes it here
     EXPECT_EQ(awaitTask(executor.undoOperation(record)).resultMessage,
@@ -375,12 +376,12 @@ TEST_F(ActionExecutorTest, RecordsReachTheRunLogThroughTheLogRepository) {
         logs.addLog(stored);
     };
 
-    EXPECT_THROW(
-        awaitTask(executor.executeChainWithContext(source,
-                                               {step(ActionType::copyFile, folder.file("out")),
-                                                step(ActionType::compress, {}, R"({"fail":true})")},
-                                               rule, store, ExecutionContext::uiExecution(QString("u-9")))),
-        ActionError);
+    EXPECT_THROW(awaitTask(executor.executeChainWithContext(
+                     source,
+                     {step(ActionType::copyFile, folder.file("out")),
+                      step(ActionType::compress, {}, R"({"fail":true})")},
+                     rule, store, ExecutionContext::uiExecution(QString("u-9")))),
+                 ActionError);
 
     const QList<OperationLog> stored = logs.getLogs(10, "u-9");
     ASSERT_EQ(stored.size(), 2);
