@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev qcoro-qt6-dev libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libzip-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the zip program the archive benchmark compares with
+    zip
     # secure store for tests: a private Secret Service on a private session bus
     dbus dbus-x11 gnome-keyring
     # archive tool used by the program and its tests
