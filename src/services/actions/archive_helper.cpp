@@ -122,7 +122,8 @@ QCoro::Task<ArchiveHelper::ProcessOutcome> ArchiveHelper::run7Zip(QString progra
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    outcome.started = co_await qCoro(process).start(QIODevice::ReadOnly);
+    auto awaitableProcess = qCoro(process);
+    outcome.started = co_await awaitableProcess.start(QIODevice::ReadOnly);
     if (!outcome.started) {
         outcome.errorOutput = process.errorString();
         co_return outcome;

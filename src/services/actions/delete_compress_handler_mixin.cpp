@@ -90,7 +90,8 @@ QCoro::Task<ActionResult> DeleteCompressHandlerMixin::runStep(StepRequest reques
         co_return ActionResult::done(std::nullopt);
     }
     auto compressing = handleCompress(std::move(request));
-    co_return ActionResult::done(co_await std::move(compressing));
+    const QString archive = co_await std::move(compressing);
+    co_return ActionResult::done(archive);
 }
 
 QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undo(OperationLog record) {

@@ -185,7 +185,8 @@ UnzipHandlerMixin::~UnzipHandlerMixin() = default;
 
 QCoro::Task<ActionResult> UnzipHandlerMixin::runStep(StepRequest request) {
     auto unzipping = handleUnzip(std::move(request));
-    co_return ActionResult::done(co_await std::move(unzipping));
+    const QString extracted = co_await std::move(unzipping);
+    co_return ActionResult::done(extracted);
 }
 
 QCoro::Task<UndoResult> UnzipHandlerMixin::undo(OperationLog record) {
