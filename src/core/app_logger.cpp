@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +28,13 @@ std::unique_ptr<AppLogger> &loggerInstance() {
 }
 
 std::optional<QString> currentUid;
+
+// Release builds leave step lines off unless QT_LOGGING_RULES asks for them.
+#ifdef QUILLMARSH_QUIET_STEP_LINES
+Q_LOGGING_CATEGORY(stepLines, "quillmarsh.steps", QtInfoMsg)
+#else
+Q_LOGGING_CATEGORY(stepLines, "quillmarsh.steps")
+#endif
 
 void printToConsole(const QString &text) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
@@ -137,8 +145,13 @@ void AppLogger::clearUid() {
     printToConsole(QStringLiteral("[AppLogger] DEBUG: 已清除 UID"));
 }
 
+bool AppLogger::debugEnabled() {
+    return stepLines().isDebugEnabled();
+}
+
 void AppLogger::debug(const QString &tag, const QString &message) {
-    qDebug().noquote() << QStringLiteral("[%1] %2").arg(tag, SecretSanitizer::sanitize(message));
+    // The category is tested before the line is masked and formatted.
+    qCDebug(stepLines).noquote() << QStringLiteral("[%1] %2").arg(tag, SecretSanitizer::sanitize(message));
 }
 
 void AppLogger::writeLine(const QString &level, const QString &module, const QString &message,

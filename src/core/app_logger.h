@@ -5,6 +5,8 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -25,6 +27,11 @@ struct HttpLogFields {
 // Step lines of a class go to the console only, under the class name, whether or not the
 // logger exists:
 //   AppLogger::debug("RuleEngine", "message");
+// Step lines are the debug level of the logging category "quillmarsh.steps": on by default in
+// debug and development builds, off in release builds, switched either way with
+// QT_LOGGING_RULES="quillmarsh.steps.debug=true" (or false). Where a line costs something to
+// build, pass a callable that builds it; it runs only when step lines are written:
+//   AppLogger::debug("RuleEngine", [&] { return "matched " + rule.name; });
 // No logging call ever throws.
 class AppLogger {
 public:
@@ -60,6 +67,15 @@ public:
 
     // A developer step line: console only (Qt's debug output), never the log file.
     static void debug(const QString &tag, const QString &message);
+    template <typename MakeMessage>
+    requires std::is_invocable_r_v<QString, MakeMessage>
+    static void debug(const QString &tag, MakeMessage &&makeMessage) {
+        if (debugEnabled()) {
+            debug(tag, std::forward<MakeMessage>(makeMessage)());
+        }
+    }
+    // Whether step lines are written at all; checked before a line is built or masked.
+    static bool debugEnabled();
 
     const QString &logDir() const { return logDir_; }
     const QString &currentLogFile() const { return currentLogFile_; }

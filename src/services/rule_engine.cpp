@@ -12,6 +12,7 @@
 #include "services/watchdog_service.h"
 
 #include <algorithm>
+#include <utility>
 
 // Paths are the keys of the repeat guards exactly as the watcher reports them: on this platform
 // two names that differ in case are two files.
@@ -21,7 +22,10 @@ namespace {
 
 const QString kTag = QStringLiteral("RuleEngine");
 
-void debugLine(const QString &message) { AppLogger::debug(kTag, message); }
+// A step line, or a callable that builds one only when step lines are written.
+template <typename Message> void debugLine(Message &&message) {
+    AppLogger::debug(kTag, std::forward<Message>(message));
+}
 
 bool isWithin(const DateTime &since, const DateTime &now, int64_t seconds) {
     return since.microsTo(now) < seconds * 1000000;
@@ -36,14 +40,16 @@ QCoro::Task<QList<Rule>> enabledRules(Store &store, std::optional<QString> uid) 
     co_return RuleRepository(store).getEnabledRules(uid);
 }
 
-QCoro::Task<int64_t> addLog(Store &store, OperationLog record) { co_return LogRepository(store).addLog(record); }
+QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
+    co_return LogRepository(store).addLog(record);
+}
 
 } // namespace
 
 RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
     : RuleEngine([&store](std::optional<QString> uid) { return enabledRules(store, std::move(uid)); },
-                 [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor, watchdog,
-                 std::move(clock)) {}
+                 [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor,
+                 watchdog, std::move(clock)) {}
 
 RuleEngine::RuleEngine(RuleSource rules, LogStore logs, ActionExecutor &executor, WatchdogService &watchdog,
                        Clock clock)
@@ -60,7 +66,9 @@ RuleEngine &RuleEngine::instance() {
     return shared;
 }
 
-void RuleEngine::activate() { isActive_ = true; }
+void RuleEngine::activate() {
+    isActive_ = true;
+}
 
 void RuleEngine::deactivate() {
     isActive_ = false;
@@ -71,13 +79,15 @@ void RuleEngine::deactivate() {
 
 void RuleEngine::recordUndoFingerprint(const QString &path) {
     undoCooldowns_.insert(path, clock_());
-    debugLine(QStringLiteral("Undo fingerprint recorded: %1 (cooldown: 30min)").arg(path));
+    debugLine([&] { return QStringLiteral("Undo fingerprint recorded: %1 (cooldown: 30min)").arg(path); });
 }
 
 void RuleEngine::cleanUp() {
     const DateTime now = clock_();
-    engineFingerprints_.removeIf([&](const auto &entry) { return !isWithin(entry.value(), now, kEngineFuseSeconds); });
-    undoCooldowns_.removeIf([&](const auto &entry) { return !isWithin(entry.value(), now, kUndoCooldownSeconds); });
+    engineFingerprints_.removeIf(
+        [&](const auto &entry) { return !isWithin(entry.value(), now, kEngineFuseSeconds); });
+    undoCooldowns_.removeIf(
+        [&](const auto &entry) { return !isWithin(entry.value(), now, kUndoCooldownSeconds); });
 }
 
 bool RuleEngine::isEngineFuseTriggered(const QString &key, const DateTime &now) {
@@ -98,29 +108,35 @@ bool RuleEngine::isUndoCooldownActive(const QString &key, const DateTime &now) c
 }
 
 QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger, std::optional<QString> uid) {
-    debugLine(QStringLiteral("开始处理文件: %1 (trigger=%2)").arg(filePath, enumText(trigger)));
+    debugLine(
+        [&] { return QStringLiteral("开始处理文件: %1 (trigger=%2)").arg(filePath, enumText(trigger)); });
     if (!isActive_ || FileFilter::isSystemFile(filePath)) {
         co_return;
     }
     const DateTime now = clock_();
     if (isEngineFuseTriggered(filePath, now)) {
-        debugLine(QStringLiteral("RuleEngine 熔断: 5秒内重复处理同一路径 - %1 | FuseTriggered").arg(filePath));
+        debugLine([&] {
+            return QStringLiteral("RuleEngine 熔断: 5秒内重复处理同一路径 - %1 | FuseTriggered")
+                .arg(filePath);
+        });
         co_return;
     }
     if (isUndoCooldownActive(filePath, now)) {
-        debugLine(QStringLiteral("RuleEngine 跳过: 用户撤销冷却期内 - %1").arg(filePath));
+        debugLine([&] { return QStringLiteral("RuleEngine 跳过: 用户撤销冷却期内 - %1").arg(filePath); });
         co_return;
     }
     co_await watchdog_.ensureLoaded();
     const WatchdogCheckResult protection = watchdog_.check(filePath);
     if (!protection.allowed) {
-        const QString reason = protection.reason.value_or(QString());
-        debugLine(QStringLiteral("看门狗拦截: %1 - %2 | %1").arg(reason, filePath));
+        debugLine([&] {
+            return QStringLiteral("看门狗拦截: %1 - %2 | %1")
+                .arg(protection.reason.value_or(QString()), filePath);
+        });
         co_return;
     }
     const std::optional<Rule> match = co_await findMatchingRule(filePath, trigger, uid);
     if (match) {
-        debugLine(QStringLiteral("规则匹配成功: %1").arg(match->name));
+        debugLine([&] { return QStringLiteral("规则匹配成功: %1").arg(match->name); });
         co_await runRealTimeChain(filePath, *match, uid);
     }
 }
@@ -138,7 +154,8 @@ QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, 
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const QString &filePath, RuleTriggerType trigger) {
+QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const QString &filePath,
+                                          RuleTriggerType trigger) {
     if (!rule.triggers.contains(trigger) ||
         !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
         rule_scope::isCoveredByDestination(filePath, rule)) {
@@ -180,14 +197,14 @@ QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std:
         engineFingerprints_.insert(filePath, clock_());
         co_return;
     }
-    debugLine(QStringLiteral("❌ 执行失败: %1").arg(*failure));
+    debugLine([&] { return QStringLiteral("❌ 执行失败: %1").arg(*failure); });
     if (auto *logger = AppLogger::instance()) {
         logger->error(kTag, QStringLiteral("规则执行失败"), failure, std::nullopt, true);
     }
 }
 
 QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, ExecuteRuleOptions options) {
-    debugLine(QStringLiteral("手动执行规则: %1").arg(rule.name));
+    debugLine([&] { return QStringLiteral("手动执行规则: %1").arg(rule.name); });
     const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
@@ -195,8 +212,8 @@ QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, 
     co_await watchdog_.ensureLoaded();
     const WatchdogCheckResult protection = watchdog_.check(filePath);
     if (!protection.allowed) {
-        co_return answer(false, std::nullopt, QStringLiteral("看门狗拦截: ") + protection.reason.value_or(QString()),
-                         true);
+        co_return answer(false, std::nullopt,
+                         QStringLiteral("看门狗拦截: ") + protection.reason.value_or(QString()), true);
     }
     if (options.dryRun) {
         co_await executor_.dryRun(filePath, rule.actions, rule);
@@ -225,7 +242,7 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, Exe
     try {
         co_await logs_(record);
     } catch (const std::exception &error) {
-        debugLine(QStringLiteral("写入失败日志异常: %1").arg(errorText(error)));
+        debugLine([&] { return QStringLiteral("写入失败日志异常: %1").arg(errorText(error)); });
     }
     co_return answer(false, std::nullopt, message, true);
 }
@@ -243,15 +260,20 @@ QCoro::Task<void> RuleEngine::storeLog(OperationLog record, bool realTime) {
     try {
         const int64_t id = co_await logs_(record);
         if (realTime) {
-            debugLine(QStringLiteral("✅ 日志记录成功: ID=%1, UID=%2, Action=%3")
-                          .arg(id)
-                          .arg(record.uid.value_or(QString()), enumText(record.actionType)));
+            debugLine([&] {
+                return QStringLiteral("✅ 日志记录成功: ID=%1, UID=%2, Action=%3")
+                    .arg(id)
+                    .arg(record.uid.value_or(QString()), enumText(record.actionType));
+            });
         }
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (failure) {
-        debugLine((realTime ? QStringLiteral("❌ 写入日志失败: ") : QStringLiteral("写入日志失败: ")) + *failure);
+        debugLine([&] {
+            return (realTime ? QStringLiteral("❌ 写入日志失败: ") : QStringLiteral("写入日志失败: ")) +
+                   *failure;
+        });
     }
 }
 

@@ -52,6 +52,10 @@ void SqliteConnection::exec(std::string_view sql) {
     }
 }
 
+void SqliteConnection::run(const std::string &sql) {
+    statement(sql)->run();
+}
+
 CachedStatement SqliteConnection::statement(const std::string &sql) {
     auto [it, inserted] = cache_.try_emplace(sql);
     if (inserted) {

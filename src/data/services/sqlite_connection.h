@@ -40,8 +40,11 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
-    // Runs SQL that takes no parameters (schema, pragmas, transaction control).
+    // Runs SQL that takes no parameters (schema, pragmas, several statements at once).
     void exec(std::string_view sql);
+    // Runs one statement without parameters through the cache: transaction control, which every
+    // write repeats, is then compiled once.
+    void run(const std::string &sql);
     // A new statement owned by the caller.
     SqliteStatement prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
     // A statement from the cache, prepared once per SQL text; a second user of the same text

@@ -6,7 +6,7 @@ namespace quillmarsh {
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection)
     : connection_(connection), nested_(connection.inTransaction()) {
-    connection_.exec(nested_ ? "SAVEPOINT nested_write" : "BEGIN IMMEDIATE");
+    connection_.run(nested_ ? "SAVEPOINT nested_write" : "BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -21,7 +21,7 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::commit() {
-    connection_.exec(nested_ ? "RELEASE nested_write" : "COMMIT");
+    connection_.run(nested_ ? "RELEASE nested_write" : "COMMIT");
     done_ = true;
 }
 

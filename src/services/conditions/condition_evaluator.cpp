@@ -34,14 +34,18 @@ ConditionEvaluator::ConditionEvaluator() : ConditionEvaluator(true, &DateTime::n
 ConditionEvaluator::ConditionEvaluator(bool useCache, Clock clock)
     : useCache_(useCache), clock_(std::move(clock)) {}
 
-bool ConditionEvaluator::isFresh(const EvaluationResult &entry, const DateTime &now) const {
+bool ConditionEvaluator::isFresh(const DateTime &cachedAt, const DateTime &now) {
     // Whole seconds of age, fractions dropped.
-    return entry.cachedAt && entry.cachedAt->microsTo(now) / 1000000 <= kFreshSeconds;
+    return cachedAt.microsTo(now) / 1000000 <= kFreshSeconds;
 }
 
 void ConditionEvaluator::cleanExpiredCache() {
     const DateTime now = clock_();
-    cache_.removeIf([&](const auto &entry) { return !isFresh(entry.value(), now); });
+    // The age only grows with an earlier time: while the oldest entry is fresh, so is every
+    // other, and the pass over the cache would remove nothing.
+    if (!cache_.isEmpty() && !isFresh(oldestCachedAt_, now)) {
+        removeStale(now);
+    }
     if (cache_.size() <= kCacheTrimAbove) {
         return;
     }
@@ -55,6 +59,20 @@ void ConditionEvaluator::cleanExpiredCache() {
     for (qsizetype i = 0; i < excess; ++i) {
         cache_.remove(byAge[i].second);
     }
+    oldestCachedAt_ = byAge[excess].first;
+}
+
+void ConditionEvaluator::removeStale(const DateTime &now) {
+    std::optional<DateTime> oldest;
+    cache_.removeIf([&](const auto &entry) {
+        const std::optional<DateTime> &cachedAt = entry.value().cachedAt;
+        if (!cachedAt || !isFresh(*cachedAt, now)) {
+            return true;
+        }
+        oldest = oldest ? std::min(*oldest, *cachedAt) : *cachedAt;
+        return false;
+    });
+    oldestCachedAt_ = oldest.value_or(now);
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem condition, QString path,
@@ -66,7 +84,8 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem conditi
 }
 
 std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionItem &condition,
-                                                                const QString &path, const FileHandle &file) {
+                                                                const QString &path, const FileHandle &file,
+                                                                ReasonNeed need) {
     QString key;
     if (useCache_) {
         cleanExpiredCache();
@@ -78,21 +97,24 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
     if (!file.exists()) {
         return fileMissing();
     }
+    if (useCache_) {
+        need = ReasonNeed::read;
+    }
     switch (condition.type) {
     case ConditionType::fileNameMatch:
-        return remember(key, evaluateFileNameMatch(path, condition));
+        return remember(key, evaluateFileNameMatch(path, condition, need));
     case ConditionType::extensionFilter:
-        return remember(key, evaluateExtensionFilter(path, condition));
+        return remember(key, evaluateExtensionFilter(path, condition, need));
     case ConditionType::pathExclude:
-        return remember(key, evaluatePathExclude(path, condition));
+        return remember(key, evaluatePathExclude(path, condition, need));
     case ConditionType::fileSizeCheck:
-        return remember(key, evaluateFileSizeCheck(file, condition));
+        return remember(key, evaluateFileSizeCheck(file, condition, need));
     case ConditionType::creationTimeCheck:
-        return remember(key, evaluateCreationTimeCheck(file, condition));
+        return remember(key, evaluateCreationTimeCheck(file, condition, need));
     case ConditionType::modifiedTimeCheck:
-        return remember(key, evaluateModifiedTimeCheck(file, condition));
+        return remember(key, evaluateModifiedTimeCheck(file, condition, need));
     case ConditionType::fileAttributesCheck:
-        return remember(key, evaluateFileAttributesCheck(file, condition));
+        return remember(key, evaluateFileAttributesCheck(file, condition, need));
     case ConditionType::contentKeywordMatch:
         break;
     }
@@ -108,6 +130,7 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateLater(ConditionItem co
 EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResult result) {
     if (useCache_) {
         result.cachedAt = clock_();
+        oldestCachedAt_ = cache_.isEmpty() ? *result.cachedAt : std::min(oldestCachedAt_, *result.cachedAt);
         cache_.insert(key, result);
     }
     return result;
@@ -127,8 +150,10 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionI
     if (!file.exists()) {
         co_return fileMissing();
     }
+    // Only the all-of road answers with a leaf's reason.
+    const ReasonNeed need = any ? ReasonNeed::unread : ReasonNeed::read;
     for (const ConditionItem &condition : conditions) {
-        std::optional<EvaluationResult> result = evaluateNow(condition, path, file);
+        std::optional<EvaluationResult> result = evaluateNow(condition, path, file, need);
         if (!result) {
             result = co_await evaluateLater(condition, path, file);
         }

@@ -6,6 +6,7 @@
 #include "data/models/evaluation_result.h"
 #include "services/conditions/condition_tree.h"
 #include "services/conditions/file_handle.h"
+#include "services/conditions/reason_need.h"
 #include "services/conditions/recent_answers.h"
 
 #include <QHash>
@@ -58,11 +59,13 @@ public:
 private:
     friend class ExpressionParser;
 
-    bool isFresh(const EvaluationResult &entry, const DateTime &now) const;
+    static bool isFresh(const DateTime &cachedAt, const DateTime &now);
+    void removeStale(const DateTime &now);
     // The answer when it can be given without waiting: from the cache, for a missing file, or
-    // for every kind but the content kind, which evaluateLater reads off the event loop.
+    // for every kind but the content kind, which evaluateLater reads off the event loop. With the
+    // cache on, every reason is written: a cached answer may later be served to anyone.
     std::optional<EvaluationResult> evaluateNow(const ConditionItem &condition, const QString &path,
-                                                const FileHandle &file);
+                                                const FileHandle &file, ReasonNeed need = ReasonNeed::read);
     QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path,
                                                 const FileHandle &file);
     EvaluationResult remember(const QString &key, EvaluationResult result);
@@ -73,6 +76,8 @@ private:
     bool useCache_ = true;
     Clock clock_;
     QHash<QString, EvaluationResult> cache_;
+    // No entry of the cache was stored before this time (meaningless while the cache is empty).
+    DateTime oldestCachedAt_;
     // Rules repeat their tree for every file; each text is read once per match mode.
     std::array<RecentAnswers<std::shared_ptr<const ConditionTree>, 64>, 2> trees_;
 };

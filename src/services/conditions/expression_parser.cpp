@@ -50,11 +50,14 @@ CompiledExpression ExpressionParser::compile(QString expression, const QHash<QSt
 QCoro::Task<EvaluationResult> ExpressionParser::run(const CompiledExpression &compiled,
                                                     ConditionEvaluator &evaluator, const FileHandle &file) {
     std::vector<EvaluationResult> answers;
+    // A leaf's reason is the answer only when the expression is that one leaf; joins have their own.
+    const ReasonNeed need = compiled.steps.size() == 1 ? ReasonNeed::read : ReasonNeed::unread;
     auto leaf = compiled.leaves.cbegin();
     for (const CompiledExpression::Step step : compiled.steps) {
         if (step == CompiledExpression::Step::leaf) {
             const ConditionItem &condition = *leaf++;
-            std::optional<EvaluationResult> answer = evaluator.evaluateNow(condition, file.path(), file);
+            std::optional<EvaluationResult> answer =
+                evaluator.evaluateNow(condition, file.path(), file, need);
             if (!answer) {
                 answer = co_await evaluator.evaluateLater(condition, file.path(), file);
             }

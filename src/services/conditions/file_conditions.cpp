@@ -15,13 +15,16 @@ QString flagText(bool flag) {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-EvaluationResult evaluateTime(const DateTime &fileTime, const ConditionItem &condition, const QString &kept,
-                              const QString &notKept) {
+EvaluationResult evaluateTime(const DateTime &fileTime, const ConditionItem &condition, ReasonNeed need,
+                              const QString &kept, const QString &notKept) {
     const auto target = parseTargetTime(condition.value.value_or(QString()));
     if (!target) {
         return {false, QStringLiteral("无效的时间格式")};
     }
     const bool matched = compareDateTime(fileTime, condition.operator_, *target);
+    if (need == ReasonNeed::unread) {
+        return {matched, QString()};
+    }
     return {matched, (matched ? kept : notKept) % formatFileTime(fileTime)};
 }
 
@@ -46,7 +49,8 @@ QString attributeDetail(const QString &label, const std::optional<bool> &require
 
 } // namespace
 
-EvaluationResult evaluateFileSizeCheck(const FileHandle &file, const ConditionItem &condition) {
+EvaluationResult evaluateFileSizeCheck(const FileHandle &file, const ConditionItem &condition,
+                                       ReasonNeed need) {
     const int64_t length = file.facts().size;
     const int64_t target = parseFileSize(condition.value.value_or(QStringLiteral("0")));
     bool matched = false;
@@ -66,6 +70,9 @@ EvaluationResult evaluateFileSizeCheck(const FileHandle &file, const ConditionIt
     default:
         break;
     }
+    if (need == ReasonNeed::unread) {
+        return {matched, QString()};
+    }
     if (matched) {
         return {true, QStringLiteral("文件大小符合: ") % formatFileSize(length)};
     }
@@ -73,24 +80,30 @@ EvaluationResult evaluateFileSizeCheck(const FileHandle &file, const ConditionIt
                        formatFileSize(target) % u')'};
 }
 
-EvaluationResult evaluateCreationTimeCheck(const FileHandle &file, const ConditionItem &condition) {
+EvaluationResult evaluateCreationTimeCheck(const FileHandle &file, const ConditionItem &condition,
+                                           ReasonNeed need) {
     const platform::FileFacts &facts = file.facts();
-    return evaluateTime(facts.created.value_or(facts.changed), condition, QStringLiteral("创建时间符合: "),
-                        QStringLiteral("创建时间不符合: "));
+    return evaluateTime(facts.created.value_or(facts.changed), condition, need,
+                        QStringLiteral("创建时间符合: "), QStringLiteral("创建时间不符合: "));
 }
 
-EvaluationResult evaluateModifiedTimeCheck(const FileHandle &file, const ConditionItem &condition) {
-    return evaluateTime(file.facts().modified, condition, QStringLiteral("修改时间符合: "),
+EvaluationResult evaluateModifiedTimeCheck(const FileHandle &file, const ConditionItem &condition,
+                                           ReasonNeed need) {
+    return evaluateTime(file.facts().modified, condition, need, QStringLiteral("修改时间符合: "),
                         QStringLiteral("修改时间不符合: "));
 }
 
-EvaluationResult evaluateFileAttributesCheck(const FileHandle &file, const ConditionItem &condition) {
+EvaluationResult evaluateFileAttributesCheck(const FileHandle &file, const ConditionItem &condition,
+                                             ReasonNeed need) {
     const auto params = parseJsonParams(condition.value);
     const std::optional<bool> readOnly = requiredFlag(params, "readOnly");
     const std::optional<bool> hidden = requiredFlag(params, "hidden");
     const bool isReadOnly = isFileReadOnly(file);
     const bool isHidden = isFileHidden(file);
     const bool matched = (!readOnly || *readOnly == isReadOnly) && (!hidden || *hidden == isHidden);
+    if (need == ReasonNeed::unread) {
+        return {matched, QString()};
+    }
     const QString details = attributeDetail(QStringLiteral("只读"), readOnly, isReadOnly) +
                             QStringLiteral(", ") + attributeDetail(QStringLiteral("隐藏"), hidden, isHidden);
     return {matched,

@@ -2,6 +2,7 @@
 
 #include "core/path_rules.h"
 #include "services/conditions/condition_params.h"
+#include "services/conditions/recent_answers.h"
 #include "services/conditions/string_compare.h"
 
 #include <QStringBuilder>
@@ -25,26 +26,44 @@ struct NameParts {
 const NameParts &namePartsOf(const QString &path) {
     thread_local NameParts last;
     if (last.path != path) {
-        last = {path, path_rules::baseNameWithoutExtension(path),
-                withoutDotsLowered(path_rules::extension(path))};
+        const QString name = path_rules::baseName(path);
+        const QString extension = path_rules::extension(name);
+        last = {path, name.first(name.size() - extension.size()), withoutDotsLowered(extension)};
     }
     return last;
 }
 
-EvaluationResult extensionInList(const QString &extension, const QString &list, ConditionOperator op) {
+// A lower-cased value without dots; rules repeat a few values for every file.
+const QString &valueWithoutDotsLowered(const std::optional<QString> &value) {
+    thread_local RecentAnswers<QString> values;
+    const QString &text = value ? *value : QString();
+    if (const QString *found = values.find(text)) {
+        return *found;
+    }
+    return values.insert(text, withoutDotsLowered(text));
+}
+
+EvaluationResult answer(bool matched, ReasonNeed need, const auto &reason) {
+    return {matched, need == ReasonNeed::read ? QString(reason) : QString()};
+}
+
+EvaluationResult extensionInList(const QString &extension, const QString &list, ConditionOperator op,
+                                 ReasonNeed need) {
     bool listed = false;
     for (const QStringView piece : QStringView(list).tokenize(u',')) {
         listed = listed || piece.trimmed() == extension;
     }
     const bool excluding = op == ConditionOperator::notContains;
     if (excluding ? !listed : listed) {
-        return {true,
-                (excluding ? QStringLiteral("扩展名不在排除列表中: ") : QStringLiteral("扩展名匹配: ")) %
-                    extension};
+        return answer(
+            true, need,
+            (excluding ? QStringLiteral("扩展名不在排除列表中: ") : QStringLiteral("扩展名匹配: ")) %
+                extension);
     }
-    return {false,
-            (excluding ? QStringLiteral("扩展名在排除列表中: ") : QStringLiteral("扩展名不在列表中: ")) %
-                extension};
+    return answer(
+        false, need,
+        (excluding ? QStringLiteral("扩展名在排除列表中: ") : QStringLiteral("扩展名不在列表中: ")) %
+            extension);
 }
 
 // Strictly below the folder, compared exactly; the root has every other absolute path below it.
@@ -58,33 +77,32 @@ bool liesBelow(const QString &path, const QString &folder) {
 
 } // namespace
 
-EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem &condition) {
+EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem &condition, ReasonNeed need) {
     const QString &name = namePartsOf(path).stem;
-    if (compareString(name, condition.operator_, condition.value.value_or(QString()))) {
-        return {true, QStringLiteral("文件名匹配: ") % name};
-    }
-    return {false, QStringLiteral("文件名不匹配: ") % name};
+    const bool matched = compareString(name, condition.operator_, condition.value.value_or(QString()));
+    return answer(matched, need,
+                  (matched ? QStringLiteral("文件名匹配: ") : QStringLiteral("文件名不匹配: ")) % name);
 }
 
-EvaluationResult evaluateExtensionFilter(const QString &path, const ConditionItem &condition) {
+EvaluationResult evaluateExtensionFilter(const QString &path, const ConditionItem &condition,
+                                         ReasonNeed need) {
     const QString &extension = namePartsOf(path).extension;
-    const QString value = withoutDotsLowered(condition.value.value_or(QString()));
+    const QString &value = valueWithoutDotsLowered(condition.value);
     if (value.contains(u',')) {
-        return extensionInList(extension, value, condition.operator_);
+        return extensionInList(extension, value, condition.operator_, need);
     }
-    if (compareString(extension, condition.operator_, value)) {
-        return {true, QStringLiteral("扩展名匹配: ") % extension};
-    }
-    return {false, QStringLiteral("扩展名不匹配: ") % extension};
+    const bool matched = compareString(extension, condition.operator_, value);
+    return answer(matched, need,
+                  (matched ? QStringLiteral("扩展名匹配: ") : QStringLiteral("扩展名不匹配: ")) % extension);
 }
 
-EvaluationResult evaluatePathExclude(const QString &path, const ConditionItem &condition) {
+EvaluationResult evaluatePathExclude(const QString &path, const ConditionItem &condition, ReasonNeed need) {
     const QString folder = condition.value.value_or(QString());
     if (folder.isEmpty()) {
         return {true, QStringLiteral("排除路径为空，默认放行")};
     }
     if (liesBelow(normalizePathForMatch(path), normalizePathForMatch(folder))) {
-        return {false, QStringLiteral("路径被排除: ") % path % QStringLiteral(" → ") % folder};
+        return answer(false, need, QStringLiteral("路径被排除: ") % path % QStringLiteral(" → ") % folder);
     }
     return {true, QStringLiteral("路径不在排除范围内")};
 }
