@@ -16,9 +16,11 @@ template <typename Iterator> QStringList regularFiles(const fs::path &folder) {
     QStringList files;
     std::error_code error;
     for (Iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        // An entry that vanished while listing is simply not there.
-        std::error_code statusError;
-        if (fs::is_regular_file(it->symlink_status(statusError)) && !statusError) {
+        // The type comes with the directory entry, so a file costs no status query of its own;
+        // an entry whose type cannot be had (it vanished while listing) is simply not there.
+        std::error_code typeError;
+        const bool link = it->is_symlink(typeError);
+        if (!typeError && !link && it->is_regular_file(typeError) && !typeError) {
             files.append(QString::fromStdString(it->path().string()));
         }
     }

@@ -72,10 +72,47 @@ SubfolderSettings readEntries(const std::optional<QString> &meta, Reading readin
     return settings;
 }
 
+// Answers by the text they were worked out from: the engine tests every enabled rule on every
+// file event, and each rule brings the same texts each time. Emptied past kMaxTexts entries.
+template <typename Answer> class AnswersByText {
+public:
+    template <typename Work> Answer of(const QString &text, Work work) {
+        if (const auto found = answers_.constFind(text); found != answers_.cend()) {
+            return *found;
+        }
+        if (answers_.size() >= kMaxTexts) {
+            answers_.clear();
+        }
+        return *answers_.insert(text, work(text));
+    }
+
+private:
+    static constexpr qsizetype kMaxTexts = 1024;
+    QHash<QString, Answer> answers_;
+};
+
+std::optional<QString> coverPrefixOf(const QString &destination) {
+    static const QRegularExpression placeholderGroup(QStringLiteral("\\{[^}]*\\}"));
+    static const QRegularExpression separatorRun(QStringLiteral("/{2,}"));
+    static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
+    QString prefix = destination.toLower();
+    prefix.remove(placeholderGroup);
+    prefix.replace(separatorRun, QStringLiteral("/"));
+    prefix.remove(trailingBlanks);
+    if (prefix.isEmpty() || prefix == QStringLiteral("/")) {
+        return std::nullopt;
+    }
+    return prefix;
+}
+
 } // namespace
 
 SubfolderSettings parseSubfolderMeta(const std::optional<QString> &meta) {
-    return readEntries(meta, Reading::allOrNothing);
+    if (!meta || meta->isEmpty()) {
+        return {};
+    }
+    thread_local AnswersByText<SubfolderSettings> settings;
+    return settings.of(*meta, [](const QString &text) { return readEntries(text, Reading::allOrNothing); });
 }
 
 SubfolderSettings readSubfolderMetaPrefix(const std::optional<QString> &meta) {
@@ -114,17 +151,8 @@ std::optional<QString> destinationCoverPrefix(const std::optional<QString> &dest
     if (!destination || destination->isEmpty()) {
         return std::nullopt;
     }
-    static const QRegularExpression placeholderGroup(QStringLiteral("\\{[^}]*\\}"));
-    static const QRegularExpression separatorRun(QStringLiteral("/{2,}"));
-    static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
-    QString prefix = destination->toLower();
-    prefix.remove(placeholderGroup);
-    prefix.replace(separatorRun, QStringLiteral("/"));
-    prefix.remove(trailingBlanks);
-    if (prefix.isEmpty() || prefix == QStringLiteral("/")) {
-        return std::nullopt;
-    }
-    return prefix;
+    thread_local AnswersByText<std::optional<QString>> prefixes;
+    return prefixes.of(*destination, coverPrefixOf);
 }
 
 bool isCoveredByDestination(const QString &path, const Rule &rule) {

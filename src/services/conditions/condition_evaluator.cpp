@@ -6,7 +6,10 @@
 #include "services/conditions/file_conditions.h"
 #include "services/conditions/path_conditions.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace quillmarsh {
@@ -17,10 +20,17 @@ constexpr int64_t kFreshSeconds = 60;
 constexpr qsizetype kCacheTrimAbove = 500;
 constexpr qsizetype kCacheTrimTo = 250;
 
+template <typename E> QLatin1String nameOf(E value) {
+    const std::string_view name = EnumInfo<E>::names[ordinalOf(value)];
+    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Written in one piece: a key is made for every leaf on every file.
 QString cacheKey(const ConditionItem &condition, const QString &path) {
     const QChar separator(u'\0');
-    return enumName(condition.type) + separator + enumName(condition.operator_) + separator +
-           condition.value.value_or(QString()) + separator + path;
+    const QString &value = condition.value ? *condition.value : QString();
+    return nameOf(condition.type) % separator % nameOf(condition.operator_) % separator % value % separator %
+           path;
 }
 
 EvaluationResult fileMissing() {

@@ -21,14 +21,29 @@ struct NameParts {
     QString extension;
 };
 
+// The base name split at its last dot, read as path_rules::baseName and path_rules::extension
+// read them (trailing separators ignored, a leading dot starts no extension), on a view of the
+// path: this runs for every file a rule looks at.
+NameParts splitName(const QString &path) {
+    QStringView name(path);
+    while (name.size() > 1 && name.endsWith(path_rules::kSeparator)) {
+        name.chop(1);
+    }
+    name =
+        name == QStringView(u"/") ? QStringView() : name.sliced(name.lastIndexOf(path_rules::kSeparator) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) {
+        return {path, name.toString(), QString()};
+    }
+    return {path, name.first(dot).toString(), name.sliced(dot + 1).toString().toLower()};
+}
+
 // The name and extension conditions of a rule ask about one path after another; its parts are
 // worked out once.
 const NameParts &namePartsOf(const QString &path) {
     thread_local NameParts last;
     if (last.path != path) {
-        const QString name = path_rules::baseName(path);
-        const QString extension = path_rules::extension(name);
-        last = {path, name.first(name.size() - extension.size()), withoutDotsLowered(extension)};
+        last = splitName(path);
     }
     return last;
 }

@@ -12,8 +12,12 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 // How each field type of a record is kept: scalars in their own column, enumerations as their
 // ordinal, date-times as UTC microseconds, lists and embedded objects as JSON text. Readers are only
@@ -155,10 +159,11 @@ template <Enumeration E> void readValue(const SqliteStatement &s, int c, E &out)
 }
 // A list keeps its elements in order; elements of another kind are dropped, and an element that
 // is no object gives an embedded object its read-back defaults.
-template <typename T> void readValue(const SqliteStatement &s, int c, QList<T> &out) {
-    const nlohmann::json parsed = parseJson(s.columnUtf8(c));
+template <typename T> QList<T> decodeList(std::string_view text) {
+    QList<T> out;
+    const nlohmann::json parsed = parseJson(text);
     if (!parsed.is_array()) {
-        return;
+        return out;
     }
     for (const nlohmann::json &element : parsed) {
         if constexpr (std::is_same_v<T, QString>) {
@@ -174,6 +179,42 @@ template <typename T> void readValue(const SqliteStatement &s, int c, QList<T> &
             fromJson(element, value);
             out.append(value);
         }
+    }
+    return out;
+}
+
+// Decoded lists by their stored text. The rule engine reads every enabled rule afresh for each
+// file event, and the same few texts (sources, triggers, conditions, actions) come back each
+// time; decoding one is a pure function of the text, so each text is decoded once. The table is
+// emptied when it grows past kMaxTexts.
+template <typename T> class DecodedLists {
+public:
+    const QList<T> &of(std::string_view text) {
+        if (const auto found = lists_.find(text); found != lists_.end()) {
+            return found->second;
+        }
+        if (lists_.size() >= kMaxTexts) {
+            lists_.clear();
+        }
+        return lists_.emplace(std::string(text), decodeList<T>(text)).first->second;
+    }
+
+private:
+    static constexpr size_t kMaxTexts = 1024;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, QList<T>, TextHash, std::equal_to<>> lists_;
+};
+
+template <typename T> void readValue(const SqliteStatement &s, int c, QList<T> &out) {
+    thread_local DecodedLists<T> decoded;
+    const QList<T> &list = decoded.of(s.columnUtf8(c));
+    if (out.isEmpty()) {
+        out = list; // shared, not copied
+    } else {
+        out.append(list);
     }
 }
 template <typename T> void readValue(const SqliteStatement &s, int c, std::optional<T> &out) {
