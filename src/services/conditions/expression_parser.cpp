@@ -50,6 +50,7 @@ CompiledExpression ExpressionParser::compile(QString expression, const QHash<QSt
 QCoro::Task<EvaluationResult> ExpressionParser::run(const CompiledExpression &compiled,
                                                     ConditionEvaluator &evaluator, const FileHandle &file) {
     std::vector<EvaluationResult> answers;
+    answers.reserve(static_cast<size_t>(compiled.leaves.size()));
     // A leaf's reason is the answer only when the expression is that one leaf; joins have their own.
     const ReasonNeed need = compiled.steps.size() == 1 ? ReasonNeed::read : ReasonNeed::unread;
     auto leaf = compiled.leaves.cbegin();

@@ -58,6 +58,15 @@ const QString &valueWithoutDotsLowered(const std::optional<QString> &value) {
     return values.insert(text, withoutDotsLowered(text));
 }
 
+// Excluded folders repeat for every file a rule looks at; each is normalised once.
+const QString &normalizedFolder(const QString &folder) {
+    thread_local RecentAnswers<QString> folders;
+    if (const QString *found = folders.find(folder)) {
+        return *found;
+    }
+    return folders.insert(folder, normalizePathForMatch(folder));
+}
+
 EvaluationResult answer(bool matched, ReasonNeed need, const auto &reason) {
     return {matched, need == ReasonNeed::read ? QString(reason) : QString()};
 }
@@ -116,7 +125,7 @@ EvaluationResult evaluatePathExclude(const QString &path, const ConditionItem &c
     if (folder.isEmpty()) {
         return {true, QStringLiteral("排除路径为空，默认放行")};
     }
-    if (liesBelow(normalizePathForMatch(path), normalizePathForMatch(folder))) {
+    if (liesBelow(normalizePathForMatch(path), normalizedFolder(folder))) {
         return answer(false, need, QStringLiteral("路径被排除: ") % path % QStringLiteral(" → ") % folder);
     }
     return {true, QStringLiteral("路径不在排除范围内")};
