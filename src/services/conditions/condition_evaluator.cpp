@@ -203,16 +203,18 @@ ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString p
         co_return co_await evaluateChain(tree->leaves, mode, path, 1);
     }
     // The expression of tree->expression over tree->named, read once for the tree.
-    co_return co_await evaluateCompiled(std::shared_ptr<const CompiledExpression>(tree, &tree->compiled),
-                                        path, 1);
+    const std::shared_ptr<const CompiledExpression> compiled(tree, &tree->compiled);
+    const EvaluationResult result = co_await evaluateCompiled(compiled, path, 1);
+    co_return result;
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateExpression(QString expression,
                                                                      QHash<QString, ConditionItem> named,
                                                                      QString path, int depth) {
-    co_return co_await evaluateCompiled(
-        std::make_shared<const CompiledExpression>(ExpressionParser::compile(expression, named)), path,
-        depth);
+    const auto compiled =
+        std::make_shared<const CompiledExpression>(ExpressionParser::compile(expression, named));
+    const EvaluationResult result = co_await evaluateCompiled(compiled, path, depth);
+    co_return result;
 }
 
 QCoro::Task<EvaluationResult>
