@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -198,6 +199,27 @@ TEST_F(AppLoggerTest, DebugLinesGoToTheConsoleMaskedAndNeverToTheFile) {
 
     EXPECT_EQ(captured, QStringList{"[RuleEngine] step password=***"});
     EXPECT_FALSE(QFile::exists(logger.currentLogFile()));
+}
+
+TEST_F(AppLoggerTest, SwitchedOffDebugLinesAreNeitherBuiltNorWritten) {
+    static QStringList captured;
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { captured << text; });
+    QLoggingCategory::setFilterRules("quillmarsh.steps.debug=false");
+    bool built = false;
+    AppLogger::debug("RuleEngine", [&] {
+        built = true;
+        return QStringLiteral("never");
+    });
+    AppLogger::debug("RuleEngine", "plain");
+    QLoggingCategory::setFilterRules("quillmarsh.steps.debug=true");
+    AppLogger::debug("RuleEngine", [] { return QStringLiteral("shown"); });
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(built);
+    EXPECT_EQ(captured, QStringList{"[RuleEngine] shown"});
 }
 
 // Log folder choice: the data folder first, else "logs" under the working folder, else
