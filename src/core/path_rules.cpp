@@ -4,7 +4,9 @@
 
 namespace quillmarsh::path_rules {
 
-bool isAbsolute(const QString &path) { return path.startsWith(kSeparator); }
+bool isAbsolute(const QString &path) {
+    return path.startsWith(kSeparator);
+}
 
 QString join(const QString &base, const QString &part) {
     if (part.isEmpty()) {
@@ -19,8 +21,33 @@ QString join(const QString &base, const QString &part) {
     return base + kSeparator + part;
 }
 
+namespace {
+// True when the lexical normal form is the path itself: no empty, "." or ".." segment and no
+// trailing separator (the root aside). Most paths are already normal, so this spares a split.
+bool isAlreadyNormal(const QString &path) {
+    if (path == QString(kSeparator)) {
+        return true;
+    }
+    if (path.endsWith(kSeparator)) {
+        return false;
+    }
+    qsizetype segmentStart = isAbsolute(path) ? 1 : 0;
+    for (qsizetype i = segmentStart; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != kSeparator) {
+            continue;
+        }
+        const QStringView segment = QStringView(path).mid(segmentStart, i - segmentStart);
+        if (segment.isEmpty() || segment == u"." || segment == u"..") {
+            return false;
+        }
+        segmentStart = i + 1;
+    }
+    return true;
+}
+} // namespace
+
 QString normalize(const QString &path) {
-    if (path.isEmpty()) {
+    if (path.isEmpty() || isAlreadyNormal(path)) {
         return path;
     }
     const bool absolute = isAbsolute(path);
@@ -46,9 +73,13 @@ QString normalize(const QString &path) {
     return joined.isEmpty() ? QStringLiteral(".") : joined;
 }
 
-QString normalizeIgnoringCase(const QString &path) { return normalize(path).toLower(); }
+QString normalizeIgnoringCase(const QString &path) {
+    return normalize(path).toLower();
+}
 
-bool equals(const QString &a, const QString &b) { return normalize(a) == normalize(b); }
+bool equals(const QString &a, const QString &b) {
+    return normalize(a) == normalize(b);
+}
 
 bool equalsIgnoringCase(const QString &a, const QString &b) {
     return normalizeIgnoringCase(a) == normalizeIgnoringCase(b);

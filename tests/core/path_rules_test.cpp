@@ -18,9 +18,10 @@ TEST_P(NormalizeTest, GivesTheLexicalNormalForm) {
 INSTANTIATE_TEST_SUITE_P(Paths, NormalizeTest,
                          ::testing::Values(NormalizeCase{"", ""}, NormalizeCase{"/", "/"},
                                            NormalizeCase{"//a///b/", "/a/b"},
-                                           NormalizeCase{"/a/./b/../c", "/a/c"},
-                                           NormalizeCase{"/../..", "/"}, NormalizeCase{"a/../..", ".."},
-                                           NormalizeCase{"./", "."},
+                                           NormalizeCase{"/a/./b/../c", "/a/c"}, NormalizeCase{"/../..", "/"},
+                                           NormalizeCase{"a/../..", ".."}, NormalizeCase{"./", "."},
+                                           NormalizeCase{".", "."}, NormalizeCase{"/a/b", "/a/b"},
+                                           NormalizeCase{"a", "a"}, NormalizeCase{"/a/..b/c.", "/a/..b/c."},
                                            // "\" is an ordinary character on Linux.
                                            NormalizeCase{"/a\\b/c", "/a\\b/c"}));
 
