@@ -12,8 +12,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the zip program the archive benchmark compares with
     zip
-    # secure store for tests: a private Secret Service on a private session bus
-    dbus dbus-x11 gnome-keyring
+    # secure store: QtKeychain loads libsecret at run time to reach the Secret Service;
+    # the tests run a private Secret Service on a private session bus
+    libsecret-1-0 dbus dbus-x11 gnome-keyring
     # archive tool used by the program and its tests
     7zip
     # reads the desktop trash in tests, as a file manager would
