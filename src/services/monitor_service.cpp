@@ -339,6 +339,12 @@ QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange chan
         lastEventTimes_.insert(path, now);
         const RuleTriggerType trigger = triggerOf(change.kind);
         if (change.kind != FolderChangeKind::removed) {
+            // A file still being written raises an event at creation and another when it is closed:
+            // the wait already running (or the retry waiting) for it hands it over once.
+            if (settlingPaths_.contains(path) || stableRetryTimers_.count(path) > 0) {
+                debugLine(QStringLiteral("文件已在等待稳定，合并本次事件: ") + path);
+                co_return;
+            }
             const bool stable = co_await waitUntilStable(path);
             if (!*alive) {
                 co_return;
@@ -385,6 +391,16 @@ QCoro::Task<bool> MonitorService::waitUntilStable(QString path) {
     if (!QFileInfo::exists(path)) {
         co_return false;
     }
+    const auto alive = alive_;
+    settlingPaths_.insert(path);
+    const bool stable = co_await readUntilStable(path);
+    if (*alive) {
+        settlingPaths_.remove(path);
+    }
+    co_return stable;
+}
+
+QCoro::Task<bool> MonitorService::readUntilStable(QString path) {
     std::optional<qint64> lastLength;
     int equalCount = 0;
     for (int pass = 1; pass <= kStablePasses; ++pass) {

@@ -92,6 +92,7 @@ private:
     QCoro::Task<void> handleEventWithDebounceCheck(platform::FolderChange change);
     QCoro::Task<void> processEvent(QString path, RuleTriggerType trigger);
     QCoro::Task<bool> waitUntilStable(QString path);
+    QCoro::Task<bool> readUntilStable(QString path);
     void scheduleStableRetry(const QString &path, RuleTriggerType trigger, int attempt = 1);
     QCoro::Task<void> executeStableRetry(QString path, RuleTriggerType trigger, int attempt);
     void cancelStableRetry(const QString &path);
@@ -109,6 +110,8 @@ private:
     // Folders waiting for the protection rules before their watcher is created.
     QSet<QString> startingDirs_;
     QSet<QString> restartingDirs_;
+    // Files whose stability wait is running.
+    QSet<QString> settlingPaths_;
     bool isDisposed_ = false;
     // Counts sign-outs, so that a restart planned before one never acts after it.
     int generation_ = 0;

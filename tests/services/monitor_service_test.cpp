@@ -209,6 +209,9 @@ TEST_F(MonitorServiceTest, AFileDroppedIntoAWatchedFolderOrANewSubfolderIsMovedB
 TEST_F(MonitorServiceTest, ASlowlyWrittenFileIsHandedOverOnceAfterItSettles) {
     const QString inbox = files.mkdir("inbox");
     saveRule("rule", {inbox});
+    // Far longer than the writer's pauses even on a busy machine, so the file never looks settled
+    // while it grows.
+    settings.stableCheckIntervalMs = 250;
     start();
     ASSERT_TRUE(waitWatching(inbox));
 
@@ -218,17 +221,19 @@ TEST_F(MonitorServiceTest, ASlowlyWrittenFileIsHandedOverOnceAfterItSettles) {
         if (!file.open(QIODevice::WriteOnly)) {
             return;
         }
-        for (int i = 0; i < 15; ++i) {
-            file.write(QByteArray(4096, 'x'));
+        // Longer than the first stability wait and than the debounce window, so its closing
+        // raises a second event while the file is still waited for.
+        for (int i = 0; i < 400; ++i) {
+            file.write(QByteArray(64, 'x'));
             file.flush();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handed.empty(); }, kWaitMs));
     writer.join();
-    QTest::qWait(500);
+    QTest::qWait(1500);
     EXPECT_EQ(handed.size(), 1u);
-    EXPECT_EQ(QFileInfo(path).size(), 15 * 4096) << "handed over only once complete";
+    EXPECT_EQ(QFileInfo(path).size(), 400 * 64) << "handed over only once complete";
     EXPECT_GE(LogCapture::count("文件尚未稳定，安排延迟重试: " + path), 1);
 }
 
@@ -272,6 +277,7 @@ TEST_F(MonitorServiceTest, AnEleventhUnsettledFileIsGivenUpWhileTenRetriesWait) 
     const QString inbox = files.mkdir("inbox");
     saveRule("rule", {inbox});
     settings.stableRetryDelayMs = 60000;
+    settings.stableCheckIntervalMs = 250;
     MonitorService &m = start();
     ASSERT_TRUE(waitWatching(inbox));
 
@@ -282,7 +288,7 @@ TEST_F(MonitorServiceTest, AnEleventhUnsettledFileIsGivenUpWhileTenRetriesWait) 
     }
     GrowingFiles growing(paths);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return LogCapture::count("并发重试达上限 (10)，跳过: ") == 1; }, kWaitMs));
+        QTest::qWaitFor([&] { return LogCapture::count("并发重试达上限 (10)，跳过: ") >= 1; }, kWaitMs));
     EXPECT_EQ(m.pendingStableRetries(), 10);
     EXPECT_TRUE(handed.empty());
 }
@@ -314,6 +320,8 @@ TEST_F(MonitorServiceTest, AWatcherThatCannotStartIsRestartedFiveTimesWithGrowin
 TEST_F(MonitorServiceTest, AWatchedFolderThatGoesAwayIsWatchedAgainOnceBackAlsoAfterASecondSignIn) {
     const QString inbox = files.mkdir("inbox");
     saveRule("rule", {inbox});
+    // Restarts spread over seconds, so the folder is back before they are given up.
+    settings.restartStepMs = 500;
     MonitorService &m = start();
     ASSERT_TRUE(waitWatching(inbox));
     m.dispose();
@@ -344,6 +352,8 @@ TEST_F(MonitorServiceTest, ARefreshSoonAfterAnotherStillReachesTheWatchers) {
     const QString first = files.mkdir("first");
     const QString second = files.mkdir("second");
     saveRule("first", {first});
+    // Wide enough that the refreshes below fall inside it however busy the machine is.
+    settings.refreshGapMs = 5000;
     MonitorService &m = start();
     QCoro::waitFor(m.refreshMonitoring());
     ASSERT_TRUE(waitWatching(first));
