@@ -96,7 +96,7 @@ TEST(FolderWatcherTest, WatchesExistingAndNewSubfoldersAndReportsFilesMadeBefore
 
     // A folder moved out takes its watches along: nothing below it is reported any more.
     ASSERT_TRUE(QDir().rename(root + "/tree", folder.file("gone")));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.watchCount() == 3; }, kWaitMs));
     seen.changes.clear();
     folder.write("gone/inner/four.txt", "4");
     const QString marker = folder.write("watched/marker.txt", "m");

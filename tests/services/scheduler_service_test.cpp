@@ -189,13 +189,13 @@ TEST_F(SchedulerServiceTest, ATimerOfARuleThatIsNoLongerTheUsersEnabledScheduled
     for (const auto &[what, change] : cases) {
         UserContext::instance().setCurrentUid(kUser);
         scans.clear();
-        // Due 100 ms from now.
-        Rule rule =
-            saveRule(what, "interval", R"({"intervalMinutes":60})", now().addSecs(-3600).addMSecs(100));
-        SchedulerService &s = scheduler();
+        // Due in an hour; the test clock jumps there once the rule has changed.
+        Rule rule = saveRule(what, "interval", R"({"intervalMinutes":60})", now());
+        SchedulerService &s = scheduler(10);
         QCoro::waitFor(s.refresh());
         ASSERT_TRUE(s.pendingTriggerOf(what)) << what;
         change(rule);
+        setNow(now().addSecs(3601));
         if (QString(what) == "unchanged") {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return s.pendingTriggerOf(what).has_value() && scans.contains(what); }, kWaitMs));
