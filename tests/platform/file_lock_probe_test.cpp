@@ -24,8 +24,14 @@ TEST(FileLockProbeTest, OfficeLockFilesBesideTheFileMeanLocked) {
     EXPECT_TRUE(FileLockProbe::isLocked(doc));
     QFile::remove(dir.file("~$report.docx"));
 
-    dir.write(".~lock.report.docx#");
-    EXPECT_TRUE(FileLockProbe::isLocked(doc));
+    // Each marker alone locks the file; a marker naming another file does not.
+    for (const char *marker : {".~lock.report.docx#", ".~report.docx", ".~tmp-report.docx.swp"}) {
+        dir.write(marker);
+        EXPECT_TRUE(FileLockProbe::isLocked(doc)) << marker;
+        QFile::remove(dir.file(marker));
+    }
+    dir.write(".~lock.other.docx#");
+    EXPECT_FALSE(FileLockProbe::isLocked(doc));
 }
 
 TEST(FileLockProbeTest, RecordLockOfAnotherProcessMeansLocked) {
