@@ -4,10 +4,7 @@
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/off_loop.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "services/actions/permanent_delete.h"
 
 namespace quillmarsh {
 
@@ -36,15 +33,9 @@ QCoro::Task<bool> moveToRecycleBin(QString path, bool allowFallback) {
     }
     actionDebug("ActionExecutor",
                 QStringLiteral("Failed to move to recycle bin, falling back to permanent delete: ") + path);
-    // Captures by reference only (see FileUtilities::vacuumEmptyDirectories).
-    const auto remove = [&path] {
-        const QFileInfo info(path);
-        if (info.isSymLink() || info.isFile()) {
-            QFile::remove(path);
-        } else if (info.isDir()) {
-            QDir(path).removeRecursively();
-        }
-    };
+    // Captures by reference only (see FileUtilities::vacuumEmptyDirectories). Raises when
+    // anything is left, so a failed fallback is never logged as a delete.
+    const auto remove = [&path] { deleteForGood(path); };
     co_await runOffLoop(remove);
     co_return false;
 }

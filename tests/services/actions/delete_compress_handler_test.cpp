@@ -7,7 +7,10 @@
 #include "support/test_environment.h"
 #include "services/actions/step_request_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,31 @@ TEST_F(DeleteCompress, DeleteObeysTheFlagsInOrder) {
     awaitTask(handlers.runStep(steps.request(file, ActionType::deleteFile, "{}", grant(true, false))));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(steps.records->back().message, "Moved to recycle bin");
+}
+
+TEST_F(DeleteCompress, ARefusingTrashDeletesForGoodOnlyUnderTheFallbackFlag) {
+    // The home trash cannot be set up while a plain file holds its name.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    QDir(trash).removeRecursively();
+    ASSERT_TRUE(QFile(trash).open(QIODevice::WriteOnly));
+    McpExecutionConfirmations granted = grant(true, false);
+
+    const QString file = temp.write("a.txt", "x");
+    EXPECT_EQ(errorOf(handlers.runStep(steps.request(file, ActionType::deleteFile, "{}", granted))),
+              "Failed to move to recycle bin");
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    granted.allow_recycle_fallback = true;
+    // A fallback that cannot delete is a failure, never a record of a delete.
+    const QString undeletable = "/proc/self/comm";
+    EXPECT_FALSE(errorOf(handlers.runStep(steps.request(undeletable, ActionType::deleteFile, "{}", granted))).isEmpty());
+    EXPECT_TRUE(steps.records->empty());
+
+    awaitTask(handlers.runStep(steps.request(file, ActionType::deleteFile, "{}", granted)));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_EQ(steps.records->size(), 1u);
+    EXPECT_EQ(steps.records->back().message, "Recycle bin failed, permanently deleted");
+    QFile::remove(trash);
 }
 
 TEST_F(DeleteCompress, CompressNamesTheArchiveAndLogsTheFormat) {
