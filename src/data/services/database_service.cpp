@@ -21,14 +21,13 @@ namespace {
 
 const QString kTag = QStringLiteral("DatabaseService");
 
-// Names the wipe removes: the data file, every file SQLite keeps beside it, a lock file, the marker.
+// Names the wipe removes: the data file, every file SQLite keeps beside it and a lock file,
+// by exact name, so that nothing else in the folder (a user's copy of the store) goes with them.
 bool isStoreFile(const QString &name) {
-    if (!name.startsWith(QLatin1String(DatabaseService::kDatabaseName))) {
-        return false;
-    }
-    const QString ext = QLatin1String(DatabaseService::kDataFileExtension);
-    for (const QString &suffix : {ext, ext + "-wal", ext + "-shm", ext + "-journal", ext + ".lock"}) {
-        if (name.endsWith(suffix)) {
+    const QString dataFile =
+        QLatin1String(DatabaseService::kDatabaseName) + QLatin1String(DatabaseService::kDataFileExtension);
+    for (const QString &suffix : {"", "-wal", "-shm", "-journal", ".lock"}) {
+        if (name == dataFile + suffix) {
             return true;
         }
     }
@@ -36,8 +35,7 @@ bool isStoreFile(const QString &name) {
 }
 
 bool isMarkerFile(const QString &name) {
-    return name.startsWith(QLatin1String(DatabaseService::kDatabaseName)) &&
-           name.endsWith(QLatin1String(".version"));
+    return name == QLatin1String(DatabaseService::kDatabaseName) + QLatin1String(".version");
 }
 
 int readMarker(const QString &path) {

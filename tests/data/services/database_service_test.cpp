@@ -21,8 +21,9 @@ using test::uuidsOf;
 const QStringList kStoreFiles = {"quillmarsh_db.sqlite", "quillmarsh_db.sqlite-wal",
                                  "quillmarsh_db.sqlite-shm", "quillmarsh_db.sqlite-journal",
                                  "quillmarsh_db.sqlite.lock"};
-const QStringList kOtherFiles = {"quillmarsh_db.bak", "quillmarsh_db.sqlite.old", "other.sqlite",
-                                 "logs/App-1.log", "crash_markers/m"};
+const QStringList kOtherFiles = {
+    "quillmarsh_db.bak",         "quillmarsh_db.sqlite.old", "other.sqlite",   "quillmarsh_db_copy.sqlite",
+    "quillmarsh_db_old.version", "logs/App-1.log",           "crash_markers/m"};
 
 struct MarkerCase {
     const char *marker; // nullptr: no marker file
