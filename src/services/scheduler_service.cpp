@@ -34,6 +34,11 @@ SchedulerService &SchedulerService::instance() {
         DatabaseService::instance().store(), [](Rule rule, std::optional<QString> uid) {
             return RuleEngine::instance().executeFullScan(std::move(rule), std::move(uid));
         });
+    static const bool listening = [] {
+        DatabaseService::instance().addUserDataClearedListener([](const QString &) { shared.cancelAll(); });
+        return true;
+    }();
+    Q_UNUSED(listening);
     return shared;
 }
 

@@ -26,8 +26,8 @@ const QString kTag = QStringLiteral("DatabaseService");
 bool isStoreFile(const QString &name) {
     const QString dataFile =
         QLatin1String(DatabaseService::kDatabaseName) + QLatin1String(DatabaseService::kDataFileExtension);
-    for (const QString &suffix : {"", "-wal", "-shm", "-journal", ".lock"}) {
-        if (name == dataFile + suffix) {
+    for (const char *suffix : {"", "-wal", "-shm", "-journal", ".lock"}) {
+        if (name == dataFile + QLatin1String(suffix)) {
             return true;
         }
     }
@@ -290,6 +290,13 @@ void DatabaseService::clearUserData(const QString &uid) {
         s.taskAudits().removeWhere(owner);
         s.taskRollbackAttempts().removeWhere(owner);
     });
+    for (const UserDataClearedListener &listener : userDataClearedListeners_) {
+        listener(uid);
+    }
+}
+
+void DatabaseService::addUserDataClearedListener(UserDataClearedListener listener) {
+    userDataClearedListeners_.append(std::move(listener));
 }
 
 } // namespace quillmarsh

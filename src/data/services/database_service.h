@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,8 +64,11 @@ public:
     // Marks one common-folder record deleted (the trim of the list works record by record).
     void removeRecentPathRecord(int64_t id);
 
-    // Deletes every record of the user from all eight collections in one write transaction.
+    // Deletes every record of the user from all eight collections in one write transaction,
+    // then tells the listeners (the scheduler drops its timers, whose rules are gone).
     void clearUserData(const QString &uid);
+    using UserDataClearedListener = std::function<void(const QString &uid)>;
+    void addUserDataClearedListener(UserDataClearedListener listener);
 
 private:
     static QString _getDatabaseDirectory();
@@ -78,6 +82,7 @@ private:
     void markDeleted(const SqlFilter &filter);
 
     std::unique_ptr<Store> store_;
+    QList<UserDataClearedListener> userDataClearedListeners_;
 };
 
 } // namespace quillmarsh

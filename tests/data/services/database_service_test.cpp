@@ -252,7 +252,10 @@ TEST_F(LibraryTest, ClearUserDataRemovesOnlyThatUsersRecordsOfEveryCollection) {
         store.taskAudits().put(audit);
         store.taskRollbackAttempts().put(attempt);
     }
+    QStringList told;
+    db.addUserDataClearedListener([&told](const QString &uid) { told << uid; });
     db.clearUserData("42");
+    EXPECT_EQ(told, QStringList{"42"});
     const SqlFilter of42 = SqlFilter().equals("uid", QStringLiteral("42"));
     const int64_t left42 = store.rules().count(of42) + store.operationLogs().count(of42) +
                            store.retryTasks().count(of42) + store.fileSnapshots().count(of42) +
