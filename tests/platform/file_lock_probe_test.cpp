@@ -25,7 +25,7 @@ TEST(FileLockProbeTest, OfficeLockFilesBesideTheFileMeanLocked) {
     QFile::remove(dir.file("~$report.docx"));
 
     // Each marker alone locks the file; a marker naming another file does not.
-    for (const char *marker : {".~lock.report.docx#", ".~report.docx", ".~tmp-report.docx.swp"}) {
+    for (const char *marker : {".~lock.report.docx#", ".~report.docx"}) {
         dir.write(marker);
         EXPECT_TRUE(FileLockProbe::isLocked(doc)) << marker;
         QFile::remove(dir.file(marker));

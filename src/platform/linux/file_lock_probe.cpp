@@ -2,10 +2,8 @@
 
 #include "core/path_rules.h"
 
-#include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,19 +11,14 @@ namespace quillmarsh::platform {
 
 namespace {
 
-// Editors leave "~$name", ".~lock.name#", ".~name" or another ".~" entry naming the file beside it.
+// Editors leave "~$name", ".~lock.name#" or ".~name" beside the file. Only exact names are
+// looked up: listing the folder for every file would make a large folder cost its size squared.
 bool hasOfficeLockFile(const QString &path) {
     const QString folder = path_rules::parent(path);
     const QString name = path_rules::baseName(path);
-    if (QFile::exists(path_rules::join(folder, QStringLiteral("~$") + name)) ||
-        QFile::exists(path_rules::join(folder, QStringLiteral(".~lock.") + name + u'#')) ||
-        QFile::exists(path_rules::join(folder, QStringLiteral(".~") + name))) {
-        return true;
-    }
-    const QStringList marked = QDir(folder).entryList(
-        {QStringLiteral(".~*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return std::any_of(marked.cbegin(), marked.cend(),
-                       [&name](const QString &entry) { return entry.contains(name); });
+    return QFile::exists(path_rules::join(folder, QStringLiteral("~$") + name)) ||
+           QFile::exists(path_rules::join(folder, QStringLiteral(".~lock.") + name + u'#')) ||
+           QFile::exists(path_rules::join(folder, QStringLiteral(".~") + name));
 }
 
 // Asks whether a write lock over the whole file could be taken. A read-only descriptor never
