@@ -1,5 +1,6 @@
 #include "services/rule_scope.h"
 
+#include "core/bounded_memo.h"
 #include "core/path_rules.h"
 
 #include <QRegularExpression>
@@ -72,25 +73,6 @@ SubfolderSettings readEntries(const std::optional<QString> &meta, Reading readin
     return settings;
 }
 
-// Answers by the text they were worked out from: the engine tests every enabled rule on every
-// file event, and each rule brings the same texts each time. Emptied past kMaxTexts entries.
-template <typename Answer> class AnswersByText {
-public:
-    template <typename Work> Answer of(const QString &text, Work work) {
-        if (const auto found = answers_.constFind(text); found != answers_.cend()) {
-            return *found;
-        }
-        if (answers_.size() >= kMaxTexts) {
-            answers_.clear();
-        }
-        return *answers_.insert(text, work(text));
-    }
-
-private:
-    static constexpr qsizetype kMaxTexts = 1024;
-    QHash<QString, Answer> answers_;
-};
-
 std::optional<QString> coverPrefixOf(const QString &destination) {
     static const QRegularExpression placeholderGroup(QStringLiteral("\\{[^}]*\\}"));
     static const QRegularExpression separatorRun(QStringLiteral("/{2,}"));
@@ -111,7 +93,8 @@ SubfolderSettings parseSubfolderMeta(const std::optional<QString> &meta) {
     if (!meta || meta->isEmpty()) {
         return {};
     }
-    thread_local AnswersByText<SubfolderSettings> settings;
+    // The engine tests every enabled rule on every file event; each rule brings the same texts.
+    thread_local MemoByText<SubfolderSettings> settings;
     return settings.of(*meta, [](const QString &text) { return readEntries(text, Reading::allOrNothing); });
 }
 
@@ -151,7 +134,7 @@ std::optional<QString> destinationCoverPrefix(const std::optional<QString> &dest
     if (!destination || destination->isEmpty()) {
         return std::nullopt;
     }
-    thread_local AnswersByText<std::optional<QString>> prefixes;
+    thread_local MemoByText<std::optional<QString>> prefixes;
     return prefixes.of(*destination, coverPrefixOf);
 }
 

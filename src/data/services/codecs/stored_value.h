@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bounded_memo.h"
 #include "core/date_time.h"
 #include "data/models/enums/stored_enums.h"
 #include "data/services/sqlite_statement.h"
@@ -185,32 +186,13 @@ template <typename T> QList<T> decodeList(std::string_view text) {
 
 // Decoded lists by their stored text. The rule engine reads every enabled rule afresh for each
 // file event, and the same few texts (sources, triggers, conditions, actions) come back each
-// time; decoding one is a pure function of the text, so each text is decoded once. The table is
-// emptied when it grows past kMaxTexts.
-template <typename T> class DecodedLists {
-public:
-    const QList<T> &of(std::string_view text) {
-        if (const auto found = lists_.find(text); found != lists_.end()) {
-            return found->second;
-        }
-        if (lists_.size() >= kMaxTexts) {
-            lists_.clear();
-        }
-        return lists_.emplace(std::string(text), decodeList<T>(text)).first->second;
-    }
-
-private:
-    static constexpr size_t kMaxTexts = 1024;
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, QList<T>, TextHash, std::equal_to<>> lists_;
-};
+// time; decoding one is a pure function of the text, so each text is decoded once.
+template <typename T> using DecodedLists = BoundedMemo<std::string, QList<T>, TransparentStringHash>;
 
 template <typename T> void readValue(const SqliteStatement &s, int c, QList<T> &out) {
     thread_local DecodedLists<T> decoded;
-    const QList<T> &list = decoded.of(s.columnUtf8(c));
+    const QList<T> &list =
+        decoded.of(s.columnUtf8(c), [](std::string_view text) { return decodeList<T>(text); });
     if (out.isEmpty()) {
         out = list; // shared, not copied
     } else {
