@@ -1,7 +1,7 @@
 // Condition evaluation over a large real folder tree, against the bare status query it builds on,
 // and the content keyword scan over 200 MB of text. The tree and the text are made once per run
 // in a temporary folder and removed at the end.
-#include "core/date_time.h"
+#include "platform/date_time.h"
 #include "platform/file_facts.h"
 #include "services/conditions/condition_evaluator.h"
 

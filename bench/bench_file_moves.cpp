@@ -3,7 +3,7 @@
 #include "qt_application.h"
 
 #include "data/repositories/log_repository.h"
-#include "data/services/store.h"
+#include "data/services/store/store.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 

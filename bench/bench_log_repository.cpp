@@ -1,7 +1,7 @@
 // Operation log store: writing one record per transaction, and reading the run log's first page
 // from a store of 1,000,000 records of 3 users, against the same page through a bare statement.
 #include "data/repositories/log_repository.h"
-#include "data/services/store.h"
+#include "data/services/store/store.h"
 
 #include <QTemporaryDir>
 

@@ -10,9 +10,9 @@
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
-#include "services/monitor_service.h"
-#include "services/rule_engine.h"
-#include "services/watchdog_service.h"
+#include "services/automation/monitor_service.h"
+#include "services/engine/rule_engine.h"
+#include "services/protection/watchdog_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,35 +1,39 @@
+#include "app/composition_root.h"
 #include "core/app_info.h"
 #include "core/app_logger.h"
 #include "core/error_text.h"
-#include "data/services/database_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QtGlobal>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 using namespace quillmarsh;
 
-// The database behind its version marker; a failure is logged and the start goes on without it.
-void openDatabase(AppLogger *logger) {
+// The services, built over the database behind its version marker; when the database does not
+// open, the failure is logged and the start goes on without them.
+std::unique_ptr<CompositionRoot> buildServices(AppLogger *logger) {
     if (logger) {
         logger->info("main", "初始化数据库 ...");
     }
     try {
-        DatabaseService::instance().init();
+        return std::make_unique<CompositionRoot>();
     } catch (const std::exception &failure) {
         if (logger) {
             logger->error("main", "数据库初始化失败", errorText(failure));
         }
         std::fprintf(stderr, "[main] %s\n", errorText(failure).toUtf8().constData());
+        return nullptr;
     }
 }
 
-// Window mode: the logger first, then the application information, before anything else logs.
-QCoro::Task<void> startWindowMode() {
+// Window mode: the logger first, then the application information, before anything else logs;
+// the services built go to services, which the caller keeps for the life of the process.
+QCoro::Task<void> startWindowMode(std::unique_ptr<CompositionRoot> &services) {
     try {
         co_await AppLogger::init();
     } catch (const std::exception &failure) {
@@ -45,7 +49,10 @@ QCoro::Task<void> startWindowMode() {
         const AppInfo info = AppInfo::instance();
         logger->info("main", "AppInfo: " + info.appName + " " + info.version + " (" + info.buildNumber + ")");
     }
-    openDatabase(logger);
+    services = buildServices(logger);
+    if (services) {
+        services->start(RunMode::window);
+    }
 }
 
 } // namespace
@@ -53,7 +60,8 @@ QCoro::Task<void> startWindowMode() {
 // Entry of the application library; the host executable calls it with the command line.
 extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    QCoro::waitFor(startWindowMode());
+    std::unique_ptr<CompositionRoot> services;
+    QCoro::waitFor(startWindowMode(services));
     std::fprintf(stdout, "Quillmarsh: the main window is not built yet.\n");
     return 0;
 }

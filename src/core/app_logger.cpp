@@ -2,9 +2,9 @@
 
 #include "core/crash_report_hook.h"
 #include "core/error_text.h"
-#include "core/path_rules.h"
 #include "core/secret_sanitizer.h"
 #include "platform/data_folder.h"
+#include "platform/path_rules.h"
 
 #include <QCoreApplication>
 #include <QDate>

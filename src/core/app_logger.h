@@ -91,4 +91,17 @@ private:
     QString currentLogFile_;
 };
 
+// The developer step lines of one class under its tag: debugLine(text), or debugLine(callable)
+// for a line that is only built when step lines are written.
+class DebugLine {
+public:
+    explicit DebugLine(QString tag) : tag_(std::move(tag)) {}
+    template <typename Message> void operator()(Message &&message) const {
+        AppLogger::debug(tag_, std::forward<Message>(message));
+    }
+
+private:
+    QString tag_;
+};
+
 } // namespace quillmarsh

@@ -23,4 +23,14 @@ QString errorText(const std::exception &error) {
     return exceptionText(QString::fromUtf8(error.what()));
 }
 
+QString errorText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &caught) {
+        return errorText(caught);
+    } catch (...) {
+        return exceptionText(QStringLiteral("unknown error"));
+    }
+}
+
 } // namespace quillmarsh

@@ -24,5 +24,8 @@ QString exceptionText(const QString &message);
 // The text form of any caught error: text() for this program's errors, else the
 // "Exception: " form of what() (library and file-system errors carry a plain message too).
 QString errorText(const std::exception &error);
+// The same for a caught error held as a pointer; an error that is no std::exception reads
+// "Exception: unknown error".
+QString errorText(const std::exception_ptr &error);
 
 } // namespace quillmarsh

@@ -1,6 +1,6 @@
 #include "core/file_filter.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_time.h"
+#include "platform/date_time.h"
 
 #include <QString>
 
@@ -13,6 +13,8 @@ namespace quillmarsh::platform {
 struct FileFacts {
     int64_t size = 0;
     DateTime modified;
+    // The modification time to the nanosecond, as the file system keeps it (since the epoch).
+    int64_t modifiedNs = 0;
     // Last status change; stands in for the creation time where the file system keeps none.
     DateTime changed;
     // Absent where the file system does not record a creation (birth) time.

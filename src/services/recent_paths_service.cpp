@@ -1,7 +1,8 @@
 #include "services/recent_paths_service.h"
 
-#include "core/path_rules.h"
+#include "core/service_slot.h"
 #include "core/user_context.h"
+#include "platform/path_rules.h"
 
 #include <QUuid>
 
@@ -15,12 +16,15 @@ QString folderName(const QString &path) {
 } // namespace
 
 RecentPathsService &RecentPathsService::instance() {
-    static RecentPathsService service(DatabaseService::instance());
-    return service;
+    return ServiceSlot<RecentPathsService>::get("RecentPathsService");
+}
+
+LibraryRepository RecentPathsService::library() {
+    return LibraryRepository(database_.store());
 }
 
 void RecentPathsService::ensureLoaded() {
-    records = database_.getRecentPaths(UserContext::instance().uid());
+    records = library().getRecentPaths(UserContext::instance().uid());
     paths.clear();
     for (const Rule &record : records) {
         paths.append(record.sourceDirs.value(0));
@@ -42,19 +46,19 @@ void RecentPathsService::addPath(const QString &path, const std::optional<QStrin
         rule.uuid = *cloudId;
     }
     rule.createdAt = DateTime::now();
-    database_.addRecentPath(rule);
+    library().addRecentPath(rule);
     ensureLoaded();
     // Trim record by record: removing by path would also drop a newer entry of the same folder.
     if (records.size() > kMaxPaths) {
         for (qsizetype i = kMaxPaths; i < records.size(); ++i) {
-            database_.removeRecentPathRecord(records[i].id);
+            library().removeRecentPathRecord(records[i].id);
         }
         ensureLoaded();
     }
 }
 
 void RecentPathsService::removePath(const QString &path) {
-    database_.removeRecentPath(path, UserContext::instance().uid());
+    library().removeRecentPath(path, UserContext::instance().uid());
     ensureLoaded();
 }
 

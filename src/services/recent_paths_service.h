@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
+#include "data/repositories/library_repository.h"
 #include "data/services/database_service.h"
 
 #include <QList>
@@ -17,9 +18,9 @@ class RecentPathsService {
 public:
     static constexpr int kMaxPaths = 10;
 
-    // The program's instance, over DatabaseService::instance().
+    // The service the composition root built.
     static RecentPathsService &instance();
-    // An instance over another database service (tests).
+    // The composition root builds it over its database; tests over their own.
     explicit RecentPathsService(DatabaseService &database) : database_(database) {}
 
     // Reloads the current user's folders (there is no loaded flag).
@@ -36,6 +37,8 @@ public:
     QStringList paths;
 
 private:
+    LibraryRepository library();
+
     DatabaseService &database_;
 };
 

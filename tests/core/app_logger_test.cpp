@@ -1,7 +1,7 @@
 #include "core/app_logger.h"
 
 #include "core/crash_report_hook.h"
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "support/test_environment.h"
 
 #include <QCoro/QCoroTask>

@@ -68,7 +68,7 @@ TEST_F(RecentPathsServiceTest, NameIsTheLastComponentAndRemoveTakesEveryEntry) {
     twice.uuid = "legacy-duplicate";
     twice.uid = "u";
     twice.sourceDirs = {"plain"};
-    s.db.addRecentPath(twice);
+    LibraryRepository(s.store()).addRecentPath(twice);
     service.ensureLoaded();
     EXPECT_EQ(service.paths.count("plain"), 2);
     service.removePath("plain");

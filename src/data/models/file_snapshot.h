@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/enums/stored_enums.h"
 #include "data/models/record_identity.h"
+#include "platform/date_time.h"
 
 #include <QString>
 

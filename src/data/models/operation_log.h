@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/enums/stored_enums.h"
 #include "data/models/record_identity.h"
+#include "platform/date_time.h"
 
 #include <QString>
 
@@ -10,6 +10,8 @@
 #include <optional>
 
 namespace quillmarsh {
+
+struct Rule;
 
 // One file operation, failed rule run or blocked operation: an entry of the run log.
 struct OperationLog {
@@ -35,6 +37,11 @@ struct OperationLog {
 
     // Defaults for fields a stored record lacks: notably `success` reads back false.
     static OperationLog readBackDefaults();
+    // A successful step of the rule on the file at sourcePath.
+    static OperationLog ofStep(const Rule &rule, ActionType type, const QString &sourcePath);
+    // A failed step or run of the rule on the file, with its error text, on behalf of uid.
+    static OperationLog failedStep(const Rule &rule, ActionType type, const QString &sourcePath,
+                                   const QString &errorMessage, const std::optional<QString> &uid);
 
     friend bool operator==(const OperationLog &, const OperationLog &) = default;
 };

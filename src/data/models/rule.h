@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/action_item.h"
 #include "data/models/condition_item.h"
 #include "data/models/enums/stored_enums.h"
 #include "data/models/record_identity.h"
+#include "platform/date_time.h"
 
 #include <QList>
 #include <QString>

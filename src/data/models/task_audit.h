@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/record_identity.h"
+#include "platform/date_time.h"
 
 #include <QString>
 

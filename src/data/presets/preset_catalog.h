@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/rule.h"
+#include "platform/date_time.h"
 
 #include <QList>
 #include <QString>

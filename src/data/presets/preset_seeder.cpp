@@ -2,11 +2,11 @@
 
 #include "core/app_logger.h"
 #include "core/error_text.h"
-#include "core/path_rules.h"
-#include "data/services/store.h"
+#include "data/services/store/store.h"
 #include "platform/documents_folder.h"
 #include "platform/folder_exists.h"
 #include "platform/os_locale.h"
+#include "platform/path_rules.h"
 #include "platform/shell_folders.h"
 
 #include <QHash>
@@ -18,7 +18,7 @@ namespace {
 
 const QString kTag = QStringLiteral("DatabaseService");
 
-void debugLine(const QString &message) { AppLogger::debug(kTag, message); }
+const DebugLine debugLine(kTag);
 
 int64_t ordinal(RuleKind kind) { return ordinalOf(kind); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/operation_log.h"
-#include "data/services/store.h"
+#include "data/services/store/store.h"
+#include "platform/date_time.h"
 
 #include <QList>
 #include <QString>

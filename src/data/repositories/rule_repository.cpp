@@ -1,6 +1,6 @@
 #include "data/repositories/rule_repository.h"
 
-#include "data/services/rule_ownership.h"
+#include "data/services/store/rule_ownership.h"
 
 namespace quillmarsh {
 

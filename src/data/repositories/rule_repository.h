@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
-#include "data/services/store.h"
+#include "data/services/store/store.h"
 
 #include <QList>
 #include <QString>

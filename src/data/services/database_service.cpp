@@ -1,19 +1,17 @@
 #include "data/services/database_service.h"
 
 #include "core/app_logger.h"
-#include "core/path_rules.h"
+#include "core/service_slot.h"
 #include "core/state_error.h"
-#include "data/services/database_error.h"
-#include "data/services/rule_ownership.h"
+#include "data/services/store/database_error.h"
 #include "platform/data_folder.h"
 #include "platform/documents_folder.h"
+#include "platform/path_rules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <algorithm>
 
 namespace quillmarsh {
 
@@ -61,23 +59,13 @@ void writeMarker(const QString &path) {
     }
 }
 
-template <typename Less> QList<Rule> sorted(QList<Rule> rules, Less less) {
-    std::stable_sort(rules.begin(), rules.end(), less);
-    return rules;
-}
-
-SqlFilter kindFilter(RuleKind kind) {
-    return SqlFilter().equals("kind", int64_t{ordinalOf(kind)});
-}
-
 } // namespace
 
 DatabaseService::DatabaseService() = default;
 DatabaseService::~DatabaseService() = default;
 
 DatabaseService &DatabaseService::instance() {
-    static DatabaseService service;
-    return service;
+    return ServiceSlot<DatabaseService>::get("DatabaseService");
 }
 
 QString DatabaseService::databaseFilePath(const QString &folder) {
@@ -165,116 +153,6 @@ void DatabaseService::_deleteDbFiles(const QString &folder) {
             QFile::remove(entry.absoluteFilePath());
         }
     }
-}
-
-QList<Rule> DatabaseService::libraryItems(RuleKind kind, const std::optional<QString> &uid) {
-    SqlFilter filter = kindFilter(kind).equals("isDeleted", int64_t{0});
-    if (uid) {
-        filter.equals("uid", *uid);
-    }
-    return store().rules().select(filter.orderBy("\"id\""));
-}
-
-void DatabaseService::saveLibraryItem(Rule &rule) {
-    Store &s = store();
-    s.write([&] { putOwnedRule(s, rule); });
-}
-
-void DatabaseService::markDeleted(const SqlFilter &filter) {
-    Store &s = store();
-    s.write([&] { s.rules().update("\"isDeleted\" = 1", {}, filter); });
-}
-
-QList<Rule> DatabaseService::getWatchdogRules(const QString &uid) {
-    QList<Rule> rules = libraryItems(RuleKind::watchdog, std::nullopt);
-    rules.removeIf([&](const Rule &r) { return r.watchdogLevel != WatchdogLevel::system && r.uid != uid; });
-    return sorted(std::move(rules), [](const Rule &a, const Rule &b) {
-        if (a.watchdogLevel != b.watchdogLevel) {
-            return ordinalOf(a.watchdogLevel) < ordinalOf(b.watchdogLevel);
-        }
-        return a.createdAt > b.createdAt;
-    });
-}
-
-void DatabaseService::saveWatchdogRule(Rule &rule) {
-    rule.updatedAt = DateTime::now();
-    saveLibraryItem(rule);
-}
-
-bool DatabaseService::deleteWatchdogRule(int64_t id) {
-    const std::optional<Rule> rule = store().rules().get(id);
-    if (!rule || rule->kind != RuleKind::watchdog || rule->watchdogLevel != WatchdogLevel::user) {
-        return false;
-    }
-    markDeleted(SqlFilter().equals("id", id));
-    return true;
-}
-
-QList<Rule> DatabaseService::getConditionTemplates(const QString &uid) {
-    return sorted(libraryItems(RuleKind::conditionTemplate, uid),
-                  [](const Rule &a, const Rule &b) { return a.name < b.name; });
-}
-
-void DatabaseService::saveConditionTemplate(Rule &rule) {
-    rule.kind = RuleKind::conditionTemplate;
-    saveLibraryItem(rule);
-}
-
-void DatabaseService::deleteConditionTemplate(const QString &uuid) {
-    markDeleted(kindFilter(RuleKind::conditionTemplate).equals("uuid", uuid));
-}
-
-QList<Rule> DatabaseService::getActionTemplates(const QString &uid) {
-    return sorted(libraryItems(RuleKind::actionTemplate, uid),
-                  [](const Rule &a, const Rule &b) { return a.name < b.name; });
-}
-
-void DatabaseService::saveActionTemplate(Rule &rule) {
-    rule.kind = RuleKind::actionTemplate;
-    saveLibraryItem(rule);
-}
-
-void DatabaseService::deleteActionTemplate(int64_t id) {
-    markDeleted(kindFilter(RuleKind::actionTemplate).equals("id", id));
-}
-
-QList<Rule> DatabaseService::getCustomFileTypeGroups(const std::optional<QString> &uid) {
-    return sorted(libraryItems(RuleKind::fileTypeGroup, uid),
-                  [](const Rule &a, const Rule &b) { return a.createdAt < b.createdAt; });
-}
-
-void DatabaseService::saveCustomFileTypeGroup(Rule &rule) {
-    rule.kind = RuleKind::fileTypeGroup;
-    saveLibraryItem(rule);
-}
-
-void DatabaseService::deleteCustomFileTypeGroup(int64_t id) {
-    markDeleted(kindFilter(RuleKind::fileTypeGroup).equals("id", id));
-}
-
-QList<Rule> DatabaseService::getRecentPaths(const QString &uid) {
-    return sorted(libraryItems(RuleKind::commonDir, uid),
-                  [](const Rule &a, const Rule &b) { return a.createdAt > b.createdAt; });
-}
-
-void DatabaseService::addRecentPath(Rule &rule) {
-    rule.kind = RuleKind::commonDir;
-    saveLibraryItem(rule);
-}
-
-void DatabaseService::removeRecentPath(const QString &path, const QString &uid) {
-    Store &s = store();
-    s.write([&] {
-        for (const Rule &rule : s.rules().select(kindFilter(RuleKind::commonDir).equals("uid", uid))) {
-            if (rule.sourceDirs.contains(path)) {
-                s.rules().update("\"isDeleted\" = 1", {}, SqlFilter().equals("id", rule.id));
-            }
-        }
-    });
-}
-
-void DatabaseService::removeRecentPathRecord(int64_t id) {
-    markDeleted(kindFilter(RuleKind::commonDir).equals("id", id));
 }
 
 void DatabaseService::clearUserData(const QString &uid) {

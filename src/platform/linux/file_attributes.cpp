@@ -1,7 +1,7 @@
 #include "platform/file_attributes.h"
 
-#include "core/path_rules.h"
 #include "platform/file_system_error.h"
+#include "platform/path_rules.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
 #include "platform/file_copy.h"
 
-#include "core/path_rules.h"
 #include "platform/file_system_error.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
 
 #include <QFile>
 

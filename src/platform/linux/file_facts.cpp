@@ -25,6 +25,7 @@ std::optional<FileFacts> readFileFacts(const QString &path) {
     FileFacts facts;
     facts.size = static_cast<int64_t>(info.stx_size);
     facts.modified = toDateTime(info.stx_mtime);
+    facts.modifiedNs = info.stx_mtime.tv_sec * 1000000000 + info.stx_mtime.tv_nsec;
     facts.changed = toDateTime(info.stx_ctime);
     if ((info.stx_mask & STATX_BTIME) != 0) {
         facts.created = toDateTime(info.stx_btime);

@@ -1,6 +1,6 @@
 #include "platform/file_lock_probe.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 
 #include <QFile>
 

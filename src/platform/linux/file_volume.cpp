@@ -1,6 +1,6 @@
 #include "platform/file_volume.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "platform/folder_watcher.h"
 
 #include "platform/file_system_error.h"
+#include "platform/folder_listing.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -31,30 +31,6 @@ QString childPath(const QString &dir, const QString &name) {
 
 bool isInsideOrSame(const QString &path, const QString &folder) {
     return path == folder || path.startsWith(childPath(folder, QString()));
-}
-
-// Walks a tree without following links: folders first reach onFolder (which answers whether to go
-// inside), files reach onFile.
-void walkTree(const QString &top, const std::function<bool(const QString &)> &onFolder,
-              const std::function<void(const QString &)> &onFile) {
-    std::vector<QString> pending{top};
-    while (!pending.empty()) {
-        const QString dir = pending.back();
-        pending.pop_back();
-        if (!onFolder(dir)) {
-            continue;
-        }
-        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isDir() && !info.isSymLink()) {
-                pending.push_back(path);
-            } else {
-                onFile(path);
-            }
-        }
-    }
 }
 
 // Size and change time in nanoseconds: what the polling fallback compares.
@@ -134,9 +110,9 @@ struct FolderWatcher::Impl {
                 }
                 return true;
             },
-            [&](const QString &file) {
+            [&](const FolderEntry &file) {
                 if (report) {
-                    emitChange(FolderChangeKind::added, file);
+                    emitChange(FolderChangeKind::added, file.path);
                 }
             });
     }
@@ -156,7 +132,7 @@ struct FolderWatcher::Impl {
         QHash<QString, FileStamp> out;
         walkTree(
             root(), [](const QString &) { return true; },
-            [&](const QString &file) { out.insert(file, stampOf(file)); });
+            [&](const FolderEntry &file) { out.insert(file.path, stampOf(file.path)); });
         return out;
     }
 

@@ -1,9 +1,9 @@
 #include "platform/trash.h"
 
-#include "core/path_rules.h"
 #include "platform/file_system_error.h"
 #include "platform/file_volume.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
 
 #include <QDir>
 #include <QFile>

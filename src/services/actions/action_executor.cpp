@@ -1,8 +1,9 @@
 #include "services/actions/action_executor.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
+#include "core/service_slot.h"
 #include "platform/file_lock_probe.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr const char *kTag = "ActionExecutor";
 
 const QString kArrow = QStringLiteral(" → ");
-
-QString textOf(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return errorText(error);
-    } catch (...) {
-        return exceptionText(QStringLiteral("unknown error"));
-    }
-}
 
 QString reportLine(ActionType type, const QString &path, const ActionResult &result) {
     return QStringLiteral("[Dry Run] ") + enumName(type) + QStringLiteral(": ") + path + kArrow +
@@ -81,19 +72,16 @@ struct ActionExecutor::ChainRun {
 ActionExecutor::ActionExecutor(LoopFuse::Clock clock) : fuse_(std::move(clock)) {
     fingerprintCleanupTimer_.setInterval(kFingerprintCleanupIntervalMs);
     fingerprintCleanupTimer_.callOnTimeout([this] { cleanUpFingerprints(); });
+}
+
+void ActionExecutor::startFingerprintCleanupTimer() {
     fingerprintCleanupTimer_.start();
 }
 
 ActionExecutor::~ActionExecutor() = default;
 
 ActionExecutor &ActionExecutor::instance() {
-    // Lives until the process ends, as the chains in flight and the fuse expect.
-    static ActionExecutor *const shared = [] {
-        auto *executor = new ActionExecutor();
-        installBuiltInStepHandlers(*executor);
-        return executor;
-    }();
-    return *shared;
+    return ServiceSlot<ActionExecutor>::get("ActionExecutor");
 }
 
 void ActionExecutor::addHandlerGroup(std::unique_ptr<StepHandlerGroup> group) {
@@ -130,7 +118,7 @@ QCoro::Task<QString> ActionExecutor::executeChainWithContext(QString filePath, Q
         }
     }
     if (failure) {
-        const QString text = textOf(failure);
+        const QString text = errorText(failure);
         actionDebug(kTag, QStringLiteral("Action execution exception: ") + text);
         if (!context.isDryRun()) {
             sink(failureRecord(text, step, actions[step].type, run.path, rule, context));
@@ -181,14 +169,7 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
 OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype step, ActionType type,
                                            const QString &path, const Rule &rule,
                                            const ExecutionContext &context) {
-    OperationLog record;
-    record.ruleName = rule.name;
-    record.ruleUuid = rule.uuid;
-    record.actionType = type;
-    record.sourcePath = path;
-    record.success = false;
-    record.uid = context.uid();
-    record.errorMessage = errorText;
+    OperationLog record = OperationLog::failedStep(rule, type, path, errorText, context.uid());
     if (step > 0) {
         *record.errorMessage +=
             QStringLiteral("\n\nHint: previous actions have been executed, can be undone in operation log.");
@@ -211,7 +192,7 @@ QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionIt
             stop = co_await dryRunStep(run, action, rule, ignore, context);
         } catch (...) {
             run.report << QStringLiteral("[Dry Run] Error: ") + enumName(action.type) +
-                              QStringLiteral(" - ") + textOf(std::current_exception());
+                              QStringLiteral(" - ") + errorText(std::current_exception());
             stop = true;
         }
         if (stop) {

@@ -34,7 +34,7 @@ public:
     ActionExecutor &operator=(const ActionExecutor &) = delete;
     ~ActionExecutor();
 
-    // The shared executor, created on first use with the built-in handler groups.
+    // The executor the composition root built, with the built-in handler groups.
     static ActionExecutor &instance();
 
     // Takes the group's step and undo types; a type claimed twice is a programming error.
@@ -61,6 +61,9 @@ public:
     const LoopFuse &loopFuse() const { return fuse_; }
     // Runs the periodic clean-up now (the timer does this every 30 s).
     void cleanUpFingerprints();
+    // The 30 s clean-up timer runs from here on (window mode); a new executor has none running.
+    void startFingerprintCleanupTimer();
+    bool isFingerprintCleanupTimerRunning() const { return fingerprintCleanupTimer_.isActive(); }
 
 private:
     struct ChainRun;
@@ -84,7 +87,7 @@ private:
 };
 
 // Adds the product's handler groups (move/copy, rename/folders/attributes, delete/compress,
-// unzip) to the shared executor; one line per group in built_in_step_handlers.cpp.
+// unzip) to an executor; one line per group in built_in_step_handlers.cpp.
 void installBuiltInStepHandlers(ActionExecutor &executor);
 
 } // namespace quillmarsh

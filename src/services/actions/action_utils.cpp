@@ -1,18 +1,17 @@
 #include "services/actions/action_utils.h"
 
-#include "core/path_rules.h"
 #include "platform/file_attributes.h"
+#include "platform/file_system_error.h"
+#include "platform/folder_listing.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
 
 namespace quillmarsh::action_utils {
 
@@ -184,26 +183,12 @@ bool isPathSafeForExtraction(const QString &entryName, const QString &targetFold
 }
 
 QCoro::Task<bool> isDirectoryEmpty(QString folder) {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr) {
-        reportListingError(folder, errno);
+    try {
+        co_return platform::isFolderEmpty(folder);
+    } catch (const platform::FileSystemError &error) {
+        reportListingError(folder, error.errorNumber());
         co_return false;
     }
-    bool empty = true;
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            empty = false;
-            break;
-        }
-    }
-    const int readError = errno;
-    ::closedir(dir);
-    if (empty && readError != 0) {
-        reportListingError(folder, readError);
-        co_return false;
-    }
-    co_return empty;
 }
 
 QCoro::Task<bool> isHidden(QString path) {

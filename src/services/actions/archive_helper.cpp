@@ -1,11 +1,11 @@
 #include "services/actions/archive_helper.h"
 
 #include "core/error_text.h"
+#include "core/off_loop.h"
+#include "platform/extracted_tree.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
-#include "services/actions/off_loop.h"
-#include "platform/extracted_tree.h"
 
 #include <QCoreApplication>
 #include <QDir>

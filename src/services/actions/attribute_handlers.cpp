@@ -2,8 +2,8 @@
 #include "services/actions/misc_handler_mixin.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
 #include "platform/file_attributes.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 
@@ -61,10 +61,7 @@ void apply(const Attribute &attribute, const QString &path, bool on) {
 void logFailure(const StepRequest &request, ActionType type, const char *what, const std::exception &error) {
     actionDebug(kTag,
                 QString::fromLatin1(what) + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
-    OperationLog record = request.record(type);
-    record.success = false;
-    record.errorMessage = errorText(error);
-    request.log(record);
+    request.logFailed(request.record(type), errorText(error));
 }
 
 bool fileMissing(const QString &path) {

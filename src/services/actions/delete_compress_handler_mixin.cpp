@@ -1,9 +1,10 @@
 #include "services/actions/delete_compress_handler_mixin.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
+#include "core/off_loop.h"
 #include "platform/file_system_error.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
 #include "platform/zip_reader.h"
 #include "platform/zip_writer.h"
 #include "services/actions/action_debug.h"
@@ -11,7 +12,6 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/action_utils.h"
 #include "services/actions/archive_helper.h"
-#include "services/actions/off_loop.h"
 #include "services/actions/permanent_delete.h"
 #include "services/actions/recycle_bin_service.h"
 
@@ -200,9 +200,7 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest requ
             const QString failure =
                 QStringLiteral("Compress completed but failed to delete source file: ") + errorText(error);
             actionDebug(kTag, failure);
-            record.success = false;
-            record.errorMessage = failure;
-            request.log(record);
+            request.logFailed(record, failure);
             throw ActionError(failure);
         }
     }

@@ -1,23 +1,20 @@
 #include "services/actions/file_utilities.h"
 
-#include "core/path_rules.h"
+#include "core/off_loop.h"
+#include "platform/file_removal.h"
+#include "platform/file_system_error.h"
+#include "platform/folder_listing.h"
 #include "platform/path_limits.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
-#include "services/actions/off_loop.h"
-#include "services/watchdog_service.h"
+#include "services/protection/watchdog_service.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace quillmarsh {
 
@@ -51,56 +48,13 @@ QString nameHash(const QString &name) {
         .left(kHashDigits);
 }
 
-// Lists a folder without following links: its real sub-folders, or false when it cannot be read.
-bool listSubFolders(const QString &folder, QStringList &subFolders) {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr) {
-        return false;
-    }
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String("..")) {
-            continue;
-        }
-        const QString child = path_rules::join(folder, name);
-        struct stat info {};
-        if (::lstat(QFile::encodeName(child).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            subFolders << child;
-        }
-    }
-    const bool complete = errno == 0;
-    ::closedir(dir);
-    return complete;
-}
-
-// Every folder of the tree that could be listed, deepest first; an unreadable folder is left
-// out together with everything below it.
-void collectDepthFirst(const QString &folder, QStringList &ordered) {
-    QStringList subFolders;
-    if (!listSubFolders(folder, subFolders)) {
-        return;
-    }
-    for (const QString &sub : subFolders) {
-        collectDepthFirst(sub, ordered);
-    }
-    ordered << folder;
-}
-
+// An empty folder; a folder that cannot be listed counts as not empty.
 bool hasNoEntry(const QString &folder) {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr) {
+    try {
+        return platform::isFolderEmpty(folder);
+    } catch (const platform::FileSystemError &) {
         return false;
     }
-    bool empty = true;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            empty = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return empty;
 }
 
 int removeEmptyFolders(const QStringList &deepestFirst) {
@@ -109,12 +63,13 @@ int removeEmptyFolders(const QStringList &deepestFirst) {
         if (!hasNoEntry(folder)) {
             continue;
         }
-        if (::rmdir(QFile::encodeName(folder).constData()) == 0) {
+        try {
+            platform::removeEmptyFolder(folder);
             ++removed;
             actionDebug(kTag, QStringLiteral("已删除空目录: ") + folder);
-        } else {
+        } catch (const platform::FileSystemError &error) {
             actionDebug(kTag, QStringLiteral("删除空目录失败: ") + folder + QStringLiteral(", 原因: ") +
-                                  QString::fromLocal8Bit(std::strerror(errno)));
+                                  QString::fromLocal8Bit(std::strerror(error.errorNumber())));
         }
     }
     return removed;
@@ -179,11 +134,7 @@ QCoro::Task<int> FileUtilities::vacuumEmptyDirectories(QString root, ProtectionC
     // Work for the thread pool captures by reference only: GCC 12 destroys a closure that is
     // built inside a co_await twice, which only a trivially destructible closure survives.
     // The locals stay alive in this suspended frame until the work is done.
-    auto walk = [&kept] {
-        QStringList ordered;
-        collectDepthFirst(kept, ordered);
-        return ordered;
-    };
+    auto walk = [&kept] { return platform::foldersDeepestFirst(kept); };
     const QStringList deepestFirst = co_await runOffLoop(std::move(walk));
     // The protection check lives on the event loop; ask it for every folder before removing any.
     QStringList removable;

@@ -2,8 +2,8 @@
 #include "services/actions/misc_handler_mixin.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
 #include "platform/file_system_error.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
@@ -42,10 +42,7 @@ QCoro::Task<QString> MiscHandlerMixin::handleCreateDir(StepRequest request) {
         }
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("Create directory failed: ") + QString::fromUtf8(error.what()));
-        record.success = false;
-        record.errorMessage = errorText(error);
-        record.message = QStringLiteral("Create directory failed");
-        request.log(record);
+        request.logFailed(record, errorText(error), QStringLiteral("Create directory failed"));
         throw;
     }
     request.log(record);
@@ -79,9 +76,8 @@ QCoro::Task<QString> MiscHandlerMixin::handleVacuum(StepRequest request) {
     } catch (const std::exception &error) {
         // The chain goes on: a failed clean-up is only recorded.
         actionDebug(kTag, QStringLiteral("Vacuum failed: ") + QString::fromUtf8(error.what()));
-        record.success = false;
-        record.errorMessage = errorText(error);
-        record.message = QStringLiteral("Vacuum empty directories failed");
+        request.logFailed(record, errorText(error), QStringLiteral("Vacuum empty directories failed"));
+        co_return request.path;
     }
     request.log(record);
     co_return request.path;

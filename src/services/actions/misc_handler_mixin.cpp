@@ -1,12 +1,13 @@
 #include "services/actions/misc_handler_mixin.h"
 
-#include "core/path_rules.h"
+#include "core/off_loop.h"
+#include "platform/file_system_error.h"
+#include "platform/folder_listing.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
-#include "services/actions/off_loop.h"
 #include "services/actions/recycle_bin_service.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace quillmarsh {
@@ -62,11 +63,12 @@ bool MiscHandlerMixin::fileEntryExists(const QString &path) {
     return info.isSymLink() || (info.exists() && !info.isDir());
 }
 
-QCoro::Task<QString> MiscHandlerMixin::resolveConflict(QString targetPath, ConflictResolution strategy,
-                                                       ExecutionContext context) {
+QCoro::Task<std::optional<QString>> MiscHandlerMixin::resolveConflict(QString targetPath,
+                                                                      ConflictResolution strategy,
+                                                                      ExecutionContext context) {
     switch (strategy) {
     case ConflictResolution::skip:
-        throw ActionError(QStringLiteral("CONFLICT_SKIP"));
+        co_return std::nullopt;
     case ConflictResolution::overwrite:
         co_await moveToRecycleBin(targetPath, context.mcpConfirmations().allow_recycle_fallback);
         co_return targetPath;
@@ -83,10 +85,16 @@ QCoro::Task<QString> MiscHandlerMixin::resolveConflict(QString targetPath, Confl
 
 QCoro::Task<QStringList> MiscHandlerMixin::listFolderFiles(QString folder) {
     // Captures by reference only (see FileUtilities::vacuumEmptyDirectories).
+    // A folder that cannot be listed has no names to count: the first version is taken.
     auto list = [&folder] {
         QStringList paths;
-        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            paths << path_rules::join(folder, name);
+        try {
+            for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
+                if (entry.kind != platform::EntryKind::folder) {
+                    paths << entry.path;
+                }
+            }
+        } catch (const platform::FileSystemError &) {
         }
         return paths;
     };

@@ -24,11 +24,11 @@ public:
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 
-    // The path to write to when a file already holds targetPath: raises ActionError
-    // "CONFLICT_SKIP" for skip, sends the old file to the trash for overwrite, and answers the
-    // first free "name(n).ext" for rename or the next "name_V<n>.ext" for version.
-    static QCoro::Task<QString> resolveConflict(QString targetPath, ConflictResolution strategy,
-                                                ExecutionContext context);
+    // The path to write to when a file already holds targetPath: none for skip (the step leaves
+    // the file where it is), the same path after sending the old file to the trash for overwrite,
+    // the first free "name(n).ext" for rename or the next "name_V<n>.ext" for version.
+    static QCoro::Task<std::optional<QString>> resolveConflict(QString targetPath, ConflictResolution strategy,
+                                                               ExecutionContext context);
     // True when something other than a folder holds the path (a dangling link counts).
     static bool fileEntryExists(const QString &path);
 

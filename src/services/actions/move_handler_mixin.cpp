@@ -1,18 +1,20 @@
 #include "services/actions/move_handler_mixin.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
+#include "core/off_loop.h"
 #include "platform/file_copy.h"
+#include "platform/file_facts.h"
 #include "platform/file_identity.h"
+#include "platform/file_removal.h"
 #include "platform/file_system_error.h"
 #include "platform/file_volume.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/action_utils.h"
 #include "services/actions/misc_handler_mixin.h"
-#include "services/actions/off_loop.h"
 #include "services/actions/recycle_bin_service.h"
 
 #include <QDir>
@@ -25,9 +27,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillmarsh {
 
@@ -47,11 +46,11 @@ struct CopyStamp {
     int64_t modifiedNs = 0;
 
     static std::optional<CopyStamp> of(const QString &path) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::optional<platform::FileFacts> facts = platform::readFileFacts(path);
+        if (!facts) {
             return std::nullopt;
         }
-        return CopyStamp{info.st_size, int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+        return CopyStamp{facts->size, facts->modifiedNs};
     }
 
     QString toUndoMeta() const {
@@ -83,12 +82,6 @@ QString successMessage(const std::optional<QString> &subPath, bool cleanEmpty) {
         entries << QStringLiteral("cleanEmpty=true");
     }
     return entries.join(QStringLiteral(", "));
-}
-
-void removeFile(const QString &path) {
-    if (::unlink(QFile::encodeName(path).constData()) != 0) {
-        throw platform::FileSystemError::fromErrno(QStringLiteral("Cannot delete ") + path, errno);
-    }
 }
 
 } // namespace
@@ -178,15 +171,8 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
         if (request.action.conflictStrategy == ConflictResolution::overwrite) {
             request.context.mcpConfirmations().require(Flag::allowOverwrite, QStringLiteral("overwrite"));
         }
-        std::optional<QString> resolved;
-        try {
-            resolved = co_await MiscHandlerMixin::resolveConflict(target, request.action.conflictStrategy,
-                                                                  request.context);
-        } catch (const std::exception &error) {
-            if (!QString::fromUtf8(error.what()).contains(QStringLiteral("CONFLICT_SKIP"))) {
-                throw;
-            }
-        }
+        const std::optional<QString> resolved = co_await MiscHandlerMixin::resolveConflict(
+            target, request.action.conflictStrategy, request.context);
         if (!resolved) {
             co_return given;
         }
@@ -222,20 +208,12 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
         failure = std::current_exception();
     }
     if (failure) {
-        QString text;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &error) {
-            text = errorText(error);
-        }
+        const QString text = errorText(failure);
         actionDebug(kTag, QStringLiteral("Safe-Move failed: ") + text +
                               QStringLiteral(", source file preserved: ") + given);
         OperationLog record = request.record(type);
         record.targetPath = target;
-        record.success = false;
-        record.errorMessage = text;
-        record.message = QStringLiteral("Move/copy file failed");
-        request.log(record);
+        request.logFailed(record, text, QStringLiteral("Move/copy file failed"));
         std::rethrow_exception(failure);
     }
     co_return target;
@@ -274,7 +252,7 @@ QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(QString source, QString 
         co_return;
     }
     try {
-        removeFile(source);
+        platform::removeFile(source);
     } catch (...) {
         // The source must stay the only copy when it cannot be removed.
         QFile::remove(target);
@@ -333,15 +311,12 @@ QCoro::Task<void> MoveHandlerMixin::_cleanupEmptySourceDirectory(QString sourceP
             actionDebug(kTag, QStringLiteral("cleanEmpty skipped, directory not empty: ") + folder);
             co_return;
         }
-        if (::rmdir(QFile::encodeName(folder).constData()) != 0) {
-            throw platform::FileSystemError::fromErrno(QStringLiteral("Cannot remove ") + folder, errno);
-        }
+        platform::removeEmptyFolder(folder);
         record.message = QStringLiteral("cleanEmpty deleted empty directory: ") + folder;
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("cleanEmpty cleanup failed: ") + QString::fromUtf8(error.what()));
-        record.success = false;
-        record.errorMessage = errorText(error);
-        record.message = QStringLiteral("cleanEmpty failed to clean empty directory");
+        request.logFailed(record, errorText(error), QStringLiteral("cleanEmpty failed to clean empty directory"));
+        co_return;
     }
     request.log(record);
 }
@@ -373,7 +348,7 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undoMove(OperationLog record) {
                         .arg(size)
                         .arg(copied));
             }
-            removeFile(target);
+            platform::removeFile(target);
         } else {
             platform::NoReplaceRename::rename(target, source);
         }

@@ -1,9 +1,9 @@
 #include "services/actions/recycle_bin_service.h"
 
+#include "core/off_loop.h"
 #include "platform/trash.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
-#include "services/actions/off_loop.h"
 #include "services/actions/permanent_delete.h"
 
 namespace quillmarsh {

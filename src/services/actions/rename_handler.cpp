@@ -2,9 +2,9 @@
 #include "services/actions/misc_handler_mixin.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
 #include "platform/file_identity.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
@@ -147,14 +147,8 @@ QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
             request.context.mcpConfirmations().require(McpExecutionConfirmations::Flag::allowOverwrite,
                                                        QStringLiteral("rename overwrite"));
         }
-        std::optional<QString> resolved;
-        try {
-            resolved = co_await resolveConflict(target, request.action.conflictStrategy, request.context);
-        } catch (const std::exception &error) {
-            if (!QString::fromUtf8(error.what()).contains(QStringLiteral("CONFLICT_SKIP"))) {
-                throw;
-            }
-        }
+        const std::optional<QString> resolved =
+            co_await resolveConflict(target, request.action.conflictStrategy, request.context);
         if (!resolved) {
             co_return current;
         }
@@ -167,10 +161,7 @@ QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
         platform::NoReplaceRename::rename(current, target);
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("Rename failed: ") + QString::fromUtf8(error.what()));
-        record.success = false;
-        record.errorMessage = errorText(error);
-        record.message = QStringLiteral("Rename file failed");
-        request.log(record);
+        request.logFailed(record, errorText(error), QStringLiteral("Rename file failed"));
         throw;
     }
     executor_.recordFingerprint(target);

@@ -3,13 +3,17 @@
 namespace quillmarsh {
 
 OperationLog StepRequest::record(ActionType type) const {
-    OperationLog log;
-    log.ruleName = rule.name;
-    log.ruleUuid = rule.uuid;
-    log.actionType = type;
-    log.sourcePath = path;
-    log.success = true;
-    return log;
+    return OperationLog::ofStep(rule, type, path);
+}
+
+void StepRequest::logFailed(OperationLog record, const QString &errorText,
+                            const std::optional<QString> &message) const {
+    record.success = false;
+    record.errorMessage = errorText;
+    if (message) {
+        record.message = message;
+    }
+    log(record);
 }
 
 } // namespace quillmarsh

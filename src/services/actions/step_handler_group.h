@@ -60,6 +60,9 @@ struct StepRequest {
 
     // A record of this step: the rule's name and uuid, the type and `sourcePath` = path, success.
     OperationLog record(ActionType type) const;
+    // Hands the record to the log marked failed, with the error text and, when given, a message.
+    void logFailed(OperationLog record, const QString &errorText,
+                   const std::optional<QString> &message = std::nullopt) const;
 };
 
 class StepHandlerGroup {

@@ -1,28 +1,28 @@
 #include "services/actions/unzip_handler_mixin.h"
 
 #include "core/error_text.h"
-#include "core/path_rules.h"
+#include "core/off_loop.h"
+#include "platform/folder_listing.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
 #include "platform/zip_archive_error.h"
 #include "platform/zip_reader.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
 #include "services/actions/archive_helper.h"
-#include "services/actions/off_loop.h"
 #include "services/actions/permanent_delete.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
-#include <qcoro/qcorosignal.h>
 
 namespace quillmarsh {
 
@@ -67,21 +67,21 @@ struct Installed {
 // already there is kept unless overwriting is allowed. Every entry moved is noted in created.
 void mergeInto(const QString &from, const QString &to, const QString &relative, bool allowOverwrite,
                Installed &installed) {
-    const QFileInfoList children = QDir(from).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &child : children) {
-        const QString target = path_rules::join(to, child.fileName());
-        const QString childRelative =
-            relative.isEmpty() ? child.fileName() : relative + u'/' + child.fileName();
-        const bool childIsFolder = child.isDir() && !child.isSymLink();
+    QList<platform::FolderEntry> children = platform::listFolder(from);
+    std::sort(children.begin(), children.end(),
+              [](const platform::FolderEntry &a, const platform::FolderEntry &b) { return a.name < b.name; });
+    for (const platform::FolderEntry &child : children) {
+        const QString target = path_rules::join(to, child.name);
+        const QString childRelative = relative.isEmpty() ? child.name : relative + u'/' + child.name;
+        const bool childIsFolder = child.kind == platform::EntryKind::folder;
         if (!entryExists(target)) {
-            platform::NoReplaceRename::rename(child.filePath(), target);
+            platform::NoReplaceRename::rename(child.path, target);
             installed.created.append(childRelative);
         } else if (childIsFolder && isRealFolder(target)) {
-            mergeInto(child.filePath(), target, childRelative, allowOverwrite, installed);
+            mergeInto(child.path, target, childRelative, allowOverwrite, installed);
         } else if (allowOverwrite && !childIsFolder && !isRealFolder(target)) {
             deleteForGood(target);
-            platform::NoReplaceRename::rename(child.filePath(), target);
+            platform::NoReplaceRename::rename(child.path, target);
             installed.created.append(childRelative);
         } else {
             ++installed.keptExisting;
@@ -235,55 +235,38 @@ QCoro::Task<void> UnzipHandlerMixin::deleteArchiveAfterUnzip(const StepRequest &
         const QString text =
             QStringLiteral("Unzip completed but failed to delete source archive: ") + errorText(error);
         actionDebug(kTag, text);
-        record.success = false;
-        record.errorMessage = text;
-        request.log(record);
+        request.logFailed(record, text);
         throw ActionError(text);
     }
 }
 
 QCoro::Task<void> UnzipHandlerMixin::_acquireUnzipSlot() {
-    while (_activeUnzipSlots >= _maxUnzipSlots) {
+    const auto joiningQueue = [this] {
         actionDebug(kTag, QStringLiteral("Unzip slots full (%1/%2), joining wait queue")
-                              .arg(_activeUnzipSlots)
+                              .arg(_unzipSlots.active())
                               .arg(_maxUnzipSlots));
-        auto waiter = std::make_shared<QTimer>();
-        waiter->setSingleShot(true);
-        _unzipSlotWaiters.push_back(waiter);
-        auto wakeUp = qCoro(waiter.get(), &QTimer::timeout, limits_.slotWait);
-        const auto woken = co_await std::move(wakeUp);
-        if (!woken) {
-            std::erase(_unzipSlotWaiters, waiter);
-            actionDebug(
-                kTag, QStringLiteral("Wait for unzip slot timed out (60s), slot holder may not have released "
-                                     "properly"));
-            throw ActionError(QStringLiteral(
-                "Wait for unzip slot timed out, please retry or check if other unzip tasks are stuck"));
-        }
+    };
+    auto acquiring = _unzipSlots.acquire(limits_.slotWait, joiningQueue);
+    const bool acquired = co_await std::move(acquiring);
+    if (!acquired) {
+        actionDebug(kTag, QStringLiteral("Wait for unzip slot timed out (60s), slot holder may not have released "
+                                         "properly"));
+        throw ActionError(
+            QStringLiteral("Wait for unzip slot timed out, please retry or check if other unzip tasks are stuck"));
     }
-    ++_activeUnzipSlots;
-    actionDebug(
-        kTag,
-        QStringLiteral("Acquired unzip slot (active: %1/%2)").arg(_activeUnzipSlots).arg(_maxUnzipSlots));
+    actionDebug(kTag,
+                QStringLiteral("Acquired unzip slot (active: %1/%2)").arg(_unzipSlots.active()).arg(_maxUnzipSlots));
 }
 
 void UnzipHandlerMixin::_releaseUnzipSlot() {
-    --_activeUnzipSlots;
-    if (!_unzipSlotWaiters.empty()) {
-        const std::shared_ptr<QTimer> next = _unzipSlotWaiters.front();
-        _unzipSlotWaiters.pop_front();
-        next->start(0);
-    }
+    _unzipSlots.release();
 }
 
 void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extraction,
                                const std::exception &error) {
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
-    record.success = false;
-    record.errorMessage = errorText(error);
-    record.message = QStringLiteral("Unzip file failed");
-    request.log(record);
+    request.logFailed(record, errorText(error), QStringLiteral("Unzip file failed"));
     try {
         extraction.cleanUp();
     } catch (const std::exception &cleanupError) {
@@ -491,8 +474,8 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
         co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") +
                                         path_rules::baseName(folder));
     }
-    const qsizetype count =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    // A folder that cannot be counted is not deleted: the listing error ends the undo.
+    const qsizetype count = platform::listFolder(folder).size();
     if (count > kMaxUndoItems) {
         co_return UndoResult::failed(
             QStringLiteral(

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "core/async_semaphore.h"
 #include "services/actions/step_handler_group.h"
 
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <memory>
-
-class QTimer;
 
 namespace quillmarsh {
 
@@ -44,7 +41,7 @@ public:
     // At most two zip extractions at once; a third waits its turn, at most slotWait.
     QCoro::Task<void> _acquireUnzipSlot();
     void _releaseUnzipSlot();
-    int activeUnzipSlots() const { return _activeUnzipSlots; }
+    int activeUnzipSlots() const { return _unzipSlots.active(); }
 
 private:
     struct Extraction;
@@ -58,8 +55,7 @@ private:
 
     ArchiveHelper &_archiveHelper;
     Limits limits_;
-    int _activeUnzipSlots = 0;
-    std::deque<std::shared_ptr<QTimer>> _unzipSlotWaiters;
+    AsyncSemaphore _unzipSlots{_maxUnzipSlots};
 };
 
 } // namespace quillmarsh

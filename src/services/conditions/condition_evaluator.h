@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/date_time.h"
 #include "data/models/condition_item.h"
 #include "data/models/enums/stored_enums.h"
 #include "data/models/evaluation_result.h"
+#include "platform/date_time.h"
 #include "services/conditions/condition_tree.h"
 #include "services/conditions/file_handle.h"
 #include "services/conditions/reason_need.h"

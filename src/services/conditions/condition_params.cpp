@@ -1,7 +1,7 @@
 #include "services/conditions/condition_params.h"
 
 #include "core/app_logger.h"
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 
 namespace quillmarsh {
 

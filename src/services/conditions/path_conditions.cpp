@@ -1,6 +1,6 @@
 #include "services/conditions/path_conditions.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "services/conditions/condition_params.h"
 #include "services/conditions/recent_answers.h"
 #include "services/conditions/string_compare.h"

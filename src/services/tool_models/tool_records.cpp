@@ -211,32 +211,4 @@ ToolJson McpWorkspaceDefinition::toJson() const {
     return json;
 }
 
-void to_json(ToolJson &json, const McpEvent &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpRollbackStepResult &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpTaskRollbackResult &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpConfirmReason &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpBatchProgressItem &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpPolicyRuleMatch &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpActionPreviewStep &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpPolicyEvaluation &record) {
-    json = record.toJson();
-}
-void to_json(ToolJson &json, const McpWorkspaceDefinition &record) {
-    json = record.toJson();
-}
-
 } // namespace quillmarsh

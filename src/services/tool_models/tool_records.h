@@ -4,13 +4,14 @@
 // Each writes its keys in a fixed order; optional fields are left out or written as null
 // exactly as each toJson() says. Dates are written in UTC (see DateTime::toIso8601String).
 
-#include "core/date_time.h"
+#include "platform/date_time.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -158,15 +159,13 @@ struct McpWorkspaceDefinition {
     ToolJson toJson() const;
 };
 
-// Lets the JSON writer take any of these records directly.
-void to_json(ToolJson &json, const McpEvent &record);
-void to_json(ToolJson &json, const McpRollbackStepResult &record);
-void to_json(ToolJson &json, const McpTaskRollbackResult &record);
-void to_json(ToolJson &json, const McpConfirmReason &record);
-void to_json(ToolJson &json, const McpBatchProgressItem &record);
-void to_json(ToolJson &json, const McpPolicyRuleMatch &record);
-void to_json(ToolJson &json, const McpActionPreviewStep &record);
-void to_json(ToolJson &json, const McpPolicyEvaluation &record);
-void to_json(ToolJson &json, const McpWorkspaceDefinition &record);
+// Lets the JSON writer take any of these records (anything with a toJson()) directly.
+template <typename Record>
+requires requires(const Record &record) {
+    { record.toJson() } -> std::same_as<ToolJson>;
+}
+void to_json(ToolJson &json, const Record &record) {
+    json = record.toJson();
+}
 
 } // namespace quillmarsh

@@ -1,6 +1,6 @@
 #include "data/presets/preset_seeder.h"
 
-#include "data/services/store.h"
+#include "data/services/store/store.h"
 #include "platform/documents_folder.h"
 #include "support/test_environment.h"
 

@@ -1,6 +1,6 @@
 // Automatic rules of one user: lists, lookups, saves, soft deletes and reordering.
 #include "data/repositories/rule_repository.h"
-#include "data/services/database_error.h"
+#include "data/services/store/database_error.h"
 #include "data/store_fixture.h"
 
 #include <gtest/gtest.h>

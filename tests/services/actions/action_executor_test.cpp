@@ -1,9 +1,9 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
 
-#include "core/path_rules.h"
 #include "data/repositories/log_repository.h"
 #include "data/services/database_service.h"
+#include "platform/path_rules.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 

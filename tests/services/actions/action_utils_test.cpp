@@ -1,4 +1,4 @@
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
 

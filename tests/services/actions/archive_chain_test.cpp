@@ -5,6 +5,7 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/mcp_execution_confirmations.h"
 #include "support/await_task.h"
+#include "support/file_tree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,9 @@
 
 using namespace quillmarsh;
 using quillmarsh::test::awaitTask;
+using quillmarsh::test::file;
 using quillmarsh::test::readFile;
+using quillmarsh::test::treeIs;
 
 namespace {
 
@@ -74,8 +77,8 @@ TEST_F(ArchiveChain, CompressWithCleanupThenUnzipAndUndoBothFromTheStoredRecords
     EXPECT_EQ(run(report, {step(ActionType::compress, R"({"cleanup":true})"), step(ActionType::unzip)}),
               archive);
 
-    EXPECT_FALSE(QFileInfo::exists(report));
-    EXPECT_EQ(readFile(temp.file("in/report/report.txt")), "quarterly figures");
+    EXPECT_TRUE(treeIs(temp.file("in"), {{"report.zip", file(readFile(archive))},
+                                         {"report/report.txt", file("quarterly figures")}}));
     const QList<OperationLog> records = stored();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].actionType, ActionType::compress);
@@ -97,8 +100,7 @@ TEST_F(ArchiveChain, CompressWithCleanupThenUnzipAndUndoBothFromTheStoredRecords
     const UndoResult compressed = awaitTask(executor.undoOperation(records[0]));
     EXPECT_TRUE(compressed.success) << compressed.resultMessage.toStdString();
     EXPECT_EQ(compressed.restoredPath, report);
-    EXPECT_EQ(readFile(report), "quarterly figures");
-    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(treeIs(temp.file("in"), {{"report.txt", file("quarterly figures")}}));
 }
 
 TEST_F(ArchiveChain, UnzipHandsTheArchiveOnSoTheNextDeleteRemovesIt) {
@@ -124,9 +126,7 @@ TEST_F(ArchiveChain, UnzipHandsTheArchiveOnSoTheNextDeleteRemovesIt) {
 
         EXPECT_EQ(run(archive, c.actions), archive);
 
-        EXPECT_FALSE(QFileInfo::exists(archive));
-        EXPECT_EQ(readFile(temp.file("in/photos/a.jpg")), "aaa");
-        EXPECT_EQ(readFile(temp.file("in/photos/sub/b.jpg")), "bbb");
+        EXPECT_TRUE(treeIs(temp.file("in"), {{"photos/a.jpg", file("aaa")}, {"photos/sub/b.jpg", file("bbb")}}));
         const QList<OperationLog> records = stored();
         ASSERT_EQ(records.size(), c.messages.size());
         EXPECT_EQ(records[0].actionType, ActionType::unzip);

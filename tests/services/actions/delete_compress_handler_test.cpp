@@ -2,10 +2,10 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/delete_compress_handler_mixin.h"
+#include "services/actions/step_request_fixture.h"
 #include "support/archive_fixtures.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
-#include "services/actions/step_request_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include "services/actions/execution_context.h"
 #include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
+#include "services/actions/step_request_fixture.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
@@ -53,12 +54,8 @@ protected:
         Rule rule;
         rule.name = QStringLiteral("Tidy");
         rule.uuid = QStringLiteral("rule-1");
-        return {path,
-                action,
-                decodeActionParams(action),
-                rule,
-                [this](const OperationLog &record) { records.push_back(record); },
-                context};
+        return stepRequest(path, action, rule, [this](const OperationLog &record) { records.push_back(record); },
+                           context);
     }
 
     static ActionItem action(ActionType type, std::optional<QString> destination = std::nullopt,

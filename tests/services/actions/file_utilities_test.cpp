@@ -1,6 +1,6 @@
 #include "services/actions/file_utilities.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_error.h"
 #include "services/actions/file_step_fixture.h"
 

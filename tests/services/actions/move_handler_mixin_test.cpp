@@ -1,10 +1,11 @@
 #include "services/actions/move_handler_mixin.h"
 
-#include "core/path_rules.h"
 #include "platform/file_copy.h"
 #include "platform/file_system_error.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_error.h"
 #include "services/actions/file_step_fixture.h"
+#include "support/file_tree.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@ namespace {
 
 using test::FileStepFixture;
 using test::readFile;
+using test::treeIs;
 
 class MoveHandlerTest : public FileStepFixture {
 protected:
@@ -73,7 +75,7 @@ TEST_F(MoveHandlerTest, NothingHappensWithoutADestination) {
         EXPECT_EQ(move(file, action(ActionType::moveFile, destination)), file);
     }
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(readFile(file), "a");
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}}));
 }
 
 TEST_F(MoveHandlerTest, FileAlreadyInTheFolderStaysWhateverTheStrategy) {
@@ -87,7 +89,7 @@ TEST_F(MoveHandlerTest, FileAlreadyInTheFolderStaysWhateverTheStrategy) {
         }
     }
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(QDir(dir.file("in")).entryList(QDir::Files), QStringList{u"a.txt"_qs});
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}, {"alias", test::link(dir.file("in"))}}));
     EXPECT_TRUE(trashedFrom(file).isEmpty());
 }
 
@@ -95,9 +97,7 @@ TEST_F(MoveHandlerTest, MoveWritesOneRecordAndLeavesTheSourceFolder) {
     const QString file = dir.write("in/a.txt", "a");
     const QString target = move(file, action(ActionType::moveFile, dir.file("out/sub")));
     EXPECT_EQ(target, dir.file("out/sub/a.txt"));
-    EXPECT_EQ(readFile(target), "a");
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(QDir(dir.file("in")).exists());
+    EXPECT_TRUE(treeIs(dir.path(), {{"in", test::folder()}, {"out/sub/a.txt", test::file("a")}}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].actionType, ActionType::moveFile);
     EXPECT_EQ(records[0].ruleName, u"Tidy"_qs);
@@ -122,7 +122,7 @@ TEST_F(MoveHandlerTest, SubPathIsExpandedForTheFileAndNamedInTheMessage) {
     EXPECT_EQ(records[1].sourcePath, dir.file("in"));
     EXPECT_TRUE(records[1].success);
     EXPECT_EQ(records[1].message, u"cleanEmpty deleted empty directory: "_qs + dir.file("in"));
-    EXPECT_FALSE(QDir(dir.file("in")).exists());
+    EXPECT_TRUE(treeIs(dir.path(), {{"out/by-type/jpg/Photo.JPG", test::file("p")}}));
 }
 
 TEST_F(MoveHandlerTest, CleanEmptyKeepsFoldersWithEntriesAndProtectedFolders) {
@@ -150,9 +150,8 @@ TEST_F(MoveHandlerTest, ProtectedTargetsAreRefusedBeforeAnythingChanges) {
     blocked = {dir.file("out2/a.txt")};
     EXPECT_EQ(failedMove(file, action(ActionType::moveFile, dir.file("out2"))),
               u"Watchdog blocked: target file is system-protected - "_qs + dir.file("out2/a.txt"));
-    EXPECT_FALSE(QDir(dir.file("out2")).exists());
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(readFile(file), "a");
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}}));
 }
 
 TEST_F(MoveHandlerTest, RenameStrategyTakesTheFirstFreeNumber) {
@@ -160,8 +159,10 @@ TEST_F(MoveHandlerTest, RenameStrategyTakesTheFirstFreeNumber) {
     dir.write("out/a.txt", "old");
     dir.write("out/a(1).txt", "older");
     EXPECT_EQ(move(file, action(ActionType::moveFile, dir.file("out"))), dir.file("out/a(2).txt"));
-    EXPECT_EQ(readFile(dir.file("out/a.txt")), "old");
-    EXPECT_EQ(readFile(dir.file("out/a(2).txt")), "new");
+    EXPECT_TRUE(treeIs(dir.path(), {{"in", test::folder()},
+                                    {"out/a.txt", test::file("old")},
+                                    {"out/a(1).txt", test::file("older")},
+                                    {"out/a(2).txt", test::file("new")}}));
 }
 
 TEST_F(MoveHandlerTest, VersionStrategyCountsPastTheHighestVersion) {
@@ -183,8 +184,7 @@ TEST_F(MoveHandlerTest, SkipStrategyLeavesTheFileAndWritesNothing) {
         EXPECT_EQ(move(file, action(type, dir.file("out"), std::nullopt, ConflictResolution::skip)), file);
     }
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(readFile(file), "new");
-    EXPECT_EQ(readFile(dir.file("out/a.txt")), "old");
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("new")}, {"out/a.txt", test::file("old")}}));
 }
 
 TEST_F(MoveHandlerTest, OverwriteNeedsItsFlagAndSendsTheOldFileToTheTrash) {
@@ -245,8 +245,8 @@ TEST_F(MoveHandlerTest, CopyThatFailsTwiceLeavesTheSourceAndAFailedRecord) {
     flaky.failures = 2;
     EXPECT_EQ(failedMove(file, action(ActionType::copyFile, dir.file("out"))), u"disk hiccup"_qs);
     EXPECT_EQ(flaky.calls, 2);
-    EXPECT_EQ(readFile(file), "a");
-    EXPECT_FALSE(QFile::exists(dir.file("out/a.txt")));
+    // No partial copy is left behind; the target folder the step made stays.
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}, {"out", test::folder()}}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_FALSE(records[0].success);
     EXPECT_EQ(records[0].errorMessage, u"Exception: disk hiccup"_qs);

@@ -1,6 +1,6 @@
 #include "services/actions/misc_handler_mixin.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "services/actions/file_step_fixture.h"
 
 #include <QDateTime>

@@ -4,9 +4,16 @@
 #include "services/actions/step_handler_group.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quillmarsh::test {
+
+// The one way tests build a step request: the action's params decoded as the executor does.
+inline StepRequest stepRequest(const QString &path, const ActionItem &action, const Rule &rule, LogCallback log,
+                               ExecutionContext context) {
+    return StepRequest{path, action, decodeActionParams(action), rule, std::move(log), std::move(context)};
+}
 
 // A step request for one action on one path, collecting the records the step hands over.
 struct StepFixture {
@@ -23,9 +30,8 @@ struct StepFixture {
         rule.name = QStringLiteral("rule");
         rule.uuid = QStringLiteral("rule-uuid");
         auto sink = records;
-        return StepRequest{path, action, decodeActionParams(action), rule,
-                           [sink](const OperationLog &record) { sink->push_back(record); },
-                           ExecutionContext::normal(granted, std::nullopt)};
+        return stepRequest(path, action, rule, [sink](const OperationLog &record) { sink->push_back(record); },
+                           ExecutionContext::normal(granted, std::nullopt));
     }
 };
 

@@ -5,10 +5,10 @@
 #include "services/actions/unzip_handler_mixin.h"
 #include "support/archive_fixtures.h"
 #include "support/await_task.h"
+#include "support/file_tree.h"
 #include "support/test_environment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QFileInfo>
@@ -19,9 +19,12 @@
 
 using namespace quillmarsh;
 using quillmarsh::test::awaitTask;
+using quillmarsh::test::file;
+using quillmarsh::test::FileTree;
 using quillmarsh::test::readFile;
 using quillmarsh::test::runSevenZip;
 using quillmarsh::test::TempFolder;
+using quillmarsh::test::treeIs;
 
 namespace {
 
@@ -42,17 +45,6 @@ QString makeZip(const QString &path, const std::vector<std::pair<QString, QByteA
     }
     zip_close(archive);
     return path;
-}
-
-QStringList listing(const QString &folder) {
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        names.append(QDir(folder).relativeFilePath(it.next()));
-    }
-    names.sort();
-    return names;
 }
 
 struct Unzip : ::testing::Test {
@@ -80,10 +72,12 @@ TEST_F(Unzip, SkipsUnsafeNamesAndExtractsTheRestBesideTheArchive) {
                                                               {"/abs", "x"},
                                                               {"..\\x", "x"},
                                                               {"C:x", "x"}});
+    const QByteArray zipBytes = readFile(archive);
     const QString result = awaitTask(handlers.handleUnzip(steps.request(archive, ActionType::unzip, "{}")));
     EXPECT_EQ(result, archive);
-    EXPECT_EQ(listing(temp.file("photos")), (QStringList{"a.txt", "sub", "sub/b.txt"}));
-    EXPECT_EQ(listing(temp.path()), (QStringList{"photos", "photos.zip", "photos/a.txt", "photos/sub", "photos/sub/b.txt"}));
+    EXPECT_TRUE(treeIs(temp.path(), {{"photos.zip", file(zipBytes)},
+                                     {"photos/a.txt", file("a")},
+                                     {"photos/sub/b.txt", file("b")}}));
     ASSERT_EQ(steps.records->size(), 1u);
     EXPECT_EQ(steps.records->back().targetPath, temp.file("photos"));
 
@@ -119,23 +113,29 @@ TEST_F(Unzip, ExistingFolderSurvivesAFailureAndKeepsItsFilesOnMerge) {
     // Not an archive at all: the zip road fails after the pre-existing folder was seen.
     temp.write("photos.zip", "not a zip");
     EXPECT_FALSE(errorOf(steps.request(temp.file("photos.zip"), ActionType::unzip, "{}")).isEmpty());
-    EXPECT_EQ(listing(temp.file("photos")), (QStringList{"a.txt", "mine.txt"}));
-    EXPECT_EQ(readFile(temp.file("photos/a.txt")), "old");
+    const FileTree before{{"photos/mine.txt", file("mine")}, {"photos/a.txt", file("old")}};
+    FileTree expected = before;
+    expected["photos.zip"] = file("not a zip");
+    EXPECT_TRUE(treeIs(temp.path(), expected));
     QFile::remove(temp.file("photos.zip"));
 
     makeZip(temp.file("photos.zip"), {{"a.txt", "new"}, {"b.txt", "b"}});
     McpExecutionConfirmations noOverwrite = McpExecutionConfirmations::all();
     noOverwrite.allow_overwrite = false;
+    const QByteArray zipBytes = readFile(temp.file("photos.zip"));
     awaitTask(handlers.handleUnzip(steps.request(temp.file("photos.zip"), ActionType::unzip, "{}", noOverwrite)));
-    EXPECT_EQ(readFile(temp.file("photos/a.txt")), "old");
-    EXPECT_EQ(readFile(temp.file("photos/b.txt")), "b");
+    expected = before;
+    expected["photos.zip"] = file(zipBytes);
+    expected["photos/b.txt"] = file("b");
+    EXPECT_TRUE(treeIs(temp.path(), expected));
     const OperationLog record = steps.records->back();
     EXPECT_EQ(record.message, "Skipped 1 existing files");
 
     // Undo takes out only what the extraction added.
     const UndoResult undone = awaitTask(handlers.undo(record));
     EXPECT_TRUE(undone.success) << undone.resultMessage.toStdString();
-    EXPECT_EQ(listing(temp.file("photos")), (QStringList{"a.txt", "mine.txt"}));
+    expected.erase("photos/b.txt");
+    EXPECT_TRUE(treeIs(temp.path(), expected));
 }
 
 TEST_F(Unzip, UndoDeletesUpToTenEntriesAndRefusesEleven) {

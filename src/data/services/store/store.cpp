@@ -1,0 +1,106 @@
+#include "data/services/store/store.h"
+
+#include "data/services/store/database_error.h"
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace quillmarsh {
+
+namespace {
+
+void containsIgnoringCase(sqlite3_context *context, int, sqlite3_value **args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    auto text = [](sqlite3_value *v) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                 sqlite3_value_bytes(v));
+    };
+    // The needle is the same for every row of a query: convert it once.
+    auto *needle = static_cast<QString *>(sqlite3_get_auxdata(context, 1));
+    if (!needle) {
+        needle = new QString(text(args[1]));
+        sqlite3_set_auxdata(context, 1, needle, [](void *p) { delete static_cast<QString *>(p); });
+        needle = static_cast<QString *>(sqlite3_get_auxdata(context, 1));
+        if (!needle) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    sqlite3_result_int(context, text(args[0]).contains(*needle, Qt::CaseInsensitive) ? 1 : 0);
+}
+
+std::set<std::string> existingColumns(SqliteConnection &db, const char *table) {
+    auto stmt = db.prepare(std::string("SELECT name FROM pragma_table_info('") + table + "')");
+    std::set<std::string> names;
+    while (stmt.step()) {
+        names.insert(std::string(stmt.columnUtf8(0)));
+    }
+    return names;
+}
+
+// Creates the table of one collection, adds columns that an older file lacks (their values then
+// read back as the record's defaults) and creates the indexes.
+template <typename R> void createCollection(SqliteConnection &db) {
+    using Codec = storage::RecordCodec<R>;
+    const std::string table = std::string("\"") + Codec::table + "\"";
+    std::string columns = "\"id\" INTEGER PRIMARY KEY AUTOINCREMENT";
+    std::apply(
+        [&](const auto &...f) {
+            ((columns += std::string(", \"") + f.name + "\" " +
+                         storage::columnType<std::remove_cvref_t<decltype(std::declval<R>().*(f.member))>>()),
+             ...);
+        },
+        Codec::fields);
+    db.exec("CREATE TABLE IF NOT EXISTS " + table + " (" + columns + ")");
+
+    const std::set<std::string> present = existingColumns(db, Codec::table);
+    std::apply(
+        [&](const auto &...f) {
+            ((present.count(f.name)
+                  ? void()
+                  : db.exec(
+                        "ALTER TABLE " + table + " ADD COLUMN \"" + f.name + "\" " +
+                        storage::columnType<std::remove_cvref_t<decltype(std::declval<R>().*(f.member))>>())),
+             ...);
+        },
+        Codec::fields);
+
+    for (const storage::StoreIndex &index : Codec::indexes) {
+        db.exec(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS \"" +
+                index.name + "\" ON " + table + " (" + index.columns + ")");
+    }
+}
+
+} // namespace
+
+Store::Store(const QString &filePath) : db_(filePath) {
+    sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
+    db_.exec("PRAGMA journal_mode=WAL");
+    // After a crash of the operating system the last commits may be lost; the file stays intact.
+    db_.exec("PRAGMA synchronous=NORMAL");
+    auto pageSize = db_.prepare("PRAGMA page_size");
+    pageSize.step();
+    db_.exec("PRAGMA max_page_count=" + std::to_string(kMaxSizeBytes / pageSize.columnInt64(0)));
+    const int rc = sqlite3_create_function_v2(db_.handle(), kContainsIgnoringCase, 2,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              containsIgnoringCase, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw DatabaseError(std::string("SQLite cannot register a function: ") + sqlite3_errstr(rc));
+    }
+    SqliteTransaction schema(db_);
+    createCollection<Rule>(db_);
+    createCollection<OperationLog>(db_);
+    createCollection<PendingExecutionTask>(db_);
+    createCollection<TaskAudit>(db_);
+    createCollection<TaskRollbackAttempt>(db_);
+    createCollection<RetryTask>(db_);
+    createCollection<FileSnapshot>(db_);
+    createCollection<ActivityRecord>(db_);
+    schema.commit();
+}
+
+} // namespace quillmarsh

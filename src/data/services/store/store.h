@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/models/activity_record.h"
+#include "data/models/file_snapshot.h"
+#include "data/models/operation_log.h"
+#include "data/models/pending_execution_task.h"
+#include "data/models/retry_task.h"
+#include "data/models/rule.h"
+#include "data/models/task_audit.h"
+#include "data/models/task_rollback_attempt.h"
+#include "data/services/store/codecs/file_record_codecs.h"
+#include "data/services/store/codecs/operation_log_codec.h"
+#include "data/services/store/codecs/rule_codec.h"
+#include "data/services/store/codecs/task_record_codecs.h"
+#include "data/services/store/collection.h"
+#include "data/services/store/sqlite_connection.h"
+#include "data/services/store/sqlite_transaction.h"
+
+#include <QString>
+
+#include <type_traits>
+
+namespace quillmarsh {
+
+// The open database with its eight collections. Repositories hold a reference to it; it is never
+// closed while the process runs.
+class Store {
+public:
+    // Largest size the file may grow to.
+    static constexpr int64_t kMaxSizeBytes = 1024LL * 1024 * 1024;
+    // How long a statement waits for a lock another connection holds.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // SQL function: whether the first text contains the second, ignoring case (full Unicode folding),
+    // for the "contains" filters, where LIKE would treat "%" and "_" in the user's text as wildcards.
+    static constexpr const char *kContainsIgnoringCase = "quillmarsh_contains_ci";
+
+    // Opens (or creates) the file, applies the open settings and creates missing tables, columns
+    // and indexes. Nothing is compacted.
+    explicit Store(const QString &filePath);
+
+    Collection<Rule> rules() { return Collection<Rule>(db_); }
+    Collection<OperationLog> operationLogs() { return Collection<OperationLog>(db_); }
+    Collection<PendingExecutionTask> pendingExecutionTasks() { return Collection<PendingExecutionTask>(db_); }
+    Collection<TaskAudit> taskAudits() { return Collection<TaskAudit>(db_); }
+    Collection<TaskRollbackAttempt> taskRollbackAttempts() { return Collection<TaskRollbackAttempt>(db_); }
+    Collection<RetryTask> retryTasks() { return Collection<RetryTask>(db_); }
+    Collection<FileSnapshot> fileSnapshots() { return Collection<FileSnapshot>(db_); }
+    Collection<ActivityRecord> activityRecords() { return Collection<ActivityRecord>(db_); }
+
+    // Runs `work` in one write transaction: all of it is stored, or nothing when it throws.
+    template <typename F> auto write(F &&work) {
+        SqliteTransaction transaction(db_);
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            work();
+            transaction.commit();
+        } else {
+            auto result = work();
+            transaction.commit();
+            return result;
+        }
+    }
+
+    SqliteConnection &connection() { return db_; }
+
+private:
+    SqliteConnection db_;
+};
+
+} // namespace quillmarsh

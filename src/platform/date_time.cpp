@@ -1,0 +1,82 @@
+#include "platform/date_time.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <chrono>
+
+namespace quillmarsh {
+
+namespace {
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+} // namespace
+
+DateTime DateTime::now() {
+    using namespace std::chrono;
+    const auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return fromUtcMicros(us);
+}
+
+DateTime DateTime::epoch() { return fromUtcMicros(0); }
+
+DateTime DateTime::fromUtcMicros(int64_t micros, bool utc) {
+    DateTime d;
+    d.micros_ = micros;
+    d.utc_ = utc;
+    return d;
+}
+
+DateTime DateTime::fromQDateTime(const QDateTime &value) {
+    return fromUtcMicros(value.toMSecsSinceEpoch() * 1000, value.timeSpec() == Qt::UTC);
+}
+
+bool DateTime::parseIso8601(const QString &text, DateTime &out) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2}(?::\d{2})?)(?:[.,](\d{1,6})\d*)?(Z|[+-]\d{2}:?\d{2})?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) {
+        return false;
+    }
+    QString base = m.captured(1) + u'T' + m.captured(2);
+    if (m.captured(2).size() == 5) {
+        base += QStringLiteral(":00");
+    }
+    const QString zone = m.captured(4);
+    QDateTime parsed = QDateTime::fromString(base + zone, Qt::ISODate);
+    if (zone.isEmpty()) {
+        parsed = QDateTime::fromString(base, Qt::ISODate);
+        parsed.setTimeSpec(Qt::LocalTime);
+    }
+    if (!parsed.isValid()) {
+        return false;
+    }
+    const int64_t fraction = m.captured(3).isEmpty() ? 0 : m.captured(3).leftJustified(6, u'0').toLongLong();
+    out = fromUtcMicros(parsed.toMSecsSinceEpoch() * 1000 + fraction, zone == QLatin1String("Z"));
+    return true;
+}
+
+QDateTime DateTime::toQDateTime() const {
+    const int64_t ms = floorDiv(micros_, 1000);
+    return utc_ ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()) : QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+int DateTime::microsecondOfSecond() const {
+    return static_cast<int>(micros_ - floorDiv(micros_, 1000000) * 1000000);
+}
+
+QString DateTime::toIso8601String() const {
+    const int micros = microsecondOfSecond();
+    QString text = toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.' +
+                   QString::number(micros / 1000).rightJustified(3, u'0');
+    if (micros % 1000 != 0) {
+        text += QString::number(micros % 1000).rightJustified(3, u'0');
+    }
+    return utc_ ? text + u'Z' : text;
+}
+
+QString DateTime::toIsoMicros() const {
+    return toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.' +
+           QString::number(microsecondOfSecond()).rightJustified(6, u'0');
+}
+
+} // namespace quillmarsh

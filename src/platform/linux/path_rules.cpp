@@ -1,0 +1,145 @@
+#include "platform/path_rules.h"
+
+#include <QStringList>
+
+namespace quillmarsh::path_rules {
+
+bool isAbsolute(const QString &path) {
+    return path.startsWith(kSeparator);
+}
+
+QString join(const QString &base, const QString &part) {
+    if (part.isEmpty()) {
+        return base;
+    }
+    if (base.isEmpty() || isAbsolute(part)) {
+        return part;
+    }
+    if (base.endsWith(kSeparator)) {
+        return base + part;
+    }
+    return base + kSeparator + part;
+}
+
+namespace {
+// True when the lexical normal form is the path itself: no empty, "." or ".." segment and no
+// trailing separator (the root aside). Most paths are already normal, so this spares a split.
+bool isAlreadyNormal(const QString &path) {
+    if (path == QString(kSeparator)) {
+        return true;
+    }
+    if (path.endsWith(kSeparator)) {
+        return false;
+    }
+    qsizetype segmentStart = isAbsolute(path) ? 1 : 0;
+    for (qsizetype i = segmentStart; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != kSeparator) {
+            continue;
+        }
+        const QStringView segment = QStringView(path).mid(segmentStart, i - segmentStart);
+        if (segment.isEmpty() || segment == u"." || segment == u"..") {
+            return false;
+        }
+        segmentStart = i + 1;
+    }
+    return true;
+}
+} // namespace
+
+QString normalize(const QString &path) {
+    if (path.isEmpty() || isAlreadyNormal(path)) {
+        return path;
+    }
+    const bool absolute = isAbsolute(path);
+    QStringList kept;
+    for (const QString &segment : path.split(kSeparator, Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String(".")) {
+            continue;
+        }
+        if (segment == QLatin1String("..")) {
+            if (!kept.isEmpty() && kept.last() != QLatin1String("..")) {
+                kept.removeLast();
+            } else if (!absolute) {
+                kept.append(segment);
+            }
+            continue;
+        }
+        kept.append(segment);
+    }
+    const QString joined = kept.join(kSeparator);
+    if (absolute) {
+        return kSeparator + joined;
+    }
+    return joined.isEmpty() ? QStringLiteral(".") : joined;
+}
+
+QString normalizeIgnoringCase(const QString &path) {
+    return normalize(path).toLower();
+}
+
+bool equals(const QString &a, const QString &b) {
+    return normalize(a) == normalize(b);
+}
+
+bool equalsIgnoringCase(const QString &a, const QString &b) {
+    return normalizeIgnoringCase(a) == normalizeIgnoringCase(b);
+}
+
+namespace {
+bool isInsideNormalized(const QString &child, const QString &folder) {
+    if (child == folder) {
+        return false;
+    }
+    if (folder == QString(kSeparator)) {
+        return child.startsWith(kSeparator);
+    }
+    return child.startsWith(folder + kSeparator);
+}
+} // namespace
+
+bool isInside(const QString &child, const QString &folder) {
+    return isInsideNormalized(normalize(child), normalize(folder));
+}
+
+bool isInsideIgnoringCase(const QString &child, const QString &folder) {
+    return isInsideNormalized(normalizeIgnoringCase(child), normalizeIgnoringCase(folder));
+}
+
+QString baseName(const QString &path) {
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(kSeparator)) {
+        trimmed.chop(1);
+    }
+    if (trimmed == QString(kSeparator)) {
+        return {};
+    }
+    return trimmed.mid(trimmed.lastIndexOf(kSeparator) + 1);
+}
+
+QString extension(const QString &path) {
+    const QString name = baseName(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) {
+        return {};
+    }
+    return name.mid(dot);
+}
+
+QString baseNameWithoutExtension(const QString &path) {
+    const QString name = baseName(path);
+    return name.left(name.size() - extension(name).size());
+}
+
+QString parent(const QString &path) {
+    const QString normal = normalize(path);
+    const qsizetype slash = normal.lastIndexOf(kSeparator);
+    if (slash < 0) {
+        return QStringLiteral(".");
+    }
+    if (slash == 0) {
+        return QString(kSeparator);
+    }
+    return normal.left(slash);
+}
+
+} // namespace quillmarsh::path_rules

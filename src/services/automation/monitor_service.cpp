@@ -1,0 +1,477 @@
+#include "services/automation/monitor_service.h"
+
+#include "core/app_logger.h"
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/file_filter.h"
+#include "core/service_slot.h"
+#include "core/user_context.h"
+#include "data/repositories/rule_repository.h"
+#include "data/services/store/store.h"
+#include "services/automation/schedule_config.h"
+#include "services/protection/watchdog_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace quillmarsh {
+
+namespace {
+
+using platform::FolderChange;
+using platform::FolderChangeKind;
+using platform::FolderWatcher;
+
+const QString kTag = QStringLiteral("MonitorService");
+const DebugLine debugLine(kTag);
+
+QString kindText(FolderChangeKind kind) {
+    switch (kind) {
+    case FolderChangeKind::added:
+        return QStringLiteral("added");
+    case FolderChangeKind::modified:
+        return QStringLiteral("modified");
+    case FolderChangeKind::removed:
+        break;
+    }
+    return QStringLiteral("removed");
+}
+
+RuleTriggerType triggerOf(FolderChangeKind kind) {
+    switch (kind) {
+    case FolderChangeKind::added:
+        return RuleTriggerType::onCreated;
+    case FolderChangeKind::modified:
+        return RuleTriggerType::onModified;
+    case FolderChangeKind::removed:
+        break;
+    }
+    return RuleTriggerType::onDeleted;
+}
+
+QString secondsText(int64_t ms) {
+    return QString::number(static_cast<double>(ms) / 1000.0);
+}
+
+// The length of a file, or none when it cannot be read.
+std::optional<qint64> fileLength(const QString &path) {
+    std::error_code error;
+    const auto length = std::filesystem::file_size(QFile::encodeName(path).toStdString(), error);
+    return error ? std::nullopt : std::optional<qint64>(static_cast<qint64>(length));
+}
+
+bool canOpenForReading(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+MonitorService::MonitorService(Store &store, WatchdogService &watchdog, FileEventProcessor processor,
+                               RetryQueueManager *retryQueue, MonitorSettings settings, Clock clock,
+                               QObject *parent)
+    : QObject(parent), store_(store), watchdog_(watchdog), processor_(std::move(processor)),
+      retryQueue_(retryQueue), settings_(settings), clock_(std::move(clock)) {
+    trailingRefresh_.setSingleShot(true);
+    connect(&trailingRefresh_, &QTimer::timeout, this,
+            [this] { startDetached(kTag, refreshMonitoring()); });
+}
+
+MonitorService::~MonitorService() {
+    dispose();
+}
+
+MonitorService &MonitorService::instance() {
+    return ServiceSlot<MonitorService>::get("MonitorService");
+}
+
+QCoro::Task<void> MonitorService::init() {
+    // A new sign-in after a sign-out: watchers may be restarted again.
+    isDisposed_ = false;
+    if (retryQueue_) {
+        retryQueue_->startScanner();
+    }
+    const QPointer<MonitorService> alive(this);
+    co_await watchdog_.ensureLoaded();
+    if (alive) {
+        co_await refreshMonitoringFromRules();
+    }
+}
+
+QCoro::Task<void> MonitorService::refreshMonitoring() {
+    const DateTime now = clock_();
+    const int64_t gapMicros = int64_t{settings_.refreshGapMs} * 1000;
+    if (lastRefreshAt_ && lastRefreshAt_->microsTo(now) < gapMicros) {
+        if (!trailingRefresh_.isActive()) {
+            trailingRefresh_.start(
+                static_cast<int>((gapMicros - lastRefreshAt_->microsTo(now) + 999) / 1000));
+        }
+        co_return;
+    }
+    lastRefreshAt_ = now;
+    co_await refreshMonitoringFromRules();
+}
+
+QCoro::Task<void> MonitorService::refreshMonitoringFromRules() {
+    const QList<Rule> rules = RuleRepository(store_).getEnabledRules(UserContext::instance().uid());
+    QStringList wanted;
+    QHash<QString, int64_t> storedDebounce;
+    for (const Rule &rule : rules) {
+        if (rule.sourceDirs.isEmpty() || !isEventTriggerMode(rule.triggerMode)) {
+            continue;
+        }
+        for (const QString &folder : rule.sourceDirs) {
+            if (!wanted.contains(folder)) {
+                wanted.append(folder);
+            }
+            // Two rules on one folder: the shorter window drops fewer events of either.
+            if (rule.debounceSeconds > 0) {
+                const auto known = storedDebounce.constFind(folder);
+                storedDebounce.insert(folder, known == storedDebounce.cend()
+                                                  ? rule.debounceSeconds
+                                                  : std::min(*known, rule.debounceSeconds));
+            }
+        }
+    }
+    for (auto it = storedDebounce.cbegin(); it != storedDebounce.cend(); ++it) {
+        debounceSeconds_.insert(it.key(), it.value());
+    }
+
+    QSet<QString> held = startingDirs_ + restartingDirs_;
+    for (const auto &[folder, watcher] : subscriptions_) {
+        held.insert(folder);
+    }
+    for (const QString &folder : held) {
+        if (!wanted.contains(folder)) {
+            stopMonitoring(folder);
+        }
+    }
+    lastEventTimes_.removeIf([this](const auto &entry) { return subscriptions_.count(entry.key()) == 0; });
+    for (const QString &folder : wanted) {
+        if (!isWatching(folder)) {
+            startDetached(kTag, startMonitoring(folder));
+        }
+    }
+    debugLine(QStringLiteral("监控服务已更新: %1 个目录").arg(wanted.size()));
+    co_return;
+}
+
+QCoro::Task<void> MonitorService::startMonitoring(QString folder) {
+    // One watcher per folder, also when a second start comes while the first waits below.
+    if (isWatching(folder) || startingDirs_.contains(folder)) {
+        co_return;
+    }
+    startingDirs_.insert(folder);
+    const QPointer<MonitorService> alive(this);
+    co_await watchdog_.ensureLoaded();
+    // A stop or sign-out during the wait cancels the start.
+    if (!alive || !startingDirs_.remove(folder) || isWatching(folder)) {
+        co_return;
+    }
+    const WatchdogCheckResult protection = watchdog_.check(folder);
+    if (!protection.allowed) {
+        debugLine(QStringLiteral("看门狗拦截: 禁止监控保护路径 - %1 (%2)")
+                      .arg(folder, protection.reason.value_or(QString())));
+        co_return;
+    }
+    restartAttempts_.insert(folder, 0);
+    createWatcher(folder);
+}
+
+void MonitorService::stopMonitoring(const QString &folder) {
+    removeSubscription(folder);
+    startingDirs_.remove(folder);
+    restartingDirs_.remove(folder);
+    restartAttempts_.remove(folder);
+    cancelStableRetry(folder);
+    debugLine(QStringLiteral("已停止目录监听: ") + folder);
+}
+
+void MonitorService::updateDebounceForPath(const QString &path, int64_t seconds) {
+    if (seconds <= 0) {
+        debugLine(QStringLiteral("无效的防抖时长: %1 秒，已忽略").arg(seconds));
+        return;
+    }
+    debounceSeconds_.insert(path, seconds);
+    debugLine(QStringLiteral("已更新防抖时长: %1 → %2s").arg(path).arg(seconds));
+}
+
+void MonitorService::dispose() {
+    isDisposed_ = true;
+    ++generation_;
+    trailingRefresh_.stop();
+    while (!subscriptions_.empty()) {
+        removeSubscription(subscriptions_.begin()->first);
+    }
+    startingDirs_.clear();
+    restartingDirs_.clear();
+    restartAttempts_.clear();
+    lastEventTimes_.clear();
+    while (!stableRetryTimers_.empty()) {
+        cancelStableRetry(stableRetryTimers_.begin()->first);
+    }
+}
+
+QStringList MonitorService::watchedFolders() const {
+    QStringList folders;
+    for (const auto &[folder, watcher] : subscriptions_) {
+        folders.append(folder);
+    }
+    return folders;
+}
+
+std::optional<int64_t> MonitorService::debounceSecondsOf(const QString &folder) const {
+    const auto found = debounceSeconds_.constFind(folder);
+    return found == debounceSeconds_.cend() ? std::nullopt : std::optional<int64_t>(*found);
+}
+
+void MonitorService::createWatcher(const QString &folder) {
+    auto *watcher = new FolderWatcher(folder, settings_.watcher, this);
+    connect(watcher, &FolderWatcher::changed, this, [this](const FolderChange &change) {
+        if (!FileFilter::shouldIgnore(change.path)) {
+            startDetached(kTag, handleEventWithDebounceCheck(change));
+        }
+    });
+    connect(watcher, &FolderWatcher::overflowed, this, [watcher](const QString &root) {
+        // The system dropped events: list the folder again so that no file is missed.
+        debugLine(QStringLiteral("事件队列溢出，重新扫描目录: ") + root);
+        watcher->rescan();
+    });
+    connect(watcher, &FolderWatcher::pollingStarted, this, [](const QString &root, const QString &reason) {
+        const QString message = QStringLiteral("无法继续实时监听，改为定时轮询: %1 (%2)").arg(root, reason);
+        debugLine(message);
+        if (auto *log = AppLogger::instance()) {
+            log->warn(QStringLiteral("MonitorService"), message);
+        }
+    });
+    connect(watcher, &FolderWatcher::finished, this,
+            [this](const QString &root) { handleWatcherDone(root); });
+    try {
+        watcher->start();
+    } catch (const std::exception &error) {
+        watcher->deleteLater();
+        debugLine(QStringLiteral("创建 watcher 失败: %1 - %2").arg(folder, QString::fromUtf8(error.what())));
+        scheduleRestart(folder);
+        return;
+    }
+    subscriptions_[folder] = watcher;
+    debugLine(QStringLiteral("已启动目录监听: ") + folder);
+}
+
+void MonitorService::handleWatcherDone(const QString &folder) {
+    debugLine(QStringLiteral("Watcher 流关闭: ") + folder);
+    removeSubscription(folder);
+    scheduleRestart(folder);
+}
+
+void MonitorService::removeSubscription(const QString &folder) {
+    const auto found = subscriptions_.find(folder);
+    if (found != subscriptions_.end()) {
+        // Later, because the watcher may be the one reporting right now.
+        found->second->disconnect(this);
+        found->second->deleteLater();
+        subscriptions_.erase(found);
+    }
+}
+
+void MonitorService::scheduleRestart(const QString &folder) {
+    if (restartingDirs_.contains(folder)) {
+        return;
+    }
+    const int attempt = restartAttempts_.value(folder, 0) + 1;
+    restartAttempts_.insert(folder, attempt);
+    if (attempt > kMaxRestartAttempts) {
+        debugLine(
+            QStringLiteral("Watcher 连续重启超过 %1 次，放弃重启: %2").arg(kMaxRestartAttempts).arg(folder));
+        restartingDirs_.remove(folder);
+        return;
+    }
+    restartingDirs_.insert(folder);
+    const int64_t delayMs = int64_t{attempt} * settings_.restartStepMs;
+    debugLine(QStringLiteral("将在 %1s 后尝试重启 watcher (%2/%3): %4")
+                  .arg(secondsText(delayMs))
+                  .arg(attempt)
+                  .arg(kMaxRestartAttempts)
+                  .arg(folder));
+    QTimer::singleShot(static_cast<int>(delayMs), this, [this, folder, generation = generation_] {
+        // A sign-out or a stop of the folder since the restart was planned cancels it.
+        if (isDisposed_ || generation != generation_ || !restartingDirs_.remove(folder)) {
+            return;
+        }
+        if (!isWatching(folder)) {
+            createWatcher(folder);
+        }
+    });
+}
+
+QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange change) {
+    const QString &path = change.path;
+    debugLine(QStringLiteral("检测到文件变更: %1 - %2").arg(kindText(change.kind), path));
+    const QPointer<MonitorService> alive(this);
+    std::optional<QString> failure;
+    try {
+        const WatchdogCheckResult protection = watchdog_.check(path);
+        if (!protection.allowed) {
+            debugLine(QStringLiteral("看门狗拦截: 跳过保护路径文件 - %1 (%2)")
+                          .arg(path, protection.reason.value_or(QString())));
+            co_return;
+        }
+        const int64_t debounce = debounceSeconds_.value(change.root, kDefaultDebounceSeconds);
+        const DateTime now = clock_();
+        const auto last = lastEventTimes_.constFind(path);
+        if (last != lastEventTimes_.cend() && last->microsTo(now) < debounce * 1000000) {
+            debugLine(QStringLiteral("事件过于频繁，跳过: %1 (防抖: %2s)").arg(path).arg(debounce));
+            co_return;
+        }
+        lastEventTimes_.insert(path, now);
+        const RuleTriggerType trigger = triggerOf(change.kind);
+        if (change.kind != FolderChangeKind::removed) {
+            // A file still being written raises an event at creation and another when it is closed:
+            // the wait already running (or the retry waiting) for it hands it over once.
+            if (settlingPaths_.contains(path) || stableRetryTimers_.count(path) > 0) {
+                debugLine(QStringLiteral("文件已在等待稳定，合并本次事件: ") + path);
+                co_return;
+            }
+            const bool stable = co_await waitUntilStable(path);
+            if (!alive) {
+                co_return;
+            }
+            if (!stable) {
+                debugLine(QStringLiteral("文件尚未稳定，安排延迟重试: ") + path);
+                scheduleStableRetry(path, trigger);
+                co_return;
+            }
+        }
+        co_await processEvent(path, trigger);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (failure) {
+        debugLine(QStringLiteral("事件处理异常: %1 - %2").arg(path, *failure));
+    }
+}
+
+QCoro::Task<void> MonitorService::processEvent(QString path, RuleTriggerType trigger) {
+    // The file is handled now: a delayed retry still waiting for it would hand it over twice.
+    cancelStableRetry(path);
+    std::optional<QString> failure;
+    // Converted to the processor's optional before the co_await: GCC 12 destroys a temporary
+    // argument inside one twice.
+    const std::optional<QString> uid = UserContext::instance().uid();
+    try {
+        co_await processor_(path, trigger, uid);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (failure) {
+        debugLine(QStringLiteral("规则引擎处理异常: %1 - %2").arg(path, *failure));
+    }
+}
+
+QCoro::Task<bool> MonitorService::pause(int ms) {
+    const QPointer<MonitorService> alive(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    co_return !alive.isNull();
+}
+
+QCoro::Task<bool> MonitorService::waitUntilStable(QString path) {
+    if (!QFileInfo::exists(path)) {
+        co_return false;
+    }
+    const QPointer<MonitorService> alive(this);
+    settlingPaths_.insert(path);
+    const bool stable = co_await readUntilStable(path);
+    if (alive) {
+        settlingPaths_.remove(path);
+    }
+    co_return stable;
+}
+
+QCoro::Task<bool> MonitorService::readUntilStable(QString path) {
+    std::optional<qint64> lastLength;
+    int equalCount = 0;
+    for (int pass = 1; pass <= kStablePasses; ++pass) {
+        const std::optional<qint64> length = fileLength(path);
+        bool readable = length.has_value();
+        if (readable) {
+            if (lastLength && *lastLength == *length) {
+                ++equalCount;
+                if (equalCount >= 2) {
+                    if (canOpenForReading(path)) {
+                        co_return true;
+                    }
+                    readable = false;
+                }
+            } else {
+                equalCount = 0;
+            }
+        }
+        if (readable) {
+            lastLength = length;
+        } else {
+            debugLine(QStringLiteral("文件被锁定，重试 (%1/%2): %3").arg(pass).arg(kStablePasses).arg(path));
+        }
+        if (!co_await pause(settings_.stableCheckIntervalMs)) {
+            co_return false;
+        }
+    }
+    co_return false;
+}
+
+void MonitorService::scheduleStableRetry(const QString &path, RuleTriggerType trigger, int attempt) {
+    const bool held = stableRetryTimers_.count(path) > 0;
+    if (!held && stableRetryTimers_.size() >= kMaxStableRetryTimers) {
+        debugLine(QStringLiteral("并发重试达上限 (%1)，跳过: %2").arg(kMaxStableRetryTimers).arg(path));
+        return;
+    }
+    cancelStableRetry(path);
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, path, trigger, attempt] {
+        stableRetryTimers_.erase(path);
+        timer->deleteLater();
+        startDetached(kTag, executeStableRetry(path, trigger, attempt));
+    });
+    stableRetryTimers_[path] = timer;
+    timer->start(settings_.stableRetryDelayMs);
+}
+
+void MonitorService::cancelStableRetry(const QString &path) {
+    const auto found = stableRetryTimers_.find(path);
+    if (found != stableRetryTimers_.end()) {
+        found->second->stop();
+        found->second->deleteLater();
+        stableRetryTimers_.erase(found);
+    }
+}
+
+QCoro::Task<void> MonitorService::executeStableRetry(QString path, RuleTriggerType trigger, int attempt) {
+    if (!QFileInfo::exists(path)) {
+        co_return;
+    }
+    const QPointer<MonitorService> alive(this);
+    const bool stable = co_await waitUntilStable(path);
+    if (!alive) {
+        co_return;
+    }
+    if (stable) {
+        co_await processEvent(path, trigger);
+    } else if (attempt >= kMaxStableRetryAttempts) {
+        debugLine(QStringLiteral("文件持续不稳定，放弃处理: ") + path);
+    } else {
+        debugLine(QStringLiteral("文件仍未稳定，重试 (%1/%2): %3")
+                      .arg(attempt)
+                      .arg(kMaxStableRetryAttempts)
+                      .arg(path));
+        scheduleStableRetry(path, trigger, attempt + 1);
+    }
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,297 @@
+#include "services/engine/rule_engine.h"
+
+#include "core/app_logger.h"
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "core/file_filter.h"
+#include "core/service_slot.h"
+#include "data/repositories/log_repository.h"
+#include "data/repositories/rule_repository.h"
+#include "data/services/store/store.h"
+#include "services/actions/action_executor.h"
+#include "services/engine/rule_file_listing.h"
+#include "services/engine/rule_scope.h"
+#include "services/protection/watchdog_service.h"
+
+#include <algorithm>
+#include <utility>
+
+// Paths are the keys of the repeat guards exactly as the watcher reports them: on this platform
+// two names that differ in case are two files.
+namespace quillmarsh {
+
+namespace {
+
+const QString kTag = QStringLiteral("RuleEngine");
+
+const DebugLine debugLine(kTag);
+
+bool isWithin(const DateTime &since, const DateTime &now, int64_t seconds) {
+    return since.microsTo(now) < seconds * 1000000;
+}
+
+ProcessResult answer(bool success, std::optional<Rule> rule, std::optional<QString> message, bool matched) {
+    return {success, std::move(rule), std::move(message), matched};
+}
+
+// The repositories answer at once; the engine awaits them like any other source.
+QCoro::Task<QList<Rule>> enabledRules(Store &store, std::optional<QString> uid) {
+    co_return RuleRepository(store).getEnabledRules(uid);
+}
+
+QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
+    co_return LogRepository(store).addLog(record);
+}
+
+} // namespace
+
+RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
+    : RuleEngine([&store](std::optional<QString> uid) { return enabledRules(store, std::move(uid)); },
+                 [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor,
+                 watchdog, std::move(clock)) {}
+
+RuleEngine::RuleEngine(RuleSource rules, LogStore logs, ActionExecutor &executor, WatchdogService &watchdog,
+                       Clock clock)
+    : rules_(std::move(rules)), logs_(std::move(logs)), executor_(executor), watchdog_(watchdog),
+      clock_(std::move(clock)) {
+    cleanupTimer_.setInterval(kCleanupIntervalMs);
+    QObject::connect(&cleanupTimer_, &QTimer::timeout, [this] { cleanUp(); });
+}
+
+void RuleEngine::startCleanupTimer() {
+    cleanupTimer_.start();
+}
+
+RuleEngine &RuleEngine::instance() {
+    return ServiceSlot<RuleEngine>::get("RuleEngine");
+}
+
+void RuleEngine::activate() {
+    isActive_ = true;
+}
+
+void RuleEngine::deactivate() {
+    isActive_ = false;
+    engineFingerprints_.clear();
+    engineFuseLogs_.clear();
+    undoCooldowns_.clear();
+}
+
+void RuleEngine::recordUndoFingerprint(const QString &path) {
+    undoCooldowns_.insert(path, clock_());
+    debugLine([&] { return QStringLiteral("Undo fingerprint recorded: %1 (cooldown: 30min)").arg(path); });
+}
+
+void RuleEngine::cleanUp() {
+    const DateTime now = clock_();
+    engineFingerprints_.removeIf(
+        [&](const auto &entry) { return !isWithin(entry.value(), now, kEngineFuseSeconds); });
+    undoCooldowns_.removeIf(
+        [&](const auto &entry) { return !isWithin(entry.value(), now, kUndoCooldownSeconds); });
+}
+
+bool RuleEngine::isEngineFuseTriggered(const QString &key, const DateTime &now) {
+    const auto found = engineFingerprints_.constFind(key);
+    if (found == engineFingerprints_.cend() || !isWithin(*found, now, kEngineFuseSeconds)) {
+        return false;
+    }
+    engineFuseLogs_.push_back({});
+    if (engineFuseLogs_.size() > kMaxFuseLogs) {
+        engineFuseLogs_.pop_front();
+    }
+    return true;
+}
+
+bool RuleEngine::isUndoCooldownActive(const QString &key, const DateTime &now) const {
+    const auto found = undoCooldowns_.constFind(key);
+    return found != undoCooldowns_.cend() && isWithin(*found, now, kUndoCooldownSeconds);
+}
+
+QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger, std::optional<QString> uid) {
+    debugLine(
+        [&] { return QStringLiteral("开始处理文件: %1 (trigger=%2)").arg(filePath, enumText(trigger)); });
+    if (!isActive_ || FileFilter::isSystemFile(filePath)) {
+        co_return;
+    }
+    const DateTime now = clock_();
+    if (isEngineFuseTriggered(filePath, now)) {
+        debugLine([&] {
+            return QStringLiteral("RuleEngine 熔断: 5秒内重复处理同一路径 - %1 | FuseTriggered")
+                .arg(filePath);
+        });
+        co_return;
+    }
+    if (isUndoCooldownActive(filePath, now)) {
+        debugLine([&] { return QStringLiteral("RuleEngine 跳过: 用户撤销冷却期内 - %1").arg(filePath); });
+        co_return;
+    }
+    co_await watchdog_.ensureLoaded();
+    const WatchdogCheckResult protection = watchdog_.check(filePath);
+    if (!protection.allowed) {
+        debugLine([&] {
+            return QStringLiteral("看门狗拦截: %1 - %2 | %1")
+                .arg(protection.reason.value_or(QString()), filePath);
+        });
+        co_return;
+    }
+    const std::optional<Rule> match = co_await findMatchingRule(filePath, trigger, uid);
+    if (match) {
+        debugLine([&] { return QStringLiteral("规则匹配成功: %1").arg(match->name); });
+        co_await runRealTimeChain(filePath, *match, uid);
+    }
+}
+
+QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, RuleTriggerType trigger,
+                                                              std::optional<QString> uid) {
+    QList<Rule> rules = co_await rules_(uid);
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const Rule &a, const Rule &b) { return a.priority < b.priority; });
+    for (const Rule &rule : rules) {
+        if (co_await ruleMatches(rule, filePath, trigger)) {
+            co_return rule;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const QString &filePath,
+                                          RuleTriggerType trigger) {
+    if (!rule.triggers.contains(trigger) ||
+        !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
+        rule_scope::isCoveredByDestination(filePath, rule)) {
+        co_return false;
+    }
+    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
+    co_return conditions.matches;
+}
+
+QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rule, const QString &filePath) {
+    const QString tree = rule.conditionsJson.value_or(QString());
+    if (!tree.isEmpty() && tree != QStringLiteral("[]")) {
+        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(tree, filePath, rule.matchMode);
+    }
+    co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, filePath);
+}
+
+QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePath, const Rule &rule,
+                                                           const ExecutionContext &context,
+                                                           std::optional<QString> uid, bool realTime) {
+    // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
+    // argument of a coroutine twice.
+    const LogCallback log = [this, uid, realTime](const OperationLog &record) {
+        storeLogInBackground(record, uid, realTime);
+    };
+    std::optional<QString> failure;
+    try {
+        co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    co_return failure;
+}
+
+QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid) {
+    const ExecutionContext context = ExecutionContext::uiExecution(uid);
+    const std::optional<QString> failure = co_await runActions(filePath, rule, context, uid, true);
+    if (!failure) {
+        engineFingerprints_.insert(filePath, clock_());
+        co_return;
+    }
+    debugLine([&] { return QStringLiteral("❌ 执行失败: %1").arg(*failure); });
+    if (auto *logger = AppLogger::instance()) {
+        logger->error(kTag, QStringLiteral("规则执行失败"), failure, std::nullopt, true);
+    }
+}
+
+QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, ExecuteRuleOptions options) {
+    debugLine([&] { return QStringLiteral("手动执行规则: %1").arg(rule.name); });
+    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
+    if (!conditions.matches) {
+        co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
+    }
+    co_await watchdog_.ensureLoaded();
+    const WatchdogCheckResult protection = watchdog_.check(filePath);
+    if (!protection.allowed) {
+        co_return answer(false, std::nullopt,
+                         QStringLiteral("看门狗拦截: ") + protection.reason.value_or(QString()), true);
+    }
+    if (options.dryRun) {
+        co_await executor_.dryRun(filePath, rule.actions, rule);
+        co_return answer(true, rule, std::nullopt, true);
+    }
+    ExecutionContext context = options.executionContext.value_or(ExecutionContext::uiExecution(options.uid));
+    const std::optional<QString> uid = options.uid ? options.uid : context.uid();
+    co_return co_await runChain(filePath, std::move(rule), std::move(context), uid);
+}
+
+QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, ExecutionContext context,
+                                                std::optional<QString> uid) {
+    const std::optional<QString> failure = co_await runActions(filePath, rule, context, uid, false);
+    if (!failure) {
+        co_return answer(true, rule, std::nullopt, true);
+    }
+    const QString message = QStringLiteral("执行失败: ") + *failure;
+    const OperationLog record = OperationLog::failedStep(rule, ActionType::intercept, filePath, message, uid);
+    try {
+        co_await logs_(record);
+    } catch (const std::exception &error) {
+        debugLine([&] { return QStringLiteral("写入失败日志异常: %1").arg(errorText(error)); });
+    }
+    co_return answer(false, std::nullopt, message, true);
+}
+
+void RuleEngine::storeLogInBackground(OperationLog record, std::optional<QString> uid, bool realTime) {
+    if (!record.uid || record.uid->isEmpty()) {
+        record.uid = uid;
+    }
+    // The chain goes on at once; the record is stored as the store allows.
+    startDetached(kTag, storeLog(std::move(record), realTime));
+}
+
+QCoro::Task<void> RuleEngine::storeLog(OperationLog record, bool realTime) {
+    std::optional<QString> failure;
+    try {
+        const int64_t id = co_await logs_(record);
+        if (realTime) {
+            debugLine([&] {
+                return QStringLiteral("✅ 日志记录成功: ID=%1, UID=%2, Action=%3")
+                    .arg(id)
+                    .arg(record.uid.value_or(QString()), enumText(record.actionType));
+            });
+        }
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (failure) {
+        debugLine([&] {
+            return (realTime ? QStringLiteral("❌ 写入日志失败: ") : QStringLiteral("写入日志失败: ")) +
+                   *failure;
+        });
+    }
+}
+
+QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid) {
+    const rule_scope::SubfolderSettings settings = rule_scope::readSubfolderMetaPrefix(rule.sourceDirsMeta);
+    const ExecuteRuleOptions options{.uid = uid};
+    FullScanResult counts;
+    for (const QString &folder : rule.sourceDirs) {
+        const bool recursive = rule_scope::includesSubfolders(settings, folder);
+        const QStringList files = co_await listRuleFiles(folder, recursive);
+        for (const QString &file : files) {
+            if (FileFilter::shouldIgnore(file)) {
+                continue;
+            }
+            ++counts.totalScanned;
+            const ProcessResult result = co_await executeRule(file, rule, options);
+            if (result.success && result.matchedRule) {
+                ++counts.executed;
+            } else if (result.resultMessage && result.conditionsMatched) {
+                ++counts.failed;
+            }
+        }
+    }
+    counts.matched = counts.executed;
+    co_return counts;
+}
+
+} // namespace quillmarsh

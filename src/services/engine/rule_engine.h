@@ -1,0 +1,152 @@
+#pragma once
+
+#include "data/models/enums/stored_enums.h"
+#include "data/models/operation_log.h"
+#include "data/models/rule.h"
+#include "platform/date_time.h"
+#include "services/actions/execution_context.h"
+#include "services/conditions/condition_evaluator.h"
+
+#include <QHash>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace quillmarsh {
+
+class ActionExecutor;
+class Store;
+class WatchdogService;
+
+// The answer of one rule run on one file.
+struct ProcessResult {
+    // The rule ran (or, in a dry run, would run) without error.
+    bool success = false;
+    // Set on success only.
+    std::optional<Rule> matchedRule;
+    // Why it did not run or what failed; absent on success.
+    std::optional<QString> resultMessage;
+    // False only when the rule's conditions did not match the file.
+    bool conditionsMatched = false;
+};
+
+// The counts of one full scan of a rule's source folders.
+struct FullScanResult {
+    int executed = 0;
+    int failed = 0;
+    // Equal to executed.
+    int matched = 0;
+    int totalScanned = 0;
+
+    friend bool operator==(const FullScanResult &, const FullScanResult &) = default;
+};
+
+// One event the engine fuse suppressed; only counted.
+struct EngineFuseLog {};
+
+// How executeRule runs: a dry run changes nothing; without a context the run is a user's run
+// (every confirmation granted) on behalf of uid.
+struct ExecuteRuleOptions {
+    bool dryRun = false;
+    std::optional<ExecutionContext> executionContext = std::nullopt;
+    std::optional<QString> uid = std::nullopt;
+};
+
+// Decides which automatic rule applies to a file and has the action executor run its chain:
+// for real-time events and retries (process), for one chosen rule (executeRule: manual, agent
+// and wizard test runs) and for every file of a rule's folders (executeFullScan). Repeat guards
+// keep a path that a chain just handled, or that an undo just restored, away from the
+// real-time road for a while.
+class RuleEngine {
+public:
+    using Clock = std::function<DateTime()>;
+    // Reads the enabled automatic rules of a user (all users when absent), by ascending priority.
+    using RuleSource = std::function<QCoro::Task<QList<Rule>>(std::optional<QString> uid)>;
+    // Stores one run-log record and answers its id.
+    using LogStore = std::function<QCoro::Task<int64_t>(OperationLog record)>;
+
+    static constexpr int64_t kEngineFuseSeconds = 5;
+    static constexpr int64_t kUndoCooldownSeconds = 30 * 60;
+    static constexpr int kCleanupIntervalMs = 30000;
+    static constexpr size_t kMaxFuseLogs = 100;
+
+    // The engine over the open store, with the shared executor and protection check.
+    RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock = &DateTime::now);
+    // The same with the rule lookup and the log store given directly.
+    RuleEngine(RuleSource rules, LogStore logs, ActionExecutor &executor, WatchdogService &watchdog,
+               Clock clock = &DateTime::now);
+    // The engine the composition root built.
+    static RuleEngine &instance();
+    RuleEngine(const RuleEngine &) = delete;
+    RuleEngine &operator=(const RuleEngine &) = delete;
+
+    // Real-time processing is allowed between activate() (after sign-in) and deactivate()
+    // (sign-out, which also forgets fingerprints, fuse records and cooldowns).
+    void activate();
+    void deactivate();
+    bool isActive() const { return isActive_; }
+
+    // One file event (or due retry): runs the chain of the first of the user's enabled rules
+    // whose triggers, source folders, destinations and conditions fit. Raises only when the rule
+    // lookup or a condition evaluation raises; a failing chain is logged, never raised.
+    QCoro::Task<void> process(QString filePath, RuleTriggerType trigger, std::optional<QString> uid);
+
+    // One chosen rule on one file, whatever the engine's state and the rule's triggers and
+    // folders. Raises only when the condition evaluation raises.
+    QCoro::Task<ProcessResult> executeRule(QString filePath, Rule rule, ExecuteRuleOptions options = {});
+
+    // The rule over every file of its source folders. Raises when listing a folder fails.
+    QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid);
+
+    // A path an undo has just restored: process() leaves it alone for 30 minutes.
+    void recordUndoFingerprint(const QString &path);
+
+    // What the 30 s timer does: forgets fingerprints older than 5 s and cooldowns older than
+    // 30 minutes.
+    void cleanUp();
+    // The 30 s timer runs from here on (window mode); a new engine has none running.
+    void startCleanupTimer();
+    bool isCleanupTimerRunning() const { return cleanupTimer_.isActive(); }
+
+    size_t engineFuseLogCount() const { return engineFuseLogs_.size(); }
+    size_t engineFingerprintCount() const { return engineFingerprints_.size(); }
+    size_t undoCooldownCount() const { return undoCooldowns_.size(); }
+
+private:
+    bool isEngineFuseTriggered(const QString &key, const DateTime &now);
+    bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
+    QCoro::Task<std::optional<Rule>> findMatchingRule(QString filePath, RuleTriggerType trigger,
+                                                      std::optional<QString> uid);
+    QCoro::Task<bool> ruleMatches(const Rule &rule, const QString &filePath, RuleTriggerType trigger);
+    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const QString &filePath);
+    QCoro::Task<void> runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid);
+    // Runs the rule's actions with their records stored in the background; answers the error
+    // text of a chain that raised.
+    QCoro::Task<std::optional<QString>> runActions(const QString &filePath, const Rule &rule,
+                                                   const ExecutionContext &context,
+                                                   std::optional<QString> uid, bool realTime);
+    QCoro::Task<ProcessResult> runChain(QString filePath, Rule rule, ExecutionContext context,
+                                        std::optional<QString> uid);
+    // Fills in a missing owner and stores the record without holding up the chain.
+    void storeLogInBackground(OperationLog record, std::optional<QString> uid, bool realTime);
+    QCoro::Task<void> storeLog(OperationLog record, bool realTime);
+
+    RuleSource rules_;
+    LogStore logs_;
+    ActionExecutor &executor_;
+    WatchdogService &watchdog_;
+    Clock clock_;
+    ConditionEvaluator conditionEvaluator_;
+    QHash<QString, DateTime> engineFingerprints_;
+    std::deque<EngineFuseLog> engineFuseLogs_;
+    bool isActive_ = false;
+    QHash<QString, DateTime> undoCooldowns_;
+    QTimer cleanupTimer_;
+};
+
+} // namespace quillmarsh

@@ -1,0 +1,87 @@
+#include "services/protection/watchdog_matcher.h"
+
+#include "platform/path_rules.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quillmarsh::watchdog_matcher {
+
+namespace {
+
+const QRegularExpression &userAppDataPattern() {
+    // Homes under /home, root's home, and the current home wherever it lies.
+    static const QRegularExpression pattern = [] {
+        const QString home = QRegularExpression::escape(path_rules::normalizeIgnoringCase(QDir::homePath()));
+        return QRegularExpression(
+            QStringLiteral("^(?:/home/[^/]+|/root|%1)/\\.(?:config|local|cache)/").arg(home),
+            QRegularExpression::CaseInsensitiveOption);
+    }();
+    return pattern;
+}
+
+bool isInsideFolder(const QString &normalizedPath, const QString &folder) {
+    if (folder.isEmpty()) {
+        return false;
+    }
+    return normalizedPath == folder || normalizedPath.startsWith(folder + path_rules::kSeparator);
+}
+
+QString filePattern(const QString &item) {
+    const QString pattern = item.trimmed().toLower();
+    if (pattern.contains(path_rules::kSeparator)) {
+        return path_rules::normalize(pattern);
+    }
+    const bool bareExtension =
+        pattern.size() > 1 && pattern.startsWith(u'.') && !pattern.contains(u'*') && !pattern.contains(u'?');
+    return bareExtension ? u'*' + pattern : pattern;
+}
+
+bool matchesFilePattern(const QString &pattern, const QString &normalizedPath, WildcardCache &patterns) {
+    const QString subject =
+        pattern.contains(path_rules::kSeparator) ? normalizedPath : path_rules::baseName(normalizedPath);
+    return patterns.matches(pattern, subject);
+}
+
+} // namespace
+
+QString normalizePath(const QString &path) {
+    return path_rules::normalizeIgnoringCase(path.trimmed());
+}
+
+bool isRootPath(const QString &normalizedPath) {
+    return normalizedPath.isEmpty() || normalizedPath == QString(path_rules::kSeparator);
+}
+
+bool isInsideUserAppData(const QString &normalizedPath) {
+    return userAppDataPattern().match(normalizedPath).hasMatch();
+}
+
+QString folderTarget(const Rule &rule) {
+    return normalizePath(rule.target.value_or(QString()));
+}
+
+QStringList filePatterns(const Rule &rule) {
+    QStringList result;
+    for (const QString &item : rule.target.value_or(QString()).split(u',')) {
+        const QString pattern = filePattern(item);
+        if (!pattern.isEmpty()) {
+            result.append(pattern);
+        }
+    }
+    return result;
+}
+
+bool matchesRule(const Rule &rule, const QString &normalizedPath, WildcardCache &patterns) {
+    if (rule.watchdogType == WatchdogType::dir) {
+        return isInsideFolder(normalizedPath, folderTarget(rule));
+    }
+    const QStringList list = filePatterns(rule);
+    return std::any_of(list.begin(), list.end(), [&](const QString &pattern) {
+        return matchesFilePattern(pattern, normalizedPath, patterns);
+    });
+}
+
+} // namespace quillmarsh::watchdog_matcher

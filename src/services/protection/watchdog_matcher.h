@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/models/rule.h"
+#include "services/protection/wildcard_cache.h"
+
+#include <QString>
+#include <QStringList>
+
+// How protection rules and the fixed protections read a path. Paths and targets are compared in
+// lexical normal form and ignoring case: over-matching only ever blocks more.
+namespace quillmarsh::watchdog_matcher {
+
+// The path under test: trimmed, lexically normalised, lower-cased.
+QString normalizePath(const QString &path);
+
+// The root itself, or nothing at all.
+bool isRootPath(const QString &normalizedPath);
+
+// Strictly inside ~/.config, ~/.local or ~/.cache of any home (the folders themselves are not).
+bool isInsideUserAppData(const QString &normalizedPath);
+
+// A folder rule's target in the same form as the path; empty when it names nothing.
+QString folderTarget(const Rule &rule);
+
+// A file rule's patterns: the target split at commas, each item trimmed and lower-cased, a bare
+// ".ext" read as "*.ext", an item with a "/" normalised as a path.
+QStringList filePatterns(const Rule &rule);
+
+// Whether the rule covers the normalised path (folder: the folder itself or anything in it;
+// file: a pattern matches the base name, or the whole path for a pattern with a "/").
+bool matchesRule(const Rule &rule, const QString &normalizedPath, WildcardCache &patterns);
+
+} // namespace quillmarsh::watchdog_matcher

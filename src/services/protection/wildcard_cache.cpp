@@ -1,0 +1,51 @@
+#include "services/protection/wildcard_cache.h"
+
+#include <algorithm>
+
+namespace quillmarsh {
+
+QRegularExpression WildcardCache::compile(const QString &pattern) {
+    QString regex;
+    QString literal;
+    const auto flushLiteral = [&] {
+        regex += QRegularExpression::escape(literal);
+        literal.clear();
+    };
+    for (const QChar c : pattern) {
+        if (c == u'*' || c == u'?') {
+            flushLiteral();
+            regex += c == u'*' ? QStringLiteral(".*") : QStringLiteral(".");
+        } else {
+            literal += c;
+        }
+    }
+    flushLiteral();
+    // Names may hold line feeds, so "." must match them too.
+    return QRegularExpression(QRegularExpression::anchoredPattern(regex),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+const QRegularExpression &WildcardCache::expression(const QString &pattern) {
+    for (const Entry &entry : entries_) {
+        if (entry.pattern == pattern) {
+            return entry.expression;
+        }
+    }
+    if (entries_.size() >= kCapacity) {
+        entries_.removeFirst();
+    }
+    entries_.append({pattern, compile(pattern)});
+    return entries_.last().expression;
+}
+
+bool WildcardCache::matches(const QString &pattern, const QString &text) {
+    return expression(pattern).match(text).hasMatch();
+}
+
+bool WildcardCache::contains(const QString &pattern) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry &entry) { return entry.pattern == pattern; });
+}
+
+} // namespace quillmarsh

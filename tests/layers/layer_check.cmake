@@ -1,0 +1,42 @@
+# Fails when a file of a lower layer includes a file of a higher layer's folder.
+# Run as: cmake -DSOURCE_ROOT=<folder holding src/> -P layer_check.cmake
+# Layers from the ground up; folders of one rank may include each other.
+set(layer_folders platform core data services presentation l10n app)
+set(layer_ranks   0        1    2    3        4            4    5)
+
+if(NOT SOURCE_ROOT)
+    message(FATAL_ERROR "SOURCE_ROOT is not set")
+endif()
+
+function(rank_of folder out_var)
+    list(FIND layer_folders "${folder}" index)
+    if(index LESS 0)
+        set(${out_var} -1 PARENT_SCOPE)
+    else()
+        list(GET layer_ranks ${index} rank)
+        set(${out_var} ${rank} PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(violations)
+foreach(folder IN LISTS layer_folders)
+    rank_of(${folder} own_rank)
+    file(GLOB_RECURSE files "${SOURCE_ROOT}/src/${folder}/*.h" "${SOURCE_ROOT}/src/${folder}/*.cpp")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[^\"]*\"([^\"/]+)/.*$" "\\1" included_folder "${line}")
+            rank_of(${included_folder} included_rank)
+            if(included_rank GREATER own_rank)
+                file(RELATIVE_PATH rel "${SOURCE_ROOT}" "${file}")
+                list(APPEND violations "${rel}: ${line} (layer ${folder} must not include ${included_folder})")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n" report)
+    message(FATAL_ERROR "Upward includes:\n${report}")
+endif()
+message(STATUS "No upward include")

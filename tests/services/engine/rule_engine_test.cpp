@@ -1,0 +1,328 @@
+#include "services/engine/rule_engine.h"
+
+#include "core/app_logger.h"
+#include "core/crash_report_hook.h"
+#include "core/user_context.h"
+#include "data/repositories/library_repository.h"
+#include "data/repositories/log_repository.h"
+#include "data/repositories/rule_repository.h"
+#include "data/services/database_service.h"
+#include "data/store_fixture.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/move_handler_mixin.h"
+#include "services/protection/watchdog_service.h"
+#include "support/file_tree.h"
+#include "support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+namespace quillmarsh {
+namespace {
+
+using test::TempFolder;
+
+const QString kUser = QStringLiteral("u1");
+
+bool exists(const QString &path) { return QFileInfo::exists(path); }
+
+QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
+    co_await watchdog->ensureLoaded();
+    co_return watchdog->check(path).allowed;
+}
+
+// Opens a store of the test's own before anything else of the fixture needs it.
+struct OwnDatabase {
+    explicit OwnDatabase(const QString &folder) {
+        qputenv("LOCALAPPDATA", folder.toUtf8());
+        db.init();
+    }
+    DatabaseService db;
+};
+
+class RuleEngineTest : public ::testing::Test {
+protected:
+    RuleEngineTest() {
+        UserContext::instance().setCurrentUid(kUser);
+        executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
+            executor, [this](QString path) { return allowedBy(&watchdog, std::move(path)); }));
+        engine.activate();
+    }
+
+    // An enabled rule of the user moving files of one extension from the sources to destination.
+    Rule saveMoveRule(const QString &name, const QStringList &sources, const QString &destination,
+                      int64_t priority = 0, QList<RuleTriggerType> triggers = {RuleTriggerType::onCreated}) {
+        Rule rule = test::makeRule(name, kUser);
+        rule.priority = priority;
+        rule.triggers = triggers;
+        rule.sourceDirs = sources;
+        ConditionItem pdf;
+        pdf.type = ConditionType::extensionFilter;
+        pdf.value = QStringLiteral("pdf");
+        rule.conditions = {pdf};
+        ActionItem move;
+        move.destination = destination;
+        rule.actions = {move};
+        RuleRepository(db().store()).saveRule(rule);
+        return rule;
+    }
+
+    void protect(const QString &target, WatchdogType type = WatchdogType::dir) {
+        Rule rule;
+        rule.uuid = QStringLiteral("protect-") + target;
+        rule.kind = RuleKind::watchdog;
+        rule.uid = kUser;
+        rule.target = target;
+        rule.watchdogType = type;
+        LibraryRepository(db().store()).saveWatchdogRule(rule);
+        watchdog.invalidateCache();
+    }
+
+    void process(const QString &path, RuleTriggerType trigger = RuleTriggerType::onCreated) {
+        QCoro::waitFor(engine.process(path, trigger, kUser));
+        // Intercept records are written from the event loop.
+        QCoreApplication::processEvents();
+    }
+
+    QList<OperationLog> logs() { return LogRepository(db().store()).getLogs(100, kUser); }
+    DatabaseService &db() { return own.db; }
+
+    TempFolder tmp;
+    OwnDatabase own{tmp.mkdir(QStringLiteral("appdata"))};
+    DateTime now = DateTime::now();
+    WatchdogService watchdog{own.db, [this] { return now; }};
+    ActionExecutor executor{[this] { return now; }};
+    RuleEngine engine{own.db.store(), executor, watchdog, [this] { return now; }};
+    QString in = tmp.mkdir(QStringLiteral("In"));
+    QString out = tmp.file(QStringLiteral("Out"));
+};
+
+TEST_F(RuleEngineTest, GuardsStopEventsInTheirOrder) {
+    saveMoveRule(QStringLiteral("r"), {in}, out);
+
+    // Inactive: nothing happens, not even a fuse record.
+    engine.deactivate();
+    const QString a = tmp.write(QStringLiteral("In/a.pdf"));
+    process(a);
+    EXPECT_TRUE(exists(a));
+    engine.activate();
+
+    // System files never reach the rules.
+    tmp.write(QStringLiteral("In/desktop.ini"));
+    process(tmp.file(QStringLiteral("In/desktop.ini")));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/desktop.ini"))));
+
+    // A path handled successfully 2 s ago is suppressed by the fuse before the undo cooldown is
+    // looked at; 6 s later the cooldown is what stops it.
+    process(a);
+    ASSERT_TRUE(exists(out + QStringLiteral("/a.pdf")));
+    tmp.write(QStringLiteral("In/a.pdf"));
+    engine.recordUndoFingerprint(a);
+    now = now.addSecs(2);
+    process(a);
+    EXPECT_EQ(engine.engineFuseLogCount(), 1u);
+    EXPECT_TRUE(exists(a));
+    now = now.addSecs(4);
+    process(a);
+    EXPECT_EQ(engine.engineFuseLogCount(), 1u);
+    EXPECT_TRUE(exists(a));
+
+    // The cooldown comes before the protection check: no intercept record while it holds.
+    protect(in);
+    process(a);
+    EXPECT_TRUE(logs().size() == 1 && logs()[0].actionType == ActionType::moveFile);
+
+    // Once the cooldown is over the protection check blocks it and leaves its record.
+    now = now.addSecs(31 * 60);
+    engine.cleanUp();
+    EXPECT_EQ(engine.undoCooldownCount(), 0u);
+    EXPECT_EQ(engine.engineFingerprintCount(), 0u);
+    process(a);
+    EXPECT_TRUE(exists(a));
+    EXPECT_EQ(logs().first().actionType, ActionType::intercept);
+}
+
+TEST_F(RuleEngineTest, FuseExpiresAfterFiveSecondsAndDeactivateForgetsEverything) {
+    saveMoveRule(QStringLiteral("r"), {in}, out);
+    const QString a = tmp.write(QStringLiteral("In/a.pdf"));
+    process(a);
+    tmp.write(QStringLiteral("In/a.pdf"));
+    now = now.addSecs(6);
+    process(a);
+    // The second file of the same name is moved beside the first under the next free number.
+    EXPECT_TRUE(test::treeIs(in, {}));
+    EXPECT_TRUE(test::treeIs(out, {{"a.pdf", test::file()}, {"a(1).pdf", test::file()}}));
+
+    engine.recordUndoFingerprint(a);
+    engine.deactivate();
+    EXPECT_EQ(engine.engineFingerprintCount(), 0u);
+    EXPECT_EQ(engine.undoCooldownCount(), 0u);
+}
+
+struct SubfolderCase {
+    const char *meta; // nullptr: no sourceDirsMeta
+    bool direct;
+    bool deeper;
+};
+
+class RuleEngineScopeTest : public RuleEngineTest, public ::testing::WithParamInterface<SubfolderCase> {};
+
+TEST_P(RuleEngineScopeTest, SubfolderSettingDecidesWhatTheRuleTakes) {
+    Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    if (GetParam().meta) {
+        rule.sourceDirsMeta = QString::fromUtf8(GetParam().meta).arg(in);
+        RuleRepository(db().store()).saveRule(rule);
+    }
+    const QString direct = tmp.write(QStringLiteral("In/a.pdf"));
+    const QString deeper = tmp.write(QStringLiteral("In/sub/b.pdf"));
+    process(direct);
+    process(deeper);
+    EXPECT_EQ(!exists(direct), GetParam().direct);
+    EXPECT_EQ(!exists(deeper), GetParam().deeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RuleEngineScopeTest,
+                         ::testing::Values(SubfolderCase{R"([{"path":"%1","includeSubfolders":false}])", true, false},
+                                           SubfolderCase{R"([{"path":"%1","includeSubfolders":true}])", true, true},
+                                           SubfolderCase{nullptr, true, true},
+                                           SubfolderCase{R"([{"path":"%1","includeSubfolders":"x"}])", true, true}));
+
+TEST_F(RuleEngineTest, DestinationsOfTheRuleAreNeverItsSources) {
+    saveMoveRule(QStringLiteral("sorted"), {in}, in + QStringLiteral("/Sorted"));
+    const QString sorted = tmp.write(QStringLiteral("In/Sorted/a.pdf"));
+    process(sorted);
+    EXPECT_TRUE(exists(sorted));
+    EXPECT_FALSE(exists(in + QStringLiteral("/Sorted/Sorted")));
+
+    const QString archive = tmp.write(QStringLiteral("Archive/2024/b.pdf"));
+    saveMoveRule(QStringLiteral("by-year"), {}, tmp.file(QStringLiteral("archive/{Year}")), -1);
+    process(archive);
+    EXPECT_TRUE(exists(archive));
+    EXPECT_TRUE(logs().isEmpty());
+}
+
+TEST_F(RuleEngineTest, OnlyTheFirstRuleByPriorityWhoseTriggerFitsRuns) {
+    saveMoveRule(QStringLiteral("later"), {in}, tmp.file(QStringLiteral("Later")), 5,
+                 {RuleTriggerType::onCreated, RuleTriggerType::onModified});
+    saveMoveRule(QStringLiteral("first"), {in}, tmp.file(QStringLiteral("First")), 1);
+    saveMoveRule(QStringLiteral("elsewhere"), {tmp.file(QStringLiteral("Other"))}, tmp.file(QStringLiteral("X")), 0,
+                 {RuleTriggerType::onCreated, RuleTriggerType::onModified});
+
+    process(tmp.write(QStringLiteral("In/a.pdf")), RuleTriggerType::onCreated);
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("First/a.pdf"))));
+    EXPECT_FALSE(exists(tmp.file(QStringLiteral("Later"))));
+
+    // "first" answers creations only, so a modification goes to "later".
+    process(tmp.write(QStringLiteral("In/b.pdf")), RuleTriggerType::onModified);
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("Later/b.pdf"))));
+
+    // The record of the chain carries the user of the event.
+    const QList<OperationLog> records = logs();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].ruleName, QStringLiteral("later"));
+    EXPECT_EQ(records[1].uid, kUser);
+}
+
+TEST_F(RuleEngineTest, ExecuteRuleAnswersForMismatchProtectionDryRunAndRun) {
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    const QString pdf = tmp.write(QStringLiteral("In/a.pdf"));
+    const QString txt = tmp.write(QStringLiteral("In/a.txt"));
+
+    const ProcessResult mismatch = QCoro::waitFor(engine.executeRule(txt, rule));
+    EXPECT_FALSE(mismatch.success);
+    EXPECT_FALSE(mismatch.conditionsMatched);
+    EXPECT_TRUE(mismatch.resultMessage->startsWith(QStringLiteral("条件不匹配: ")));
+
+    const ProcessResult dry = QCoro::waitFor(engine.executeRule(pdf, rule, {.dryRun = true}));
+    EXPECT_TRUE(dry.success);
+    EXPECT_EQ(dry.matchedRule, rule);
+    EXPECT_TRUE(exists(pdf));
+    EXPECT_FALSE(exists(out));
+    EXPECT_TRUE(logs().isEmpty());
+
+    // Neither the inactive state nor an undo cooldown holds back a chosen rule.
+    engine.deactivate();
+    engine.recordUndoFingerprint(pdf);
+    const ProcessResult run = QCoro::waitFor(engine.executeRule(pdf, rule, {.uid = kUser}));
+    EXPECT_TRUE(run.success);
+    EXPECT_FALSE(run.resultMessage.has_value());
+    EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
+
+    protect(out);
+    const ProcessResult blocked = QCoro::waitFor(engine.executeRule(out + QStringLiteral("/a.pdf"), rule));
+    EXPECT_FALSE(blocked.success);
+    EXPECT_TRUE(blocked.conditionsMatched);
+    EXPECT_EQ(blocked.resultMessage,
+              QStringLiteral("看门狗拦截: ") + *watchdog.check(out + QStringLiteral("/a.pdf")).reason);
+}
+
+class RecordingReporter : public BusinessErrorReporter {
+public:
+    void reportBusinessError(const QString &module, const std::optional<QString> &error, const QString &message,
+                             const std::optional<QString> &) override {
+        reports.append(module + u'|' + message + u'|' + error.value_or(QString()));
+    }
+    QStringList reports;
+};
+
+TEST_F(RuleEngineTest, FailingChainLeavesItsRecordAndReportsOnTheRealTimeRoad) {
+    Rule rule = saveMoveRule(QStringLiteral("broken"), {in}, out);
+    // No step handler runs compress in this executor, so the chain fails at its first step.
+    rule.actions[0].type = ActionType::compress;
+    RuleRepository(db().store()).saveRule(rule);
+    const QString pdf = tmp.write(QStringLiteral("In/a.pdf"));
+
+    const ProcessResult result = QCoro::waitFor(engine.executeRule(pdf, rule, {.uid = kUser}));
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.conditionsMatched);
+    ASSERT_TRUE(result.resultMessage->startsWith(QStringLiteral("执行失败: ")));
+    const QList<OperationLog> records = logs();
+    const auto failure = std::find_if(records.begin(), records.end(), [&](const OperationLog &record) {
+        return record.actionType == ActionType::intercept && record.errorMessage == result.resultMessage;
+    });
+    ASSERT_NE(failure, records.end());
+    EXPECT_EQ(failure->ruleUuid, rule.uuid);
+    EXPECT_EQ(failure->sourcePath, pdf);
+    EXPECT_FALSE(failure->success);
+
+    QCoro::waitFor(AppLogger::init());
+    RecordingReporter reporter;
+    CrashReportHook::setReporter(&reporter);
+    process(pdf);
+    CrashReportHook::setReporter(nullptr);
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_TRUE(reporter.reports[0].startsWith(QStringLiteral("RuleEngine|规则执行失败|")));
+    // A failed chain leaves no fingerprint, so the next event is tried again.
+    EXPECT_EQ(engine.engineFingerprintCount(), 0u);
+}
+
+TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
+    Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    rule.sourceDirs.append(tmp.file(QStringLiteral("missing")));
+    rule.sourceDirsMeta = QStringLiteral(R"([{"path":"%1","includeSubfolders":false}])").arg(in);
+    tmp.write(QStringLiteral("In/a.pdf"));
+    tmp.write(QStringLiteral("In/b.txt"));
+    tmp.write(QStringLiteral("In/c.tmp"));
+    tmp.write(QStringLiteral("In/sub/d.pdf"));
+    QFile::link(tmp.write(QStringLiteral("elsewhere.pdf")), in + QStringLiteral("/link.pdf"));
+    // A pdf the protection check refuses counts as failed.
+    tmp.write(QStringLiteral("In/locked.pdf"));
+    protect(QStringLiteral("locked.pdf"), WatchdogType::file);
+
+    const FullScanResult counts = QCoro::waitFor(engine.executeFullScan(rule, kUser));
+    EXPECT_EQ(counts, (FullScanResult{.executed = 1, .failed = 1, .matched = 1, .totalScanned = 3}));
+    EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/sub/d.pdf"))));
+}
+
+TEST_F(RuleEngineTest, FullScanOfAMissingFolderFindsNothing) {
+    Rule rule = saveMoveRule(QStringLiteral("r"), {tmp.file(QStringLiteral("none"))}, out);
+    EXPECT_EQ(QCoro::waitFor(engine.executeFullScan(rule, kUser)), FullScanResult{});
+}
+
+} // namespace
+} // namespace quillmarsh
