@@ -46,6 +46,10 @@ int64_t LogRepository::addLog(OperationLog &log) {
     });
 }
 
+void LogRepository::markUndone(int64_t id) {
+    store_.write([&] { store_.operationLogs().update("\"undone\" = 1", {}, SqlFilter().equals("id", id)); });
+}
+
 QList<OperationLog> LogRepository::getLogs(int64_t limit, const QString &userId, const LogFilter &filter) {
     static const std::string ruleNameContains =
         std::string(Store::kContainsIgnoringCase) + "(\"ruleName\", ?)";

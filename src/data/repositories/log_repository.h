@@ -48,6 +48,8 @@ public:
     // Records strictly later than local midnight of today.
     int64_t getTodayLogCount(const QString &userId);
     int64_t getTodaySuccessCount(const QString &userId);
+    // Marks one record as undone, leaving its time and everything else as it was.
+    void markUndone(int64_t id);
     // Deletes the user's records in one write transaction; answers how many went.
     int64_t clearAllLogs(const QString &userId);
     // {"total", "success", "failed", "lastExecutedAt" (local ISO text or null)} of one rule's records.

@@ -27,10 +27,6 @@ QString reportLine(ActionType type, const QString &path, const ActionResult &res
            result.resultPath.value_or(QStringLiteral("(terminal action)"));
 }
 
-bool endsFileLife(ActionType type) {
-    return type == ActionType::moveFile || type == ActionType::deleteFile;
-}
-
 // Records pass to the caller's callback with the run's uid filled in where a step left it empty.
 LogCallback withUid(LogCallback log, const std::optional<QString> &uid) {
     if (!uid) {
@@ -159,7 +155,7 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
         }
         run.path = *result.resultPath;
     }
-    if (endsFileLife(action.type) && result.success && !isLast) {
+    if (action_utils::endsFileLife(action.type) && result.success && !isLast) {
         actionDebug(kTag, QStringLiteral("Terminal action completed, subsequent actions skipped"));
         co_return true;
     }
@@ -210,7 +206,7 @@ QCoro::Task<bool> ActionExecutor::dryRunStep(ChainRun &run, const ActionItem &ac
     if (result.resultPath) {
         run.path = *result.resultPath;
     }
-    co_return endsFileLife(action.type) && result.success;
+    co_return action_utils::endsFileLife(action.type) && result.success;
 }
 
 QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {

@@ -170,6 +170,14 @@ bool shouldShortCircuitAfterAction(const ActionItem &action, const ActionParams 
     return action.type == ActionType::unzip && UnzipParams::read(params).deleteArchive;
 }
 
+bool endsFileLife(ActionType type) {
+    return type == ActionType::moveFile || type == ActionType::deleteFile;
+}
+
+bool endsChain(const ActionItem &action, const ActionParams &params) {
+    return endsFileLife(action.type) || shouldShortCircuitAfterAction(action, params);
+}
+
 bool isPathSafeForExtraction(const QString &entryName, const QString &targetFolder) {
     // Archives made elsewhere may name entries with "\" and drive roots; refuse those forms too.
     static const QRegularExpression absoluteName(QStringLiteral(R"(^([/\\]|[a-zA-Z]:[/\\]))"));
@@ -208,7 +216,7 @@ bool canUndoAction(const OperationLog &record) {
     case ActionType::compress:
     case ActionType::forceRemoveReadOnly:
     case ActionType::modifyFileAttributes:
-        return record.success;
+        return record.success && !record.undone;
     default:
         return false;
     }

@@ -55,6 +55,13 @@ QString normalizeCompressFormat(const ActionParams &params);
 // Only an unzip that deletes its archive stops the chain: nothing is left to work on.
 bool shouldShortCircuitAfterAction(const ActionItem &action, const ActionParams &params);
 
+// Moves and deletes leave no file behind for a next step.
+bool endsFileLife(ActionType type);
+
+// Whether a successful step ends its chain: a move, a delete, or an unzip that deletes its archive.
+// A rename does not: the next step works on the renamed file.
+bool endsChain(const ActionItem &action, const ActionParams &params);
+
 // "1023 B", "1.0 KB", "200.0 MB", "1.0 GB": the one size text that conditions print too.
 using quillmarsh::formatFileSize;
 
@@ -68,7 +75,8 @@ QCoro::Task<bool> isDirectoryEmpty(QString folder);
 QCoro::Task<bool> isHidden(QString path);
 QCoro::Task<bool> isReadOnly(QString path);
 
-// Successful moves, copies, renames, unzips, compressions and attribute changes can be undone.
+// Successful moves, copies, renames, unzips, compressions and attribute changes can be undone,
+// once: a record already undone is refused.
 bool canUndoAction(const OperationLog &record);
 
 } // namespace quillmarsh::action_utils

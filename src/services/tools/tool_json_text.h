@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/tool_models/tool_records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// Small text helpers the tool operations share when they write their answers.
+namespace quillmarsh::tool_text {
+
+inline std::string text(const QString &value) {
+    return value.toStdString();
+}
+
+// A name, path or target between double quotation marks, as the answer messages show them.
+inline QString quoted(const QString &value) {
+    return u'"' + value + u'"';
+}
+
+// "enabled" or "disabled", as the toggle messages say it.
+inline QString enabledWord(bool enabled) {
+    return enabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
+}
+
+inline ToolJson textList(const QStringList &values) {
+    ToolJson list = ToolJson::array();
+    for (const QString &value : values) {
+        list.push_back(text(value));
+    }
+    return list;
+}
+
+inline ToolJson textOrNull(const std::optional<QString> &value) {
+    return value ? ToolJson(text(*value)) : ToolJson(nullptr);
+}
+
+} // namespace quillmarsh::tool_text

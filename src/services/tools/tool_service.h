@@ -1,0 +1,163 @@
+#pragma once
+
+#include "data/models/action_item.h"
+#include "data/models/condition_item.h"
+#include "data/models/operation_log.h"
+#include "data/models/rule.h"
+#include "data/repositories/log_repository.h"
+#include "data/repositories/rule_repository.h"
+#include "services/tool_models/tool_records.h"
+#include "services/tools/tool_requests.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillmarsh {
+
+class DatabaseService;
+class EventHub;
+class ExecutionTaskService;
+class MonitorService;
+class RecentPathsService;
+class SafetyPolicyEngine;
+class SchedulerService;
+class WatchdogService;
+
+// The services the tool layer works through; the program passes the shared instances.
+struct ToolServiceParts {
+    DatabaseService &database;
+    WatchdogService &watchdog;
+    MonitorService &monitor;
+    SchedulerService &scheduler;
+    RecentPathsService &recentPaths;
+    EventHub &events;
+    SafetyPolicyEngine &policy;
+    ExecutionTaskService &tasks;
+};
+
+// The agent tool layer of the window process: rule, library, protection rule, log and rollback
+// operations for scripts and agents, always for the current user (read afresh per operation).
+// Refusals raise McpToolException; changes of rules and protection rules are announced on the
+// event hub. The operations live in one file per family (rule_tool_operations.cpp,
+// library_tool_operations.cpp, watchdog_rule_tool_operations.cpp, log_tool_operations.cpp);
+// the record forms and input parsers in tool_record_forms.cpp and tool_input_parsers.cpp.
+class ToolService {
+public:
+    // Binds the repositories to the open database.
+    explicit ToolService(ToolServiceParts parts);
+    ToolService(const ToolService &) = delete;
+    ToolService &operator=(const ToolService &) = delete;
+    // The program's instance over the shared services; first use after the database is open.
+    static ToolService &_instance();
+
+    // Automatic rules.
+    QCoro::Task<ToolJson> listRules(bool enabledOnly);
+    QCoro::Task<ToolJson> getRule(QString uuid);
+    QCoro::Task<ToolJson> createRule(RuleCreateInput input, ToolGrants grants);
+    QCoro::Task<ToolJson> updateRule(RuleUpdateInput input, ToolGrants grants);
+    QCoro::Task<ToolJson> deleteRule(QString uuid, ToolGrants grants);
+    QCoro::Task<ToolJson> toggleRule(bool enabled, QString uuid, ToolGrants grants);
+    QCoro::Task<ToolJson> reorderRules(QStringList uuids);
+    QCoro::Task<ToolJson> getRuleStats(QString uuid);
+
+    // Condition templates, action templates, file type groups, common folders.
+    QCoro::Task<ToolJson> listConditionTemplates();
+    QCoro::Task<ToolJson> getConditionTemplate(QString uuid);
+    QCoro::Task<ToolJson> createConditionTemplate(QString conditionsJson, std::optional<QString> description,
+                                                  QString logic, QString name);
+    QCoro::Task<ToolJson> updateConditionTemplate(ConditionTemplateUpdate update);
+    QCoro::Task<ToolJson> deleteConditionTemplate(QString uuid, ToolGrants grants);
+    QCoro::Task<ToolJson> listActionTemplates();
+    QCoro::Task<ToolJson> getActionTemplate(QString uuid);
+    QCoro::Task<ToolJson> createActionTemplate(ToolJson actions, std::optional<QString> description, QString name);
+    QCoro::Task<ToolJson> updateActionTemplate(QString uuid, std::optional<ToolJson> actions,
+                                               std::optional<QString> description, std::optional<QString> name);
+    QCoro::Task<ToolJson> deleteActionTemplate(QString uuid, ToolGrants grants);
+    QCoro::Task<ToolJson> listFileTypeGroups();
+    QCoro::Task<ToolJson> getFileTypeGroup(QString uuid);
+    QCoro::Task<ToolJson> createFileTypeGroup(QStringList extensions, QString name);
+    QCoro::Task<ToolJson> updateFileTypeGroup(QString uuid, std::optional<QStringList> extensions,
+                                              std::optional<QString> name);
+    QCoro::Task<ToolJson> deleteFileTypeGroup(QString uuid, ToolGrants grants);
+    QCoro::Task<ToolJson> listCommonDirs();
+    QCoro::Task<ToolJson> addCommonDir(QString path);
+    QCoro::Task<ToolJson> removeCommonDir(QString path);
+
+    // Protection rules; only the user's own (level user) can change.
+    QCoro::Task<ToolJson> listWatchdogRules();
+    QCoro::Task<ToolJson> getWatchdogRule(QString uuid);
+    QCoro::Task<ToolJson> createWatchdogRule(WatchdogRuleCreateInput input);
+    QCoro::Task<ToolJson> updateWatchdogRule(WatchdogRuleUpdate update);
+    QCoro::Task<ToolJson> deleteWatchdogRule(QString uuid, ToolGrants grants);
+    QCoro::Task<ToolJson> toggleWatchdogRule(bool enabled, QString uuid);
+
+    // Operation logs and task rollback.
+    QCoro::Task<ToolJson> listLogs(int64_t limit, int64_t offset);
+    QCoro::Task<ToolJson> getTaskAudit(QString taskId);
+    QCoro::Task<ToolJson> rollbackTask(QString taskId, ToolGrants grants);
+
+    // Frame.
+    static QString _nowIso();
+    static QString _newUuid();
+    // {"request_id","tool_id","status","message" (when given),"data","timestamp"}.
+    static ToolJson _envelope(const QString &requestId, const QString &toolId, const QString &status,
+                              const std::optional<QString> &message, ToolJson data);
+
+    // Input parsers. Unknown condition and action type words are refused with 400
+    // "INVALID_PARAMETER"; operator, conflict and trigger words fall back to their defaults.
+    static ConditionType _parseConditionType(const QString &word);
+    static ConditionOperator _parseConditionOperator(const QString &word);
+    static RuleTriggerType _parseTriggerType(const QString &word);
+    static ActionType _parseActionType(const QString &word);
+    static ConflictResolution _parseConflictStrategy(const QString &word);
+    static ConditionItem _parseConditionItem(const ToolJson &input);
+    static ToolJson _conditionToJson(const ToolJson &input);
+    static ActionItem _parseActionItem(const ToolJson &input);
+
+    // Record forms.
+    static ToolJson _decodeActionParams(const ActionItem &action);
+    static QString _actionLabel(ActionType type);
+    static QString _actionSummary(const ActionItem &action, const ToolJson &params);
+    static ToolJson _serializeAction(int64_t index, const ActionItem &action);
+    static ToolJson _serializeRule(const Rule &rule);
+    static ToolJson _serializeRuleDetail(const Rule &rule);
+    static ToolJson _serializeLog(const OperationLog &log);
+    static ToolJson _serializeWatchdogRuleDetail(const Rule &rule);
+
+    // Whether a step of this type is destructive (a step that overwrites always is).
+    static bool _isDestructiveAction(ActionType type, const ToolJson &params, bool willOverwrite);
+
+private:
+    void _publish(const QString &toolId, const QString &eventName, const QString &message,
+                  const QString &requestId);
+    // Refuses, before anything is read or stored, a delete the request did not confirm.
+    static void _requireDeleteConfirm(const ToolGrants &grants);
+
+    Rule _requireRule(const QString &uuid, const QString &uid);
+    static std::optional<QString> _validateRuleForToggle(const Rule &rule);
+    static void _applyConditions(Rule &rule, const ToolJson &conditions);
+    static QList<ActionItem> _parseActionList(const ToolJson &actions);
+    // A rule left enabled to run on file events or on a schedule may not carry steps the request
+    // did not confirm: 403 "Err_PolicyDenied", nothing stored.
+    void _assertUnattendedRuleAllowed(const Rule &rule, const ToolGrants &grants);
+    QCoro::Task<void> _afterRuleChange(const QString &toolId, const QString &eventName, const QString &message,
+                                       const QString &requestId);
+
+    Rule _requireWatchdogRule(const QString &uuid, const QString &uid);
+    static void _requireUserLevel(const Rule &rule, const QString &verb);
+    void _announceWatchdogChange(const QString &toolId, const QString &eventName, const QString &message,
+                                 const QString &requestId);
+
+    ToolServiceParts parts_;
+    RuleRepository rules_;
+    LogRepository logs_;
+};
+
+} // namespace quillmarsh

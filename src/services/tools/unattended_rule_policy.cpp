@@ -1,0 +1,84 @@
+#include "services/automation/schedule_config.h"
+#include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/safety_policy_engine.h"
+#include "services/tools/tool_json_text.h"
+#include "services/tools/tool_service.h"
+
+#include <vector>
+
+namespace quillmarsh {
+
+namespace {
+
+bool runsUnattended(const Rule &rule) {
+    return rule.isEnabled && (isEventTriggerMode(rule.triggerMode) || isScheduledRule(rule));
+}
+
+bool paramIs(const ToolJson &params, const char *key, const char *value) {
+    const auto found = params.find(key);
+    return found != params.end() && found->is_string() && found->get<std::string>() == value;
+}
+
+// What an action would do to any file, judged without one: no target, so neither a
+// cross-volume move nor a reverse relocation can be told here.
+McpActionPreviewStep stepWithoutFile(int64_t index, const ActionItem &action) {
+    const ToolJson params = ToolService::_decodeActionParams(action);
+    McpActionPreviewStep step;
+    step.index = index;
+    step.actionType = enumName(action.type);
+    step.label = ToolService::_actionLabel(action.type);
+    step.summary = ToolService::_actionSummary(action, params);
+    step.willOverwrite = action.conflictStrategy == ConflictResolution::overwrite;
+    step.isDestructive = ToolService::_isDestructiveAction(action.type, params, step.willOverwrite);
+    if (action.type == ActionType::deleteFile) {
+        step.deleteMode = paramIs(params, "mode", "permanent") ? QStringLiteral("permanent") : QStringLiteral("recycle");
+    }
+    step.params = params;
+    return step;
+}
+
+} // namespace
+
+bool ToolService::_isDestructiveAction(ActionType type, const ToolJson &params, bool willOverwrite) {
+    if (willOverwrite) {
+        return true;
+    }
+    switch (type) {
+    case ActionType::deleteFile:
+    case ActionType::vacuumDir:
+    case ActionType::forceRemoveReadOnly:
+    case ActionType::modifyFileAttributes:
+        return true;
+    case ActionType::compress: {
+        const auto cleanup = params.find("cleanup");
+        return cleanup != params.end() && cleanup->is_boolean() && cleanup->get<bool>();
+    }
+    case ActionType::unzip:
+        return paramIs(params, "postAction", "delete");
+    default:
+        return false;
+    }
+}
+
+void ToolService::_assertUnattendedRuleAllowed(const Rule &rule, const ToolGrants &grants) {
+    if (!runsUnattended(rule)) {
+        return;
+    }
+    std::vector<McpActionPreviewStep> steps;
+    for (qsizetype i = 0; i < rule.actions.size(); ++i) {
+        steps.push_back(stepWithoutFile(i, rule.actions[i]));
+    }
+    const McpPolicyEvaluation evaluation = parts_.policy.evaluate(grants.confirmations, steps, QString());
+    if (evaluation.allowed) {
+        return;
+    }
+    ToolJson details = ToolJson::object();
+    details["missing_flags"] = tool_text::textList(evaluation.requiredFlags);
+    details["rule_set_version"] = SafetyPolicyEngine::kRuleSetVersion.toStdString();
+    throw McpToolException(
+        403, QStringLiteral("Err_PolicyDenied"),
+        QStringLiteral("Rules that run unattended with high-risk actions need explicit confirmation (--confirm)."),
+        details);
+}
+
+} // namespace quillmarsh
