@@ -10,7 +10,8 @@ namespace quillmarsh {
 namespace {
 
 void logListenerFailure(const McpEvent &event, const QString &error) {
-    const QString line = QStringLiteral("Event listener failed on ") + event.event + QStringLiteral(": ") + error;
+    const QString line =
+        QStringLiteral("Event listener failed on ") + event.event + QStringLiteral(": ") + error;
     if (AppLogger *logger = AppLogger::instance()) {
         logger->warn(QStringLiteral("EventHub"), line);
     } else {
@@ -36,7 +37,8 @@ void EventHub::unsubscribe(SubscriptionId id) {
 }
 
 bool EventHub::isSubscribed(SubscriptionId id) const {
-    return std::any_of(listeners_.begin(), listeners_.end(), [id](const Entry &entry) { return entry.id == id; });
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [id](const Entry &entry) { return entry.id == id; });
 }
 
 void EventHub::publish(const McpEvent &event) {

@@ -58,7 +58,8 @@ QString statusOf(const McpTaskRollbackResult &result) {
     if (result.failedStepCount == 0) {
         return result.succeededStepCount == 0 ? QStringLiteral("not_supported") : kRolledBack;
     }
-    return result.succeededStepCount == 0 ? QStringLiteral("rollback_failed") : QStringLiteral("partial_rolled_back");
+    return result.succeededStepCount == 0 ? QStringLiteral("rollback_failed")
+                                          : QStringLiteral("partial_rolled_back");
 }
 
 } // namespace
@@ -78,7 +79,8 @@ std::optional<TaskAudit> ExecutionTaskService::getTaskAudit(const QString &taskI
 TaskAudit ExecutionTaskService::requireTaskAudit(const QString &taskId) {
     std::optional<TaskAudit> audit = getTaskAudit(taskId);
     if (!audit) {
-        throw McpToolException(404, QStringLiteral("Err_TaskNotFound"), QStringLiteral("task_id does not exist."));
+        throw McpToolException(404, QStringLiteral("Err_TaskNotFound"),
+                               QStringLiteral("task_id does not exist."));
     }
     return std::move(*audit);
 }
@@ -107,9 +109,9 @@ ToolJson ExecutionTaskService::serializeTaskAudit(const TaskAudit &audit) const 
     json["rollback_summary"] = text(audit.rollbackSummary);
     json["rollback_status"] = text(audit.rollbackStatus);
     json["created_at"] = utcText(audit.createdAt);
-    for (const auto &[key, time] : {std::pair{"started_at", &audit.startedAt},
-                                    std::pair{"completed_at", &audit.completedAt},
-                                    std::pair{"latest_operation_at", &audit.latestOperationAt}}) {
+    for (const auto &[key, time] :
+         {std::pair{"started_at", &audit.startedAt}, std::pair{"completed_at", &audit.completedAt},
+          std::pair{"latest_operation_at", &audit.latestOperationAt}}) {
         if (*time) {
             json[key] = utcText(**time);
         }
@@ -242,8 +244,8 @@ void ExecutionTaskService::_recordStartLog(const QString &taskId) {
     logs_.addLog(start);
 }
 
-void ExecutionTaskService::_recordStepLog(const OperationLog &undoneLog, bool success, const QString &undoMessage,
-                                          int64_t index, int64_t total) {
+void ExecutionTaskService::_recordStepLog(const OperationLog &undoneLog, bool success,
+                                          const QString &undoMessage, int64_t index, int64_t total) {
     OperationLog record;
     record.ruleName = kSystemRollback;
     record.actionType = ActionType::rollback;

@@ -51,8 +51,8 @@ private:
     QCoro::Task<TaskRollbackOutcome> _rollBack(QString requestId, TaskAudit audit);
     QCoro::Task<McpRollbackStepResult> _rollbackStep(OperationLog log, int64_t index, int64_t total);
     static McpRollbackStepResult _stepResult(const OperationLog &log, int64_t index);
-    void _recordStepLog(const OperationLog &undoneLog, bool success, const QString &undoMessage, int64_t index,
-                        int64_t total);
+    void _recordStepLog(const OperationLog &undoneLog, bool success, const QString &undoMessage,
+                        int64_t index, int64_t total);
     void _recordStartLog(const QString &taskId);
 
     ExecutionTaskRepository audits_;

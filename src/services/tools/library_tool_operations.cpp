@@ -5,18 +5,17 @@
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
 
+#include <functional>
+
 namespace quillmarsh {
 
 namespace {
 
 using namespace tool_text;
 
-
-
 QString currentUid() {
     return UserContext::instance().uid();
 }
-
 
 // Library times are shown as stored, in local time.
 std::string localText(const DateTime &value) {
@@ -89,47 +88,102 @@ Rule newItem(RuleKind kind, const QString &name) {
 }
 
 const QString kSuccess = QStringLiteral("success");
-const QString kTemplateNotFound = QStringLiteral("Err_TemplateNotFound");
-const QString kConditionTemplateMissing = QStringLiteral("Condition template not found.");
-const QString kActionTemplateMissing = QStringLiteral("Action template not found.");
+
+// What the operations of one library family share: where its items come from, how they are
+// shown, and how an unknown uuid is answered.
+struct LibraryFamily {
+    const char *toolPrefix;
+    const char *listKey;
+    const char *noun;
+    std::function<QList<Rule>()> items;
+    ToolJson (*form)(const Rule &);
+    QString notFoundCode;
+    QString notFoundMessage;
+
+    QString toolId(const char *verb) const { return QLatin1String(toolPrefix) + u'.' + QLatin1String(verb); }
+    Rule require(const QString &uuid) const {
+        return requireLibraryItem(items(), uuid, notFoundCode, notFoundMessage);
+    }
+
+    ToolJson listAnswer() const {
+        ToolJson data = ToolJson::object();
+        data[listKey] = listOf(items(), form);
+        return ToolService::_envelope(ToolService::_newUuid(), toolId("list"), kSuccess, std::nullopt,
+                                      std::move(data));
+    }
+    ToolJson getAnswer(const QString &uuid) const {
+        const QString requestId = ToolService::_newUuid();
+        return ToolService::_envelope(requestId, toolId("get"), kSuccess, std::nullopt,
+                                      withCreatedAt(require(uuid), form));
+    }
+    // "created", "updated" or "deleted", with the message naming the stored item.
+    ToolJson changeAnswer(const QString &requestId, const char *verb, const char *status, const QString &name,
+                          ToolJson data) const {
+        return ToolService::_envelope(
+            requestId, toolId(verb), QLatin1String(status),
+            QLatin1String(noun) + u' ' + quoted(name) + u' ' + QLatin1String(status) + u'.', std::move(data));
+    }
+};
+
+LibraryFamily conditionTemplates(DatabaseService &db) {
+    return {"resources.condition_templates",
+            "templates",
+            "Condition template",
+            [&db] { return db.getConditionTemplates(currentUid()); },
+            conditionTemplateForm,
+            QStringLiteral("Err_TemplateNotFound"),
+            QStringLiteral("Condition template not found.")};
+}
+
+LibraryFamily actionTemplates(DatabaseService &db) {
+    return {"resources.action_templates",
+            "templates",
+            "Action template",
+            [&db] { return db.getActionTemplates(currentUid()); },
+            actionTemplateForm,
+            QStringLiteral("Err_TemplateNotFound"),
+            QStringLiteral("Action template not found.")};
+}
+
+LibraryFamily fileTypeGroups(DatabaseService &db) {
+    return {"resources.file_type_groups",
+            "groups",
+            "File type group",
+            [&db] { return db.getCustomFileTypeGroups(currentUid()); },
+            fileTypeGroupForm,
+            QStringLiteral("Err_GroupNotFound"),
+            QStringLiteral("File type group not found.")};
+}
 
 } // namespace
 
 // Condition templates.
 
 QCoro::Task<ToolJson> ToolService::listConditionTemplates() {
-    const QString requestId = _newUuid();
-    ToolJson data = ToolJson::object();
-    data["templates"] = listOf(parts_.database.getConditionTemplates(currentUid()), conditionTemplateForm);
-    co_return _envelope(requestId, QStringLiteral("resources.condition_templates.list"), kSuccess, std::nullopt,
-                        std::move(data));
+    co_return conditionTemplates(parts_.database).listAnswer();
 }
 
 QCoro::Task<ToolJson> ToolService::getConditionTemplate(QString uuid) {
-    const QString requestId = _newUuid();
-    const Rule item = requireLibraryItem(parts_.database.getConditionTemplates(currentUid()), uuid,
-                                         kTemplateNotFound, kConditionTemplateMissing);
-    co_return _envelope(requestId, QStringLiteral("resources.condition_templates.get"), kSuccess, std::nullopt,
-                        withCreatedAt(item, conditionTemplateForm));
+    co_return conditionTemplates(parts_.database).getAnswer(uuid);
 }
 
-QCoro::Task<ToolJson> ToolService::createConditionTemplate(QString conditionsJson, std::optional<QString> description,
-                                                           QString logic, QString name) {
+QCoro::Task<ToolJson> ToolService::createConditionTemplate(QString conditionsJson,
+                                                           std::optional<QString> description, QString logic,
+                                                           QString name) {
     const QString requestId = _newUuid();
     Rule item = newItem(RuleKind::conditionTemplate, name);
     item.conditionsJson = conditionsJson;
     item.matchMode = matchModeOfLogic(logic);
     item.description = description.value_or(QString());
     parts_.database.saveConditionTemplate(item);
-    co_return _envelope(requestId, QStringLiteral("resources.condition_templates.create"), QStringLiteral("created"),
-                        QStringLiteral("Condition template ") + quoted(item.name) + QStringLiteral(" created."),
-                        uuidAndName(item));
+    co_return conditionTemplates(parts_.database)
+        .changeAnswer(requestId, "create", "created", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpdate update) {
     const QString requestId = _newUuid();
-    Rule item = requireLibraryItem(parts_.database.getConditionTemplates(currentUid()), update.uuid,
-                                   kTemplateNotFound, kConditionTemplateMissing);
+    const LibraryFamily family = conditionTemplates(parts_.database);
+    Rule item = family.require(update.uuid);
     if (update.name) {
         item.name = *update.name;
     }
@@ -143,39 +197,27 @@ QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpda
         item.description = *update.description;
     }
     parts_.database.saveConditionTemplate(item);
-    co_return _envelope(requestId, QStringLiteral("resources.condition_templates.update"), QStringLiteral("updated"),
-                        QStringLiteral("Condition template ") + quoted(item.name) + QStringLiteral(" updated."),
-                        uuidAndName(item));
+    co_return family.changeAnswer(requestId, "update", "updated", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::deleteConditionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    Rule item = requireLibraryItem(parts_.database.getConditionTemplates(currentUid()), uuid, kTemplateNotFound,
-                                   kConditionTemplateMissing);
+    const LibraryFamily family = conditionTemplates(parts_.database);
+    Rule item = family.require(uuid);
     item.isDeleted = true;
     parts_.database.saveConditionTemplate(item);
-    co_return _envelope(requestId, QStringLiteral("resources.condition_templates.delete"), QStringLiteral("deleted"),
-                        QStringLiteral("Condition template ") + quoted(item.name) + QStringLiteral(" deleted."),
-                        givenUuid(uuid));
+    co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
 }
 
 // Action templates.
 
 QCoro::Task<ToolJson> ToolService::listActionTemplates() {
-    const QString requestId = _newUuid();
-    ToolJson data = ToolJson::object();
-    data["templates"] = listOf(parts_.database.getActionTemplates(currentUid()), actionTemplateForm);
-    co_return _envelope(requestId, QStringLiteral("resources.action_templates.list"), kSuccess, std::nullopt,
-                        std::move(data));
+    co_return actionTemplates(parts_.database).listAnswer();
 }
 
 QCoro::Task<ToolJson> ToolService::getActionTemplate(QString uuid) {
-    const QString requestId = _newUuid();
-    const Rule item = requireLibraryItem(parts_.database.getActionTemplates(currentUid()), uuid, kTemplateNotFound,
-                                         kActionTemplateMissing);
-    co_return _envelope(requestId, QStringLiteral("resources.action_templates.get"), kSuccess, std::nullopt,
-                        withCreatedAt(item, actionTemplateForm));
+    co_return actionTemplates(parts_.database).getAnswer(uuid);
 }
 
 QCoro::Task<ToolJson> ToolService::createActionTemplate(ToolJson actions, std::optional<QString> description,
@@ -185,17 +227,16 @@ QCoro::Task<ToolJson> ToolService::createActionTemplate(ToolJson actions, std::o
     item.actions = _parseActionList(actions);
     item.description = description.value_or(QString());
     parts_.database.saveActionTemplate(item);
-    co_return _envelope(requestId, QStringLiteral("resources.action_templates.create"), QStringLiteral("created"),
-                        QStringLiteral("Action template ") + quoted(item.name) + QStringLiteral(" created."),
-                        uuidAndName(item));
+    co_return actionTemplates(parts_.database)
+        .changeAnswer(requestId, "create", "created", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optional<ToolJson> actions,
                                                         std::optional<QString> description,
                                                         std::optional<QString> name) {
     const QString requestId = _newUuid();
-    Rule item = requireLibraryItem(parts_.database.getActionTemplates(currentUid()), uuid, kTemplateNotFound,
-                                   kActionTemplateMissing);
+    const LibraryFamily family = actionTemplates(parts_.database);
+    Rule item = family.require(uuid);
     if (name) {
         item.name = *name;
     }
@@ -206,44 +247,27 @@ QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optio
         item.description = *description;
     }
     parts_.database.saveActionTemplate(item);
-    co_return _envelope(requestId, QStringLiteral("resources.action_templates.update"), QStringLiteral("updated"),
-                        QStringLiteral("Action template ") + quoted(item.name) + QStringLiteral(" updated."),
-                        uuidAndName(item));
+    co_return family.changeAnswer(requestId, "update", "updated", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::deleteActionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    Rule item = requireLibraryItem(parts_.database.getActionTemplates(currentUid()), uuid, kTemplateNotFound,
-                                   kActionTemplateMissing);
+    const LibraryFamily family = actionTemplates(parts_.database);
+    Rule item = family.require(uuid);
     item.isDeleted = true;
     parts_.database.saveActionTemplate(item);
-    co_return _envelope(requestId, QStringLiteral("resources.action_templates.delete"), QStringLiteral("deleted"),
-                        QStringLiteral("Action template ") + quoted(item.name) + QStringLiteral(" deleted."),
-                        givenUuid(uuid));
+    co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
 }
 
 // File type groups.
 
-namespace {
-const QString kGroupNotFound = QStringLiteral("Err_GroupNotFound");
-const QString kGroupMissing = QStringLiteral("File type group not found.");
-} // namespace
-
 QCoro::Task<ToolJson> ToolService::listFileTypeGroups() {
-    const QString requestId = _newUuid();
-    ToolJson data = ToolJson::object();
-    data["groups"] = listOf(parts_.database.getCustomFileTypeGroups(currentUid()), fileTypeGroupForm);
-    co_return _envelope(requestId, QStringLiteral("resources.file_type_groups.list"), kSuccess, std::nullopt,
-                        std::move(data));
+    co_return fileTypeGroups(parts_.database).listAnswer();
 }
 
 QCoro::Task<ToolJson> ToolService::getFileTypeGroup(QString uuid) {
-    const QString requestId = _newUuid();
-    const Rule item =
-        requireLibraryItem(parts_.database.getCustomFileTypeGroups(currentUid()), uuid, kGroupNotFound, kGroupMissing);
-    co_return _envelope(requestId, QStringLiteral("resources.file_type_groups.get"), kSuccess, std::nullopt,
-                        withCreatedAt(item, fileTypeGroupForm));
+    co_return fileTypeGroups(parts_.database).getAnswer(uuid);
 }
 
 QCoro::Task<ToolJson> ToolService::createFileTypeGroup(QStringList extensions, QString name) {
@@ -251,16 +275,15 @@ QCoro::Task<ToolJson> ToolService::createFileTypeGroup(QStringList extensions, Q
     Rule item = newItem(RuleKind::fileTypeGroup, name);
     item.extensions = extensions;
     parts_.database.saveCustomFileTypeGroup(item);
-    co_return _envelope(requestId, QStringLiteral("resources.file_type_groups.create"), QStringLiteral("created"),
-                        QStringLiteral("File type group ") + quoted(item.name) + QStringLiteral(" created."),
-                        fileTypeGroupForm(item));
+    co_return fileTypeGroups(parts_.database)
+        .changeAnswer(requestId, "create", "created", item.name, fileTypeGroupForm(item));
 }
 
 QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::optional<QStringList> extensions,
                                                        std::optional<QString> name) {
     const QString requestId = _newUuid();
-    Rule item =
-        requireLibraryItem(parts_.database.getCustomFileTypeGroups(currentUid()), uuid, kGroupNotFound, kGroupMissing);
+    const LibraryFamily family = fileTypeGroups(parts_.database);
+    Rule item = family.require(uuid);
     if (name) {
         item.name = *name;
     }
@@ -268,20 +291,16 @@ QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::option
         item.extensions = *extensions;
     }
     parts_.database.saveCustomFileTypeGroup(item);
-    co_return _envelope(requestId, QStringLiteral("resources.file_type_groups.update"), QStringLiteral("updated"),
-                        QStringLiteral("File type group ") + quoted(item.name) + QStringLiteral(" updated."),
-                        fileTypeGroupForm(item));
+    co_return family.changeAnswer(requestId, "update", "updated", item.name, fileTypeGroupForm(item));
 }
 
 QCoro::Task<ToolJson> ToolService::deleteFileTypeGroup(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const Rule item =
-        requireLibraryItem(parts_.database.getCustomFileTypeGroups(currentUid()), uuid, kGroupNotFound, kGroupMissing);
+    const LibraryFamily family = fileTypeGroups(parts_.database);
+    const Rule item = family.require(uuid);
     parts_.database.deleteCustomFileTypeGroup(item.id);
-    co_return _envelope(requestId, QStringLiteral("resources.file_type_groups.delete"), QStringLiteral("deleted"),
-                        QStringLiteral("File type group ") + quoted(item.name) + QStringLiteral(" deleted."),
-                        givenUuid(uuid));
+    co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
 }
 
 // Common folders.
@@ -305,7 +324,8 @@ QCoro::Task<ToolJson> ToolService::addCommonDir(QString path) {
     ToolJson data = ToolJson::object();
     data["path"] = text(path);
     co_return _envelope(requestId, QStringLiteral("resources.common_dirs.add"), kSuccess,
-                        QStringLiteral("Directory ") + quoted(path) + QStringLiteral(" added."), std::move(data));
+                        QStringLiteral("Directory ") + quoted(path) + QStringLiteral(" added."),
+                        std::move(data));
 }
 
 QCoro::Task<ToolJson> ToolService::removeCommonDir(QString path) {
@@ -314,7 +334,8 @@ QCoro::Task<ToolJson> ToolService::removeCommonDir(QString path) {
     ToolJson data = ToolJson::object();
     data["path"] = text(path);
     co_return _envelope(requestId, QStringLiteral("resources.common_dirs.remove"), kSuccess,
-                        QStringLiteral("Directory ") + quoted(path) + QStringLiteral(" removed."), std::move(data));
+                        QStringLiteral("Directory ") + quoted(path) + QStringLiteral(" removed."),
+                        std::move(data));
 }
 
 } // namespace quillmarsh

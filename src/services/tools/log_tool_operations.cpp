@@ -52,8 +52,9 @@ QCoro::Task<ToolJson> ToolService::rollbackTask(QString taskId, ToolGrants grant
     const QString statusWord = status != result.end() && status->is_string()
                                    ? QString::fromStdString(status->get<std::string>())
                                    : QStringLiteral("unknown");
-    const QString message = outcome.alreadyRolledBack ? QStringLiteral("Task already rolled back; nothing changed.")
-                                                      : QStringLiteral("Rollback result generated.");
+    const QString message = outcome.alreadyRolledBack
+                                ? QStringLiteral("Task already rolled back; nothing changed.")
+                                : QStringLiteral("Rollback result generated.");
     co_return _envelope(requestId, QStringLiteral("actions.rollback_task"), statusWord, message, result);
 }
 

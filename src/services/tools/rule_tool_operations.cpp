@@ -14,12 +14,10 @@ using namespace tool_text;
 
 const QString kEventMode = QStringLiteral("event");
 
-
-
 // The file-event words select a real-time rule watching for that one kind of event.
 std::optional<RuleTriggerType> fileEventTrigger(const QString &word) {
-    for (const RuleTriggerType type : {RuleTriggerType::onCreated, RuleTriggerType::onModified,
-                                       RuleTriggerType::onDeleted}) {
+    for (const RuleTriggerType type :
+         {RuleTriggerType::onCreated, RuleTriggerType::onModified, RuleTriggerType::onDeleted}) {
         if (word == enumName(type)) {
             return type;
         }
@@ -143,9 +141,11 @@ QCoro::Task<ToolJson> ToolService::createRule(RuleCreateInput input, ToolGrants 
     const QString toolId = QStringLiteral("rules.create");
     co_await parts_.monitor.refreshMonitoring();
     [[maybe_unused]] auto schedulerRefresh = parts_.scheduler.refresh();
-    _publish(toolId, QStringLiteral("rules.created"), QStringLiteral("Rule created: ") + rule.name, requestId);
-    const QString message = QStringLiteral("Rule ") + quoted(rule.name) + QStringLiteral(" created. Priority: ") +
-                            QString::number(rule.priority) + QStringLiteral(", Enabled: ") +
+    _publish(toolId, QStringLiteral("rules.created"), QStringLiteral("Rule created: ") + rule.name,
+             requestId);
+    const QString message = QStringLiteral("Rule ") + quoted(rule.name) +
+                            QStringLiteral(" created. Priority: ") + QString::number(rule.priority) +
+                            QStringLiteral(", Enabled: ") +
                             (rule.isEnabled ? QStringLiteral("true") : QStringLiteral("false")) + u'.';
     co_return _envelope(requestId, toolId, QStringLiteral("created"), message, _serializeRuleDetail(rule));
 }
@@ -205,7 +205,8 @@ QCoro::Task<ToolJson> ToolService::deleteRule(QString uuid, ToolGrants grants) {
     data["uuid"] = text(uuid);
     data["name"] = text(rule.name);
     co_return _envelope(requestId, toolId, QStringLiteral("deleted"),
-                        QStringLiteral("Rule ") + quoted(rule.name) + QStringLiteral(" deleted."), std::move(data));
+                        QStringLiteral("Rule ") + quoted(rule.name) + QStringLiteral(" deleted."),
+                        std::move(data));
 }
 
 QCoro::Task<ToolJson> ToolService::toggleRule(bool enabled, QString uuid, ToolGrants grants) {
@@ -218,7 +219,8 @@ QCoro::Task<ToolJson> ToolService::toggleRule(bool enabled, QString uuid, ToolGr
             data["uuid"] = text(rule.uuid);
             data["name"] = text(rule.name);
             data["enabled"] = false;
-            co_return _envelope(requestId, toolId, QStringLiteral("validation_failed"), reason, std::move(data));
+            co_return _envelope(requestId, toolId, QStringLiteral("validation_failed"), reason,
+                                std::move(data));
         }
     }
     rule.priority = 0;
@@ -243,7 +245,8 @@ QCoro::Task<ToolJson> ToolService::reorderRules(QStringList uuids) {
     ToolJson data = ToolJson::object();
     data["reordered_count"] = uuids.size();
     co_return _envelope(requestId, toolId, QStringLiteral("success"),
-                        QStringLiteral("Rules reordered. %1 rules updated.").arg(uuids.size()), std::move(data));
+                        QStringLiteral("Rules reordered. %1 rules updated.").arg(uuids.size()),
+                        std::move(data));
 }
 
 QCoro::Task<ToolJson> ToolService::getRuleStats(QString uuid) {

@@ -21,7 +21,8 @@ struct PolicyRule {
 
 const PolicyRule kBreaker{"reverse-relocate-circuit-breaker", "execution", "deny",
                           "Reverse relocate operation detected within 5 seconds."};
-const PolicyRule kOverwrite{"overwrite-write-confirmation", "policy", "deny", "Target file will be overwritten."};
+const PolicyRule kOverwrite{"overwrite-write-confirmation", "policy", "deny",
+                            "Target file will be overwritten."};
 const PolicyRule kCrossVolume{"cross-volume-move-confirmation", "policy", "deny",
                               "This operation will trigger a cross-volume move."};
 const PolicyRule kDestructive{"destructive-action-confirmation", "policy", "deny",
@@ -30,7 +31,8 @@ const PolicyRule kPermanentDelete{"permanent-delete-confirmation", "policy", "de
                                   "This request is for permanent deletion."};
 const PolicyRule kRecycleFallback{"recycle-delete-fallback-default-breaker", "execution", "review", ""};
 
-const QString kRecycleFallbackAllowed = QStringLiteral("Recycle failure fallback to permanent delete is allowed.");
+const QString kRecycleFallbackAllowed =
+    QStringLiteral("Recycle failure fallback to permanent delete is allowed.");
 const QString kRecycleFallbackBlocks =
     QStringLiteral("Recycle failure will block by default; silent permanent delete will not occur.");
 const QString kRecycleFallbackWarning = QStringLiteral(
@@ -55,7 +57,8 @@ struct Verdict {
 
     void guard(const PolicyRule &rule, Flag flag) {
         const bool granted = confirmations.granted(flag);
-        matches.push_back(matchOf(rule, granted ? QStringLiteral("acknowledged") : QStringLiteral("triggered"),
+        matches.push_back(matchOf(rule,
+                                  granted ? QStringLiteral("acknowledged") : QStringLiteral("triggered"),
                                   QString::fromLatin1(rule.summary)));
         if (!granted) {
             missingFlags.append(McpExecutionConfirmations::keyOf(flag));
@@ -151,7 +154,8 @@ McpPolicyEvaluation SafetyPolicyEngine::evaluate(const McpExecutionConfirmations
         details["rule_set_version"] = kRuleSetVersion.toStdString();
         evaluation.reason = ToolJson{
             {"code", "Err_PolicyDenied"},
-            {"message", "This request contains high-risk actions and requires explicit confirmation to proceed."},
+            {"message",
+             "This request contains high-risk actions and requires explicit confirmation to proceed."},
             {"details", details}};
         return evaluation;
     }
@@ -178,10 +182,11 @@ McpPolicyEvaluation SafetyPolicyEngine::_circuitOpen(const _RecordedRelocateOper
     ToolJson details = ToolJson::object();
     details["rule_id"] = kBreaker.id;
     details["rule_set_version"] = kRuleSetVersion.toStdString();
-    evaluation.reason = ToolJson{{"code", "Err_PolicyCircuitOpen"},
-                                 {"message", "Reverse move/rename operation detected within a short time window, "
-                                             "local circuit breaker tripped."},
-                                 {"details", details}};
+    evaluation.reason =
+        ToolJson{{"code", "Err_PolicyCircuitOpen"},
+                 {"message", "Reverse move/rename operation detected within a short time window, "
+                             "local circuit breaker tripped."},
+                 {"details", details}};
     return evaluation;
 }
 
@@ -200,13 +205,13 @@ void SafetyPolicyEngine::assertExecutable(const McpPolicyEvaluation &evaluation)
             details[key] = value;
         }
     }
-    throw McpToolException(403, code.isEmpty() ? QStringLiteral("Err_PolicyDenied") : code,
-                           message.isEmpty() ? QStringLiteral("Action rejected by local policy engine.") : message,
-                           details);
+    throw McpToolException(
+        403, code.isEmpty() ? QStringLiteral("Err_PolicyDenied") : code,
+        message.isEmpty() ? QStringLiteral("Action rejected by local policy engine.") : message, details);
 }
 
-void SafetyPolicyEngine::recordExecution(const std::vector<McpActionPreviewStep> &steps, const QString &requestId,
-                                         const QString &workspaceId) {
+void SafetyPolicyEngine::recordExecution(const std::vector<McpActionPreviewStep> &steps,
+                                         const QString &requestId, const QString &workspaceId) {
     _pruneState();
     for (const McpActionPreviewStep &step : steps) {
         if (!_isRelocation(step)) {
@@ -246,16 +251,19 @@ QString SafetyPolicyEngine::_buildRelocationKey(const QString &workspaceId, cons
 }
 
 bool SafetyPolicyEngine::_isRelocation(const McpActionPreviewStep &step) {
-    return (step.actionType == QStringLiteral("moveFile") || step.actionType == QStringLiteral("renameFile")) &&
+    return (step.actionType == QStringLiteral("moveFile") ||
+            step.actionType == QStringLiteral("renameFile")) &&
            step.targetPath && *step.targetPath != step.sourcePath;
 }
 
 const SafetyPolicyEngine::_RecordedRelocateOperation *
-SafetyPolicyEngine::_findInverseRelocation(const McpActionPreviewStep &step, const QString &workspaceId) const {
+SafetyPolicyEngine::_findInverseRelocation(const McpActionPreviewStep &step,
+                                           const QString &workspaceId) const {
     if (!_isRelocation(step)) {
         return nullptr;
     }
-    const auto found = relocations_.constFind(_buildRelocationKey(workspaceId, *step.targetPath, step.sourcePath));
+    const auto found =
+        relocations_.constFind(_buildRelocationKey(workspaceId, *step.targetPath, step.sourcePath));
     return found == relocations_.constEnd() ? nullptr : &found.value();
 }
 

@@ -28,7 +28,8 @@ public:
     static constexpr int64_t kRelocationWindowMs = 5000;
     static inline const QString kRuleSetVersion = QStringLiteral("mcp-policy-v1");
 
-    explicit SafetyPolicyEngine(MonotonicClock monotonic = steadyMilliseconds, WallClock wall = &DateTime::now);
+    explicit SafetyPolicyEngine(MonotonicClock monotonic = steadyMilliseconds,
+                                WallClock wall = &DateTime::now);
     // The process-wide engine.
     static SafetyPolicyEngine &instance();
     static int64_t steadyMilliseconds();
@@ -56,7 +57,8 @@ private:
 
     void _pruneState();
     // Lower-cased on purpose: ignoring case here can only refuse more.
-    static QString _buildRelocationKey(const QString &workspaceId, const QString &oldPath, const QString &newPath);
+    static QString _buildRelocationKey(const QString &workspaceId, const QString &oldPath,
+                                       const QString &newPath);
     static bool _isRelocation(const McpActionPreviewStep &step);
     const _RecordedRelocateOperation *_findInverseRelocation(const McpActionPreviewStep &step,
                                                              const QString &workspaceId) const;

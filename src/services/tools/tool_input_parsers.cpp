@@ -54,10 +54,10 @@ const QHash<QString, ConditionType> &conditionAliases() {
 // The short keys the condition tree uses for the full type names.
 const QHash<QString, QString> &treeKeys() {
     static const QHash<QString, QString> keys{
-        {"extensionFilter", "ext"},         {"fileSizeCheck", "size"},
-        {"fileNameMatch", "name"},          {"creationTimeCheck", "ctime"},
-        {"modifiedTimeCheck", "mtime"},     {"contentKeywordMatch", "contentKeyword"},
-        {"pathExclude", "pathExclude"},     {"fileAttributesCheck", "fileAttributes"},
+        {"extensionFilter", "ext"},     {"fileSizeCheck", "size"},
+        {"fileNameMatch", "name"},      {"creationTimeCheck", "ctime"},
+        {"modifiedTimeCheck", "mtime"}, {"contentKeywordMatch", "contentKeyword"},
+        {"pathExclude", "pathExclude"}, {"fileAttributesCheck", "fileAttributes"},
     };
     return keys;
 }

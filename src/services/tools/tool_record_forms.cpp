@@ -9,8 +9,6 @@ namespace {
 
 using namespace tool_text;
 
-
-
 ToolJson utcText(const DateTime &value) {
     return text(value.toUtc().toIso8601String());
 }
@@ -45,7 +43,8 @@ QString fieldOrParam(const std::optional<QString> &field, const ToolJson &params
 const QString kUnspecified = QStringLiteral("Unspecified");
 
 QString transferSummary(const QString &verb, const ActionItem &action, const ToolJson &params) {
-    QString summary = verb + QStringLiteral(": ") + fieldOrParam(action.destination, params, "target", kUnspecified);
+    QString summary =
+        verb + QStringLiteral(": ") + fieldOrParam(action.destination, params, "target", kUnspecified);
     const std::optional<QString> subPath = paramText(params, "subPath");
     if (!isBlank(subPath)) {
         summary += u'/' + *subPath;
@@ -65,8 +64,9 @@ QString createDirSummary(const ToolJson &params) {
 }
 
 QString renameSummary(const ActionItem &action, const ToolJson &params) {
-    QString summary = QStringLiteral("New filename: ") +
-                      fieldOrParam(action.renameTemplate, params, "template", QStringLiteral("[original filename]"));
+    QString summary =
+        QStringLiteral("New filename: ") +
+        fieldOrParam(action.renameTemplate, params, "template", QStringLiteral("[original filename]"));
     const QString regex = paramTextOr(params, "regex", QString());
     if (!regex.isEmpty()) {
         summary += QStringLiteral(" (regex: /") + regex + QStringLiteral("/ → ") +
@@ -76,9 +76,10 @@ QString renameSummary(const ActionItem &action, const ToolJson &params) {
 }
 
 QString unzipSummary(const ActionItem &action, const ToolJson &params) {
-    const QString target = paramText(params, "targetMode") == QStringLiteral("custom")
-                               ? fieldOrParam(action.destination, params, "target", QStringLiteral("Specified directory"))
-                               : QStringLiteral("Current folder");
+    const QString target =
+        paramText(params, "targetMode") == QStringLiteral("custom")
+            ? fieldOrParam(action.destination, params, "target", QStringLiteral("Specified directory"))
+            : QStringLiteral("Current folder");
     const QString post = paramText(params, "postAction") == QStringLiteral("delete")
                              ? QStringLiteral("Delete original archive")
                              : QStringLiteral("Keep original archive");
@@ -86,7 +87,8 @@ QString unzipSummary(const ActionItem &action, const ToolJson &params) {
 }
 
 QString compressSummary(const ToolJson &params) {
-    QString summary = QStringLiteral("Compress to: ") + paramTextOr(params, "format", QStringLiteral("ZIP")).toUpper();
+    QString summary =
+        QStringLiteral("Compress to: ") + paramTextOr(params, "format", QStringLiteral("ZIP")).toUpper();
     const auto cleanup = params.find("cleanup");
     if (cleanup != params.end() && cleanup->is_boolean() && cleanup->get<bool>()) {
         summary += QStringLiteral(", delete original after success");
@@ -114,7 +116,6 @@ ToolJson typeNames(const QList<RuleTriggerType> &triggers) {
     }
     return names;
 }
-
 
 } // namespace
 

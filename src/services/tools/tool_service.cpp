@@ -18,10 +18,10 @@ ToolService::ToolService(ToolServiceParts parts)
     : parts_(parts), rules_(parts.database.store()), logs_(parts.database.store()) {}
 
 ToolService &ToolService::_instance() {
-    static ToolService service(ToolServiceParts{DatabaseService::instance(), WatchdogService::instance(),
-                                                MonitorService::instance(), SchedulerService::instance(),
-                                                RecentPathsService::instance(), EventHub::instance(),
-                                                SafetyPolicyEngine::instance(), ExecutionTaskService::instance()});
+    static ToolService service(
+        ToolServiceParts{DatabaseService::instance(), WatchdogService::instance(), MonitorService::instance(),
+                         SchedulerService::instance(), RecentPathsService::instance(), EventHub::instance(),
+                         SafetyPolicyEngine::instance(), ExecutionTaskService::instance()});
     return service;
 }
 

@@ -76,9 +76,11 @@ public:
     QCoro::Task<ToolJson> deleteConditionTemplate(QString uuid, ToolGrants grants);
     QCoro::Task<ToolJson> listActionTemplates();
     QCoro::Task<ToolJson> getActionTemplate(QString uuid);
-    QCoro::Task<ToolJson> createActionTemplate(ToolJson actions, std::optional<QString> description, QString name);
+    QCoro::Task<ToolJson> createActionTemplate(ToolJson actions, std::optional<QString> description,
+                                               QString name);
     QCoro::Task<ToolJson> updateActionTemplate(QString uuid, std::optional<ToolJson> actions,
-                                               std::optional<QString> description, std::optional<QString> name);
+                                               std::optional<QString> description,
+                                               std::optional<QString> name);
     QCoro::Task<ToolJson> deleteActionTemplate(QString uuid, ToolGrants grants);
     QCoro::Task<ToolJson> listFileTypeGroups();
     QCoro::Task<ToolJson> getFileTypeGroup(QString uuid);
@@ -147,8 +149,8 @@ private:
     // A rule left enabled to run on file events or on a schedule may not carry steps the request
     // did not confirm: 403 "Err_PolicyDenied", nothing stored.
     void _assertUnattendedRuleAllowed(const Rule &rule, const ToolGrants &grants);
-    QCoro::Task<void> _afterRuleChange(const QString &toolId, const QString &eventName, const QString &message,
-                                       const QString &requestId);
+    QCoro::Task<void> _afterRuleChange(const QString &toolId, const QString &eventName,
+                                       const QString &message, const QString &requestId);
 
     Rule _requireWatchdogRule(const QString &uuid, const QString &uid);
     static void _requireUserLevel(const Rule &rule, const QString &verb);

@@ -31,7 +31,8 @@ McpActionPreviewStep stepWithoutFile(int64_t index, const ActionItem &action) {
     step.willOverwrite = action.conflictStrategy == ConflictResolution::overwrite;
     step.isDestructive = ToolService::_isDestructiveAction(action.type, params, step.willOverwrite);
     if (action.type == ActionType::deleteFile) {
-        step.deleteMode = paramIs(params, "mode", "permanent") ? QStringLiteral("permanent") : QStringLiteral("recycle");
+        step.deleteMode =
+            paramIs(params, "mode", "permanent") ? QStringLiteral("permanent") : QStringLiteral("recycle");
     }
     step.params = params;
     return step;
@@ -77,7 +78,8 @@ void ToolService::_assertUnattendedRuleAllowed(const Rule &rule, const ToolGrant
     details["rule_set_version"] = SafetyPolicyEngine::kRuleSetVersion.toStdString();
     throw McpToolException(
         403, QStringLiteral("Err_PolicyDenied"),
-        QStringLiteral("Rules that run unattended with high-risk actions need explicit confirmation (--confirm)."),
+        QStringLiteral(
+            "Rules that run unattended with high-risk actions need explicit confirmation (--confirm)."),
         details);
 }
 

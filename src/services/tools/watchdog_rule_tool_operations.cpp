@@ -26,7 +26,8 @@ QString targetOf(const Rule &rule) {
 } // namespace
 
 Rule ToolService::_requireWatchdogRule(const QString &uuid, const QString &uid) {
-    return requireLibraryItem(parts_.database.getWatchdogRules(uid), uuid, QStringLiteral("Err_WatchdogRuleNotFound"),
+    return requireLibraryItem(parts_.database.getWatchdogRules(uid), uuid,
+                              QStringLiteral("Err_WatchdogRuleNotFound"),
                               QStringLiteral("Watchdog rule not found."));
 }
 
@@ -37,8 +38,8 @@ void ToolService::_requireUserLevel(const Rule &rule, const QString &verb) {
     }
 }
 
-void ToolService::_announceWatchdogChange(const QString &toolId, const QString &eventName, const QString &message,
-                                          const QString &requestId) {
+void ToolService::_announceWatchdogChange(const QString &toolId, const QString &eventName,
+                                          const QString &message, const QString &requestId) {
     // The protection check reads the changed rules at its next load.
     parts_.watchdog.invalidateCache();
     _publish(toolId, eventName, message, requestId);
@@ -54,15 +55,15 @@ QCoro::Task<ToolJson> ToolService::listWatchdogRules() {
     ToolJson data = ToolJson::object();
     data["rules"] = std::move(list);
     data["count"] = rules.size();
-    co_return _envelope(requestId, QStringLiteral("watchdog.rules.list"), QStringLiteral("success"), std::nullopt,
-                        std::move(data));
+    co_return _envelope(requestId, QStringLiteral("watchdog.rules.list"), QStringLiteral("success"),
+                        std::nullopt, std::move(data));
 }
 
 QCoro::Task<ToolJson> ToolService::getWatchdogRule(QString uuid) {
     const QString requestId = _newUuid();
     const Rule rule = _requireWatchdogRule(uuid, UserContext::instance().uid());
-    co_return _envelope(requestId, QStringLiteral("watchdog.rules.get"), QStringLiteral("success"), std::nullopt,
-                        _serializeWatchdogRuleDetail(rule));
+    co_return _envelope(requestId, QStringLiteral("watchdog.rules.get"), QStringLiteral("success"),
+                        std::nullopt, _serializeWatchdogRuleDetail(rule));
 }
 
 QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput input) {
@@ -77,7 +78,8 @@ QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput in
     rule.watchdogNature = natureOfWord(input.nature);
     rule.isEnabled = input.enabled;
     rule.description = input.description.value_or(QString());
-    rule.name = rule.description->isEmpty() ? input.nature + QStringLiteral(": ") + input.target : *rule.description;
+    rule.name =
+        rule.description->isEmpty() ? input.nature + QStringLiteral(": ") + input.target : *rule.description;
     parts_.database.saveWatchdogRule(rule);
     const QString toolId = QStringLiteral("watchdog.rules.create");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.created"),
@@ -108,7 +110,8 @@ QCoro::Task<ToolJson> ToolService::updateWatchdogRule(WatchdogRuleUpdate update)
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.updated"),
                             QStringLiteral("Watchdog rule updated: ") + targetOf(rule), requestId);
     co_return _envelope(requestId, toolId, QStringLiteral("updated"),
-                        QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) + QStringLiteral(" updated."),
+                        QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) +
+                            QStringLiteral(" updated."),
                         _serializeWatchdogRuleDetail(rule));
 }
 
@@ -125,7 +128,8 @@ QCoro::Task<ToolJson> ToolService::deleteWatchdogRule(QString uuid, ToolGrants g
     data["uuid"] = uuid.toStdString();
     data["target"] = targetOf(rule).toStdString();
     co_return _envelope(requestId, toolId, QStringLiteral("deleted"),
-                        QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) + QStringLiteral(" deleted."),
+                        QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) +
+                            QStringLiteral(" deleted."),
                         std::move(data));
 }
 
@@ -139,7 +143,8 @@ QCoro::Task<ToolJson> ToolService::toggleWatchdogRule(bool enabled, QString uuid
     const QString message = QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) + u' ' +
                             tool_text::enabledWord(enabled) + u'.';
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.toggled"), message, requestId);
-    co_return _envelope(requestId, toolId, QStringLiteral("success"), message, _serializeWatchdogRuleDetail(rule));
+    co_return _envelope(requestId, toolId, QStringLiteral("success"), message,
+                        _serializeWatchdogRuleDetail(rule));
 }
 
 } // namespace quillmarsh

@@ -24,7 +24,8 @@ TEST(EventHub, HandsEachEventToTheListenersInSubscriptionOrderEvenWhenOneRaises)
 
     hub.publish(event("rules.created"));
     hub.publish(event("rules.deleted"));
-    EXPECT_EQ(heard, (QStringList{"a:rules.created", "c:rules.created", "a:rules.deleted", "c:rules.deleted"}));
+    EXPECT_EQ(heard,
+              (QStringList{"a:rules.created", "c:rules.created", "a:rules.deleted", "c:rules.deleted"}));
 }
 
 TEST(EventHub, ListenersMayJoinOrLeaveDuringAPublish) {

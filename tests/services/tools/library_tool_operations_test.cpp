@@ -28,7 +28,8 @@ protected:
 } // namespace
 
 TEST_F(LibraryToolOperationsTest, ConditionTemplatesKeepTheirTreeTextAndLogic) {
-    const ToolJson created = test::awaitTask(tools.createConditionTemplate(R"([{"type":"ext"}])", std::nullopt, "and", "Docs"));
+    const ToolJson created =
+        test::awaitTask(tools.createConditionTemplate(R"([{"type":"ext"}])", std::nullopt, "and", "Docs"));
     EXPECT_EQ(created["status"], "created");
     EXPECT_EQ(created["message"], "Condition template \"Docs\" created.");
     const QString uuid = uuidOf(created);
@@ -37,7 +38,8 @@ TEST_F(LibraryToolOperationsTest, ConditionTemplatesKeepTheirTreeTextAndLogic) {
     ConditionTemplateUpdate rename;
     rename.uuid = uuid;
     rename.name = "Papers";
-    EXPECT_EQ(test::awaitTask(tools.updateConditionTemplate(rename))["message"], "Condition template \"Papers\" updated.");
+    EXPECT_EQ(test::awaitTask(tools.updateConditionTemplate(rename))["message"],
+              "Condition template \"Papers\" updated.");
     const ToolJson shown = test::awaitTask(tools.getConditionTemplate(uuid))["data"];
     EXPECT_EQ(shown["name"], "Papers");
     EXPECT_EQ(shown["logic"], "OR");
@@ -49,7 +51,8 @@ TEST_F(LibraryToolOperationsTest, ConditionTemplatesKeepTheirTreeTextAndLogic) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_FALSE(list[0].contains("created_at"));
 
-    EXPECT_EQ(refusalOf(tools.deleteConditionTemplate(uuid, {})), "403 DELETE_CONFIRM_REQUIRED Delete requires --confirm");
+    EXPECT_EQ(refusalOf(tools.deleteConditionTemplate(uuid, {})),
+              "403 DELETE_CONFIRM_REQUIRED Delete requires --confirm");
     const ToolJson deleted = test::awaitTask(tools.deleteConditionTemplate(uuid, confirmed()));
     EXPECT_EQ(deleted["message"], "Condition template \"Papers\" deleted.");
     EXPECT_EQ(deleted["data"]["uuid"], uuid.toStdString());
@@ -60,8 +63,8 @@ TEST_F(LibraryToolOperationsTest, ConditionTemplatesKeepTheirTreeTextAndLogic) {
 }
 
 TEST_F(LibraryToolOperationsTest, ActionTemplatesAndFileTypeGroupsOfTheUserOnly) {
-    const ToolJson created = test::awaitTask(
-        tools.createActionTemplate(ToolJson::parse(R"([{"type":"copy","destination":"/b"}])"), "backup", "Backup"));
+    const ToolJson created = test::awaitTask(tools.createActionTemplate(
+        ToolJson::parse(R"([{"type":"copy","destination":"/b"}])"), "backup", "Backup"));
     const QString action = uuidOf(created);
     const ToolJson shown = test::awaitTask(tools.getActionTemplate(action))["data"];
     EXPECT_EQ(shown["actions"][0]["summary"], "Copy to: /b");
@@ -69,25 +72,28 @@ TEST_F(LibraryToolOperationsTest, ActionTemplatesAndFileTypeGroupsOfTheUserOnly)
     EXPECT_EQ(refusalOf(tools.createActionTemplate(ToolJson::parse(R"([{"type":"cp"}])"), std::nullopt, "x")),
               "400 INVALID_PARAMETER Unknown action type: cp");
     EXPECT_EQ(test::awaitTask(tools.listActionTemplates())["data"]["templates"].size(), 1u);
-    const ToolJson updated =
-        test::awaitTask(tools.updateActionTemplate(action, ToolJson::parse(R"([{"type":"delete"}])"), std::nullopt, std::nullopt));
+    const ToolJson updated = test::awaitTask(tools.updateActionTemplate(
+        action, ToolJson::parse(R"([{"type":"delete"}])"), std::nullopt, std::nullopt));
     EXPECT_EQ(updated["message"], "Action template \"Backup\" updated.");
     EXPECT_EQ(test::awaitTask(tools.getActionTemplate(action))["data"]["actions"][0]["type"], "deleteFile");
 
     const ToolJson group = test::awaitTask(tools.createFileTypeGroup({"jpg", "png"}, "Pictures"));
     EXPECT_EQ(group["data"]["extensions"].dump(), R"(["jpg","png"])");
     const QString groupUuid = uuidOf(group);
-    EXPECT_EQ(test::awaitTask(tools.updateFileTypeGroup(groupUuid, QStringList{"gif"}, std::nullopt))["data"]["extensions"]
+    EXPECT_EQ(test::awaitTask(tools.updateFileTypeGroup(groupUuid, QStringList{"gif"},
+                                                        std::nullopt))["data"]["extensions"]
                   .dump(),
               R"(["gif"])");
     EXPECT_EQ(test::awaitTask(tools.listFileTypeGroups())["data"]["groups"][0]["name"], "Pictures");
     EXPECT_EQ(test::awaitTask(tools.deleteFileTypeGroup(groupUuid, confirmed()))["message"],
               "File type group \"Pictures\" deleted.");
-    EXPECT_EQ(refusalOf(tools.getFileTypeGroup(groupUuid)), "404 Err_GroupNotFound File type group not found.");
+    EXPECT_EQ(refusalOf(tools.getFileTypeGroup(groupUuid)),
+              "404 Err_GroupNotFound File type group not found.");
 
     const Rule theirTemplate = foreignItem(RuleKind::actionTemplate);
     const Rule theirGroup = foreignItem(RuleKind::fileTypeGroup);
-    EXPECT_EQ(refusalOf(tools.getActionTemplate(theirTemplate.uuid)), "404 Err_TemplateNotFound Action template not found.");
+    EXPECT_EQ(refusalOf(tools.getActionTemplate(theirTemplate.uuid)),
+              "404 Err_TemplateNotFound Action template not found.");
     EXPECT_EQ(refusalOf(tools.deleteActionTemplate(theirTemplate.uuid, confirmed())),
               "404 Err_TemplateNotFound Action template not found.");
     EXPECT_EQ(refusalOf(tools.deleteFileTypeGroup(theirGroup.uuid, confirmed())),
@@ -115,10 +121,11 @@ TEST_F(LibraryToolOperationsTest, UserProtectionRulesChangeAndAnnounceTheirChang
     const ToolJson created = test::awaitTask(tools.createWatchdogRule(in));
     EXPECT_EQ(created["message"], ("Watchdog rule created for \"" + files.path() + "\".").toStdString());
     const ToolJson detail = created["data"];
-    EXPECT_EQ(detail.dump(), QString(R"({"uuid":"%1","target":"%2","level":"user","type":"dir","nature":"blacklist",)"
-                                     R"("is_enabled":true,"description":"","uid":"%3","is_read_only":false})")
-                                 .arg(QString::fromStdString(detail["uuid"]), files.path(), uid)
-                                 .toStdString());
+    EXPECT_EQ(detail.dump(),
+              QString(R"({"uuid":"%1","target":"%2","level":"user","type":"dir","nature":"blacklist",)"
+                      R"("is_enabled":true,"description":"","uid":"%3","is_read_only":false})")
+                  .arg(QString::fromStdString(detail["uuid"]), files.path(), uid)
+                  .toStdString());
     const QString uuid = QString::fromStdString(detail["uuid"]);
     const Rule stored = db.getWatchdogRules(uid).last();
     EXPECT_EQ(stored.name, "allow: " + files.path());
@@ -136,16 +143,19 @@ TEST_F(LibraryToolOperationsTest, UserProtectionRulesChangeAndAnnounceTheirChang
     EXPECT_TRUE(watchdog.check(inside).allowed);
 
     const ToolJson toggled = test::awaitTask(tools.toggleWatchdogRule(false, uuid));
-    EXPECT_EQ(toggled["message"], ("Watchdog rule \"" + files.file("elsewhere") + "\" disabled.").toStdString());
-    EXPECT_EQ(refusalOf(tools.deleteWatchdogRule(uuid, {})), "403 DELETE_CONFIRM_REQUIRED Delete requires --confirm");
+    EXPECT_EQ(toggled["message"],
+              ("Watchdog rule \"" + files.file("elsewhere") + "\" disabled.").toStdString());
+    EXPECT_EQ(refusalOf(tools.deleteWatchdogRule(uuid, {})),
+              "403 DELETE_CONFIRM_REQUIRED Delete requires --confirm");
     const ToolJson deleted = test::awaitTask(tools.deleteWatchdogRule(uuid, confirmed()));
     EXPECT_EQ(deleted["data"].dump(),
               QString(R"({"uuid":"%1","target":"%2"})").arg(uuid, files.file("elsewhere")).toStdString());
-    EXPECT_EQ(eventNames(), (QStringList{"watchdog.rules.created", "watchdog.rules.updated", "watchdog.rules.toggled",
-                                         "watchdog.rules.deleted"}));
+    EXPECT_EQ(eventNames(), (QStringList{"watchdog.rules.created", "watchdog.rules.updated",
+                                         "watchdog.rules.toggled", "watchdog.rules.deleted"}));
     EXPECT_EQ(published[0].message, "Watchdog rule created: " + files.path());
     EXPECT_EQ(published[2].message, toggled["message"].get<std::string>().c_str());
-    EXPECT_EQ(refusalOf(tools.getWatchdogRule(uuid)), "404 Err_WatchdogRuleNotFound Watchdog rule not found.");
+    EXPECT_EQ(refusalOf(tools.getWatchdogRule(uuid)),
+              "404 Err_WatchdogRuleNotFound Watchdog rule not found.");
 }
 
 TEST_F(LibraryToolOperationsTest, SystemProtectionRulesAreReadOnlyAndOthersUserRulesUnknown) {

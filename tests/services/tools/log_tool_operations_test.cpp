@@ -5,8 +5,8 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
-#include <QTimer>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace quillmarsh;
 
@@ -63,8 +63,10 @@ protected:
         return id;
     }
 
-    QString saveAudit(const QString &taskId, const std::vector<int64_t> &ids, const QString &owner) {
+    QString saveAudit(const QString &taskId, const std::vector<int64_t> &ids, const QString &owner,
+                      const QString &rollbackStatus = QStringLiteral("not_started")) {
         TaskAudit audit;
+        audit.rollbackStatus = rollbackStatus;
         audit.taskId = taskId;
         audit.uid = owner;
         audit.rollbackSupported = true;
@@ -75,7 +77,8 @@ protected:
     }
 
     int attemptsOf(const QString &taskId) {
-        return static_cast<int>(db.store().taskRollbackAttempts().count(SqlFilter().equals("taskId", taskId)));
+        return static_cast<int>(
+            db.store().taskRollbackAttempts().count(SqlFilter().equals("taskId", taskId)));
     }
 
     int64_t storedLogCount() { return db.store().operationLogs().count(SqlFilter()); }
@@ -103,8 +106,8 @@ TEST_F(LogToolOperationsTest, LogPagesAreBoundedAndTellWhetherMoreFollow) {
         size_t count;
         bool hasMore;
     };
-    for (const Case &c : {Case{0, 0, 1, 0, 1, true}, Case{500, -5, 200, 0, 3, false}, Case{2, 1, 2, 1, 2, false},
-                          Case{1, 1, 1, 1, 1, true}}) {
+    for (const Case &c : {Case{0, 0, 1, 0, 1, true}, Case{500, -5, 200, 0, 3, false},
+                          Case{2, 1, 2, 1, 2, false}, Case{1, 1, 1, 1, 1, true}}) {
         SCOPED_TRACE(c.limit);
         const ToolJson page = test::awaitTask(tools.listLogs(c.limit, c.offset));
         EXPECT_EQ(page["total"], 3);
@@ -135,13 +138,15 @@ TEST_F(LogToolOperationsTest, TaskAuditsAreTheUsersOwn) {
 TEST_F(LogToolOperationsTest, RollbackUndoesRealStepsLastFirstAndOnlyOnce) {
     const int64_t move = runStep("a.txt", ActionType::moveFile, out);
     const int64_t deletion = runStep("b.txt", ActionType::deleteFile);
-    const int64_t rename = runStep("c.txt", ActionType::renameFile, std::nullopt, QString("renamed_{FileName}"));
+    const int64_t rename =
+        runStep("c.txt", ActionType::renameFile, std::nullopt, QString("renamed_{FileName}"));
     ASSERT_TRUE(QFile::exists(out + "/a.txt"));
     ASSERT_FALSE(QFile::exists(inbox + "/c.txt"));
     const QString task = saveAudit("task-1", {move, deletion, rename, 999999}, uid);
     const int64_t logsBefore = storedLogCount();
 
-    EXPECT_EQ(refusalOf(tools.rollbackTask(task, {})), "403 ROLLBACK_CONFIRM_REQUIRED Rollback requires --confirm");
+    EXPECT_EQ(refusalOf(tools.rollbackTask(task, {})),
+              "403 ROLLBACK_CONFIRM_REQUIRED Rollback requires --confirm");
     EXPECT_EQ(attemptsOf(task), 0);
 
     const ToolJson answer = test::awaitTask(tools.rollbackTask(task, confirmed()));
@@ -154,13 +159,16 @@ TEST_F(LogToolOperationsTest, RollbackUndoesRealStepsLastFirstAndOnlyOnce) {
     EXPECT_EQ(result["succeeded_step_count"], 2);
     EXPECT_EQ(result["skipped_step_count"], 1);
     EXPECT_FALSE(result.contains("latest_error_message"));
-    EXPECT_EQ(column(result["steps"], "action_type"), (std::vector<std::string>{"renameFile", "deleteFile", "moveFile"}));
-    EXPECT_EQ(column(result["steps"], "result_status"), (std::vector<std::string>{"succeeded", "skipped", "succeeded"}));
+    EXPECT_EQ(column(result["steps"], "action_type"),
+              (std::vector<std::string>{"renameFile", "deleteFile", "moveFile"}));
+    EXPECT_EQ(column(result["steps"], "result_status"),
+              (std::vector<std::string>{"succeeded", "skipped", "succeeded"}));
     EXPECT_EQ(column(result["steps"], "restore_strategy"),
               (std::vector<std::string>{"undo_operation", "not_supported", "undo_operation"}));
     EXPECT_EQ(result["steps"][1]["message"], "This action does not support automatic task-level rollback.");
     const QString attemptId = QString::fromStdString(result["rollback_attempt_id"]);
-    EXPECT_TRUE(QRegularExpression("^rba_[0-9a-f]{32}$").match(attemptId).hasMatch()) << attemptId.toStdString();
+    EXPECT_TRUE(QRegularExpression("^rba_[0-9a-f]{32}$").match(attemptId).hasMatch())
+        << attemptId.toStdString();
 
     // Files are back; the attempt, the audit and the undone logs are stored.
     EXPECT_TRUE(QFile::exists(inbox + "/a.txt"));
@@ -212,7 +220,8 @@ TEST_F(LogToolOperationsTest, AStepThatFailedIsRetriedWhileUndoneStepsAreSkipped
     EXPECT_EQ(attemptsOf(task), 2);
 
     // The run log's undo refuses the undone record as well.
-    const UndoResult undo = test::awaitTask(ActionExecutor::instance().undoOperation(logs.getLogsByIds({kept}, uid)[0]));
+    const UndoResult undo =
+        test::awaitTask(ActionExecutor::instance().undoOperation(logs.getLogsByIds({kept}, uid)[0]));
     EXPECT_FALSE(undo.success);
     EXPECT_EQ(undo.resultMessage, "This operation does not support undo: moveFile");
 }
@@ -236,13 +245,15 @@ TEST_F(LogToolOperationsTest, ARollbackOfATaskWhoseRollbackRunsIsRefused) {
         FAIL() << "a second rollback ran";
     } catch (const McpToolException &error) {
         EXPECT_EQ(error.statusCode(), 409);
-        EXPECT_EQ(error.code() + " " + error.message(), "Err_TaskBusy A rollback of this task is already running.");
+        EXPECT_EQ(error.code() + " " + error.message(),
+                  "Err_TaskBusy A rollback of this task is already running.");
     }
     EXPECT_EQ(test::awaitTask(std::move(running)).result["rollback_status"], "rolled_back");
     EXPECT_EQ(attemptsOf(task), 1);
 
+    // A "rolling_back" left behind by a failed rollback is no running one: it is tried again.
     const std::vector<int64_t> none;
-    const QString empty = saveAudit("task-empty", none, uid);
+    const QString empty = saveAudit("task-empty", none, uid, "rolling_back");
     const ToolJson nothing = test::awaitTask(tools.rollbackTask(empty, confirmed()))["data"];
     EXPECT_EQ(nothing["rollback_status"], "not_supported");
     EXPECT_EQ(nothing["rollback_summary"], "none");

@@ -25,9 +25,7 @@ protected:
         return test::awaitTask(tools.createRule(std::move(in), grants));
     }
 
-    Rule stored(const QString &uuid) {
-        return RuleRepository(db.store()).getRuleByUuid(uuid, uid).value();
-    }
+    Rule stored(const QString &uuid) { return RuleRepository(db.store()).getRuleByUuid(uuid, uid).value(); }
 
     QString uuidOf(const ToolJson &envelope) {
         return QString::fromStdString(envelope["data"]["uuid"].get<std::string>());
@@ -151,7 +149,8 @@ TEST_F(RuleToolOperationsTest, UpdateChangesOnlyWhatIsGivenAndRebuildsTheFolderS
     EXPECT_EQ(rule.name, "Renamed");
     EXPECT_EQ(rule.description, "keep");
     EXPECT_EQ(rule.sourceDirsMeta,
-              QString(R"([{"path":"%1","includeSubfolders":true},{"path":"%2","includeSubfolders":true}])").arg(a, b));
+              QString(R"([{"path":"%1","includeSubfolders":true},{"path":"%2","includeSubfolders":true}])")
+                  .arg(a, b));
     EXPECT_EQ(rule.conditions.value(0).operator_, ConditionOperator::startsWith);
     EXPECT_EQ(rule.actions.size(), 1);
 }
@@ -162,7 +161,8 @@ TEST_F(RuleToolOperationsTest, UnknownTypeWordsStoreNothing) {
               "400 INVALID_PARAMETER Unknown action type: cp");
     RuleCreateInput badCondition = input("r", {inbox}, "[]");
     badCondition.conditions = ToolJson::parse(R"([{"type":"Ext","value":"pdf"}])");
-    EXPECT_EQ(refusalOf(tools.createRule(badCondition, {})), "400 INVALID_PARAMETER Unknown condition type: Ext");
+    EXPECT_EQ(refusalOf(tools.createRule(badCondition, {})),
+              "400 INVALID_PARAMETER Unknown condition type: Ext");
 
     const QString uuid = uuidOf(create(input("r", {inbox}, moveTo().toUtf8().constData())));
     RuleUpdateInput bad = update(uuid);
@@ -177,14 +177,16 @@ TEST_F(RuleToolOperationsTest, UnknownTypeWordsStoreNothing) {
 TEST_F(RuleToolOperationsTest, UnattendedRulesWithHighRiskStepsNeedTheirConfirmations) {
     const QString inbox = files.mkdir("inbox");
     const char *recycle = R"([{"type":"delete"}])";
-    const QString denied = "403 Err_PolicyDenied Rules that run unattended with high-risk actions need explicit "
-                           "confirmation (--confirm).";
+    const QString denied =
+        "403 Err_PolicyDenied Rules that run unattended with high-risk actions need explicit "
+        "confirmation (--confirm).";
     try {
         test::awaitTask(tools.createRule(input("wipe", {inbox}, recycle), {}));
         FAIL() << "created";
     } catch (const McpToolException &error) {
         EXPECT_EQ(error.code(), "Err_PolicyDenied");
-        EXPECT_EQ(error.details().dump(), R"({"missing_flags":["allow_destructive"],"rule_set_version":"mcp-policy-v1"})");
+        EXPECT_EQ(error.details().dump(),
+                  R"({"missing_flags":["allow_destructive"],"rule_set_version":"mcp-policy-v1"})");
     }
     EXPECT_TRUE(RuleRepository(db.store()).getAllRules(uid).isEmpty());
     EXPECT_TRUE(published.empty());
@@ -202,7 +204,8 @@ TEST_F(RuleToolOperationsTest, UnattendedRulesWithHighRiskStepsNeedTheirConfirma
     EXPECT_EQ(refusalOf(tools.updateRule(rename, {})), "");
 
     // A disabled rule may hold them; switching it on is judged like a create.
-    RuleCreateInput off = input("later", {inbox}, R"([{"type":"copy","destination":"/x","conflict_strategy":"overwrite"}])");
+    RuleCreateInput off =
+        input("later", {inbox}, R"([{"type":"copy","destination":"/x","conflict_strategy":"overwrite"}])");
     off.enabled = false;
     const QString later = uuidOf(create(off));
     EXPECT_EQ(refusalOf(tools.toggleRule(true, later, {})), denied);
@@ -231,7 +234,8 @@ TEST_F(RuleToolOperationsTest, ToggleValidatesASwitchOnAndMovesTheRuleFirst) {
     const ToolJson refused = test::awaitTask(tools.toggleRule(true, uuid, {}));
     EXPECT_EQ(refused["status"], "validation_failed");
     EXPECT_EQ(refused["message"], ("Source directory does not exist: " + missing).toStdString());
-    EXPECT_EQ(refused["data"].dump(), QString(R"({"uuid":"%1","name":"Tidy","enabled":false})").arg(uuid).toStdString());
+    EXPECT_EQ(refused["data"].dump(),
+              QString(R"({"uuid":"%1","name":"Tidy","enabled":false})").arg(uuid).toStdString());
     EXPECT_EQ(stored(uuid).priority, 1);
     EXPECT_TRUE(published.empty());
 
@@ -255,7 +259,11 @@ TEST_F(RuleToolOperationsTest, ToggleValidatesASwitchOnAndMovesTheRuleFirst) {
         {{}, ext, R"([{"type":"delete"}])", "n", "Source directory is required"},
         {{inbox}, "[]", R"([{"type":"delete"}])", "n", "At least one condition is required"},
         {{inbox}, ext, "[]", "n", "At least one action is required"},
-        {{inbox}, ext, R"([{"type":"copy","destination":""}])", "n", "Move/copy action requires a destination path"},
+        {{inbox},
+         ext,
+         R"([{"type":"copy","destination":""}])",
+         "n",
+         "Move/copy action requires a destination path"},
         {{inbox}, ext, R"([{"type":"rename"}])", "n", "Rename action requires a name template"},
         {{inbox}, ext, R"([{"type":"createDir"}])", "", "Rule name is required"},
     };
@@ -314,7 +322,8 @@ TEST_F(RuleToolOperationsTest, LookupsReachOnlyTheUsersLiveAutomaticRules) {
     EXPECT_TRUE(db.getWatchdogRules(uid).value(0).isEnabled);
 
     // A delete needs --confirm before anything is read, then soft-deletes and stops the watch.
-    EXPECT_EQ(refusalOf(tools.deleteRule("unknown", {})), "403 DELETE_CONFIRM_REQUIRED Delete requires --confirm");
+    EXPECT_EQ(refusalOf(tools.deleteRule("unknown", {})),
+              "403 DELETE_CONFIRM_REQUIRED Delete requires --confirm");
     EXPECT_TRUE(QTest::qWaitFor([&] { return monitor.isWatching(inbox); }, kWaitMs));
     published.clear();
     const ToolJson deleted = test::awaitTask(tools.deleteRule(mine, confirmed()));

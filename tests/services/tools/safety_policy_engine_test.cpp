@@ -100,7 +100,10 @@ TEST_F(SafetyPolicyEngineTest, EachGuardedStepIsDeniedWithoutItsFlagsAndAllowedW
          {"allow_destructive", "allow_permanent_delete"},
          {"destructive-action-confirmation=triggered", "permanent-delete-confirmation=triggered"},
          {"destructive-action-confirmation=acknowledged", "permanent-delete-confirmation=acknowledged"}},
-        {"attributes", readOnly, {"allow_destructive"}, {"destructive-action-confirmation=triggered"},
+        {"attributes",
+         readOnly,
+         {"allow_destructive"},
+         {"destructive-action-confirmation=triggered"},
          {"destructive-action-confirmation=acknowledged"}},
     };
     for (const Case &c : cases) {
@@ -142,7 +145,8 @@ TEST_F(SafetyPolicyEngineTest, RecycleFallbackOnlyChangesTheReviewAndWarnsOnceAn
     EXPECT_EQ(twice.matchedRules.back().summary, "Recycle failure fallback to permanent delete is allowed.");
     EXPECT_EQ(twice.warnings.size(), 1);
 
-    const McpPolicyEvaluation denied = engine.evaluate(Flags::none(), {deletion("recycle"), deletion("recycle")}, "ws");
+    const McpPolicyEvaluation denied =
+        engine.evaluate(Flags::none(), {deletion("recycle"), deletion("recycle")}, "ws");
     EXPECT_EQ(denied.requiredFlags, QStringList{"allow_destructive"});
     EXPECT_EQ(denied.operations.size(), 2u);
 }
@@ -156,7 +160,8 @@ TEST_F(SafetyPolicyEngineTest, AssertExecutableRaisesTheReasonWithThePolicyFirst
     } catch (const McpToolException &error) {
         EXPECT_EQ(error.statusCode(), 403);
         EXPECT_EQ(error.code(), "Err_PolicyDenied");
-        EXPECT_EQ(error.message(), "This request contains high-risk actions and requires explicit confirmation to proceed.");
+        EXPECT_EQ(error.message(),
+                  "This request contains high-risk actions and requires explicit confirmation to proceed.");
         std::vector<std::string> keys;
         for (const auto &[key, value] : error.details().items()) {
             keys.push_back(key);
@@ -219,7 +224,8 @@ TEST_F(SafetyPolicyEngineTest, KeepsTheNewest128RelocationsAndOnlyMovesAndRename
     EXPECT_EQ(engine.relocationCount(), 0);
 
     for (int i = 0; i < SafetyPolicyEngine::kMaxRelocationRecords + 1; ++i) {
-        engine.recordExecution({step("moveFile", QString("/in/%1").arg(i), QString("/out/%1").arg(i))}, "r", "ws");
+        engine.recordExecution({step("moveFile", QString("/in/%1").arg(i), QString("/out/%1").arg(i))}, "r",
+                               "ws");
     }
     EXPECT_EQ(engine.relocationCount(), SafetyPolicyEngine::kMaxRelocationRecords);
     EXPECT_FALSE(engine.hasRelocation("ws", "/in/0", "/out/0"));

@@ -88,8 +88,8 @@ TEST(ToolRecordForms, UnknownTypeWordsAreRefusedWhileOtherWordsFallBack) {
 }
 
 TEST(ToolRecordForms, ActionInputsKeepTheirFieldsAndParamsText) {
-    const ActionItem rename =
-        ToolService::_parseActionItem(ToolJson::parse(R"({"type":"rename","params":{"template":"{Date}_{FileName}"}})"));
+    const ActionItem rename = ToolService::_parseActionItem(
+        ToolJson::parse(R"({"type":"rename","params":{"template":"{Date}_{FileName}"}})"));
     EXPECT_EQ(rename.type, ActionType::renameFile);
     EXPECT_EQ(rename.renameTemplate, std::nullopt);
     EXPECT_EQ(rename.conflictStrategy, ConflictResolution::rename);
@@ -112,12 +112,13 @@ TEST(ToolRecordForms, LabelsAndSummariesOfEveryActionType) {
     const ToolJson none = nullptr;
     const std::vector<Case> cases = {
         {action(ActionType::copyFile, "/dest", ToolJson{{"subPath", " "}}), "Copy to...", "Copy to: /dest"},
-        {action(ActionType::moveFile, std::nullopt, ToolJson{{"target", "/t"}, {"subPath", "{Year} "}}), "Move to...",
-         "Move to: /t/{Year} "},
+        {action(ActionType::moveFile, std::nullopt, ToolJson{{"target", "/t"}, {"subPath", "{Year} "}}),
+         "Move to...", "Move to: /t/{Year} "},
         {action(ActionType::moveFile, std::nullopt, none), "Move to...", "Move to: Unspecified"},
         {action(ActionType::deleteFile, std::nullopt, ToolJson{{"mode", "permanent"}}), "Delete file",
          "Delete mode: Permanently delete"},
-        {action(ActionType::deleteFile, std::nullopt, none), "Delete file", "Delete mode: Move to recycle bin"},
+        {action(ActionType::deleteFile, std::nullopt, none), "Delete file",
+         "Delete mode: Move to recycle bin"},
         {action(ActionType::createDir, std::nullopt, ToolJson{{"basePath", "/base"}, {"folderName", "new"}}),
          "Create folder", "Create directory: /base/new"},
         {action(ActionType::createDir, std::nullopt, ToolJson{{"folderName", " "}}), "Create folder",
@@ -127,18 +128,21 @@ TEST(ToolRecordForms, LabelsAndSummariesOfEveryActionType) {
         {action(ActionType::renameFile, std::nullopt, none), "Rename", "New filename: [original filename]"},
         {action(ActionType::unzip, "/x", ToolJson{{"targetMode", "custom"}, {"postAction", "delete"}}),
          "Extract archive", "Extract to: /x; Post: Delete original archive"},
-        {action(ActionType::unzip, "/x", none), "Extract archive", "Extract to: Current folder; Post: Keep original archive"},
-        {action(ActionType::compress, std::nullopt, ToolJson{{"format", "7z"}, {"cleanup", true}}), "Compress archive",
-         "Compress to: 7Z, delete original after success"},
+        {action(ActionType::unzip, "/x", none), "Extract archive",
+         "Extract to: Current folder; Post: Keep original archive"},
+        {action(ActionType::compress, std::nullopt, ToolJson{{"format", "7z"}, {"cleanup", true}}),
+         "Compress archive", "Compress to: 7Z, delete original after success"},
         {action(ActionType::compress, std::nullopt, ToolJson{{"cleanup", "true"}}), "Compress archive",
          "Compress to: ZIP"},
         {action(ActionType::vacuumDir, std::nullopt, none), "[Deprecated] Clean empty dirs",
          "[Deprecated] Clean empty dirs"},
         {action(ActionType::forceRemoveReadOnly, std::nullopt, none), "Remove read-only",
          "Remove file read-only attribute"},
-        {action(ActionType::modifyFileAttributes, std::nullopt, ToolJson{{"readOnly", "add"}, {"hidden", "remove"}}),
+        {action(ActionType::modifyFileAttributes, std::nullopt,
+                ToolJson{{"readOnly", "add"}, {"hidden", "remove"}}),
          "Modify file attributes", "Modify attributes: ReadOnly:Add, Hidden:Remove"},
-        {action(ActionType::modifyFileAttributes, std::nullopt, ToolJson{{"readOnly", "ignore"}, {"hidden", "ignore"}}),
+        {action(ActionType::modifyFileAttributes, std::nullopt,
+                ToolJson{{"readOnly", "ignore"}, {"hidden", "ignore"}}),
          "Modify file attributes", "Modify file attributes"},
         {action(ActionType::intercept, std::nullopt, none), "intercept", "intercept"},
     };
@@ -157,9 +161,10 @@ TEST(ToolRecordForms, ActionOutputMarksTheStepsThatEndTheChain) {
     EXPECT_EQ(copy["index"], 2);
     EXPECT_FALSE(copy["is_terminal"]);
 
-    const ToolJson move = ToolService::_serializeAction(0, action(ActionType::moveFile, "/d", ToolJson{{"b", 1}, {"a", 2}}, "x"));
-    EXPECT_EQ(keysOf(move), (std::vector<std::string>{"index", "type", "label", "summary", "is_terminal", "destination",
-                                                      "rename_template", "params"}));
+    const ToolJson move = ToolService::_serializeAction(
+        0, action(ActionType::moveFile, "/d", ToolJson{{"b", 1}, {"a", 2}}, "x"));
+    EXPECT_EQ(keysOf(move), (std::vector<std::string>{"index", "type", "label", "summary", "is_terminal",
+                                                      "destination", "rename_template", "params"}));
     EXPECT_EQ(move["params"].dump(), R"({"b":1,"a":2})");
 
     struct Case {
@@ -187,20 +192,22 @@ TEST(ToolRecordForms, RuleFormsWriteTheirKeysInOrderWithUtcTimes) {
     rule.triggerMode = "";
     rule.sourceDirs = {"/in"};
     rule.triggers = {RuleTriggerType::onModified};
-    rule.conditions = {ConditionItem{ConditionType::extensionFilter, ConditionOperator::contains, "pdf", std::nullopt}};
+    rule.conditions = {
+        ConditionItem{ConditionType::extensionFilter, ConditionOperator::contains, "pdf", std::nullopt}};
     rule.actions = {action(ActionType::moveFile, "/out", nullptr)};
 
     const ToolJson summary = ToolService::_serializeRule(rule);
-    EXPECT_EQ(keysOf(summary), (std::vector<std::string>{"uuid", "name", "priority", "is_enabled", "match_mode",
-                                                         "trigger_mode", "action_count", "condition_count", "actions"}));
+    EXPECT_EQ(keysOf(summary),
+              (std::vector<std::string>{"uuid", "name", "priority", "is_enabled", "match_mode",
+                                        "trigger_mode", "action_count", "condition_count", "actions"}));
     EXPECT_EQ(summary["trigger_mode"], "event");
     EXPECT_EQ(summary["match_mode"], "all");
 
     const ToolJson detail = ToolService::_serializeRuleDetail(rule);
     std::vector<std::string> expected = keysOf(summary);
     for (const char *key : {"description", "source_dirs", "source_dirs_meta", "triggers", "conditions_json",
-                            "conditions", "is_system_rule", "is_deleted", "debounce_seconds", "schedule_config",
-                            "created_at", "updated_at"}) {
+                            "conditions", "is_system_rule", "is_deleted", "debounce_seconds",
+                            "schedule_config", "created_at", "updated_at"}) {
         expected.emplace_back(key);
     }
     EXPECT_EQ(keysOf(detail), expected);
@@ -208,25 +215,29 @@ TEST(ToolRecordForms, RuleFormsWriteTheirKeysInOrderWithUtcTimes) {
     EXPECT_TRUE(detail["source_dirs_meta"].is_null());
     EXPECT_EQ(detail["triggers"].dump(), R"(["onModified"])");
     EXPECT_EQ(detail["conditions_json"], "[]");
-    EXPECT_EQ(detail["conditions"].dump(), R"([{"type":"extensionFilter","op":"contains","value":"pdf","label":""}])");
+    EXPECT_EQ(detail["conditions"].dump(),
+              R"([{"type":"extensionFilter","op":"contains","value":"pdf","label":""}])");
     EXPECT_TRUE(QString::fromStdString(detail["updated_at"]).endsWith('Z'));
 }
 
 TEST(ToolRecordForms, EnvelopeAndLogFormsKeepTheirKeyOrder) {
-    const ToolJson envelope = ToolService::_envelope("req", "rules.get", "success", std::nullopt, ToolJson::object());
-    EXPECT_EQ(keysOf(envelope), (std::vector<std::string>{"request_id", "tool_id", "status", "data", "timestamp"}));
+    const ToolJson envelope =
+        ToolService::_envelope("req", "rules.get", "success", std::nullopt, ToolJson::object());
+    EXPECT_EQ(keysOf(envelope),
+              (std::vector<std::string>{"request_id", "tool_id", "status", "data", "timestamp"}));
     const QString stamp = QString::fromStdString(envelope["timestamp"]);
     EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3,6}Z$)").match(stamp).hasMatch());
-    EXPECT_EQ(keysOf(ToolService::_envelope("req", "rules.delete", "deleted", QString("Gone."), ToolJson::object())),
+    EXPECT_EQ(keysOf(ToolService::_envelope("req", "rules.delete", "deleted", QString("Gone."),
+                                            ToolJson::object())),
               (std::vector<std::string>{"request_id", "tool_id", "status", "message", "data", "timestamp"}));
 
     OperationLog log;
     log.id = 7;
     log.sourcePath = "/a";
     const ToolJson json = ToolService::_serializeLog(log);
-    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"id", "uid", "timestamp", "rule_name", "rule_uuid", "action_type",
-                                                      "source_path", "target_path", "success", "error_message",
-                                                      "message", "undo_meta"}));
+    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"id", "uid", "timestamp", "rule_name", "rule_uuid",
+                                                      "action_type", "source_path", "target_path", "success",
+                                                      "error_message", "message", "undo_meta"}));
     EXPECT_TRUE(json["uid"].is_null());
     EXPECT_TRUE(json["target_path"].is_null());
 }
