@@ -1,3 +1,4 @@
+#include "app/api_client_startup.h"
 #include "core/app_info.h"
 #include "core/app_logger.h"
 #include "core/error_text.h"
@@ -46,6 +47,7 @@ QCoro::Task<void> startWindowMode() {
         logger->info("main", "AppInfo: " + info.appName + " " + info.version + " (" + info.buildNumber + ")");
     }
     openDatabase(logger);
+    co_await initializeApiClient(logger);
 }
 
 } // namespace
