@@ -47,6 +47,7 @@ public:
     QCoro::Task<ApiResponse> get(QString path, QUrlQuery queryParameters = {});
     QCoro::Task<ApiResponse> post(QString path, std::optional<ApiBody> data = std::nullopt,
                                   ApiRequestOptions options = {});
+    // DELETE ("delete" itself is a C++ keyword).
     QCoro::Task<ApiResponse> delete_(QString path);
 
     QCoro::Task<void> saveTokens(QString accessToken, QString refreshToken, QDateTime expiresAt);

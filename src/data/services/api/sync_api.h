@@ -24,6 +24,7 @@ public:
     QCoro::Task<void> upload(QString dataType, QString id, nlohmann::ordered_json payload);
     // Each item {"id", "payload"}.
     QCoro::Task<UploadBatchResult> uploadBatch(QString dataType, nlohmann::ordered_json items);
+    // POST "/sync/delete/<id>" without a body ("delete" itself is a C++ keyword).
     QCoro::Task<void> delete_(QString id);
 
 private:
