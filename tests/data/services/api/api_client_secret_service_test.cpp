@@ -8,6 +8,11 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace quillmarsh;
 using localcloud::PathFault;
@@ -49,12 +54,57 @@ protected:
     }
 };
 
+// A loopback port whose accept queue is full: the kernel drops further connection attempts,
+// so a connection there is never established.
+class FullListener {
+public:
+    FullListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&address), length);
+        ::listen(fd_, 0);
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            auto *filler = new QTcpSocket(&owner_);
+            filler->connectToHost(QHostAddress::LocalHost, port_);
+            filler->waitForConnected(200);
+        }
+    }
+    ~FullListener() { ::close(fd_); }
+    quint16 port() const { return port_; }
+
+private:
+    int fd_;
+    quint16 port_;
+    QObject owner_;
+};
+
 TEST(ApiClientState, RaisesTheStateErrorBeforeInitialize) {
     try {
         ApiClient::instance();
         FAIL();
     } catch (const StateError &error) {
         EXPECT_EQ(error.message(), "ApiClient 未初始化，请先调用 initialize()");
+    }
+}
+
+TEST(ApiClientState, AServerThatIsNeverReachedFailsWithTheConnectionTimeout) {
+    QCoro::waitFor(AppInfo::init());
+    const FullListener listener;
+    ApiClientSettings settings{QStringLiteral("http://127.0.0.1:%1/api/v1").arg(listener.port()), RequestTimeouts{}};
+    settings.timeouts.connect = std::chrono::milliseconds(300);
+    settings.timeouts.receive = std::chrono::milliseconds(300);
+    test::awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), settings));
+    try {
+        test::awaitTask(ApiClient::instance().get(QStringLiteral("/system/version")));
+        FAIL() << "the request was answered";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.kind(), ApiErrorKind::connectionTimeout) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("timeout"));
     }
 }
 
