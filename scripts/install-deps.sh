@@ -19,6 +19,8 @@ packages=(
     7zip
     # reads the desktop trash in tests, as a file manager would
     trash-cli
+    # the local stand-in of the cloud service
+    qt6-httpserver-dev
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "app/api_client_startup.h"
 #include "app/composition_root.h"
 #include "core/app_info.h"
 #include "core/app_logger.h"
@@ -50,6 +51,7 @@ QCoro::Task<void> startWindowMode(std::unique_ptr<CompositionRoot> &services) {
         logger->info("main", "AppInfo: " + info.appName + " " + info.version + " (" + info.buildNumber + ")");
     }
     services = buildServices(logger);
+    co_await initializeApiClient(logger);
     if (services) {
         services->start(RunMode::window);
     }

@@ -31,7 +31,7 @@ void logFailure(const QString &what, const std::exception &failure) {
 
 QCoro::Task<QString> DeviceInfoHelper::getDeviceId() {
     if (heldDeviceId) {
-        co_return *heldDeviceId;
+        co_return QString(*heldDeviceId);
     }
     const QString key = QStringLiteral("device_id");
     try {
@@ -50,12 +50,12 @@ QCoro::Task<QString> DeviceInfoHelper::getDeviceId() {
 
 QCoro::Task<QString> DeviceInfoHelper::getDeviceName() {
     if (heldDeviceName) {
-        co_return *heldDeviceName;
+        co_return QString(*heldDeviceName);
     }
     try {
         heldDeviceName =
             platform::hostName() + " (" + platform::kPlatformWord + " " + platform::osVersionText() + ")";
-        co_return *heldDeviceName;
+        co_return QString(*heldDeviceName);
     } catch (const std::exception &failure) {
         logFailure(QStringLiteral("获取设备名称失败"), failure);
     }

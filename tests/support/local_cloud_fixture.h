@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/app_info.h"
+#include "core/app_logger.h"
+#include "data/services/api/api_client.h"
+#include "local_cloud_server.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quillmarsh::test {
+
+// A stand-in of the cloud on a free loopback port with its own state, and the API client
+// pointed at it (over the secure store of the test's private keyring).
+class LocalCloudFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QCoro::waitFor(AppLogger::init());
+        QCoro::waitFor(AppInfo::init());
+        localcloud::LocalCloudOptions options;
+        options.dataFolder = folder.file("cloud");
+        server = std::make_unique<localcloud::LocalCloudServer>(options);
+        ASSERT_NE(server->start(), 0);
+        ApiClientSettings settings{server->apiBaseUrl(), RequestTimeouts{}};
+        settings.timeouts.receive = std::chrono::seconds(5);
+        awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), settings));
+        awaitTask(ApiClient::instance().clearTokens());
+    }
+
+    // Requests the stand-in received on the path, in order.
+    std::vector<localcloud::ReceivedRequest> requestsTo(const QString &path) const {
+        std::vector<localcloud::ReceivedRequest> found;
+        for (const localcloud::ReceivedRequest &request : server->receivedRequests()) {
+            if (request.path == path) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+
+    // Signs in through the stand-in's page as a browser would and answers the redirect.
+    QUrl signInThroughPage(const QString &name, const QString &state = QStringLiteral("quillmarsh_1")) {
+        QNetworkAccessManager browser;
+        QUrlQuery fields;
+        fields.addQueryItem(QStringLiteral("redirect_uri"), server->apiBaseUrl() + "/auth/wechat/callback");
+        fields.addQueryItem(QStringLiteral("state"), state);
+        fields.addQueryItem(QStringLiteral("name"), name);
+        QNetworkRequest request(QUrl(server->baseUrl() + "/connect/qrconnect"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(30000);
+        std::unique_ptr<QNetworkReply> reply(browser.post(request, fields.toString(QUrl::FullyEncoded).toUtf8()));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        return QUrl(QString::fromUtf8(reply->rawHeader("Location")));
+    }
+
+    // The code of a fresh sign-in as the named account.
+    QString signInCode(const QString &name) {
+        return QUrlQuery(signInThroughPage(name)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    }
+
+    QString logText() const {
+        return QString::fromUtf8(readFile(AppLogger::instance()->currentLogFile()));
+    }
+
+    TempFolder folder;
+    std::unique_ptr<localcloud::LocalCloudServer> server;
+};
+
+} // namespace quillmarsh::test
