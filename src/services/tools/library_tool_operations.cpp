@@ -1,5 +1,5 @@
 #include "core/user_context.h"
-#include "data/services/database_service.h"
+#include "data/repositories/library_repository.h"
 #include "services/recent_paths_service.h"
 #include "services/tools/library_item_lookup.h"
 #include "services/tools/tool_json_text.h"
@@ -125,7 +125,7 @@ struct LibraryFamily {
     }
 };
 
-LibraryFamily conditionTemplates(DatabaseService &db) {
+LibraryFamily conditionTemplates(LibraryRepository &db) {
     return {"resources.condition_templates",
             "templates",
             "Condition template",
@@ -135,7 +135,7 @@ LibraryFamily conditionTemplates(DatabaseService &db) {
             QStringLiteral("Condition template not found.")};
 }
 
-LibraryFamily actionTemplates(DatabaseService &db) {
+LibraryFamily actionTemplates(LibraryRepository &db) {
     return {"resources.action_templates",
             "templates",
             "Action template",
@@ -145,7 +145,7 @@ LibraryFamily actionTemplates(DatabaseService &db) {
             QStringLiteral("Action template not found.")};
 }
 
-LibraryFamily fileTypeGroups(DatabaseService &db) {
+LibraryFamily fileTypeGroups(LibraryRepository &db) {
     return {"resources.file_type_groups",
             "groups",
             "File type group",
@@ -160,11 +160,11 @@ LibraryFamily fileTypeGroups(DatabaseService &db) {
 // Condition templates.
 
 QCoro::Task<ToolJson> ToolService::listConditionTemplates() {
-    co_return conditionTemplates(parts_.database).listAnswer();
+    co_return conditionTemplates(library_).listAnswer();
 }
 
 QCoro::Task<ToolJson> ToolService::getConditionTemplate(QString uuid) {
-    co_return conditionTemplates(parts_.database).getAnswer(uuid);
+    co_return conditionTemplates(library_).getAnswer(uuid);
 }
 
 QCoro::Task<ToolJson> ToolService::createConditionTemplate(QString conditionsJson,
@@ -175,14 +175,14 @@ QCoro::Task<ToolJson> ToolService::createConditionTemplate(QString conditionsJso
     item.conditionsJson = conditionsJson;
     item.matchMode = matchModeOfLogic(logic);
     item.description = description.value_or(QString());
-    parts_.database.saveConditionTemplate(item);
-    co_return conditionTemplates(parts_.database)
+    library_.saveConditionTemplate(item);
+    co_return conditionTemplates(library_)
         .changeAnswer(requestId, "create", "created", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpdate update) {
     const QString requestId = _newUuid();
-    const LibraryFamily family = conditionTemplates(parts_.database);
+    const LibraryFamily family = conditionTemplates(library_);
     Rule item = family.require(update.uuid);
     if (update.name) {
         item.name = *update.name;
@@ -196,28 +196,28 @@ QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpda
     if (update.description) {
         item.description = *update.description;
     }
-    parts_.database.saveConditionTemplate(item);
+    library_.saveConditionTemplate(item);
     co_return family.changeAnswer(requestId, "update", "updated", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::deleteConditionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const LibraryFamily family = conditionTemplates(parts_.database);
+    const LibraryFamily family = conditionTemplates(library_);
     Rule item = family.require(uuid);
     item.isDeleted = true;
-    parts_.database.saveConditionTemplate(item);
+    library_.saveConditionTemplate(item);
     co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
 }
 
 // Action templates.
 
 QCoro::Task<ToolJson> ToolService::listActionTemplates() {
-    co_return actionTemplates(parts_.database).listAnswer();
+    co_return actionTemplates(library_).listAnswer();
 }
 
 QCoro::Task<ToolJson> ToolService::getActionTemplate(QString uuid) {
-    co_return actionTemplates(parts_.database).getAnswer(uuid);
+    co_return actionTemplates(library_).getAnswer(uuid);
 }
 
 QCoro::Task<ToolJson> ToolService::createActionTemplate(ToolJson actions, std::optional<QString> description,
@@ -226,8 +226,8 @@ QCoro::Task<ToolJson> ToolService::createActionTemplate(ToolJson actions, std::o
     Rule item = newItem(RuleKind::actionTemplate, name);
     item.actions = _parseActionList(actions);
     item.description = description.value_or(QString());
-    parts_.database.saveActionTemplate(item);
-    co_return actionTemplates(parts_.database)
+    library_.saveActionTemplate(item);
+    co_return actionTemplates(library_)
         .changeAnswer(requestId, "create", "created", item.name, uuidAndName(item));
 }
 
@@ -235,7 +235,7 @@ QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optio
                                                         std::optional<QString> description,
                                                         std::optional<QString> name) {
     const QString requestId = _newUuid();
-    const LibraryFamily family = actionTemplates(parts_.database);
+    const LibraryFamily family = actionTemplates(library_);
     Rule item = family.require(uuid);
     if (name) {
         item.name = *name;
@@ -246,43 +246,43 @@ QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optio
     if (description) {
         item.description = *description;
     }
-    parts_.database.saveActionTemplate(item);
+    library_.saveActionTemplate(item);
     co_return family.changeAnswer(requestId, "update", "updated", item.name, uuidAndName(item));
 }
 
 QCoro::Task<ToolJson> ToolService::deleteActionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const LibraryFamily family = actionTemplates(parts_.database);
+    const LibraryFamily family = actionTemplates(library_);
     Rule item = family.require(uuid);
     item.isDeleted = true;
-    parts_.database.saveActionTemplate(item);
+    library_.saveActionTemplate(item);
     co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
 }
 
 // File type groups.
 
 QCoro::Task<ToolJson> ToolService::listFileTypeGroups() {
-    co_return fileTypeGroups(parts_.database).listAnswer();
+    co_return fileTypeGroups(library_).listAnswer();
 }
 
 QCoro::Task<ToolJson> ToolService::getFileTypeGroup(QString uuid) {
-    co_return fileTypeGroups(parts_.database).getAnswer(uuid);
+    co_return fileTypeGroups(library_).getAnswer(uuid);
 }
 
 QCoro::Task<ToolJson> ToolService::createFileTypeGroup(QStringList extensions, QString name) {
     const QString requestId = _newUuid();
     Rule item = newItem(RuleKind::fileTypeGroup, name);
     item.extensions = extensions;
-    parts_.database.saveCustomFileTypeGroup(item);
-    co_return fileTypeGroups(parts_.database)
+    library_.saveCustomFileTypeGroup(item);
+    co_return fileTypeGroups(library_)
         .changeAnswer(requestId, "create", "created", item.name, fileTypeGroupForm(item));
 }
 
 QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::optional<QStringList> extensions,
                                                        std::optional<QString> name) {
     const QString requestId = _newUuid();
-    const LibraryFamily family = fileTypeGroups(parts_.database);
+    const LibraryFamily family = fileTypeGroups(library_);
     Rule item = family.require(uuid);
     if (name) {
         item.name = *name;
@@ -290,16 +290,16 @@ QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::option
     if (extensions) {
         item.extensions = *extensions;
     }
-    parts_.database.saveCustomFileTypeGroup(item);
+    library_.saveCustomFileTypeGroup(item);
     co_return family.changeAnswer(requestId, "update", "updated", item.name, fileTypeGroupForm(item));
 }
 
 QCoro::Task<ToolJson> ToolService::deleteFileTypeGroup(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const LibraryFamily family = fileTypeGroups(parts_.database);
+    const LibraryFamily family = fileTypeGroups(library_);
     const Rule item = family.require(uuid);
-    parts_.database.deleteCustomFileTypeGroup(item.id);
+    library_.deleteCustomFileTypeGroup(item.id);
     co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
 }
 
@@ -308,7 +308,7 @@ QCoro::Task<ToolJson> ToolService::deleteFileTypeGroup(QString uuid, ToolGrants 
 QCoro::Task<ToolJson> ToolService::listCommonDirs() {
     const QString requestId = _newUuid();
     QStringList dirs;
-    for (const Rule &record : parts_.database.getRecentPaths(currentUid())) {
+    for (const Rule &record : library_.getRecentPaths(currentUid())) {
         dirs.append(record.sourceDirs.value(0));
     }
     ToolJson data = ToolJson::object();

@@ -4,6 +4,7 @@
 #include "data/models/condition_item.h"
 #include "data/models/operation_log.h"
 #include "data/models/rule.h"
+#include "data/repositories/library_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "services/tool_models/tool_records.h"
@@ -160,6 +161,7 @@ private:
     ToolServiceParts parts_;
     RuleRepository rules_;
     LogRepository logs_;
+    LibraryRepository library_;
 };
 
 } // namespace quillmarsh

@@ -1,5 +1,5 @@
 #include "core/user_context.h"
-#include "data/services/database_service.h"
+#include "data/repositories/library_repository.h"
 #include "services/tools/library_item_lookup.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
@@ -26,7 +26,7 @@ QString targetOf(const Rule &rule) {
 } // namespace
 
 Rule ToolService::_requireWatchdogRule(const QString &uuid, const QString &uid) {
-    return requireLibraryItem(parts_.database.getWatchdogRules(uid), uuid,
+    return requireLibraryItem(library_.getWatchdogRules(uid), uuid,
                               QStringLiteral("Err_WatchdogRuleNotFound"),
                               QStringLiteral("Watchdog rule not found."));
 }
@@ -47,7 +47,7 @@ void ToolService::_announceWatchdogChange(const QString &toolId, const QString &
 
 QCoro::Task<ToolJson> ToolService::listWatchdogRules() {
     const QString requestId = _newUuid();
-    const QList<Rule> rules = parts_.database.getWatchdogRules(UserContext::instance().uid());
+    const QList<Rule> rules = library_.getWatchdogRules(UserContext::instance().uid());
     ToolJson list = ToolJson::array();
     for (const Rule &rule : rules) {
         list.push_back(_serializeWatchdogRuleDetail(rule));
@@ -80,7 +80,7 @@ QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput in
     rule.description = input.description.value_or(QString());
     rule.name =
         rule.description->isEmpty() ? input.nature + QStringLiteral(": ") + input.target : *rule.description;
-    parts_.database.saveWatchdogRule(rule);
+    library_.saveWatchdogRule(rule);
     const QString toolId = QStringLiteral("watchdog.rules.create");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.created"),
                             QStringLiteral("Watchdog rule created: ") + input.target, requestId);
@@ -105,7 +105,7 @@ QCoro::Task<ToolJson> ToolService::updateWatchdogRule(WatchdogRuleUpdate update)
     if (update.description) {
         rule.description = *update.description;
     }
-    parts_.database.saveWatchdogRule(rule);
+    library_.saveWatchdogRule(rule);
     const QString toolId = QStringLiteral("watchdog.rules.update");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.updated"),
                             QStringLiteral("Watchdog rule updated: ") + targetOf(rule), requestId);
@@ -120,7 +120,7 @@ QCoro::Task<ToolJson> ToolService::deleteWatchdogRule(QString uuid, ToolGrants g
     const QString requestId = _newUuid();
     const Rule rule = _requireWatchdogRule(uuid, UserContext::instance().uid());
     _requireUserLevel(rule, QStringLiteral("deleted"));
-    parts_.database.deleteWatchdogRule(rule.id);
+    library_.deleteWatchdogRule(rule.id);
     const QString toolId = QStringLiteral("watchdog.rules.delete");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.deleted"),
                             QStringLiteral("Watchdog rule deleted: ") + targetOf(rule), requestId);
@@ -138,7 +138,7 @@ QCoro::Task<ToolJson> ToolService::toggleWatchdogRule(bool enabled, QString uuid
     Rule rule = _requireWatchdogRule(uuid, UserContext::instance().uid());
     _requireUserLevel(rule, QStringLiteral("toggled"));
     rule.isEnabled = enabled;
-    parts_.database.saveWatchdogRule(rule);
+    library_.saveWatchdogRule(rule);
     const QString toolId = QStringLiteral("watchdog.rules.toggle");
     const QString message = QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) + u' ' +
                             tool_text::enabledWord(enabled) + u'.';

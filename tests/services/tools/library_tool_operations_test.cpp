@@ -1,5 +1,7 @@
 #include "tool_service_fixture.h"
 
+#include "data/repositories/library_repository.h"
+
 #include <QThread>
 
 using namespace quillmarsh;
@@ -127,7 +129,7 @@ TEST_F(LibraryToolOperationsTest, UserProtectionRulesChangeAndAnnounceTheirChang
                   .arg(QString::fromStdString(detail["uuid"]), files.path(), uid)
                   .toStdString());
     const QString uuid = QString::fromStdString(detail["uuid"]);
-    const Rule stored = db.getWatchdogRules(uid).last();
+    const Rule stored = LibraryRepository(db.store()).getWatchdogRules(uid).last();
     EXPECT_EQ(stored.name, "allow: " + files.path());
 
     // The protection check takes the new rule at its next load.

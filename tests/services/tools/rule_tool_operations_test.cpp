@@ -1,5 +1,6 @@
 #include "tool_service_fixture.h"
 
+#include "data/repositories/library_repository.h"
 #include "data/repositories/rule_repository.h"
 
 #include <QTest>
@@ -306,7 +307,7 @@ TEST_F(RuleToolOperationsTest, LookupsReachOnlyTheUsersLiveAutomaticRules) {
     protection.uuid = "protection-" + uid;
     protection.uid = uid;
     protection.target = inbox;
-    db.saveWatchdogRule(protection);
+    LibraryRepository(db.store()).saveWatchdogRule(protection);
     Rule foreign;
     foreign.uuid = "foreign-" + uid;
     foreign.uid = "someone-else";
@@ -319,7 +320,7 @@ TEST_F(RuleToolOperationsTest, LookupsReachOnlyTheUsersLiveAutomaticRules) {
         EXPECT_EQ(refusalOf(tools.updateRule(update(uuid), {})), notFound);
         EXPECT_EQ(refusalOf(tools.deleteRule(uuid, confirmed())), notFound);
     }
-    EXPECT_TRUE(db.getWatchdogRules(uid).value(0).isEnabled);
+    EXPECT_TRUE(LibraryRepository(db.store()).getWatchdogRules(uid).value(0).isEnabled);
 
     // A delete needs --confirm before anything is read, then soft-deletes and stops the watch.
     EXPECT_EQ(refusalOf(tools.deleteRule("unknown", {})),
