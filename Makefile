@@ -16,6 +16,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	@echo "Quillmarsh runs without a window and serves the command line until stopped (Ctrl+C)."
 	@$(BUILD_DIR)/Quillmarsh
 
 test: build
