@@ -56,7 +56,8 @@ WindowProcess &window() {
 void BM_CliRoundTrip(benchmark::State &state) {
     window();
     for (auto _ : state) {
-        const QByteArray out = WindowProcess::run(QStringLiteral(QUILLMARSH_HOST_EXE), {QStringLiteral("launch")});
+        const QByteArray out =
+            WindowProcess::run(QStringLiteral(QUILLMARSH_HOST_EXE), {QStringLiteral("launch")});
         if (!out.contains("already_running")) {
             state.SkipWithError("the window process did not answer");
             break;

@@ -49,7 +49,8 @@ int AppLibrary::run(const std::string &libraryPath, const std::string &programNa
         return 1;
     }
     // Through the generic function pointer type, which any function pointer may be cast to.
-    auto entry = reinterpret_cast<EntryFunction>(reinterpret_cast<void (*)()>(GetProcAddress(handle, kEntrySymbol)));
+    auto entry =
+        reinterpret_cast<EntryFunction>(reinterpret_cast<void (*)()>(GetProcAddress(handle, kEntrySymbol)));
 #else
     void *handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

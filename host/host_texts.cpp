@@ -9,7 +9,9 @@ namespace host {
 std::string helpText(const std::string &executableName) {
     return "Quillmarsh - Intelligent File Organizer\n"
            "\n"
-           "Usage: " + executableName + " <command> [options]\n"
+           "Usage: " +
+           executableName +
+           " <command> [options]\n"
            "\n"
            "Commands:\n"
            "  launch              Start Quillmarsh GUI\n"
@@ -27,13 +29,16 @@ std::string helpText(const std::string &executableName) {
            "  --help              Show this help\n"
            "  --version           Show version\n"
            "\n"
-           "Run \"" + executableName + " <command> --help\" for subcommand details.\n"
+           "Run \"" +
+           executableName +
+           " <command> --help\" for subcommand details.\n"
            "\n"
            "NOTE: Most commands require Quillmarsh GUI to be running.\n";
 }
 
 std::string versionLine() {
-    return std::string("Quillmarsh v") + quillmarsh::build::kVersion + "+" + quillmarsh::build::kBuildNumber + "\n";
+    return std::string("Quillmarsh v") + quillmarsh::build::kVersion + "+" + quillmarsh::build::kBuildNumber +
+           "\n";
 }
 
 bool answerNativeOption(const std::vector<std::string> &arguments, const std::string &executableName) {

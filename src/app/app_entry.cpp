@@ -6,8 +6,8 @@
 #include "services/cli/cli_runner.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdio>

@@ -17,7 +17,9 @@ using namespace quillmarsh;
 
 namespace {
 
-bool running() { return test::awaitTask(CliIpcClient::isServerRunning()); }
+bool running() {
+    return test::awaitTask(CliIpcClient::isServerRunning());
+}
 
 // An environment without any display.
 QProcessEnvironment noDisplay() {
@@ -50,8 +52,10 @@ TEST(WindowMode, TheCommandLineNeedsNoDisplayAndTellsWhenNothingRuns) {
     ASSERT_FALSE(running());
     test::HostRun run = test::runHost({QStringLiteral("status")}, noDisplay());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, R"({"ok":true,"data":{"app_running":false,"app_version":"unknown","logged_in":false,"uid":null}})"
-                       "\n");
+    EXPECT_EQ(
+        run.out,
+        R"({"ok":true,"data":{"app_running":false,"app_version":"unknown","logged_in":false,"uid":null}})"
+        "\n");
     run = test::runHost({QStringLiteral("auto-rules"), QStringLiteral("list")}, noDisplay());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, R"({"ok":false,"error":{"code":"APP_NOT_RUNNING",)"
@@ -66,9 +70,14 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
         window.start(test::hostExecutable(), {});
         ASSERT_TRUE(test::waitUntil(running));
         QFile secret(CliIpcSecret::filePath());
-        EXPECT_EQ(secret.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        EXPECT_EQ(secret.permissions() &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                   0);
 
+        // Without a window yet there is nothing to show, and "gui.show" is still answered.
+        const cli_ipc::Json shown =
+            test::awaitTask(CliIpcClient::send(cli_ipc::Json::parse(R"({"command":"gui.show"})")));
+        EXPECT_EQ(shown.dump(), R"({"ok":true,"data":{"status":"shown"}})");
         const test::HostRun status = test::runHost({QStringLiteral("status")}, noDisplay());
         EXPECT_EQ(status.out, R"({"ok":false,"error":{"code":"NO_HANDLER","message":"Service not ready"}})"
                               "\n");

@@ -10,10 +10,12 @@
 
 namespace quillmarsh::test {
 
-QString hostExecutable() { return qEnvironmentVariable("QUILLMARSH_HOST_EXE"); }
+QString hostExecutable() {
+    return qEnvironmentVariable("QUILLMARSH_HOST_EXE");
+}
 
-HostRun runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-                   const QString &workingFolder) {
+HostRun runProgram(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &environment, const QString &workingFolder) {
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!workingFolder.isEmpty()) {

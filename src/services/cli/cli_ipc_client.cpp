@@ -5,8 +5,8 @@
 #include "services/cli/ipc_response_reader.h"
 #include "services/cli/json_completeness.h"
 
-#include <QDeadlineTimer>
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -21,7 +21,8 @@ Json notRunning() {
 }
 
 // Connected, or false as soon as the connection is refused or the time is up.
-QCoro::Task<bool> connectWithin(QTcpSocket &socket, const QHostAddress &address, std::chrono::milliseconds timeout) {
+QCoro::Task<bool> connectWithin(QTcpSocket &socket, const QHostAddress &address,
+                                std::chrono::milliseconds timeout) {
     const QDeadlineTimer deadline(timeout);
     socket.connectToHost(address, cli_ipc::kPort);
     while (socket.state() != QAbstractSocket::ConnectedState) {
@@ -86,7 +87,8 @@ QCoro::Task<bool> CliIpcClient::isServerRunning() {
 }
 
 bool CliIpcClient::_isJsonComplete(const QByteArray &buffer) {
-    if (checkUtf8(std::string_view(buffer.constData(), std::size_t(buffer.size()))).status != Utf8Status::valid) {
+    if (checkUtf8(std::string_view(buffer.constData(), std::size_t(buffer.size()))).status !=
+        Utf8Status::valid) {
         return false;
     }
     JsonCompletenessScanner scanner;

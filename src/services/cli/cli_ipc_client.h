@@ -23,7 +23,8 @@ public:
 
     // Sends the request with the run's secret as its last key (none when the secret file
     // cannot be read) and answers the window process's reply or a transport error.
-    static QCoro::Task<cli_ipc::Json> send(cli_ipc::Json request, std::chrono::milliseconds timeout = kDefaultTimeout);
+    static QCoro::Task<cli_ipc::Json> send(cli_ipc::Json request,
+                                           std::chrono::milliseconds timeout = kDefaultTimeout);
     // A ping with the 2 s time-out; true only when its "ok" is exactly true.
     static QCoro::Task<bool> isServerRunning();
 

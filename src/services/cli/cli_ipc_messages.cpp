@@ -12,7 +12,9 @@ Json errorResponse(const std::string &code, const std::string &message) {
     return response;
 }
 
-Json errorResponse(const std::string &code, const QString &message) { return errorResponse(code, toStd(message)); }
+Json errorResponse(const std::string &code, const QString &message) {
+    return errorResponse(code, toStd(message));
+}
 
 Json okResponse(Json data) {
     Json response = Json::object();
@@ -26,7 +28,9 @@ QByteArray encode(const Json &message) {
     return QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::string toStd(const QString &text) { return text.toStdString(); }
+std::string toStd(const QString &text) {
+    return text.toStdString();
+}
 
 Json parseObject(const QByteArray &bytes) {
     Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);

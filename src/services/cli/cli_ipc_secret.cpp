@@ -38,15 +38,16 @@ std::string CliIpcSecret::create() {
     const std::string secret = newSecret();
     // A temporary file is created readable and writable by its owner only.
     QTemporaryFile file(target + ".XXXXXX");
-    if (!file.open() || file.write(secret.data(), static_cast<qint64>(secret.size())) != qint64(secret.size()) ||
+    if (!file.open() ||
+        file.write(secret.data(), static_cast<qint64>(secret.size())) != qint64(secret.size()) ||
         !file.flush()) {
         throw PlainMessageError(QStringLiteral("Cannot write the IPC secret: %1").arg(file.errorString()));
     }
     std::error_code failure;
     std::filesystem::rename(file.fileName().toStdString(), target.toStdString(), failure);
     if (failure) {
-        throw PlainMessageError(
-            QStringLiteral("Cannot put the IPC secret in place: %1").arg(QString::fromStdString(failure.message())));
+        throw PlainMessageError(QStringLiteral("Cannot put the IPC secret in place: %1")
+                                    .arg(QString::fromStdString(failure.message())));
     }
     file.setAutoRemove(false);
     return secret;

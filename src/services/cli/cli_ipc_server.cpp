@@ -13,7 +13,9 @@ namespace quillmarsh {
 using cli_ipc::Json;
 using Kind = IpcRequestFramer::Outcome::Kind;
 
-void _ipcLog(const QString &message) { AppLogger::debug(QStringLiteral("CliIpc"), message); }
+void _ipcLog(const QString &message) {
+    AppLogger::debug(QStringLiteral("CliIpc"), message);
+}
 
 namespace {
 Json status(const char *value) {
@@ -32,9 +34,10 @@ std::string commandOf(const Json &request) {
 }
 } // namespace
 
-CliIpcServer::CliIpcServer(CommandHandler handler, ShowWindowCallback showWindow, std::chrono::milliseconds idleLimit,
-                           QObject *parent)
-    : QObject(parent), handler_(std::move(handler)), showWindow_(std::move(showWindow)), idleLimit_(idleLimit) {}
+CliIpcServer::CliIpcServer(CommandHandler handler, ShowWindowCallback showWindow,
+                           std::chrono::milliseconds idleLimit, QObject *parent)
+    : QObject(parent), handler_(std::move(handler)), showWindow_(std::move(showWindow)),
+      idleLimit_(idleLimit) {}
 
 QCoro::Task<void> CliIpcServer::start() {
     if (running_) {
@@ -105,7 +108,8 @@ void CliIpcServer::_tryProcessMessage(IpcConnection *connection, const QByteArra
 
 bool CliIpcServer::_authorised(Json &request) const {
     const auto found = request.find(cli_ipc::kSecretKey);
-    const std::string given = found != request.end() && found->is_string() ? found->get<std::string>() : std::string();
+    const std::string given =
+        found != request.end() && found->is_string() ? found->get<std::string>() : std::string();
     request.erase(cli_ipc::kSecretKey);
     return CliIpcSecret::matches(given, secret_);
 }

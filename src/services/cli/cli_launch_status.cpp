@@ -56,7 +56,8 @@ QCoro::Task<int> CliRunner::_handleLaunch() {
     }
     const QString failure = startWindowProcess();
     if (!failure.isEmpty()) {
-        co_return _outputResponse(cli_ipc::errorResponse("LAUNCH_FAILED", "Failed to start Quillmarsh: " + failure));
+        co_return _outputResponse(
+            cli_ipc::errorResponse("LAUNCH_FAILED", "Failed to start Quillmarsh: " + failure));
     }
     for (int attempt = 0; attempt < kLaunchPings; ++attempt) {
         co_await QCoro::sleepFor(kLaunchPause);

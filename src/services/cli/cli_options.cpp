@@ -20,7 +20,9 @@ void CliOptions::set(const QString &name, const QString &value) {
     }
 }
 
-bool CliOptions::has(const QString &name) const { return indexOf(name) >= 0; }
+bool CliOptions::has(const QString &name) const {
+    return indexOf(name) >= 0;
+}
 
 QString CliOptions::value(const QString &name) const {
     const qsizetype index = indexOf(name);

@@ -20,7 +20,9 @@ std::optional<Json> unknownSubcommand(const QString &subcommand) {
     return localError("UNKNOWN_COMMAND", "Unknown subcommand: " + subcommand);
 }
 
-std::optional<Json> missing(const QString &message) { return localError("INVALID_PARAMETER", message); }
+std::optional<Json> missing(const QString &message) {
+    return localError("INVALID_PARAMETER", message);
+}
 
 Json request(const char *commandWord, const QString &subcommand) {
     Json json = Json::object();
@@ -28,7 +30,9 @@ Json request(const char *commandWord, const QString &subcommand) {
     return json;
 }
 
-Json text(const CliOptions &options, const QString &name) { return options.value(name).toStdString(); }
+Json text(const CliOptions &options, const QString &name) {
+    return options.value(name).toStdString();
+}
 
 Json textOrNull(const CliOptions &options, const QString &name) {
     return options.has(name) ? text(options, name) : Json(nullptr);
@@ -42,7 +46,9 @@ qint64 number(const CliOptions &options, const QString &name, qint64 fallback) {
 }
 
 // A file or folder path: made absolute against the caller's working folder.
-Json localPath(const QString &path) { return CliRunner::_normalizePath(CliRunner::_absolutePath(path)).toStdString(); }
+Json localPath(const QString &path) {
+    return CliRunner::_normalizePath(CliRunner::_absolutePath(path)).toStdString();
+}
 
 // The window process checks the confirmation itself: a given --confirm grants all five flags.
 void addConfirmations(Json &json, const CliOptions &options) {
@@ -66,7 +72,8 @@ std::optional<Json> deleteRequest(const char *commandWord, const CliOptions &opt
 }
 
 // "list" and "show" of the library commands.
-std::optional<Json> listOrShow(const char *commandWord, const QString &subcommand, const CliOptions &options) {
+std::optional<Json> listOrShow(const char *commandWord, const QString &subcommand,
+                               const CliOptions &options) {
     Json json = request(commandWord, subcommand);
     if (subcommand == QLatin1String("show")) {
         if (!options.has(QStringLiteral("uuid"))) {
@@ -79,11 +86,13 @@ std::optional<Json> listOrShow(const char *commandWord, const QString &subcomman
 
 // How one option of a pass-through "update" is sent: under which key and with which value;
 // no key leaves it out.
-using UpdateKey = std::function<std::optional<std::pair<QString, Json>>(const QString &name, const QString &value)>;
+using UpdateKey =
+    std::function<std::optional<std::pair<QString, Json>>(const QString &name, const QString &value)>;
 
 // "update" of every command: "uuid", then every other option in its place under its own name
 // (with the command's renamings); a --confirm goes as the boolean true.
-std::optional<Json> passThroughUpdate(const char *commandWord, const CliOptions &options, const UpdateKey &keyOf) {
+std::optional<Json> passThroughUpdate(const char *commandWord, const CliOptions &options,
+                                      const UpdateKey &keyOf) {
     if (!options.has(QStringLiteral("uuid"))) {
         return missing(QStringLiteral("Missing --uuid parameter"));
     }
@@ -105,11 +114,14 @@ std::optional<Json> passThroughUpdate(const char *commandWord, const CliOptions 
 }
 
 UpdateKey unchanged() {
-    return [](const QString &name, const QString &value) { return std::make_pair(name, Json(value.toStdString())); };
+    return [](const QString &name, const QString &value) {
+        return std::make_pair(name, Json(value.toStdString()));
+    };
 }
 
 // A JSON option given under two names: sent once, under key, with the preferred name's text.
-UpdateKey jsonAlias(const CliOptions &options, const QString &preferred, const QString &fallback, const QString &key) {
+UpdateKey jsonAlias(const CliOptions &options, const QString &preferred, const QString &fallback,
+                    const QString &key) {
     const QString chosen = options.has(preferred) ? options.value(preferred) : options.value(fallback);
     return [=](const QString &name, const QString &value) {
         if (name == preferred || name == fallback) {
@@ -168,18 +180,20 @@ std::optional<Json> executeRequest(const CliOptions &options) {
     }
     Json json = request("auto-rules", QStringLiteral("execute"));
     json["uuid"] = text(options, QStringLiteral("uuid"));
-    json["path"] = options.has(QStringLiteral("path")) ? localPath(options.value(QStringLiteral("path"))) : Json(nullptr);
+    json["path"] = options.has(QStringLiteral("path")) ? localPath(options.value(QStringLiteral("path")))
+                                                       : Json(nullptr);
     addConfirmations(json, options);
     return json;
 }
 
 std::optional<Json> autoRulesUpdate(const CliOptions &options) {
-    std::optional<Json> json = passThroughUpdate("auto-rules", options, [](const QString &name, const QString &value) {
-        if (name == QLatin1String("source")) {
-            return std::make_pair(name, localPath(value));
-        }
-        return std::make_pair(name, Json(value.toStdString()));
-    });
+    std::optional<Json> json =
+        passThroughUpdate("auto-rules", options, [](const QString &name, const QString &value) {
+            if (name == QLatin1String("source")) {
+                return std::make_pair(name, localPath(value));
+            }
+            return std::make_pair(name, Json(value.toStdString()));
+        });
     if (json) {
         // The confirmations replace the bare confirm flag of the other commands.
         json->erase("confirm");
@@ -198,7 +212,8 @@ struct TemplateCommand {
     bool hasLogic;
 };
 
-std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &subcommand, const CliOptions &options) {
+std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &subcommand,
+                                    const CliOptions &options) {
     const QString preferred = QString::fromLatin1(kind.preferred);
     const QString fallback = QString::fromLatin1(kind.fallback);
     if (subcommand == QLatin1String("list") || subcommand == QLatin1String("show")) {
@@ -282,8 +297,8 @@ std::optional<Json> CliRunner::_buildAutoRulesRequest(const QString &subcommand,
     Json json = request("auto-rules", subcommand);
     json["uuid"] = text(options, QStringLiteral("uuid"));
     if (subcommand == QLatin1String("preview")) {
-        json["path"] =
-            options.has(QStringLiteral("path")) ? localPath(options.value(QStringLiteral("path"))) : Json(nullptr);
+        json["path"] = options.has(QStringLiteral("path")) ? localPath(options.value(QStringLiteral("path")))
+                                                           : Json(nullptr);
     }
     return json;
 }
@@ -301,7 +316,8 @@ std::optional<Json> CliRunner::_buildCreateRequest(const CliOptions &options) {
     Json json = request("auto-rules", QStringLiteral("create"));
     json["name"] = text(options, QStringLiteral("name"));
     json["source"] = localPath(options.value(QStringLiteral("source")));
-    json["trigger"] = options.has(QStringLiteral("trigger")) ? text(options, QStringLiteral("trigger")) : Json("onCreated");
+    json["trigger"] =
+        options.has(QStringLiteral("trigger")) ? text(options, QStringLiteral("trigger")) : Json("onCreated");
     json["schedule"] = textOrNull(options, QStringLiteral("schedule"));
     json["enabled"] = options.has(QStringLiteral("enable"));
     if (options.has(QStringLiteral("no-subfolders"))) {
@@ -370,12 +386,16 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
     return unknownSubcommand(subcommand);
 }
 
-std::optional<Json> CliRunner::_buildConditionTemplatesRequest(const QString &subcommand, const CliOptions &options) {
-    return templateRequest({"condition-templates", "conditions-json", "json", "json", true}, subcommand, options);
+std::optional<Json> CliRunner::_buildConditionTemplatesRequest(const QString &subcommand,
+                                                               const CliOptions &options) {
+    return templateRequest({"condition-templates", "conditions-json", "json", "json", true}, subcommand,
+                           options);
 }
 
-std::optional<Json> CliRunner::_buildActionTemplatesRequest(const QString &subcommand, const CliOptions &options) {
-    return templateRequest({"action-templates", "actions-json", "actions", "actions", false}, subcommand, options);
+std::optional<Json> CliRunner::_buildActionTemplatesRequest(const QString &subcommand,
+                                                            const CliOptions &options) {
+    return templateRequest({"action-templates", "actions-json", "actions", "actions", false}, subcommand,
+                           options);
 }
 
 std::optional<Json> CliRunner::_buildFileTypesRequest(const QString &subcommand, const CliOptions &options) {

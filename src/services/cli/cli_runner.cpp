@@ -101,7 +101,9 @@ CliOptions CliRunner::_parseArgs(const QStringList &arguments) {
     return options;
 }
 
-QString CliRunner::_normalizePath(const QString &path) { return QDir::toNativeSeparators(path); }
+QString CliRunner::_normalizePath(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
 
 QString CliRunner::_absolutePath(const QString &path) {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) {
@@ -115,7 +117,9 @@ void CliRunner::_write(const QByteArray &bytes) {
     std::fflush(stdout);
 }
 
-void CliRunner::_outputOk(const Json &data) { _write(cli_ipc::encode(cli_ipc::okResponse(data)) + '\n'); }
+void CliRunner::_outputOk(const Json &data) {
+    _write(cli_ipc::encode(cli_ipc::okResponse(data)) + '\n');
+}
 
 void CliRunner::_outputError(const QString &code, const QString &message) {
     _write(cli_ipc::encode(cli_ipc::errorResponse(code.toStdString(), message)) + '\n');

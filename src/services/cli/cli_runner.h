@@ -38,8 +38,10 @@ public:
     static std::optional<Json> _buildCreateRequest(const CliOptions &options);
     static std::optional<Json> _buildLogsRequest(const QString &subcommand, const CliOptions &options);
     static std::optional<Json> _buildWatchdogRequest(const QString &subcommand, const CliOptions &options);
-    static std::optional<Json> _buildConditionTemplatesRequest(const QString &subcommand, const CliOptions &options);
-    static std::optional<Json> _buildActionTemplatesRequest(const QString &subcommand, const CliOptions &options);
+    static std::optional<Json> _buildConditionTemplatesRequest(const QString &subcommand,
+                                                               const CliOptions &options);
+    static std::optional<Json> _buildActionTemplatesRequest(const QString &subcommand,
+                                                            const CliOptions &options);
     static std::optional<Json> _buildFileTypesRequest(const QString &subcommand, const CliOptions &options);
     static std::optional<Json> _buildCommonDirsRequest(const QString &subcommand, const CliOptions &options);
     static std::optional<Json> _buildFeedbackRequest(const QString &subcommand, const CliOptions &options);

@@ -18,7 +18,9 @@ IpcConnection::IpcConnection(QTcpSocket *socket, std::chrono::milliseconds idleL
     idleTimer_.start();
 }
 
-void IpcConnection::touched() { restartIdleTimer(); }
+void IpcConnection::touched() {
+    restartIdleTimer();
+}
 
 void IpcConnection::requestStarted() {
     ++requestsInProgress_;

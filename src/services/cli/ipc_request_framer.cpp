@@ -13,9 +13,13 @@ IpcRequestFramer::Outcome rejected(const char *code, const char *message, bool c
     return {Kind::rejected, cli_ipc::errorResponse(code, std::string(message)), close};
 }
 
-IpcRequestFramer::Outcome invalidJson(bool close) { return rejected("INVALID_JSON", "Invalid JSON format", close); }
+IpcRequestFramer::Outcome invalidJson(bool close) {
+    return rejected("INVALID_JSON", "Invalid JSON format", close);
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 } // namespace
 
 IpcRequestFramer::Outcome IpcRequestFramer::add(const QByteArray &bytes) {
@@ -33,7 +37,8 @@ IpcRequestFramer::Outcome IpcRequestFramer::add(const QByteArray &bytes) {
         startSeen_ = first != buffer_.cend();
     }
     scanner_.feed(bytes);
-    const std::string_view unchecked(buffer_.constData() + utf8Checked_, std::size_t(buffer_.size() - utf8Checked_));
+    const std::string_view unchecked(buffer_.constData() + utf8Checked_,
+                                     std::size_t(buffer_.size() - utf8Checked_));
     const Utf8Check check = checkUtf8(unchecked);
     if (check.status == Utf8Status::invalid) {
         reset();
@@ -62,6 +67,8 @@ IpcRequestFramer::Outcome IpcRequestFramer::parseBuffer() {
     return {Kind::request, std::move(request), false};
 }
 
-void IpcRequestFramer::reset() { *this = IpcRequestFramer(); }
+void IpcRequestFramer::reset() {
+    *this = IpcRequestFramer();
+}
 
 } // namespace quillmarsh

@@ -35,7 +35,8 @@ void IpcResponseReader::onData() {
         return;
     }
     const Json answer = cli_ipc::parseObject(buffer_);
-    finish(answer.is_discarded() ? errorResponse("IPC_ERROR", std::string("Failed to parse response")) : answer);
+    finish(answer.is_discarded() ? errorResponse("IPC_ERROR", std::string("Failed to parse response"))
+                                 : answer);
 }
 
 void IpcResponseReader::onSocketError() {

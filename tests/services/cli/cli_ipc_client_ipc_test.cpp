@@ -57,7 +57,9 @@ FakeServer::Reply inPieces(QList<QByteArray> pieces) {
     };
 }
 
-Json ping() { return Json::parse(R"({"command":"ping"})"); }
+Json ping() {
+    return Json::parse(R"({"command":"ping"})");
+}
 
 Json send(const Json &request, std::chrono::milliseconds timeout = CliIpcClient::kDefaultTimeout) {
     return test::awaitTask(CliIpcClient::send(request, timeout));
@@ -73,8 +75,9 @@ void writeSecret(const QByteArray &secret) {
 } // namespace
 
 TEST(CliIpcClient, NobodyListeningGivesAppNotRunning) {
-    EXPECT_EQ(send(ping()).dump(), R"({"ok":false,"error":{"code":"APP_NOT_RUNNING",)"
-                                   R"("message":"Quillmarsh is not running. Start it with: Quillmarsh launch"}})");
+    EXPECT_EQ(send(ping()).dump(),
+              R"({"ok":false,"error":{"code":"APP_NOT_RUNNING",)"
+              R"("message":"Quillmarsh is not running. Start it with: Quillmarsh launch"}})");
     EXPECT_FALSE(test::awaitTask(CliIpcClient::isServerRunning()));
 }
 
@@ -84,7 +87,8 @@ TEST(CliIpcClient, SendsCompactUtf8WithTheSecretAsTheLastKey) {
     FakeServer server([](QTcpSocket *socket) { socket->write(R"({"ok":true})"); });
     Json request = Json::parse(R"({"command":"x","ipc_secret":"forged","name":"中 文"})");
     EXPECT_EQ(send(request).dump(), R"({"ok":true})");
-    EXPECT_EQ(server.request(), QByteArray(R"({"command":"x","name":"中 文","ipc_secret":")") + secret + "\"}");
+    EXPECT_EQ(server.request(),
+              QByteArray(R"({"command":"x","name":"中 文","ipc_secret":")") + secret + "\"}");
     QFile::remove(CliIpcSecret::filePath());
 }
 
@@ -130,7 +134,8 @@ TEST(CliIpcClient, ASilentServerTimesOutAfterFiveSecondsAndAPingAfterTwo) {
         QElapsedTimer clock;
         clock.start();
         const Json answer = send(ping(), timeout);
-        EXPECT_EQ(answer.dump(), R"({"ok":false,"error":{"code":"IPC_TIMEOUT","message":")" + std::string(message) + "\"}}");
+        EXPECT_EQ(answer.dump(),
+                  R"({"ok":false,"error":{"code":"IPC_TIMEOUT","message":")" + std::string(message) + "\"}}");
         EXPECT_GE(clock.elapsed(), timeout.count() - 50);
     }
     EXPECT_FALSE(test::awaitTask(CliIpcClient::isServerRunning()));

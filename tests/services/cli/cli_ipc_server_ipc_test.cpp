@@ -36,12 +36,15 @@ public:
     }
     // Waits for one whole answer.
     Json answer(int timeoutMs = 20000) {
-        test::waitUntil([&] { return !cli_ipc::parseObject(received_).is_discarded() || closed_; }, timeoutMs);
+        test::waitUntil([&] { return !cli_ipc::parseObject(received_).is_discarded() || closed_; },
+                        timeoutMs);
         const Json parsed = cli_ipc::parseObject(received_);
         received_.clear();
         return parsed;
     }
-    bool waitClosed(int timeoutMs = 20000) { return test::waitUntil([&] { return closed_; }, timeoutMs); }
+    bool waitClosed(int timeoutMs = 20000) {
+        return test::waitUntil([&] { return closed_; }, timeoutMs);
+    }
     const QByteArray &received() const { return received_; }
 
 private:
@@ -50,13 +53,18 @@ private:
     bool closed_ = false;
 };
 
-std::string secret() { return CliIpcSecret::read().value_or(""); }
-
-QByteArray withSecret(std::string body) {
-    return QByteArray::fromStdString(body.substr(0, body.size() - 1) + ",\"ipc_secret\":\"" + secret() + "\"}");
+std::string secret() {
+    return CliIpcSecret::read().value_or("");
 }
 
-std::string code(const Json &answer) { return answer.value("/error/code"_json_pointer, std::string()); }
+QByteArray withSecret(std::string body) {
+    return QByteArray::fromStdString(body.substr(0, body.size() - 1) + ",\"ipc_secret\":\"" + secret() +
+                                     "\"}");
+}
+
+std::string code(const Json &answer) {
+    return answer.value("/error/code"_json_pointer, std::string());
+}
 
 // One server for the whole program: it listens until the process ends.
 struct Server {
@@ -91,7 +99,9 @@ Server &server() {
 TEST(CliIpcServer, WritesAnOwnerOnlySecretAfterBindingAndRefusesASecondBind) {
     server();
     QFile file(CliIpcSecret::filePath());
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(file.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
     EXPECT_TRUE(QString::fromStdString(secret()).contains(QRegularExpression("^[0-9a-f]{64}$")));
 
     const std::string before = secret();
@@ -136,13 +146,14 @@ TEST(CliIpcServer, ARequestInChunksIsAnsweredOnceAfterItsLastChunk) {
 
 TEST(CliIpcServer, AMissingOrWrongSecretRunsNothingAndClosesTheConnection) {
     server().handled.clear();
-    const QByteArray wrong = R"({"command":"auto-rules.delete","uuid":"x","ipc_secret":")" +
-                             QByteArray(64, 'a') + R"("})";
+    const QByteArray wrong =
+        R"({"command":"auto-rules.delete","uuid":"x","ipc_secret":")" + QByteArray(64, 'a') + R"("})";
     for (const QByteArray &request : {QByteArray(R"({"command":"ping"})"), wrong}) {
         RawClient client;
         client.write(request);
-        EXPECT_EQ(client.answer().dump(),
-                  R"({"ok":false,"error":{"code":"IPC_UNAUTHORIZED","message":"Missing or wrong IPC secret"}})");
+        EXPECT_EQ(
+            client.answer().dump(),
+            R"({"ok":false,"error":{"code":"IPC_UNAUTHORIZED","message":"Missing or wrong IPC secret"}})");
         EXPECT_TRUE(client.waitClosed());
     }
     EXPECT_TRUE(server().handled.empty());
@@ -151,11 +162,13 @@ TEST(CliIpcServer, AMissingOrWrongSecretRunsNothingAndClosesTheConnection) {
 TEST(CliIpcServer, TransportErrorsOfTheServer) {
     RawClient client;
     client.write(withSecret(R"({"command":"boom"})"));
-    EXPECT_EQ(client.answer().dump(), R"({"ok":false,"error":{"code":"INTERNAL_ERROR","message":"it broke"}})");
+    EXPECT_EQ(client.answer().dump(),
+              R"({"ok":false,"error":{"code":"INTERNAL_ERROR","message":"it broke"}})");
     client.write(withSecret(R"({"command":5})"));
     EXPECT_EQ(code(client.answer()), "INTERNAL_ERROR"); // a command that is not text
     client.write("{\"a\":1}}");
-    EXPECT_EQ(client.answer().dump(), R"({"ok":false,"error":{"code":"INVALID_JSON","message":"Invalid JSON format"}})");
+    EXPECT_EQ(client.answer().dump(),
+              R"({"ok":false,"error":{"code":"INVALID_JSON","message":"Invalid JSON format"}})");
     client.write("{\"a\":\"\xFF\"}");
     EXPECT_EQ(code(client.answer()), "INVALID_JSON");
 

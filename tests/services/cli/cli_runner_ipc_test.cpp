@@ -49,16 +49,21 @@ struct Outcome {
 
 Outcome cli(const QStringList &arguments, const QString &workingFolder = {}) {
     recorder().requests.clear();
-    const test::HostRun run = test::runHost(arguments, QProcessEnvironment::systemEnvironment(), workingFolder);
+    const test::HostRun run =
+        test::runHost(arguments, QProcessEnvironment::systemEnvironment(), workingFolder);
     return {run.exitCode, run.out.toStdString(), recorder().requests};
 }
 
-QStringList args(const char *line) { return QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts); }
+QStringList args(const char *line) {
+    return QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
+}
 
 const char *kAll = R"({"allow_overwrite":true,"allow_cross_volume":true,"allow_destructive":true,)"
                    R"("allow_permanent_delete":true,"allow_recycle_fallback":true})";
 
-std::string withAll(std::string json) { return json.substr(0, json.size() - 1) + ",\"confirmations\":" + kAll + "}"; }
+std::string withAll(std::string json) {
+    return json.substr(0, json.size() - 1) + ",\"confirmations\":" + kAll + "}";
+}
 
 } // namespace
 
@@ -74,14 +79,18 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
         {args("auto-rules create --name N --source /d --condition ext:jpg --action move:/p"),
          R"({"command":"auto-rules.create","name":"N","source":"/d","trigger":"onCreated","schedule":null,)"
          R"("enabled":false,"condition":"ext:jpg","action":"move:/p"})"},
-        {args("auto-rules create --description D --enable --no-subfolders --actions-json [] --trigger onModified "
+        {args("auto-rules create --description D --enable --no-subfolders --actions-json [] --trigger "
+              "onModified "
               "--schedule x --conditions-json [] --name N --source /d --include-subfolders --confirm"),
-         withAll(R"({"command":"auto-rules.create","name":"N","source":"/d","trigger":"onModified","schedule":"x",)"
-                 R"("enabled":true,"no-subfolders":"","conditions-json":"[]","actions-json":"[]","description":"D"})")},
+         withAll(
+             R"({"command":"auto-rules.create","name":"N","source":"/d","trigger":"onModified","schedule":"x",)"
+             R"("enabled":true,"no-subfolders":"","conditions-json":"[]","actions-json":"[]","description":"D"})")},
         {args("auto-rules update --name A --uuid u --confirm --source /s --extra"),
          withAll(R"({"command":"auto-rules.update","uuid":"u","name":"A","source":"/s","extra":""})")},
-        {args("auto-rules delete --uuid u --confirm"), R"({"command":"auto-rules.delete","uuid":"u","confirm":true})"},
-        {args("auto-rules toggle --uuid u --disable"), R"({"command":"auto-rules.toggle","uuid":"u","enabled":false})"},
+        {args("auto-rules delete --uuid u --confirm"),
+         R"({"command":"auto-rules.delete","uuid":"u","confirm":true})"},
+        {args("auto-rules toggle --uuid u --disable"),
+         R"({"command":"auto-rules.toggle","uuid":"u","enabled":false})"},
         {args("auto-rules toggle --uuid u --disable --enable --confirm"),
          withAll(R"({"command":"auto-rules.toggle","uuid":"u","enabled":true})")},
         {args("auto-rules reorder --uuids a,,b"), R"({"command":"auto-rules.reorder","uuids":["a","","b"]})"},
@@ -97,7 +106,8 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
         {args("auto-rules stats --uuid u"), R"({"command":"auto-rules.stats","uuid":"u"})"},
         {args("logs list --limit many --offset 5"), R"({"command":"logs.list","offset":5,"limit":10})"},
         {args("logs show --task-id t"), R"({"command":"logs.show","task_id":"t"})"},
-        {args("logs rollback --task-id t --confirm"), R"({"command":"logs.rollback","task_id":"t","confirm":true})"},
+        {args("logs rollback --task-id t --confirm"),
+         R"({"command":"logs.rollback","task_id":"t","confirm":true})"},
         {args("watchdog list"), R"({"command":"watchdog.list"})"},
         {args("watchdog create --target *.tmp --type file --nature whitelist"),
          R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"whitelist","description":null,)"
@@ -107,7 +117,8 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
          R"("disable":"true"})"},
         {args("watchdog update --target a\\b --confirm --uuid u"),
          R"({"command":"watchdog.update","uuid":"u","target":"a\\b","confirm":true})"},
-        {args("watchdog toggle --uuid u --enable"), R"({"command":"watchdog.toggle","uuid":"u","enabled":true})"},
+        {args("watchdog toggle --uuid u --enable"),
+         R"({"command":"watchdog.toggle","uuid":"u","enabled":true})"},
         {args("condition-templates create --name N --json [1]"),
          R"({"command":"condition-templates.create","name":"N","json":"[1]","logic":null,"description":null})"},
         {args("condition-templates update --uuid u --json J --logic OR --conditions-json C"),
@@ -118,11 +129,14 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
          R"({"command":"action-templates.update","uuid":"u","actions":"B"})"},
         {args("file-types create --name I --extensions jpg,png"),
          R"({"command":"file-types.create","name":"I","extensions":"jpg,png"})"},
-        {args("file-types update --uuid u --name I --uuid v"), R"({"command":"file-types.update","uuid":"v","name":"I"})"},
-        {args("file-types delete --uuid u --confirm"), R"({"command":"file-types.delete","uuid":"u","confirm":true})"},
+        {args("file-types update --uuid u --name I --uuid v"),
+         R"({"command":"file-types.update","uuid":"v","name":"I"})"},
+        {args("file-types delete --uuid u --confirm"),
+         R"({"command":"file-types.delete","uuid":"u","confirm":true})"},
         {args("common-dirs list"), R"({"command":"common-dirs.list"})"},
         {args("common-dirs add --path /p"), R"({"command":"common-dirs.add","path":"/p"})"},
-        {args("feedback submit --title T --content C"), R"({"command":"feedback.submit","title":"T","content":"C"})"},
+        {args("feedback submit --title T --content C"),
+         R"({"command":"feedback.submit","title":"T","content":"C"})"},
         {args("feedback list --page 2"), R"({"command":"feedback.list","page":2,"limit":20})"},
         {args("feedback show --id x"), R"({"command":"feedback.show","id":0})"},
         // The option grammar: --name=x is an option of that name, a lone word is skipped, a value
@@ -150,7 +164,8 @@ TEST(CliRunner, RelativeFileAndFolderPathsAreMadeAbsoluteAgainstTheCallersFolder
         {args("auto-rules update --uuid u --source in"),
          R"({"command":"auto-rules.update","uuid":"u","source":")" + here + R"(/in"})"},
         {args("auto-rules execute --uuid u --confirm --paths a.txt,/abs/b.txt"),
-         R"({"command":"auto-rules.execute-batch","uuid":"u","paths":[")" + here + R"(/a.txt","/abs/b.txt"]})"},
+         R"({"command":"auto-rules.execute-batch","uuid":"u","paths":[")" + here +
+             R"(/a.txt","/abs/b.txt"]})"},
         {args("common-dirs remove --path sub\\dir"),
          R"({"command":"common-dirs.remove","path":")" + here + R"(/sub\\dir"})"},
     };
@@ -176,7 +191,8 @@ TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
         {"auto-rules execute --uuid u --path /a", "EXECUTE_CONFIRM_REQUIRED", "Execute requires --confirm"},
         {"auto-rules execute --uuid u --confirm --paths ,", "INVALID_PARAMETER", "--paths is empty"},
         {"auto-rules create", "INVALID_PARAMETER", "Missing --condition or --conditions-json parameter"},
-        {"auto-rules create --condition c", "INVALID_PARAMETER", "Missing --action or --actions-json parameter"},
+        {"auto-rules create --condition c", "INVALID_PARAMETER",
+         "Missing --action or --actions-json parameter"},
         {"auto-rules create --condition c --action a --source s", "INVALID_PARAMETER",
          "Missing required --name parameter"},
         {"auto-rules create --condition c --action a --name n", "INVALID_PARAMETER",
@@ -186,7 +202,8 @@ TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
         {"logs tail", "UNKNOWN_COMMAND", "Unknown subcommand: tail"},
         {"watchdog create --target t --nature n", "INVALID_PARAMETER", "Missing required --type parameter"},
         {"watchdog delete --confirm", "INVALID_PARAMETER", "Missing --uuid parameter"},
-        {"condition-templates create --name n --json", "INVALID_PARAMETER", "Missing --conditions-json parameter"},
+        {"condition-templates create --name n --json", "INVALID_PARAMETER",
+         "Missing --conditions-json parameter"},
         {"action-templates create --actions a", "INVALID_PARAMETER", "Missing required --name parameter"},
         {"action-templates create --name n", "INVALID_PARAMETER", "Missing --actions-json parameter"},
         {"file-types create --name n", "INVALID_PARAMETER", "Missing required --extensions parameter"},
@@ -211,14 +228,17 @@ TEST(CliRunner, PrintsEachHelpTextWhereverHelpStands) {
     const struct {
         const char *word;
         int lines;
-    } texts[] = {{"auto-rules", 92},       {"logs", 21},         {"watchdog", 41},    {"condition-templates", 38},
-                 {"action-templates", 37}, {"file-types", 30},   {"common-dirs", 21}, {"feedback", 32}};
+    } texts[] = {
+        {"auto-rules", 92},       {"logs", 21},       {"watchdog", 41},    {"condition-templates", 38},
+        {"action-templates", 37}, {"file-types", 30}, {"common-dirs", 21}, {"feedback", 32}};
     for (const auto &t : texts) {
         const QByteArray text = test::readFile(folder + t.word + ".txt");
         EXPECT_EQ(text.count('\n'), t.lines) << t.word;
         EXPECT_TRUE(text.endsWith('\n'));
-        EXPECT_FALSE(text.contains(".exe launch") || text.contains("quillmarsh.exe") || text.contains("Quillmarsh.exe"));
-        for (const QString &line : {QString(t.word), QString(t.word) + " --help", QString(t.word) + " list x --help"}) {
+        EXPECT_FALSE(text.contains(".exe launch") || text.contains("quillmarsh.exe") ||
+                     text.contains("Quillmarsh.exe"));
+        for (const QString &line :
+             {QString(t.word), QString(t.word) + " --help", QString(t.word) + " list x --help"}) {
             const Outcome outcome = cli(line.split(' '));
             EXPECT_EQ(outcome.exitCode, 0);
             EXPECT_EQ(outcome.out, text.toStdString()) << line.toStdString();
@@ -230,7 +250,8 @@ TEST(CliRunner, PrintsEachHelpTextWhereverHelpStands) {
     EXPECT_NE(autoRules.find("Usage: Quillmarsh auto-rules <subcommand> [options]\n"), std::string::npos);
     EXPECT_NE(autoRules.find(R"(--conditions-json "[{\"type\":\"ext\",)"), std::string::npos);
     EXPECT_NE(autoRules.find("escape double quotes with \"\". Example for cmd.exe:\n"), std::string::npos);
-    EXPECT_NE(test::readFile(folder + "feedback.txt").indexOf("themselves \xE2\x80\x94 you are the agent"), -1);
+    EXPECT_NE(test::readFile(folder + "feedback.txt").indexOf("themselves \xE2\x80\x94 you are the agent"),
+              -1);
 }
 
 TEST(CliRunner, PrintsTheAnswerAsReceivedAndExitsByItsOk) {
@@ -258,8 +279,9 @@ TEST(CliRunner, LongRunsWaitForTheirAnswerPastTheOrdinaryTimeOut) {
 
     outcome = cli(args("auto-rules stats --uuid slow"));
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.out, R"x({"ok":false,"error":{"code":"IPC_TIMEOUT","message":"Response timed out (5s)"}})x"
-                           "\n");
+    EXPECT_EQ(outcome.out,
+              R"x({"ok":false,"error":{"code":"IPC_TIMEOUT","message":"Response timed out (5s)"}})x"
+              "\n");
 }
 
 TEST(CliRunner, AnArgumentThatIsNotUtf8ArrivesAsTheEmptyText) {

@@ -15,13 +15,13 @@ TEST(IpcFraming, CompletenessCountsBracketsOutsideStringsAndWaitsForWholeCharact
     } cases[] = {
         {"", false},
         {"{\"a\":1", false},
-        {"{\"a\":\"}\"", false},          // a brace inside a string
-        {"{\"a\":\"\\\"}\"", false},      // an escaped quote keeps the string open
+        {"{\"a\":\"}\"", false},     // a brace inside a string
+        {"{\"a\":\"\\\"}\"", false}, // an escaped quote keeps the string open
         {"{\"a\":\"\\\"}\"}", true},
         {"{\"a\":[1,{\"b\":2}]}", true},
-        {"42", true},                     // no brackets: the parse decides
-        {"}}", true},                     // closing brackets outnumber opening ones
-        {"\\{", false},                   // outside strings a backslash is a plain character
+        {"42", true},   // no brackets: the parse decides
+        {"}}", true},   // closing brackets outnumber opening ones
+        {"\\{", false}, // outside strings a backslash is a plain character
         {chinese, true},
         {chinese.left(chinese.size() - 3), false}, // ends inside the second character
     };
@@ -73,10 +73,10 @@ TEST(IpcFraming, RefusesWhatCannotBeARequest) {
         const char *code;
         bool close;
     } cases[] = {
-        {"  [1]", "INVALID_JSON", true},           // the first non-blank byte must be "{"
+        {"  [1]", "INVALID_JSON", true}, // the first non-blank byte must be "{"
         {"GET / HTTP/1.1\r\n", "INVALID_JSON", true},
-        {"{\"a\":\xFF}", "INVALID_JSON", false},   // not UTF-8
-        {"{\"a\":1}}", "INVALID_JSON", false},     // complete but not JSON
+        {"{\"a\":\xFF}", "INVALID_JSON", false}, // not UTF-8
+        {"{\"a\":1}}", "INVALID_JSON", false},   // complete but not JSON
         {"{\"a\":" + QByteArray(IpcRequestFramer::kMaxRequestBytes, ' '), "REQUEST_TOO_LARGE", true},
     };
     for (const auto &c : cases) {
@@ -85,7 +85,8 @@ TEST(IpcFraming, RefusesWhatCannotBeARequest) {
         EXPECT_EQ(outcome.message["error"]["code"], c.code);
         EXPECT_EQ(outcome.close, c.close);
     }
-    EXPECT_EQ(refusal("{\"a\":" + QByteArray(IpcRequestFramer::kMaxRequestBytes - 5, ' ')).kind, Kind::waiting);
+    EXPECT_EQ(refusal("{\"a\":" + QByteArray(IpcRequestFramer::kMaxRequestBytes - 5, ' ')).kind,
+              Kind::waiting);
 }
 
 TEST(IpcFraming, AtEndOfStreamLeftoverBytesAreParsedAsTheyAre) {
