@@ -16,6 +16,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	@echo "Quillmarsh runs without a window and serves the command line until stopped (Ctrl+C)."
 	@bash scripts/run-with-local-cloud.sh $(BUILD_DIR)
 
 test: build

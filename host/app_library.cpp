@@ -34,20 +34,23 @@ std::string executableFolder() {
 
 std::string AppLibrary::defaultPath() {
 #ifdef _WIN32
-    return executableFolder() + "\\data\\app.dll";
+    return executableFolder() + "\\data\\app.so";
 #else
     return executableFolder() + "/data/app.so";
 #endif
 }
 
-int AppLibrary::run(const std::string &libraryPath, int argc, char **argv) {
+int AppLibrary::run(const std::string &libraryPath, const std::string &programName,
+                    const std::vector<std::string> &arguments) {
 #ifdef _WIN32
     HMODULE handle = LoadLibraryA(libraryPath.c_str());
     if (!handle) {
         std::fprintf(stderr, "Cannot load %s (error %lu)\n", libraryPath.c_str(), GetLastError());
         return 1;
     }
-    auto entry = reinterpret_cast<EntryFunction>(GetProcAddress(handle, kEntrySymbol));
+    // Through the generic function pointer type, which any function pointer may be cast to.
+    auto entry =
+        reinterpret_cast<EntryFunction>(reinterpret_cast<void (*)()>(GetProcAddress(handle, kEntrySymbol)));
 #else
     void *handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -60,6 +63,14 @@ int AppLibrary::run(const std::string &libraryPath, int argc, char **argv) {
         std::fprintf(stderr, "%s has no entry %s\n", libraryPath.c_str(), kEntrySymbol);
         return 1;
     }
+    // The entry takes a C command line; its texts live as long as this call.
+    std::vector<std::string> texts{programName};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
     // The library stays loaded until the process ends.
-    return entry(argc, argv);
+    return entry(static_cast<int>(texts.size()), argv.data());
 }

@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev qcoro-qt6-dev libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libzip-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # cross compiler for the compile check of the Windows entry of the host
+    g++-mingw-w64-x86-64-posix
     # the zip program the archive benchmark compares with
     zip
     # secure store: QtKeychain loads libsecret at run time to reach the Secret Service;

@@ -1,11 +1,14 @@
 #include "app/api_client_startup.h"
 #include "app/composition_root.h"
+#include "app/headless_window.h"
 #include "core/app_info.h"
 #include "core/app_logger.h"
 #include "core/error_text.h"
+#include "services/cli/cli_runner.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -61,9 +64,17 @@ QCoro::Task<void> startWindowMode(std::unique_ptr<CompositionRoot> &services) {
 
 // Entry of the application library; the host executable calls it with the command line.
 extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
+    // The mode is decided before any application object exists; the host hands over UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromUtf8(argv[i]));
+    }
     QCoreApplication app(argc, argv);
+    if (CliRunner::isCliMode(arguments)) {
+        // No display, no log file, no database: the runner talks to the window process.
+        return QCoro::waitFor(CliRunner::run(arguments));
+    }
     std::unique_ptr<CompositionRoot> services;
     QCoro::waitFor(startWindowMode(services));
-    std::fprintf(stdout, "Quillmarsh: the main window is not built yet.\n");
-    return 0;
+    return runHeadlessWindow(app);
 }

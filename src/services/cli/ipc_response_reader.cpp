@@ -1,0 +1,79 @@
+#include "services/cli/ipc_response_reader.h"
+
+#include "services/cli/cli_ipc_client.h"
+
+#include <QTcpSocket>
+
+namespace quillmarsh {
+
+using cli_ipc::errorResponse;
+using cli_ipc::Json;
+
+IpcResponseReader::IpcResponseReader(QTcpSocket *socket, std::chrono::milliseconds timeout)
+    : socket_(socket), timeout_(timeout) {
+    connect(socket_, &QTcpSocket::readyRead, this, &IpcResponseReader::onData);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &IpcResponseReader::onSocketError);
+    connect(socket_, &QTcpSocket::disconnected, this, &IpcResponseReader::onEndOfStream);
+    if (timeout_.count() >= 0) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, &IpcResponseReader::onTimeout);
+        timer_.start(timeout_);
+    }
+    // Bytes that came with the connection are already waiting.
+    if (socket_->bytesAvailable() > 0) {
+        onData();
+    }
+}
+
+void IpcResponseReader::onData() {
+    if (result_) {
+        return;
+    }
+    buffer_.append(socket_->readAll());
+    if (!CliIpcClient::_isJsonComplete(buffer_)) {
+        return;
+    }
+    const Json answer = cli_ipc::parseObject(buffer_);
+    finish(answer.is_discarded() ? errorResponse("IPC_ERROR", std::string("Failed to parse response"))
+                                 : answer);
+}
+
+void IpcResponseReader::onSocketError() {
+    if (socket_->error() == QAbstractSocket::RemoteHostClosedError) {
+        onEndOfStream();
+        return;
+    }
+    if (!result_) {
+        finish(errorResponse("IPC_ERROR", "Communication error: " + socket_->errorString()));
+    }
+}
+
+void IpcResponseReader::onEndOfStream() {
+    if (result_) {
+        return;
+    }
+    buffer_.append(socket_->readAll());
+    if (buffer_.isEmpty()) {
+        finish(errorResponse("IPC_ERROR", std::string("Connection closed")));
+        return;
+    }
+    const Json answer = cli_ipc::parseObject(buffer_);
+    finish(answer.is_discarded() ? errorResponse("IPC_ERROR", std::string("Incomplete response")) : answer);
+}
+
+void IpcResponseReader::onTimeout() {
+    if (!result_) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_).count();
+        finish(errorResponse("IPC_TIMEOUT", "Response timed out (" + std::to_string(seconds) + "s)"));
+    }
+}
+
+void IpcResponseReader::finish(Json result) {
+    timer_.stop();
+    disconnect(socket_, nullptr, this, nullptr);
+    result_ = std::move(result);
+    Q_EMIT finished();
+}
+
+} // namespace quillmarsh

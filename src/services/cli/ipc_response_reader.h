@@ -1,0 +1,43 @@
+#pragma once
+
+#include "services/cli/cli_ipc_messages.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+class QTcpSocket;
+
+namespace quillmarsh {
+
+// Reads one answer from a connected socket: the first of a complete answer, a socket error,
+// the end of the stream or the time-out decides the result; later events are ignored.
+class IpcResponseReader : public QObject {
+    Q_OBJECT
+public:
+    // A negative time-out waits for as long as the connection lives.
+    IpcResponseReader(QTcpSocket *socket, std::chrono::milliseconds timeout);
+
+    const std::optional<cli_ipc::Json> &result() const { return result_; }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void onData();
+    void onSocketError();
+    void onEndOfStream();
+    void onTimeout();
+    void finish(cli_ipc::Json result);
+
+    QTcpSocket *socket_;
+    std::chrono::milliseconds timeout_;
+    QByteArray buffer_;
+    QTimer timer_;
+    std::optional<cli_ipc::Json> result_;
+};
+
+} // namespace quillmarsh

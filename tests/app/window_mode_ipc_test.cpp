@@ -1,0 +1,107 @@
+// Window mode until the window exists, and the command line against it, as real processes.
+#include "services/cli/cli_ipc_client.h"
+#include "services/cli/cli_ipc_secret.h"
+#include "support/await_task.h"
+#include "support/host_process.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quillmarsh;
+
+namespace {
+
+bool running() {
+    return test::awaitTask(CliIpcClient::isServerRunning());
+}
+
+// An environment without any display.
+QProcessEnvironment noDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    return environment;
+}
+
+// The window processes started from the built executable without arguments.
+QList<qint64> windowProcesses() {
+    QList<qint64> found;
+    const QString executable = QFileInfo(test::hostExecutable()).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        const QByteArray commandLine = test::readFile("/proc/" + entry + "/cmdline");
+        if (number && QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() == executable &&
+            commandLine.count('\0') == 1) {
+            found.append(pid);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(WindowMode, TheCommandLineNeedsNoDisplayAndTellsWhenNothingRuns) {
+    ASSERT_FALSE(running());
+    test::HostRun run = test::runHost({QStringLiteral("status")}, noDisplay());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(
+        run.out,
+        R"({"ok":true,"data":{"app_running":false,"app_version":"unknown","logged_in":false,"uid":null}})"
+        "\n");
+    run = test::runHost({QStringLiteral("auto-rules"), QStringLiteral("list")}, noDisplay());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, R"({"ok":false,"error":{"code":"APP_NOT_RUNNING",)"
+                       R"("message":"Quillmarsh is not running. Start it with: Quillmarsh launch"}})"
+                       "\n");
+}
+
+TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        QProcess window;
+        window.setProcessEnvironment(noDisplay());
+        window.start(test::hostExecutable(), {});
+        ASSERT_TRUE(test::waitUntil(running));
+        QFile secret(CliIpcSecret::filePath());
+        EXPECT_EQ(secret.permissions() &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  0);
+
+        // Without a window yet there is nothing to show, and "gui.show" is still answered.
+        const cli_ipc::Json shown =
+            test::awaitTask(CliIpcClient::send(cli_ipc::Json::parse(R"({"command":"gui.show"})")));
+        EXPECT_EQ(shown.dump(), R"({"ok":true,"data":{"status":"shown"}})");
+        const test::HostRun status = test::runHost({QStringLiteral("status")}, noDisplay());
+        EXPECT_EQ(status.out, R"({"ok":false,"error":{"code":"NO_HANDLER","message":"Service not ready"}})"
+                              "\n");
+
+        ::kill(pid_t(window.processId()), stopSignal);
+        ASSERT_TRUE(window.waitForFinished(30000));
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window.exitCode(), 0);
+        EXPECT_FALSE(running());
+    }
+}
+
+TEST(WindowMode, LaunchStartsTheWindowProcessDetachedAndFindsItRunningAfterwards) {
+    ASSERT_FALSE(running());
+    // The launching process ends at once although the window process keeps running.
+    test::HostRun launch = test::runHost({QStringLiteral("launch")}, noDisplay());
+    EXPECT_EQ(launch.exitCode, 0);
+    EXPECT_EQ(launch.out, "{\"ok\":true,\"data\":{\"status\":\"started\"}}\n");
+    EXPECT_TRUE(running());
+    launch = test::runHost({QStringLiteral("launch")}, noDisplay());
+    EXPECT_EQ(launch.out, "{\"ok\":true,\"data\":{\"status\":\"already_running\"}}\n");
+
+    const QList<qint64> started = windowProcesses();
+    ASSERT_EQ(started.size(), 1);
+    ::kill(pid_t(started.first()), SIGTERM);
+    EXPECT_TRUE(test::waitUntil([] { return !running() && windowProcesses().isEmpty(); }));
+}
