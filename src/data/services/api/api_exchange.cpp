@@ -161,7 +161,8 @@ QCoro::Task<ApiResponse> exchange(QNetworkAccessManager &network, const ApiClien
     // Without a body no upload device is made; with an empty one Qt never reports the request sent.
     ReplyHandle reply(request.body ? network.sendCustomRequest(networkRequest, request.method, request.body->bytes)
                                    : network.sendCustomRequest(networkRequest, request.method));
-    const RequestWatchdog watchdog(reply.get(), timeoutsFor(settings, request));
+    const RequestWatchdog watchdog(reply.get(), timeoutsFor(settings, request),
+                                   request.body ? request.body->bytes.size() : 0);
     // Nothing runs between sending and this wait, so the reply cannot have finished yet.
     co_await qCoro(reply.get(), &QNetworkReply::finished);
     std::optional<ApiResponse> response;

@@ -54,27 +54,28 @@ protected:
     }
 };
 
-// A loopback port whose accept queue is full: the kernel drops further connection attempts,
-// so a connection there is never established.
-class FullListener {
+// A loopback port that never accepts a connection. The kernel still completes connections
+// while its accept queue has room, and keeps what arrives until its buffer is full; with the
+// queue filled first, further attempts are dropped and never established.
+class SilentListener {
 public:
-    FullListener() {
+    explicit SilentListener(bool fillQueue) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         ::bind(fd_, reinterpret_cast<sockaddr *>(&address), length);
-        ::listen(fd_, 0);
+        ::listen(fd_, fillQueue ? 0 : 8);
         ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
         port_ = ntohs(address.sin_port);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; fillQueue && i < 4; ++i) {
             auto *filler = new QTcpSocket(&owner_);
             filler->connectToHost(QHostAddress::LocalHost, port_);
             filler->waitForConnected(200);
         }
     }
-    ~FullListener() { ::close(fd_); }
+    ~SilentListener() { ::close(fd_); }
     quint16 port() const { return port_; }
 
 private:
@@ -92,20 +93,30 @@ TEST(ApiClientState, RaisesTheStateErrorBeforeInitialize) {
     }
 }
 
-TEST(ApiClientState, AServerThatIsNeverReachedFailsWithTheConnectionTimeout) {
+// Sends a large body to a silent listener and answers the kind of the failure.
+ApiErrorKind failureKind(bool fillQueue) {
     QCoro::waitFor(AppInfo::init());
-    const FullListener listener;
+    const SilentListener listener(fillQueue);
     ApiClientSettings settings{QStringLiteral("http://127.0.0.1:%1/api/v1").arg(listener.port()), RequestTimeouts{}};
     settings.timeouts.connect = std::chrono::milliseconds(300);
     settings.timeouts.receive = std::chrono::milliseconds(300);
     test::awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), settings));
+    const std::optional<ApiBody> body = ApiBody{QByteArray(64 * 1024 * 1024, 'x'), "application/octet-stream"};
+    ApiRequestOptions options;
+    options.sendTimeout = std::chrono::milliseconds(300);
     try {
-        test::awaitTask(ApiClient::instance().get(QStringLiteral("/system/version")));
-        FAIL() << "the request was answered";
+        test::awaitTask(ApiClient::instance().post(QStringLiteral("/reports/upload"), body, options));
     } catch (const ApiError &error) {
-        EXPECT_EQ(error.kind(), ApiErrorKind::connectionTimeout) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains("timeout"));
+        EXPECT_TRUE(error.message().contains("timeout")) << error.message().toStdString();
+        return error.kind();
     }
+    ADD_FAILURE() << "the request was answered";
+    return ApiErrorKind::unknown;
+}
+
+TEST(ApiClientState, AServerNeverReachedAndAStalledUploadFailWithTheirTimeouts) {
+    EXPECT_EQ(failureKind(true), ApiErrorKind::connectionTimeout);
+    EXPECT_EQ(failureKind(false), ApiErrorKind::sendTimeout);
 }
 
 TEST_F(ApiClientTest, StampsEveryRequestAndSendsNoAuthorizationWithoutAToken) {
