@@ -41,7 +41,8 @@ protected:
     // Signs this installation in through the stand-in and keeps the sign-in like the user view model.
     QString signIn(const QString &name, const QString &deviceId = QString()) {
         const QString code = signInCode(name);
-        const QString device = deviceId.isEmpty() ? test::awaitTask(DeviceInfoHelper::getDeviceId()) : deviceId;
+        const QString device =
+            deviceId.isEmpty() ? test::awaitTask(DeviceInfoHelper::getDeviceId()) : deviceId;
         const AuthResult result = test::awaitTask(AuthApi().loginWithWechat(code, device, "pc", "1.0.0"));
         test::awaitTask(ApiClient::instance().saveTokens(result.accessToken, result.accessToken,
                                                          QDateTime::currentDateTime().addDays(15)));
@@ -97,11 +98,13 @@ TEST(ApiClientState, RaisesTheStateErrorBeforeInitialize) {
 ApiErrorKind failureKind(bool fillQueue) {
     QCoro::waitFor(AppInfo::init());
     const SilentListener listener(fillQueue);
-    ApiClientSettings settings{QStringLiteral("http://127.0.0.1:%1/api/v1").arg(listener.port()), RequestTimeouts{}};
+    ApiClientSettings settings{QStringLiteral("http://127.0.0.1:%1/api/v1").arg(listener.port()),
+                               RequestTimeouts{}};
     settings.timeouts.connect = std::chrono::milliseconds(300);
     settings.timeouts.receive = std::chrono::milliseconds(300);
     test::awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), settings));
-    const std::optional<ApiBody> body = ApiBody{QByteArray(64 * 1024 * 1024, 'x'), "application/octet-stream"};
+    const std::optional<ApiBody> body =
+        ApiBody{QByteArray(64 * 1024 * 1024, 'x'), "application/octet-stream"};
     ApiRequestOptions options;
     options.sendTimeout = std::chrono::milliseconds(300);
     try {
@@ -126,7 +129,9 @@ TEST_F(ApiClientTest, StampsEveryRequestAndSendsNoAuthorizationWithoutAToken) {
     const auto lists = requestsTo(kList);
     ASSERT_EQ(lists.size(), 1u) << "no token: no verification, no repetition";
     const localcloud::ReceivedRequest &request = lists[0];
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}$").match(QString::fromLatin1(request.header("X-Request-ID"))).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}$")
+                    .match(QString::fromLatin1(request.header("X-Request-ID")))
+                    .hasMatch());
     EXPECT_EQ(request.header("X-Client-Version"), AppInfo::instance().version.toUtf8());
     EXPECT_EQ(request.header("X-Client-Build"), AppInfo::instance().buildNumber.toUtf8());
     EXPECT_EQ(request.header("X-Client-Platform"), "linux");
@@ -176,8 +181,9 @@ TEST_F(ApiClientTest, TheRepetitionSendsTheSameBodyBytes) {
     signIn(QStringLiteral("dora"));
     const QString path = QStringLiteral("/sync/upload");
     server->addFault("/api/v1" + path, PathFault{401});
-    const QByteArray multipart = "--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
-                                 "Content-Type: image/png\r\n\r\n\x89PNG\0\1\r\n--b--\r\n";
+    const QByteArray multipart =
+        "--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
+        "Content-Type: image/png\r\n\r\n\x89PNG\0\1\r\n--b--\r\n";
     const std::optional<ApiBody> body = ApiBody{multipart, "multipart/form-data; boundary=b"};
     const ApiRequestOptions options;
     EXPECT_THROW(test::awaitTask(ApiClient::instance().post(path, body, options)), ApiError);
@@ -238,10 +244,12 @@ TEST_F(ApiClientTest, LogsEachRequestAndItsOutcomeWithoutTokensOrCodes) {
 
     const QString id = QString::fromLatin1(requestsTo(kList).front().header("X-Request-ID"));
     const QString log = logText();
-    EXPECT_TRUE(log.contains("HTTP [Api] UID=- | GET /sync/list | REQ-" + id + " | - | -\n")) << log.toStdString();
-    EXPECT_TRUE(QRegularExpression("HTTP \\[Api\\] UID=- \\| GET /sync/list \\| REQ-" + id + " \\| 200 \\| \\d+ms\n")
-                    .match(log)
-                    .hasMatch());
+    EXPECT_TRUE(log.contains("HTTP [Api] UID=- | GET /sync/list | REQ-" + id + " | - | -\n"))
+        << log.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression("HTTP \\[Api\\] UID=- \\| GET /sync/list \\| REQ-" + id + " \\| 200 \\| \\d+ms\n")
+            .match(log)
+            .hasMatch());
     EXPECT_TRUE(log.contains(" | ERROR: 503 Service Unavailable: injected: Bearer ***")) << log.toStdString();
 
     QDirIterator files(AppLogger::instance()->logDir(), QDir::Files, QDirIterator::Subdirectories);
