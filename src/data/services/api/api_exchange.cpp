@@ -135,6 +135,24 @@ void logLeaving(const ApiRequest &request, const QString &requestId) {
     }
 }
 
+// The standard verbs go through their own calls, which keep connections alive between requests.
+// Without a body no upload device is made: with an empty one Qt never reports the request sent.
+QNetworkReply *startReply(QNetworkAccessManager &network, const QNetworkRequest &networkRequest,
+                          const ApiRequest &request) {
+    if (request.body) {
+        return request.method == "POST"
+                   ? network.post(networkRequest, request.body->bytes)
+                   : network.sendCustomRequest(networkRequest, request.method, request.body->bytes);
+    }
+    if (request.method == "GET") {
+        return network.get(networkRequest);
+    }
+    if (request.method == "DELETE") {
+        return network.deleteResource(networkRequest);
+    }
+    return network.sendCustomRequest(networkRequest, request.method);
+}
+
 } // namespace
 
 QString newRequestId() {
@@ -160,10 +178,7 @@ QCoro::Task<ApiResponse> exchange(QNetworkAccessManager &network, const ApiClien
     logLeaving(request, requestId);
     QElapsedTimer clock;
     clock.start();
-    // Without a body no upload device is made; with an empty one Qt never reports the request sent.
-    ReplyHandle reply(request.body
-                          ? network.sendCustomRequest(networkRequest, request.method, request.body->bytes)
-                          : network.sendCustomRequest(networkRequest, request.method));
+    ReplyHandle reply(startReply(network, networkRequest, request));
     const RequestWatchdog watchdog(reply.get(), timeoutsFor(settings, request),
                                    request.body ? request.body->bytes.size() : 0);
     // Nothing runs between sending and this wait, so the reply cannot have finished yet.
