@@ -57,7 +57,8 @@ protected:
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(30000);
-        std::unique_ptr<QNetworkReply> reply(browser.post(request, fields.toString(QUrl::FullyEncoded).toUtf8()));
+        std::unique_ptr<QNetworkReply> reply(
+            browser.post(request, fields.toString(QUrl::FullyEncoded).toUtf8()));
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -69,9 +70,7 @@ protected:
         return QUrlQuery(signInThroughPage(name)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     }
 
-    QString logText() const {
-        return QString::fromUtf8(readFile(AppLogger::instance()->currentLogFile()));
-    }
+    QString logText() const { return QString::fromUtf8(readFile(AppLogger::instance()->currentLogFile())); }
 
     TempFolder folder;
     std::unique_ptr<localcloud::LocalCloudServer> server;

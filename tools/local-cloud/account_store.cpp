@@ -44,7 +44,8 @@ void AccountStore::deleteAccount(int64_t accountId) {
 
 QString AccountStore::issueCode(int64_t accountId, int64_t lifetimeMs) {
     const QString code = newSecret();
-    SqliteStatement insert = db_.prepare("INSERT INTO sign_in_codes(code_hash, account_id, expires_ms) VALUES(?1, ?2, ?3)");
+    SqliteStatement insert =
+        db_.prepare("INSERT INTO sign_in_codes(code_hash, account_id, expires_ms) VALUES(?1, ?2, ?3)");
     insert.bind(1, secretHash(code));
     insert.bind(2, accountId);
     insert.bind(3, CloudDatabase::nowMs() + lifetimeMs);
@@ -54,7 +55,8 @@ QString AccountStore::issueCode(int64_t accountId, int64_t lifetimeMs) {
 
 std::optional<int64_t> AccountStore::redeemCode(const QString &code) {
     SqliteTransaction transaction(db_);
-    SqliteStatement find = db_.prepare("SELECT account_id, expires_ms FROM sign_in_codes WHERE code_hash = ?1");
+    SqliteStatement find =
+        db_.prepare("SELECT account_id, expires_ms FROM sign_in_codes WHERE code_hash = ?1");
     find.bind(1, secretHash(code));
     if (!find.step()) {
         return std::nullopt;
@@ -68,10 +70,12 @@ std::optional<int64_t> AccountStore::redeemCode(const QString &code) {
     return fresh ? std::optional<int64_t>(accountId) : std::nullopt;
 }
 
-int64_t AccountStore::bindDevice(int64_t accountId, const QString &deviceId, const QString &name, const QString &ip) {
+int64_t AccountStore::bindDevice(int64_t accountId, const QString &deviceId, const QString &name,
+                                 const QString &ip) {
     SqliteTransaction transaction(db_);
     SqliteStatement upsert = db_.prepare(
-        "INSERT INTO devices(account_id, device_id, name, last_login_at, last_login_ip) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "INSERT INTO devices(account_id, device_id, name, last_login_at, last_login_ip) VALUES(?1, ?2, ?3, "
+        "?4, ?5) "
         "ON CONFLICT(account_id, device_id) DO UPDATE SET name = ?3, last_login_at = ?4, last_login_ip = ?5");
     upsert.bind(1, accountId);
     upsert.bind(2, deviceId);
@@ -89,8 +93,8 @@ int64_t AccountStore::bindDevice(int64_t accountId, const QString &deviceId, con
 }
 
 nlohmann::ordered_json AccountStore::devices(int64_t accountId) {
-    SqliteStatement list = db_.prepare(
-        "SELECT id, name, device_id, last_login_at, last_login_ip FROM devices WHERE account_id = ?1 ORDER BY id");
+    SqliteStatement list = db_.prepare("SELECT id, name, device_id, last_login_at, last_login_ip FROM "
+                                       "devices WHERE account_id = ?1 ORDER BY id");
     list.bind(1, accountId);
     nlohmann::ordered_json devices = nlohmann::ordered_json::array();
     while (list.step()) {
@@ -119,8 +123,8 @@ bool AccountStore::removeDevice(int64_t accountId, int64_t deviceRow) {
 
 IssuedToken AccountStore::issueToken(int64_t accountId, int64_t deviceRow, int64_t lifetimeMs) {
     IssuedToken issued{newSecret(), CloudDatabase::nowMs() + lifetimeMs};
-    SqliteStatement insert =
-        db_.prepare("INSERT INTO tokens(token_hash, account_id, device_row, expires_ms) VALUES(?1, ?2, ?3, ?4)");
+    SqliteStatement insert = db_.prepare(
+        "INSERT INTO tokens(token_hash, account_id, device_row, expires_ms) VALUES(?1, ?2, ?3, ?4)");
     insert.bind(1, secretHash(issued.token));
     insert.bind(2, accountId);
     insert.bind(3, deviceRow);
@@ -136,7 +140,8 @@ std::optional<TokenOwner> AccountStore::tokenOwner(const QString &token) {
     if (!find.step()) {
         return std::nullopt;
     }
-    return TokenOwner{find.columnInt64(0), find.columnInt64(1), find.columnInt64(2), find.columnInt64(3) != 0};
+    return TokenOwner{find.columnInt64(0), find.columnInt64(1), find.columnInt64(2),
+                      find.columnInt64(3) != 0};
 }
 
 void AccountStore::revokeToken(const QString &token) {

@@ -15,10 +15,12 @@ CloudReply signInWithCode(CloudServices &services, const ReceivedRequest &reques
     }
     const std::optional<int64_t> accountId = services.accounts.redeemCode(*code);
     if (!accountId) {
-        return CloudReply::error(400, QStringLiteral("invalid_grant"), QStringLiteral("授权码已过期或已使用"));
+        return CloudReply::error(400, QStringLiteral("invalid_grant"),
+                                 QStringLiteral("授权码已过期或已使用"));
     }
     const QString deviceName = textField(*body, "deviceName").value_or(*deviceId);
-    const int64_t deviceRow = services.accounts.bindDevice(*accountId, *deviceId, deviceName, QStringLiteral("127.0.0.1"));
+    const int64_t deviceRow =
+        services.accounts.bindDevice(*accountId, *deviceId, deviceName, QStringLiteral("127.0.0.1"));
     const IssuedToken token =
         services.accounts.issueToken(*accountId, deviceRow, services.options.tokenLifetime.count());
     return CloudReply::json({{"accessToken", token.token.toStdString()},
@@ -31,7 +33,8 @@ CloudReply signInWithCode(CloudServices &services, const ReceivedRequest &reques
 // less than the renewal window ago; "valid" false for another device's token; 401 otherwise.
 CloudReply verify(CloudServices &services, const ReceivedRequest &request) {
     const QString token = bearerToken(request);
-    const std::optional<TokenOwner> owner = token.isEmpty() ? std::nullopt : services.accounts.tokenOwner(token);
+    const std::optional<TokenOwner> owner =
+        token.isEmpty() ? std::nullopt : services.accounts.tokenOwner(token);
     const int64_t now = CloudDatabase::nowMs();
     if (!owner || owner->revoked || owner->expiresMs + services.options.renewalWindow.count() <= now) {
         return unauthorized();
@@ -61,29 +64,38 @@ CloudReply success() {
 
 void addAuthEndpoints(CloudRouter &router, CloudServices &services) {
     router.add("POST", kApi + "/auth/wechat",
-               [&services](const ReceivedRequest &request, const QStringList &) { return signInWithCode(services, request); });
+               [&services](const ReceivedRequest &request, const QStringList &) {
+                   return signInWithCode(services, request);
+               });
     router.add("POST", kApi + "/auth/verify",
-               [&services](const ReceivedRequest &request, const QStringList &) { return verify(services, request); });
+               [&services](const ReceivedRequest &request, const QStringList &) {
+                   return verify(services, request);
+               });
     router.add("POST", kApi + "/auth/logout",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &) {
                    services.accounts.revokeDeviceTokens(owner.deviceRow);
                    return success();
                }));
     router.add("GET", kApi + "/auth/devices",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &) {
                    return CloudReply::json(services.accounts.devices(owner.accountId));
                }));
     router.add("DELETE", kApi + "/auth/devices/*",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &args) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &args) {
                    bool numeric = false;
                    const int64_t row = args[0].toLongLong(&numeric);
                    if (!numeric || !services.accounts.removeDevice(owner.accountId, row)) {
-                       return CloudReply::error(404, QStringLiteral("not_found"), QStringLiteral("No such device"));
+                       return CloudReply::error(404, QStringLiteral("not_found"),
+                                                QStringLiteral("No such device"));
                    }
                    return success();
                }));
     router.add("DELETE", kApi + "/auth/account",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &) {
                    services.uploads.removeAccountFiles(owner.accountId);
                    services.accounts.deleteAccount(owner.accountId);
                    return success();

@@ -9,7 +9,8 @@ void BulletinStore::putAnnouncement(const nlohmann::ordered_json &announcement) 
         !announcement.value("region", nlohmann::ordered_json()).is_string()) {
         throw std::invalid_argument("an announcement needs the texts \"id\" and \"region\"");
     }
-    SqliteStatement upsert = db_.prepare("INSERT OR REPLACE INTO announcements(id, region, body) VALUES(?1, ?2, ?3)");
+    SqliteStatement upsert =
+        db_.prepare("INSERT OR REPLACE INTO announcements(id, region, body) VALUES(?1, ?2, ?3)");
     upsert.bind(1, QString::fromStdString(announcement["id"].get<std::string>()));
     upsert.bind(2, QString::fromStdString(announcement["region"].get<std::string>()));
     upsert.bind(3, QString::fromStdString(announcement.dump()));
@@ -17,7 +18,8 @@ void BulletinStore::putAnnouncement(const nlohmann::ordered_json &announcement) 
 }
 
 nlohmann::ordered_json BulletinStore::announcements(const QString &region) {
-    SqliteStatement list = db_.prepare("SELECT body FROM announcements WHERE region IN (?1, 'ALL') ORDER BY rowid DESC");
+    SqliteStatement list =
+        db_.prepare("SELECT body FROM announcements WHERE region IN (?1, 'ALL') ORDER BY rowid DESC");
     list.bind(1, region.toUpper());
     nlohmann::ordered_json result = nlohmann::ordered_json::array();
     while (list.step()) {

@@ -33,8 +33,10 @@ CloudReply CloudRouter::dispatch(const ReceivedRequest &request) const {
         }
         pathKnown = true;
     }
-    return pathKnown ? CloudReply::error(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"))
-                     : CloudReply::error(404, QStringLiteral("not_found"), QStringLiteral("No such endpoint"));
+    return pathKnown
+               ? CloudReply::error(405, QStringLiteral("method_not_allowed"),
+                                   QStringLiteral("Method not allowed"))
+               : CloudReply::error(404, QStringLiteral("not_found"), QStringLiteral("No such endpoint"));
 }
 
 } // namespace quillmarsh::localcloud

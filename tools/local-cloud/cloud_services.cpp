@@ -23,7 +23,8 @@ QString bearerToken(const ReceivedRequest &request) {
 }
 
 std::optional<nlohmann::ordered_json> jsonObjectBody(const ReceivedRequest &request) {
-    nlohmann::ordered_json body = nlohmann::ordered_json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    nlohmann::ordered_json body =
+        nlohmann::ordered_json::parse(request.body.begin(), request.body.end(), nullptr, false);
     if (!body.is_object()) {
         return std::nullopt;
     }
@@ -31,7 +32,8 @@ std::optional<nlohmann::ordered_json> jsonObjectBody(const ReceivedRequest &requ
 }
 
 CloudReply unauthorized() {
-    return CloudReply::error(401, QStringLiteral("unauthorized"), QStringLiteral("Sign-in required or expired"));
+    return CloudReply::error(401, QStringLiteral("unauthorized"),
+                             QStringLiteral("Sign-in required or expired"));
 }
 
 CloudReply badRequest(const QString &message) {

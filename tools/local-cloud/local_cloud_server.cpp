@@ -144,7 +144,8 @@ bool LocalCloudServer::handleRequest(const QHttpServerRequest &request, QTcpSock
             socket->abort();
             return true;
         }
-        answer(*responder, CloudReply::error(fault->status.value_or(500), QStringLiteral("injected"), fault->message));
+        answer(*responder,
+               CloudReply::error(fault->status.value_or(500), QStringLiteral("injected"), fault->message));
         return true;
     }
     answer(*responder, router_->dispatch(incoming));

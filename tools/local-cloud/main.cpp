@@ -37,15 +37,17 @@ void quitOnSignals(QCoreApplication &app) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local stand-in of the cloud service, on 127.0.0.1 only"));
+    parser.setApplicationDescription(
+        QStringLiteral("Local stand-in of the cloud service, on 127.0.0.1 only"));
     parser.addHelpOption();
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder for the state file"),
-                                        QStringLiteral("folder"), QDir::current().filePath(QStringLiteral("local-cloud")));
+                                        QStringLiteral("folder"),
+                                        QDir::current().filePath(QStringLiteral("local-cloud")));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0: a free one)"),
                                         QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption lifetimeOption(QStringLiteral("token-lifetime"),
-                                            QStringLiteral("Lifetime of a sign-in token in seconds (15 days)"),
-                                            QStringLiteral("seconds"), QStringLiteral("1296000"));
+    const QCommandLineOption lifetimeOption(
+        QStringLiteral("token-lifetime"), QStringLiteral("Lifetime of a sign-in token in seconds (15 days)"),
+        QStringLiteral("seconds"), QStringLiteral("1296000"));
     parser.addOption(dataOption);
     parser.addOption(portOption);
     parser.addOption(lifetimeOption);

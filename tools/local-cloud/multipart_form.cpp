@@ -7,15 +7,17 @@ namespace quillmarsh::localcloud {
 namespace {
 
 std::optional<QByteArray> boundaryOf(const QByteArray &contentType) {
-    static const QRegularExpression pattern(QStringLiteral(R"re(^multipart/form-data\s*;.*boundary="?([^";]+)"?)re"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^multipart/form-data\s*;.*boundary="?([^";]+)"?)re"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(contentType));
     return match.hasMatch() ? std::optional<QByteArray>(match.captured(1).toLatin1()) : std::nullopt;
 }
 
 QString dispositionField(const QByteArray &headers, const char *field) {
-    const QRegularExpression pattern(QStringLiteral(R"re(content-disposition:[^\r\n]*\b%1="([^"]*)")re").arg(field),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern(
+        QStringLiteral(R"re(content-disposition:[^\r\n]*\b%1="([^"]*)")re").arg(field),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern.match(QString::fromUtf8(headers)).captured(1);
 }
 
@@ -31,8 +33,8 @@ std::optional<FormPart> parsePart(const QByteArray &raw) {
         return std::nullopt;
     }
     const QByteArray headers = raw.left(split);
-    return FormPart{dispositionField(headers, "name"), dispositionField(headers, "filename"), partContentType(headers),
-                    raw.mid(split + 4)};
+    return FormPart{dispositionField(headers, "name"), dispositionField(headers, "filename"),
+                    partContentType(headers), raw.mid(split + 4)};
 }
 
 } // namespace

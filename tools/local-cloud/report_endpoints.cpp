@@ -16,14 +16,16 @@ std::optional<NewReport> newReport(const nlohmann::ordered_json &body) {
     const std::optional<QString> type = textField(body, "type");
     const std::optional<QString> title = textField(body, "title");
     const std::optional<QString> content = textField(body, "content");
-    if (!type || (*type != QLatin1String("feedback") && *type != QLatin1String("crash")) || !title || !content) {
+    if (!type || (*type != QLatin1String("feedback") && *type != QLatin1String("crash")) || !title ||
+        !content) {
         return std::nullopt;
     }
     const auto images = body.find("images");
     if (images != body.end() && !images->is_array()) {
         return std::nullopt;
     }
-    return NewReport{*type, *title, *content, images == body.end() ? nullptr : *images, textField(body, "appVersion")};
+    return NewReport{*type, *title, *content, images == body.end() ? nullptr : *images,
+                     textField(body, "appVersion")};
 }
 
 CloudReply submit(CloudServices &services, const ReceivedRequest &request) {
@@ -49,7 +51,8 @@ std::optional<int64_t> positive(const QString &text) {
 }
 
 CloudReply upload(CloudServices &services, const TokenOwner &owner, const ReceivedRequest &request) {
-    const std::optional<QList<FormPart>> parts = parseMultipartForm(request.header("Content-Type"), request.body);
+    const std::optional<QList<FormPart>> parts =
+        parseMultipartForm(request.header("Content-Type"), request.body);
     if (!parts || parts->isEmpty()) {
         return badRequest(QStringLiteral("a multipart body with \"files\" is required"));
     }
@@ -58,12 +61,14 @@ CloudReply upload(CloudServices &services, const TokenOwner &owner, const Receiv
             return badRequest(QStringLiteral("only images can be uploaded as \"files\""));
         }
         if (part.data.size() > services.options.uploadSizeCap) {
-            return CloudReply::error(413, QStringLiteral("too_large"), QStringLiteral("An image is too large"));
+            return CloudReply::error(413, QStringLiteral("too_large"),
+                                     QStringLiteral("An image is too large"));
         }
     }
     nlohmann::ordered_json urls = nlohmann::ordered_json::array();
     for (const FormPart &part : *parts) {
-        const QString name = services.uploads.add(owner.accountId, *UploadStore::imageType(part.data), part.data);
+        const QString name =
+            services.uploads.add(owner.accountId, *UploadStore::imageType(part.data), part.data);
         urls.push_back((services.baseUrl + QStringLiteral("/uploads/") + name).toStdString());
     }
     return CloudReply::json({{"urls", urls}});
@@ -71,37 +76,48 @@ CloudReply upload(CloudServices &services, const TokenOwner &owner, const Receiv
 
 void addReadingEndpoints(CloudRouter &router, CloudServices &services) {
     router.add("GET", kApi + "/reports/has-replied",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &) {
                    return CloudReply::json({{"hasReplied", services.reports.hasReplied(owner.accountId)}});
                }));
     router.add("GET", kApi + "/reports",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request, const QStringList &) {
-                   const std::optional<int64_t> page = positive(request.query.queryItemValue(QStringLiteral("page")));
-                   const std::optional<int64_t> limit = positive(request.query.queryItemValue(QStringLiteral("limit")));
-                   return CloudReply::json(services.reports.page(owner.accountId, page.value_or(1), limit.value_or(20)));
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request,
+                                                   const QStringList &) {
+                   const std::optional<int64_t> page =
+                       positive(request.query.queryItemValue(QStringLiteral("page")));
+                   const std::optional<int64_t> limit =
+                       positive(request.query.queryItemValue(QStringLiteral("limit")));
+                   return CloudReply::json(
+                       services.reports.page(owner.accountId, page.value_or(1), limit.value_or(20)));
                }));
     router.add("GET", kApi + "/reports/*",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &args) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &args) {
                    const std::optional<int64_t> id = positive(args[0]);
-                   const nlohmann::ordered_json report = id ? services.reports.report(owner.accountId, *id) : nullptr;
+                   const nlohmann::ordered_json report =
+                       id ? services.reports.report(owner.accountId, *id) : nullptr;
                    return report.is_null() ? notFound() : CloudReply::json(report);
                }));
-    router.add("GET", QStringLiteral("/uploads/*"), [&services](const ReceivedRequest &, const QStringList &args) {
-        const std::optional<StoredUpload> upload = services.uploads.find(args[0]);
-        return upload ? CloudReply{200, upload->contentType, upload->data, {}}
-                      : CloudReply::error(404, QStringLiteral("not_found"), QStringLiteral("No such upload"));
-    });
+    router.add("GET", QStringLiteral("/uploads/*"),
+               [&services](const ReceivedRequest &, const QStringList &args) {
+                   const std::optional<StoredUpload> upload = services.uploads.find(args[0]);
+                   return upload ? CloudReply{200, upload->contentType, upload->data, {}}
+                                 : CloudReply::error(404, QStringLiteral("not_found"),
+                                                     QStringLiteral("No such upload"));
+               });
 }
 
 void addWritingEndpoints(CloudRouter &router, CloudServices &services) {
-    router.add("POST", kApi + "/reports",
-               [&services](const ReceivedRequest &request, const QStringList &) { return submit(services, request); });
+    router.add("POST", kApi + "/reports", [&services](const ReceivedRequest &request, const QStringList &) {
+        return submit(services, request);
+    });
     router.add("POST", kApi + "/reports/upload",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request, const QStringList &) {
-                   return upload(services, owner, request);
-               }));
+               requireSignIn(services,
+                             [&services](const TokenOwner &owner, const ReceivedRequest &request,
+                                         const QStringList &) { return upload(services, owner, request); }));
     router.add("POST", kApi + "/reports/*/reply",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request, const QStringList &args) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request,
+                                                   const QStringList &args) {
                    const std::optional<int64_t> id = positive(args[0]);
                    const std::optional<nlohmann::ordered_json> body = jsonObjectBody(request);
                    const std::optional<QString> content = body ? textField(*body, "content") : std::nullopt;
@@ -115,10 +131,12 @@ void addWritingEndpoints(CloudRouter &router, CloudServices &services) {
                    return CloudReply::json(services.reports.report(owner.accountId, *id));
                }));
     router.add("DELETE", kApi + "/reports/*",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &args) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &args) {
                    const std::optional<int64_t> id = positive(args[0]);
-                   return id && services.reports.remove(owner.accountId, *id) ? CloudReply::json({{"success", true}})
-                                                                             : notFound();
+                   return id && services.reports.remove(owner.accountId, *id)
+                              ? CloudReply::json({{"success", true}})
+                              : notFound();
                }));
 }
 

@@ -10,11 +10,13 @@ constexpr const char *kColumns =
     "id, account_id, type, title, content, images, app_version, status, created_at, updated_at";
 
 nlohmann::ordered_json jsonColumn(const SqliteStatement &row, int column) {
-    return row.isNull(column) ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(row.columnUtf8(column));
+    return row.isNull(column) ? nlohmann::ordered_json()
+                              : nlohmann::ordered_json::parse(row.columnUtf8(column));
 }
 
 nlohmann::ordered_json textColumn(const SqliteStatement &row, int column) {
-    return row.isNull(column) ? nlohmann::ordered_json() : nlohmann::ordered_json(row.columnText(column).toStdString());
+    return row.isNull(column) ? nlohmann::ordered_json()
+                              : nlohmann::ordered_json(row.columnText(column).toStdString());
 }
 
 nlohmann::ordered_json reportRow(const SqliteStatement &row) {
@@ -44,9 +46,9 @@ void touch(SqliteConnection &db, int64_t reportId, const QString &status) {
 
 int64_t ReportStore::add(std::optional<int64_t> accountId, const NewReport &report) {
     const QString now = CloudDatabase::isoText(CloudDatabase::nowMs());
-    SqliteStatement insert = db_.prepare(
-        "INSERT INTO reports(account_id, type, title, content, images, app_version, status, created_at, updated_at) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, 'pending', ?7, ?7)");
+    SqliteStatement insert = db_.prepare("INSERT INTO reports(account_id, type, title, content, images, "
+                                         "app_version, status, created_at, updated_at) "
+                                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6, 'pending', ?7, ?7)");
     if (accountId) {
         insert.bind(1, *accountId);
     } else {
@@ -55,7 +57,9 @@ int64_t ReportStore::add(std::optional<int64_t> accountId, const NewReport &repo
     insert.bind(2, report.type);
     insert.bind(3, report.title);
     insert.bind(4, report.content);
-    insert.bind(5, report.images.is_null() ? std::nullopt : std::optional<QString>(QString::fromStdString(report.images.dump())));
+    insert.bind(5, report.images.is_null()
+                       ? std::nullopt
+                       : std::optional<QString>(QString::fromStdString(report.images.dump())));
     insert.bind(6, report.appVersion);
     insert.bind(7, now);
     insert.run();
@@ -63,8 +67,8 @@ int64_t ReportStore::add(std::optional<int64_t> accountId, const NewReport &repo
 }
 
 nlohmann::ordered_json ReportStore::replies(int64_t reportId) {
-    SqliteStatement list =
-        db_.prepare("SELECT role, content, images, created_at FROM report_replies WHERE report_id = ?1 ORDER BY id");
+    SqliteStatement list = db_.prepare(
+        "SELECT role, content, images, created_at FROM report_replies WHERE report_id = ?1 ORDER BY id");
     list.bind(1, reportId);
     nlohmann::ordered_json replies = nlohmann::ordered_json::array();
     while (list.step()) {
@@ -100,8 +104,9 @@ nlohmann::ordered_json ReportStore::withReplies(SqliteStatement &find) {
 }
 
 nlohmann::ordered_json ReportStore::page(int64_t accountId, int64_t page, int64_t limit) {
-    SqliteStatement list = db_.prepare(std::string("SELECT ") + kColumns +
-                                       " FROM reports WHERE account_id = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+    SqliteStatement list =
+        db_.prepare(std::string("SELECT ") + kColumns +
+                    " FROM reports WHERE account_id = ?1 ORDER BY id DESC LIMIT ?2 OFFSET ?3");
     list.bind(1, accountId);
     list.bind(2, limit);
     list.bind(3, (page - 1) * limit);
@@ -117,8 +122,8 @@ nlohmann::ordered_json ReportStore::page(int64_t accountId, int64_t page, int64_
 
 bool ReportStore::addReply(int64_t reportId, const QString &role, const QString &content) {
     SqliteTransaction transaction(db_);
-    SqliteStatement insert = db_.prepare(
-        "INSERT INTO report_replies(report_id, role, content, created_at) SELECT id, ?2, ?3, ?4 FROM reports WHERE id = ?1");
+    SqliteStatement insert = db_.prepare("INSERT INTO report_replies(report_id, role, content, created_at) "
+                                         "SELECT id, ?2, ?3, ?4 FROM reports WHERE id = ?1");
     insert.bind(1, reportId);
     insert.bind(2, role);
     insert.bind(3, content);
@@ -127,7 +132,8 @@ bool ReportStore::addReply(int64_t reportId, const QString &role, const QString 
     if (db_.changes() == 0) {
         return false;
     }
-    touch(db_, reportId, role == QLatin1String("admin") ? QStringLiteral("replied") : QStringLiteral("pending"));
+    touch(db_, reportId,
+          role == QLatin1String("admin") ? QStringLiteral("replied") : QStringLiteral("pending"));
     transaction.commit();
     return true;
 }
@@ -141,7 +147,8 @@ bool ReportStore::remove(int64_t accountId, int64_t reportId) {
 }
 
 bool ReportStore::hasReplied(int64_t accountId) {
-    SqliteStatement find = db_.prepare("SELECT 1 FROM reports WHERE account_id = ?1 AND status = 'replied' LIMIT 1");
+    SqliteStatement find =
+        db_.prepare("SELECT 1 FROM reports WHERE account_id = ?1 AND status = 'replied' LIMIT 1");
     find.bind(1, accountId);
     return find.step();
 }

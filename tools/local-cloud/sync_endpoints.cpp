@@ -69,30 +69,36 @@ CloudReply uploadBatch(CloudServices &services, int64_t accountId, const Receive
             ++successCount;
         }
     }
-    return CloudReply::json({{"successCount", successCount}, {"failCount", errors.size()}, {"errors", errors}});
+    return CloudReply::json(
+        {{"successCount", successCount}, {"failCount", errors.size()}, {"errors", errors}});
 }
 
 } // namespace
 
 void addSyncEndpoints(CloudRouter &router, CloudServices &services) {
     router.add("GET", kApi + "/sync/list",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request, const QStringList &) {
-                   const QString dataType = request.query.queryItemValue(QStringLiteral("dataType"), QUrl::FullyDecoded);
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request,
+                                                   const QStringList &) {
+                   const QString dataType =
+                       request.query.queryItemValue(QStringLiteral("dataType"), QUrl::FullyDecoded);
                    if (!SyncStore::isDataType(dataType)) {
                        return badRequest(QStringLiteral("unknown dataType"));
                    }
                    return CloudReply::json(services.sync.list(owner.accountId, dataType));
                }));
     router.add("POST", kApi + "/sync/upload",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request, const QStringList &) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request,
+                                                   const QStringList &) {
                    return upload(services, owner.accountId, request);
                }));
     router.add("POST", kApi + "/sync/upload-batch",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request, const QStringList &) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &request,
+                                                   const QStringList &) {
                    return uploadBatch(services, owner.accountId, request);
                }));
     router.add("POST", kApi + "/sync/delete/*",
-               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &, const QStringList &args) {
+               requireSignIn(services, [&services](const TokenOwner &owner, const ReceivedRequest &,
+                                                   const QStringList &args) {
                    const int64_t removed = services.sync.remove(owner.accountId, args[0]);
                    return CloudReply::json({{"success", true}, {"deleted", removed}});
                }));

@@ -29,10 +29,11 @@ nlohmann::ordered_json SyncStore::list(int64_t accountId, const QString &dataTyp
 void SyncStore::put(int64_t accountId, const QString &dataType, const QString &itemId,
                     const nlohmann::ordered_json &payload) {
     const QString now = CloudDatabase::isoText(CloudDatabase::nowMs());
-    SqliteStatement upsert = db_.prepare(
-        "INSERT INTO sync_items(account_id, data_type, item_id, payload, created_at, updated_at) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT(account_id, data_type, item_id) DO UPDATE SET payload = ?4, "
-        "updated_at = ?5");
+    SqliteStatement upsert =
+        db_.prepare("INSERT INTO sync_items(account_id, data_type, item_id, payload, created_at, updated_at) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT(account_id, data_type, item_id) DO UPDATE "
+                    "SET payload = ?4, "
+                    "updated_at = ?5");
     upsert.bind(1, accountId);
     upsert.bind(2, dataType);
     upsert.bind(3, itemId);

@@ -20,7 +20,8 @@ public:
     // [{"id", "dataType", "payload", "createdAt", "updatedAt"}], oldest first.
     nlohmann::ordered_json list(int64_t accountId, const QString &dataType);
     // Stores the item, replacing one with the same id (its creation time is kept).
-    void put(int64_t accountId, const QString &dataType, const QString &itemId, const nlohmann::ordered_json &payload);
+    void put(int64_t accountId, const QString &dataType, const QString &itemId,
+             const nlohmann::ordered_json &payload);
     // Removes the account's items with that id; answers how many there were.
     int64_t remove(int64_t accountId, const QString &itemId);
 

@@ -21,16 +21,19 @@ nlohmann::ordered_json thisBuild() {
 } // namespace
 
 void addSystemEndpoints(CloudRouter &router, CloudServices &services) {
-    router.add("GET", QStringLiteral("/api/v1/system/version"), [&services](const ReceivedRequest &, const QStringList &) {
-        return CloudReply::json(services.bulletins.latestRelease().value_or(thisBuild()));
-    });
-    router.add("GET", QStringLiteral("/api/v1/announcements"), [&services](const ReceivedRequest &request, const QStringList &) {
-        const QString region = request.query.queryItemValue(QStringLiteral("region"), QUrl::FullyDecoded);
-        if (region.isEmpty()) {
-            return badRequest(QStringLiteral("region is required"));
-        }
-        return CloudReply::json(services.bulletins.announcements(region));
-    });
+    router.add("GET", QStringLiteral("/api/v1/system/version"),
+               [&services](const ReceivedRequest &, const QStringList &) {
+                   return CloudReply::json(services.bulletins.latestRelease().value_or(thisBuild()));
+               });
+    router.add("GET", QStringLiteral("/api/v1/announcements"),
+               [&services](const ReceivedRequest &request, const QStringList &) {
+                   const QString region =
+                       request.query.queryItemValue(QStringLiteral("region"), QUrl::FullyDecoded);
+                   if (region.isEmpty()) {
+                       return badRequest(QStringLiteral("region is required"));
+                   }
+                   return CloudReply::json(services.bulletins.announcements(region));
+               });
 }
 
 } // namespace quillmarsh::localcloud

@@ -50,7 +50,8 @@ QString UploadStore::add(int64_t accountId, const QByteArray &contentType, const
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size()) {
         throw std::runtime_error("cannot store an upload");
     }
-    SqliteStatement insert = db_.prepare("INSERT INTO uploads(name, account_id, content_type) VALUES(?1, ?2, ?3)");
+    SqliteStatement insert =
+        db_.prepare("INSERT INTO uploads(name, account_id, content_type) VALUES(?1, ?2, ?3)");
     insert.bind(1, name);
     insert.bind(2, accountId);
     insert.bind(3, QString::fromLatin1(contentType));

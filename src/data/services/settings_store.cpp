@@ -106,7 +106,8 @@ void SettingsStore::flush() {
     QDir().mkpath(QFileInfo(settings_->fileName()).absolutePath());
     settings_->sync();
     if (settings_->status() != QSettings::NoError) {
-        throw SettingsStoreError(QStringLiteral("Cannot write the settings file %1").arg(settings_->fileName()));
+        throw SettingsStoreError(
+            QStringLiteral("Cannot write the settings file %1").arg(settings_->fileName()));
     }
 }
 

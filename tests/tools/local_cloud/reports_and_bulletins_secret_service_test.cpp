@@ -58,8 +58,11 @@ TEST_F(ReportsTest, AFeedbackReportWithImagesGetsAStaffReply) {
     EXPECT_EQ(served->readAll(), kPng);
     EXPECT_EQ(served->header(QNetworkRequest::ContentTypeHeader).toString(), "image/png");
 
-    const Json report = post("/reports", ApiBody::json({{"type", "feedback"}, {"title", "t"}, {"content", "c"},
-                                                        {"images", uploaded["urls"]}, {"appVersion", "1.0.0"}}));
+    const Json report = post("/reports", ApiBody::json({{"type", "feedback"},
+                                                        {"title", "t"},
+                                                        {"content", "c"},
+                                                        {"images", uploaded["urls"]},
+                                                        {"appVersion", "1.0.0"}}));
     EXPECT_EQ(report["status"], "pending");
     EXPECT_EQ(report["images"], uploaded["urls"]);
     EXPECT_EQ(get("/reports/has-replied")["hasReplied"], false);
@@ -77,17 +80,24 @@ TEST_F(ReportsTest, AFeedbackReportWithImagesGetsAStaffReply) {
     page.addQueryItem("page", "1");
     page.addQueryItem("limit", "20");
     EXPECT_EQ(get("/reports", page)["total"], 1);
-    const Json removed = test::awaitTask(ApiClient::instance().delete_("/reports/" + QString::number(report["id"].get<int64_t>()))).data;
+    const Json removed = test::awaitTask(ApiClient::instance().delete_(
+                                             "/reports/" + QString::number(report["id"].get<int64_t>())))
+                             .data;
     EXPECT_EQ(removed["success"], true);
 }
 
 TEST_F(ReportsTest, UploadsAreImagesWithinTheCapAndOnlyCrashesGoWithoutSignIn) {
-    const Json crash = post("/reports", ApiBody::json({{"type", "crash"}, {"title", "E@f"}, {"content", "x"}}));
+    const Json crash =
+        post("/reports", ApiBody::json({{"type", "crash"}, {"title", "E@f"}, {"content", "x"}}));
     EXPECT_TRUE(crash["uid"].is_null());
-    EXPECT_EQ(failedStatus("/reports", ApiBody::json({{"type", "feedback"}, {"title", "t"}, {"content", "c"}})), 401);
+    EXPECT_EQ(
+        failedStatus("/reports", ApiBody::json({{"type", "feedback"}, {"title", "t"}, {"content", "c"}})),
+        401);
 
     signIn(QStringLiteral("bob"));
-    EXPECT_EQ(failedStatus("/reports/upload", multipartBody({{"files", "a.png", "image/png", "not an image"}})), 400);
+    EXPECT_EQ(
+        failedStatus("/reports/upload", multipartBody({{"files", "a.png", "image/png", "not an image"}})),
+        400);
     server->options().uploadSizeCap = 8;
     EXPECT_EQ(failedStatus("/reports/upload", multipartBody({{"files", "a.png", "image/png", kPng}})), 413);
 }
@@ -96,12 +106,19 @@ TEST_F(ReportsTest, VersionIsThisBuildUntilAReleaseIsPublishedAndAnnouncementsFo
     const Json current = get("/system/version");
     EXPECT_EQ(current["latestBuild"], AppInfo::instance().buildNumberInt());
     EXPECT_EQ(current["forceUpdate"], false);
-    server->publishRelease({{"latestVersion", "9.0.0"}, {"latestBuild", 900}, {"downloadUrl", "https://example.com/q.exe"}});
+    server->publishRelease(
+        {{"latestVersion", "9.0.0"}, {"latestBuild", 900}, {"downloadUrl", "https://example.com/q.exe"}});
     EXPECT_EQ(get("/system/version")["latestVersion"], "9.0.0");
 
-    server->seedAnnouncement({{"id", "a1"}, {"title", "你好"}, {"content", "**CN**"}, {"region", "CN"},
+    server->seedAnnouncement({{"id", "a1"},
+                              {"title", "你好"},
+                              {"content", "**CN**"},
+                              {"region", "CN"},
                               {"createdAt", "2024-05-01T00:00:00Z"}});
-    server->seedAnnouncement({{"id", "a2"}, {"title", "Hi"}, {"content", "EN"}, {"region", "EN"},
+    server->seedAnnouncement({{"id", "a2"},
+                              {"title", "Hi"},
+                              {"content", "EN"},
+                              {"region", "EN"},
                               {"createdAt", "2024-05-01T00:00:00Z"}});
     QUrlQuery cn;
     cn.addQueryItem("region", "CN");

@@ -40,8 +40,9 @@ protected:
         if (!token.isEmpty()) {
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         }
-        std::unique_ptr<QNetworkReply> reply(body.isEmpty() ? network.sendCustomRequest(request, method)
-                                                            : network.sendCustomRequest(request, method, body));
+        std::unique_ptr<QNetworkReply> reply(body.isEmpty()
+                                                 ? network.sendCustomRequest(request, method)
+                                                 : network.sendCustomRequest(request, method, body));
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -61,7 +62,8 @@ protected:
     }
 
     QString code(const QString &name) {
-        return QUrlQuery(QUrl(QString::fromUtf8(submitForm(name, callback()).location))).queryItemValue("code");
+        return QUrlQuery(QUrl(QString::fromUtf8(submitForm(name, callback()).location)))
+            .queryItemValue("code");
     }
 
     Answer exchange(const QString &code) {
@@ -105,7 +107,8 @@ TEST_F(StandInTest, CodesExpireAndTokensRenewOnlyWithinTheWindow) {
 
     server->options().codeLifetime = std::chrono::minutes(5);
     server->options().tokenLifetime = std::chrono::milliseconds(0);
-    const QString expired = QString::fromStdString(Json::parse(exchange(code("bob")).body.toStdString())["accessToken"]);
+    const QString expired =
+        QString::fromStdString(Json::parse(exchange(code("bob")).body.toStdString())["accessToken"]);
     EXPECT_EQ(send("GET", "/api/v1/auth/devices", {}, "application/json", expired).status, 401);
 
     server->options().renewalWindow = std::chrono::milliseconds(0);
@@ -126,7 +129,8 @@ TEST_F(StandInTest, CodesExpireAndTokensRenewOnlyWithinTheWindow) {
 
 TEST_F(StandInTest, TokensAndCodesAreKeptOnlyAsDigests) {
     const QString signInCode = code("carol");
-    const QString token = QString::fromStdString(Json::parse(exchange(signInCode).body.toStdString())["accessToken"]);
+    const QString token =
+        QString::fromStdString(Json::parse(exchange(signInCode).body.toStdString())["accessToken"]);
     server.reset();
     const QByteArray state = test::readFile(folder.file("cloud/local-cloud.sqlite")) +
                              test::readFile(folder.file("cloud/local-cloud.sqlite-wal"));

@@ -41,7 +41,8 @@ ApiClient::ApiClient(std::shared_ptr<SecureTokenStorage> storage, ApiClientSetti
 
 ApiClient::~ApiClient() = default;
 
-QCoro::Task<void> ApiClient::initialize(std::shared_ptr<SecureTokenStorage> storage, ApiClientSettings settings) {
+QCoro::Task<void> ApiClient::initialize(std::shared_ptr<SecureTokenStorage> storage,
+                                        ApiClientSettings settings) {
     current.reset(new ApiClient(std::move(storage), std::move(settings)));
     co_return;
 }
@@ -62,7 +63,8 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, QUrlQuery queryParameters)
     co_return co_await send(request);
 }
 
-QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<ApiBody> data, ApiRequestOptions options) {
+QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<ApiBody> data,
+                                         ApiRequestOptions options) {
     const QByteArray method = options.method.value_or(QByteArrayLiteral("POST"));
     ApiRequest request{method, path, {}, std::move(data), std::move(options)};
     co_return co_await send(request);
@@ -124,12 +126,16 @@ QCoro::Task<bool> ApiClient::_verifyToken() {
         ApiRequestOptions options;
         options.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()});
         const nlohmann::ordered_json body = {{"deviceId", deviceId.toStdString()}};
-        ApiRequest request{QByteArrayLiteral("POST"), QStringLiteral("/auth/verify"), {}, ApiBody::json(body),
+        ApiRequest request{QByteArrayLiteral("POST"),
+                           QStringLiteral("/auth/verify"),
+                           {},
+                           ApiBody::json(body),
                            std::move(options)};
         const ApiResponse response = co_await sendOnce(request);
         const nlohmann::ordered_json &data = response.data;
-        if (response.statusCode != 200 || !data.is_object() || data.value("valid", nlohmann::ordered_json()) != true ||
-            !data.contains("accessToken") || !data["accessToken"].is_string()) {
+        if (response.statusCode != 200 || !data.is_object() ||
+            data.value("valid", nlohmann::ordered_json()) != true || !data.contains("accessToken") ||
+            !data["accessToken"].is_string()) {
             co_return false;
         }
         const QString fresh = QString::fromStdString(data["accessToken"].get<std::string>());

@@ -33,7 +33,8 @@ QNetworkRequest buildRequest(const ApiClientSettings &settings, const ApiRequest
     }
     QNetworkRequest networkRequest(url);
     // The API never redirects; following one would carry the bearer token to wherever it points.
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
     const QByteArray contentType =
         request.body ? request.body->contentType : QByteArrayLiteral("application/json");
     networkRequest.setRawHeader("Content-Type", contentType);
@@ -81,7 +82,8 @@ bool isJson(const QNetworkReply &reply) {
 ApiResponse successfulResponse(QNetworkReply &reply, int status, QByteArray body) {
     ApiResponse response{status, std::move(body), nullptr};
     if (isJson(reply) && !response.body.isEmpty()) {
-        response.data = nlohmann::ordered_json::parse(response.body.begin(), response.body.end(), nullptr, false);
+        response.data =
+            nlohmann::ordered_json::parse(response.body.begin(), response.body.end(), nullptr, false);
         if (response.data.is_discarded()) {
             throw ApiError(ApiErrorKind::unknown, QStringLiteral("The answer is not valid JSON"), status,
                            response.body);
@@ -102,8 +104,8 @@ ApiResponse outcome(QNetworkReply &reply, const RequestWatchdog &watchdog) {
         if (code >= 200 && code <= 299) {
             return successfulResponse(reply, code, std::move(body));
         }
-        throw ApiError::badResponse(code, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                                    body);
+        throw ApiError::badResponse(
+            code, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), body);
     }
     if (reply.error() == QNetworkReply::OperationCanceledError) {
         throw ApiError(ApiErrorKind::cancel, QStringLiteral("The request was cancelled"));
@@ -133,6 +135,24 @@ void logLeaving(const ApiRequest &request, const QString &requestId) {
     }
 }
 
+// The standard verbs go through their own calls, which keep connections alive between requests.
+// Without a body no upload device is made: with an empty one Qt never reports the request sent.
+QNetworkReply *startReply(QNetworkAccessManager &network, const QNetworkRequest &networkRequest,
+                          const ApiRequest &request) {
+    if (request.body) {
+        return request.method == "POST"
+                   ? network.post(networkRequest, request.body->bytes)
+                   : network.sendCustomRequest(networkRequest, request.method, request.body->bytes);
+    }
+    if (request.method == "GET") {
+        return network.get(networkRequest);
+    }
+    if (request.method == "DELETE") {
+        return network.deleteResource(networkRequest);
+    }
+    return network.sendCustomRequest(networkRequest, request.method);
+}
+
 } // namespace
 
 QString newRequestId() {
@@ -158,10 +178,9 @@ QCoro::Task<ApiResponse> exchange(QNetworkAccessManager &network, const ApiClien
     logLeaving(request, requestId);
     QElapsedTimer clock;
     clock.start();
-    // Without a body no upload device is made; with an empty one Qt never reports the request sent.
-    ReplyHandle reply(request.body ? network.sendCustomRequest(networkRequest, request.method, request.body->bytes)
-                                   : network.sendCustomRequest(networkRequest, request.method));
-    const RequestWatchdog watchdog(reply.get(), timeoutsFor(settings, request));
+    ReplyHandle reply(startReply(network, networkRequest, request));
+    const RequestWatchdog watchdog(reply.get(), timeoutsFor(settings, request),
+                                   request.body ? request.body->bytes.size() : 0);
     // Nothing runs between sending and this wait, so the reply cannot have finished yet.
     co_await qCoro(reply.get(), &QNetworkReply::finished);
     std::optional<ApiResponse> response;

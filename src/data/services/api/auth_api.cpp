@@ -45,7 +45,8 @@ QCoro::Task<AuthResult> AuthApi::loginWithWechat(QString code, QString deviceId,
 
 QCoro::Task<VerifyResult> AuthApi::verifyToken(std::optional<QString> deviceId) {
     const QString path = QStringLiteral("/auth/verify");
-    const std::optional<ApiBody> data = deviceId ? std::optional<ApiBody>(deviceBody(*deviceId)) : std::nullopt;
+    const std::optional<ApiBody> data =
+        deviceId ? std::optional<ApiBody>(deviceBody(*deviceId)) : std::nullopt;
     const ApiRequestOptions options;
     const ApiResponse response = co_await client_.post(path, data, options);
     co_return VerifyResult::fromJson(response.data);

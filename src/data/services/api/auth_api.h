@@ -20,7 +20,8 @@ public:
     AuthApi();
     explicit AuthApi(ApiClient &client);
 
-    QCoro::Task<AuthResult> loginWithWechat(QString code, QString deviceId, QString deviceName, QString clientVersion);
+    QCoro::Task<AuthResult> loginWithWechat(QString code, QString deviceId, QString deviceName,
+                                            QString clientVersion);
     // A POST without a body when no device id is given.
     QCoro::Task<VerifyResult> verifyToken(std::optional<QString> deviceId = std::nullopt);
     QCoro::Task<void> logout(QString deviceId);

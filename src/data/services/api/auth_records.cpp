@@ -14,7 +14,8 @@ qint64 userId(const Json &json) {
         return value->get<qint64>();
     }
     bool ok = false;
-    const qint64 parsed = value && value->is_string() ? QString::fromStdString(value->get<std::string>()).toLongLong(&ok) : 0;
+    const qint64 parsed =
+        value && value->is_string() ? QString::fromStdString(value->get<std::string>()).toLongLong(&ok) : 0;
     if (!ok) {
         throw ApiDecodeError(QStringLiteral("\"id\" of a user must be a whole number"));
     }
@@ -43,7 +44,8 @@ AuthResult AuthResult::fromJson(const Json &json) {
     if (!user) {
         throw ApiDecodeError(QStringLiteral("\"user\" is required"));
     }
-    return {eitherText(json, "accessToken", "access_token"), lenientDate(json, "expiresAt"), UserInfo::fromJson(*user)};
+    return {eitherText(json, "accessToken", "access_token"), lenientDate(json, "expiresAt"),
+            UserInfo::fromJson(*user)};
 }
 
 VerifyResult VerifyResult::fromJson(const Json &json) {

@@ -81,7 +81,8 @@ bool CloudEndpoints::isAcceptedAddress(const QUrl &url) {
         return false;
     }
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
 }
 
 } // namespace quillmarsh

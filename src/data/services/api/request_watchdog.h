@@ -17,12 +17,15 @@ namespace quillmarsh {
 class RequestWatchdog : public QObject {
     Q_OBJECT
 public:
-    RequestWatchdog(QNetworkReply *reply, const RequestTimeouts &timeouts);
+    // bodySize: the bytes of the request body, 0 without one.
+    RequestWatchdog(QNetworkReply *reply, const RequestTimeouts &timeouts, qint64 bodySize);
 
     std::optional<ApiErrorKind> expired() const { return expired_; }
 
 private:
     void onUploadProgress(qint64 sent, qint64 total);
+    void onRequestSent();
+    void awaitUpload();
     void awaitAnswer();
     void arm(ApiErrorKind phase, std::chrono::milliseconds limit);
     void expire();
@@ -31,7 +34,9 @@ private:
     RequestTimeouts timeouts_;
     QTimer timer_;
     ApiErrorKind phase_ = ApiErrorKind::connectionTimeout;
-    bool sent_ = false;
+    qint64 bodySize_;
+    qint64 uploaded_ = 0;
+    bool answering_ = false;
     std::optional<ApiErrorKind> expired_;
 };
 

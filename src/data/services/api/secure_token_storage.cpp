@@ -18,9 +18,9 @@ const QStringList &tokenKeys() {
 
 // QtKeychain cannot list a service's entries, so "every entry" is every key the program keeps.
 const QStringList &everyProgramKey() {
-    static const QStringList keys = tokenKeys() + QStringList{QStringLiteral("device_id"),
-                                                              QStringLiteral("cached_user_id"),
-                                                              QStringLiteral("cached_email")};
+    static const QStringList keys =
+        tokenKeys() + QStringList{QStringLiteral("device_id"), QStringLiteral("cached_user_id"),
+                                  QStringLiteral("cached_email")};
     return keys;
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<bool> SecureTokenStorage::hasValidToken() {
         co_return false;
     }
     const std::optional<QDateTime> expiresAt = co_await getExpiresAt();
-    co_return expiresAt && QDateTime::currentDateTimeUtc() < *expiresAt;
+    co_return expiresAt &&QDateTime::currentDateTimeUtc() < *expiresAt;
 }
 
 QCoro::Task<void> SecureTokenStorage::clearTokens() {

@@ -33,7 +33,8 @@ QCoro::Task<void> SyncApi::upload(QString dataType, QString id, nlohmann::ordere
 
 QCoro::Task<UploadBatchResult> SyncApi::uploadBatch(QString dataType, nlohmann::ordered_json items) {
     const QString path = QStringLiteral("/sync/upload-batch");
-    const std::optional<ApiBody> data = ApiBody::json({{"dataType", dataType.toStdString()}, {"items", items}});
+    const std::optional<ApiBody> data =
+        ApiBody::json({{"dataType", dataType.toStdString()}, {"items", items}});
     const ApiRequestOptions options;
     const ApiResponse response = co_await client_.post(path, data, options);
     co_return UploadBatchResult::fromJson(response.data);

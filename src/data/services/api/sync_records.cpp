@@ -20,14 +20,14 @@ QString textForm(const Json *value) {
 SyncDataItem SyncDataItem::fromJson(const Json &json) {
     requireObject(json, "sync item");
     const Json *payload = find(json, "payload");
-    return {textForm(find(json, "id")),
-            payload ? requireObject(*payload, "\"payload\"") : Json::object(),
+    return {textForm(find(json, "id")), payload ? requireObject(*payload, "\"payload\"") : Json::object(),
             strictDate(json, "createdAt"), strictDate(json, "updatedAt")};
 }
 
 UploadBatchResult UploadBatchResult::fromJson(const Json &json) {
     requireObject(json, "upload-batch answer");
-    return {optionalWholeNumber(json, "successCount").value_or(0), optionalWholeNumber(json, "failCount").value_or(0)};
+    return {optionalWholeNumber(json, "successCount").value_or(0),
+            optionalWholeNumber(json, "failCount").value_or(0)};
 }
 
 } // namespace quillmarsh

@@ -8,7 +8,8 @@ namespace quillmarsh {
 
 QString urlPathSegment(const QString &id) {
     if (QString(id).remove('.').isEmpty()) {
-        throw ApiError(ApiErrorKind::unknown, QStringLiteral("The id \"%1\" cannot be sent as a path segment").arg(id));
+        throw ApiError(ApiErrorKind::unknown,
+                       QStringLiteral("The id \"%1\" cannot be sent as a path segment").arg(id));
     }
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }

@@ -41,7 +41,8 @@ protected:
     // Signs this installation in through the stand-in and keeps the sign-in like the user view model.
     QString signIn(const QString &name, const QString &deviceId = QString()) {
         const QString code = signInCode(name);
-        const QString device = deviceId.isEmpty() ? test::awaitTask(DeviceInfoHelper::getDeviceId()) : deviceId;
+        const QString device =
+            deviceId.isEmpty() ? test::awaitTask(DeviceInfoHelper::getDeviceId()) : deviceId;
         const AuthResult result = test::awaitTask(AuthApi().loginWithWechat(code, device, "pc", "1.0.0"));
         test::awaitTask(ApiClient::instance().saveTokens(result.accessToken, result.accessToken,
                                                          QDateTime::currentDateTime().addDays(15)));
@@ -54,27 +55,28 @@ protected:
     }
 };
 
-// A loopback port whose accept queue is full: the kernel drops further connection attempts,
-// so a connection there is never established.
-class FullListener {
+// A loopback port that never accepts a connection. The kernel still completes connections
+// while its accept queue has room, and keeps what arrives until its buffer is full; with the
+// queue filled first, further attempts are dropped and never established.
+class SilentListener {
 public:
-    FullListener() {
+    explicit SilentListener(bool fillQueue) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         ::bind(fd_, reinterpret_cast<sockaddr *>(&address), length);
-        ::listen(fd_, 0);
+        ::listen(fd_, fillQueue ? 0 : 8);
         ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
         port_ = ntohs(address.sin_port);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; fillQueue && i < 4; ++i) {
             auto *filler = new QTcpSocket(&owner_);
             filler->connectToHost(QHostAddress::LocalHost, port_);
             filler->waitForConnected(200);
         }
     }
-    ~FullListener() { ::close(fd_); }
+    ~SilentListener() { ::close(fd_); }
     quint16 port() const { return port_; }
 
 private:
@@ -92,20 +94,32 @@ TEST(ApiClientState, RaisesTheStateErrorBeforeInitialize) {
     }
 }
 
-TEST(ApiClientState, AServerThatIsNeverReachedFailsWithTheConnectionTimeout) {
+// Sends a large body to a silent listener and answers the kind of the failure.
+ApiErrorKind failureKind(bool fillQueue) {
     QCoro::waitFor(AppInfo::init());
-    const FullListener listener;
-    ApiClientSettings settings{QStringLiteral("http://127.0.0.1:%1/api/v1").arg(listener.port()), RequestTimeouts{}};
+    const SilentListener listener(fillQueue);
+    ApiClientSettings settings{QStringLiteral("http://127.0.0.1:%1/api/v1").arg(listener.port()),
+                               RequestTimeouts{}};
     settings.timeouts.connect = std::chrono::milliseconds(300);
     settings.timeouts.receive = std::chrono::milliseconds(300);
     test::awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), settings));
+    const std::optional<ApiBody> body =
+        ApiBody{QByteArray(64 * 1024 * 1024, 'x'), "application/octet-stream"};
+    ApiRequestOptions options;
+    options.sendTimeout = std::chrono::milliseconds(300);
     try {
-        test::awaitTask(ApiClient::instance().get(QStringLiteral("/system/version")));
-        FAIL() << "the request was answered";
+        test::awaitTask(ApiClient::instance().post(QStringLiteral("/reports/upload"), body, options));
     } catch (const ApiError &error) {
-        EXPECT_EQ(error.kind(), ApiErrorKind::connectionTimeout) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains("timeout"));
+        EXPECT_TRUE(error.message().contains("timeout")) << error.message().toStdString();
+        return error.kind();
     }
+    ADD_FAILURE() << "the request was answered";
+    return ApiErrorKind::unknown;
+}
+
+TEST(ApiClientState, AServerNeverReachedAndAStalledUploadFailWithTheirTimeouts) {
+    EXPECT_EQ(failureKind(true), ApiErrorKind::connectionTimeout);
+    EXPECT_EQ(failureKind(false), ApiErrorKind::sendTimeout);
 }
 
 TEST_F(ApiClientTest, StampsEveryRequestAndSendsNoAuthorizationWithoutAToken) {
@@ -115,7 +129,9 @@ TEST_F(ApiClientTest, StampsEveryRequestAndSendsNoAuthorizationWithoutAToken) {
     const auto lists = requestsTo(kList);
     ASSERT_EQ(lists.size(), 1u) << "no token: no verification, no repetition";
     const localcloud::ReceivedRequest &request = lists[0];
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}$").match(QString::fromLatin1(request.header("X-Request-ID"))).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}$")
+                    .match(QString::fromLatin1(request.header("X-Request-ID")))
+                    .hasMatch());
     EXPECT_EQ(request.header("X-Client-Version"), AppInfo::instance().version.toUtf8());
     EXPECT_EQ(request.header("X-Client-Build"), AppInfo::instance().buildNumber.toUtf8());
     EXPECT_EQ(request.header("X-Client-Platform"), "linux");
@@ -165,8 +181,9 @@ TEST_F(ApiClientTest, TheRepetitionSendsTheSameBodyBytes) {
     signIn(QStringLiteral("dora"));
     const QString path = QStringLiteral("/sync/upload");
     server->addFault("/api/v1" + path, PathFault{401});
-    const QByteArray multipart = "--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
-                                 "Content-Type: image/png\r\n\r\n\x89PNG\0\1\r\n--b--\r\n";
+    const QByteArray multipart =
+        "--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"a.png\"\r\n"
+        "Content-Type: image/png\r\n\r\n\x89PNG\0\1\r\n--b--\r\n";
     const std::optional<ApiBody> body = ApiBody{multipart, "multipart/form-data; boundary=b"};
     const ApiRequestOptions options;
     EXPECT_THROW(test::awaitTask(ApiClient::instance().post(path, body, options)), ApiError);
@@ -227,10 +244,12 @@ TEST_F(ApiClientTest, LogsEachRequestAndItsOutcomeWithoutTokensOrCodes) {
 
     const QString id = QString::fromLatin1(requestsTo(kList).front().header("X-Request-ID"));
     const QString log = logText();
-    EXPECT_TRUE(log.contains("HTTP [Api] UID=- | GET /sync/list | REQ-" + id + " | - | -\n")) << log.toStdString();
-    EXPECT_TRUE(QRegularExpression("HTTP \\[Api\\] UID=- \\| GET /sync/list \\| REQ-" + id + " \\| 200 \\| \\d+ms\n")
-                    .match(log)
-                    .hasMatch());
+    EXPECT_TRUE(log.contains("HTTP [Api] UID=- | GET /sync/list | REQ-" + id + " | - | -\n"))
+        << log.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression("HTTP \\[Api\\] UID=- \\| GET /sync/list \\| REQ-" + id + " \\| 200 \\| \\d+ms\n")
+            .match(log)
+            .hasMatch());
     EXPECT_TRUE(log.contains(" | ERROR: 503 Service Unavailable: injected: Bearer ***")) << log.toStdString();
 
     QDirIterator files(AppLogger::instance()->logDir(), QDir::Files, QDirIterator::Subdirectories);

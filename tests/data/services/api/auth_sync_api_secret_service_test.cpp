@@ -14,13 +14,15 @@ protected:
     // Exchanges a fresh code of the named account for this device and keeps the sign-in.
     AuthResult signIn(const QString &name, const QString &deviceId) {
         const QString code = signInCode(name);
-        const AuthResult result = test::awaitTask(AuthApi().loginWithWechat(code, deviceId, "pc " + deviceId, "1.0.0"));
+        const AuthResult result =
+            test::awaitTask(AuthApi().loginWithWechat(code, deviceId, "pc " + deviceId, "1.0.0"));
         keep(result.accessToken);
         return result;
     }
 
     void keep(const QString &token) {
-        test::awaitTask(ApiClient::instance().saveTokens(token, token, QDateTime::currentDateTime().addDays(15)));
+        test::awaitTask(
+            ApiClient::instance().saveTokens(token, token, QDateTime::currentDateTime().addDays(15)));
     }
 
     int statusOf(QCoro::Task<QList<DeviceInfo>> task) {
@@ -37,23 +39,27 @@ protected:
 
 TEST_F(AccountTest, ACodeFromTheSignInPageSignsInOnceAndListsTheDevice) {
     const QUrl redirect = signInThroughPage(QStringLiteral("alice"), QStringLiteral("quillmarsh_42"));
-    EXPECT_EQ(redirect.adjusted(QUrl::RemoveQuery).toString(), server->apiBaseUrl() + "/auth/wechat/callback");
+    EXPECT_EQ(redirect.adjusted(QUrl::RemoveQuery).toString(),
+              server->apiBaseUrl() + "/auth/wechat/callback");
     EXPECT_EQ(QUrlQuery(redirect).queryItemValue("state"), "quillmarsh_42");
     const QString code = QUrlQuery(redirect).queryItemValue("code");
     ASSERT_FALSE(code.isEmpty());
 
-    const AuthResult result = test::awaitTask(AuthApi().loginWithWechat(code, thisDevice(), "my pc", "1.0.0"));
+    const AuthResult result =
+        test::awaitTask(AuthApi().loginWithWechat(code, thisDevice(), "my pc", "1.0.0"));
     EXPECT_FALSE(result.accessToken.isEmpty());
     ASSERT_TRUE(result.expiresAt.has_value());
     EXPECT_GT(*result.expiresAt, DateTime::now().addSecs(14 * 24 * 3600));
     EXPECT_GT(result.user.id, 0);
 
-    const nlohmann::ordered_json sent = nlohmann::ordered_json::parse(requestsTo("/api/v1/auth/wechat").back().body.toStdString());
+    const nlohmann::ordered_json sent =
+        nlohmann::ordered_json::parse(requestsTo("/api/v1/auth/wechat").back().body.toStdString());
     std::vector<std::string> keys;
     for (const auto &entry : sent.items()) {
         keys.push_back(entry.key());
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"code", "deviceId", "deviceName", "clientVersion", "clientType", "channel"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"code", "deviceId", "deviceName", "clientVersion", "clientType",
+                                              "channel"}));
     EXPECT_EQ(sent["clientType"], "linux");
 
     try {
@@ -113,8 +119,9 @@ TEST_F(AccountTest, SyncIsKeptPerAccountAndAnIdStaysOneSegment) {
     for (const char *id : {"a/b?c", "..", "a"}) {
         test::awaitTask(SyncApi().upload("file_type_group", id, {{"n", id}}));
     }
-    const UploadBatchResult batch = test::awaitTask(SyncApi().uploadBatch(
-        "file_type_group", {{{"id", "b1"}, {"payload", {{"n", 1}}}}, {{"id", "b2"}, {"payload", "not an object"}}}));
+    const UploadBatchResult batch = test::awaitTask(
+        SyncApi().uploadBatch("file_type_group", {{{"id", "b1"}, {"payload", {{"n", 1}}}},
+                                                  {{"id", "b2"}, {"payload", "not an object"}}}));
     EXPECT_EQ(batch.successCount, 1);
     EXPECT_EQ(batch.failCount, 1);
 

@@ -15,16 +15,23 @@ TEST(CloudEndpoints, AcceptsHttpsAndPlainHttpOnlyToThisMachine) {
         const char *address;
         bool accepted;
     } cases[] = {
-        {"https://api.example.com/api/v1", true},   {"http://127.0.0.1:8080/api/v1", true},
-        {"http://127.3.4.5/api/v1", true},          {"http://[::1]:9/api/v1", true},
-        {"http://localhost:9/api/v1", true},        {"http://LOCALHOST/api/v1", true},
-        {"http://api.example.com/api/v1", false},   {"http://10.0.0.1/api/v1", false},
-        {"http://127.0.0.1.example.com/", false},   {"ftp://127.0.0.1/", false},
-        {"https://user:pw@api.example.com/", false}, {"not a url", false},
+        {"https://api.example.com/api/v1", true},
+        {"http://127.0.0.1:8080/api/v1", true},
+        {"http://127.3.4.5/api/v1", true},
+        {"http://[::1]:9/api/v1", true},
+        {"http://localhost:9/api/v1", true},
+        {"http://LOCALHOST/api/v1", true},
+        {"http://api.example.com/api/v1", false},
+        {"http://10.0.0.1/api/v1", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"ftp://127.0.0.1/", false},
+        {"https://user:pw@api.example.com/", false},
+        {"not a url", false},
         {"https:///api/v1", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(CloudEndpoints::isAcceptedAddress(QUrl(c.address, QUrl::StrictMode)), c.accepted) << c.address;
+        EXPECT_EQ(CloudEndpoints::isAcceptedAddress(QUrl(c.address, QUrl::StrictMode)), c.accepted)
+            << c.address;
     }
 }
 

@@ -55,7 +55,7 @@ TEST(SecureTokenStorage, ValidityComparesTheExpiryAsAnInstant) {
 
 // QtKeychain cannot be made to refuse one key, so a store of our own stands in for it here.
 TEST(SecureTokenStorage, WhenATokenKeyCannotBeDeletedEveryKeyOfTheProgramGoes) {
-    QMap<QString, QString> entries = {{"access_token", "a"}, {"refresh_token", "a"}, {"expires_at", "x"},
+    QMap<QString, QString> entries = {{"access_token", "a"}, {"refresh_token", "a"},  {"expires_at", "x"},
                                       {"device_id", "d"},    {"cached_user_id", "1"}, {"cached_email", "e"},
                                       {"someone_else", "s"}};
     bool refuseOnce = true;
