@@ -80,8 +80,6 @@ private:
 class MonitorServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("LOCALAPPDATA", data.path().toUtf8());
-        db.init();
         UserContext::instance().setCurrentUid(kUser);
         settings.stableCheckIntervalMs = 20;
         settings.stableRetryDelayMs = 100;
@@ -134,9 +132,9 @@ protected:
     }
 
     LogCapture log;
-    TempFolder data;
+    test::OpenStore open;
+    DatabaseService &db = open.db;
     TempFolder files;
-    DatabaseService db;
     WatchdogService watchdog{db};
     MonitorSettings settings;
     std::vector<std::pair<QString, RuleTriggerType>> handed;

@@ -35,15 +35,6 @@ QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
     co_return watchdog->check(path).allowed;
 }
 
-// Opens a store of the test's own before anything else of the fixture needs it.
-struct OwnDatabase {
-    explicit OwnDatabase(const QString &folder) {
-        qputenv("LOCALAPPDATA", folder.toUtf8());
-        db.init();
-    }
-    DatabaseService db;
-};
-
 class RuleEngineTest : public ::testing::Test {
 protected:
     RuleEngineTest() {
@@ -92,7 +83,7 @@ protected:
     DatabaseService &db() { return own.db; }
 
     TempFolder tmp;
-    OwnDatabase own{tmp.mkdir(QStringLiteral("appdata"))};
+    test::OpenStore own;
     DateTime now = DateTime::now();
     WatchdogService watchdog{own.db, [this] { return now; }};
     ActionExecutor executor{[this] { return now; }};
