@@ -3,7 +3,6 @@
 #include "core/error_text.h"
 #include "core/service_slot.h"
 #include "platform/file_lock_probe.h"
-#include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
@@ -277,31 +276,11 @@ QCoro::Task<ActionResult> ActionExecutor::dispatchStep(StepRequest request) {
     co_return co_await found->second->runStep(std::move(request));
 }
 
-ActionResult ActionExecutor::dryRunProjection(const StepRequest &request) {
-    const ActionItem &action = request.action;
-    const QString &path = request.path;
-    ActionResult result = ActionResult::done(path);
-    result.shortCircuit = action_utils::shouldShortCircuitAfterAction(action, request.params);
-    switch (action.type) {
-    case ActionType::moveFile:
-    case ActionType::copyFile:
-        result.resultPath = action_utils::buildDryRunTargetPath(path, action, request.params).value_or(path);
-        break;
-    case ActionType::deleteFile:
-        result.resultPath.reset();
-        break;
-    case ActionType::renameFile: {
-        const bool hasTemplate = action.renameTemplate && !action.renameTemplate->isEmpty();
-        result.resultPath = path_rules::join(
-            path_rules::parent(path), hasTemplate ? *action.renameTemplate : path_rules::baseName(path));
-        break;
-    }
-    case ActionType::compress:
-        result.resultPath = action_utils::firstFreeNumberedPath(action_utils::buildCompressTargetPath(path));
-        break;
-    default:
-        break;
-    }
+ActionResult ActionExecutor::dryRunProjection(const StepRequest &request) const {
+    const auto found = stepHandlers_.find(request.action.type);
+    ActionResult result =
+        found == stepHandlers_.end() ? ActionResult::done(request.path) : found->second->project(request);
+    result.shortCircuit = action_utils::shouldShortCircuitAfterAction(request.action, request.params);
     return result;
 }
 

@@ -76,7 +76,8 @@ private:
                                       const QString &path, const Rule &rule, const ExecutionContext &context);
     QCoro::Task<ActionResult> executeSingle(StepRequest request, ChainRun &run);
     QCoro::Task<ActionResult> dispatchStep(StepRequest request);
-    static ActionResult dryRunProjection(const StepRequest &request);
+    // What the step's group says the step would do, and whether the chain would stop after it.
+    ActionResult dryRunProjection(const StepRequest &request) const;
     ActionResult intercept(const StepRequest &request) const;
 
     LoopFuse fuse_;

@@ -83,6 +83,13 @@ QList<ActionType> DeleteCompressHandlerMixin::undoTypes() const {
     return {ActionType::compress};
 }
 
+ActionResult DeleteCompressHandlerMixin::project(const StepRequest &request) const {
+    if (request.action.type == ActionType::deleteFile) {
+        return ActionResult::done(std::nullopt);
+    }
+    return ActionResult::done(action_utils::firstFreeNumberedPath(action_utils::buildCompressTargetPath(request.path)));
+}
+
 QCoro::Task<ActionResult> DeleteCompressHandlerMixin::runStep(StepRequest request) {
     if (request.action.type == ActionType::deleteFile) {
         auto deleting = handleDelete(std::move(request));

@@ -24,6 +24,16 @@ QList<ActionType> MiscHandlerMixin::undoTypes() const {
     return {ActionType::renameFile, ActionType::forceRemoveReadOnly, ActionType::modifyFileAttributes};
 }
 
+ActionResult MiscHandlerMixin::project(const StepRequest &request) const {
+    if (request.action.type != ActionType::renameFile) {
+        return ActionResult::done(request.path);
+    }
+    const std::optional<QString> &name = request.action.renameTemplate;
+    const bool hasTemplate = name && !name->isEmpty();
+    return ActionResult::done(path_rules::join(path_rules::parent(request.path),
+                                               hasTemplate ? *name : path_rules::baseName(request.path)));
+}
+
 QCoro::Task<ActionResult> MiscHandlerMixin::runStep(StepRequest request) {
     // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
     QString resultPath;

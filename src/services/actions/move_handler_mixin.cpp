@@ -98,6 +98,11 @@ QList<ActionType> MoveHandlerMixin::undoTypes() const {
     return stepTypes();
 }
 
+ActionResult MoveHandlerMixin::project(const StepRequest &request) const {
+    return ActionResult::done(
+        action_utils::buildDryRunTargetPath(request.path, request.action, request.params).value_or(request.path));
+}
+
 QCoro::Task<ActionResult> MoveHandlerMixin::runStep(StepRequest request) {
     const bool isCopy = request.action.type == ActionType::copyFile;
     const QString resultPath = co_await handleMove(std::move(request), isCopy);

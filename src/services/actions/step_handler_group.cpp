@@ -6,6 +6,10 @@ OperationLog StepRequest::record(ActionType type) const {
     return OperationLog::ofStep(rule, type, path);
 }
 
+ActionResult StepHandlerGroup::project(const StepRequest &request) const {
+    return ActionResult::done(request.path);
+}
+
 void StepRequest::logFailed(OperationLog record, const QString &errorText,
                             const std::optional<QString> &message) const {
     record.success = false;

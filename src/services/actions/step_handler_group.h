@@ -72,6 +72,9 @@ public:
     // The action types whose steps this group runs.
     virtual QList<ActionType> stepTypes() const = 0;
     virtual QCoro::Task<ActionResult> runStep(StepRequest request) = 0;
+    // What the step would do, doing nothing (dry run, preview): where the file would be after it.
+    // Raises where the step would refuse its parameters. By default the file stays where it is.
+    virtual ActionResult project(const StepRequest &request) const;
 
     // The action types whose logged records this group undoes.
     virtual QList<ActionType> undoTypes() const = 0;

@@ -13,7 +13,7 @@ namespace quillmarsh {
 class ArchiveHelper;
 
 // The unzip step and its undo. Zip archives up to the in-memory limit are read whole and
-// unpacked here; larger zips and rar, 7z, tar, gz and bz2 archives go to 7-Zip. Either road
+// unpacked in memory (zip_in_memory.h); larger zips and rar, 7z, tar, gz and bz2 archives go to 7-Zip. Either road
 // unpacks into a fresh hidden folder beside the target and moves the result into place at the
 // end, so a failure never touches a folder that was there before, and an existing file is only
 // replaced under allow_overwrite.

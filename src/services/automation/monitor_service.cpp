@@ -3,23 +3,17 @@
 #include "core/app_logger.h"
 #include "core/detached_task.h"
 #include "core/error_text.h"
-#include "core/file_filter.h"
 #include "core/service_slot.h"
 #include "core/user_context.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/store/store.h"
+#include "services/automation/monitor_log.h"
 #include "services/automation/schedule_config.h"
 #include "services/protection/watchdog_service.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
-#include <qcoro/qcorotimer.h>
-
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 
 namespace quillmarsh {
 
@@ -27,10 +21,9 @@ namespace {
 
 using platform::FolderChange;
 using platform::FolderChangeKind;
-using platform::FolderWatcher;
 
-const QString kTag = QStringLiteral("MonitorService");
-const DebugLine debugLine(kTag);
+using monitor_log::debugLine;
+using monitor_log::kTag;
 
 QString kindText(FolderChangeKind kind) {
     switch (kind) {
@@ -54,22 +47,6 @@ RuleTriggerType triggerOf(FolderChangeKind kind) {
         break;
     }
     return RuleTriggerType::onDeleted;
-}
-
-QString secondsText(int64_t ms) {
-    return QString::number(static_cast<double>(ms) / 1000.0);
-}
-
-// The length of a file, or none when it cannot be read.
-std::optional<qint64> fileLength(const QString &path) {
-    std::error_code error;
-    const auto length = std::filesystem::file_size(QFile::encodeName(path).toStdString(), error);
-    return error ? std::nullopt : std::optional<qint64>(static_cast<qint64>(length));
-}
-
-bool canOpenForReading(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
 }
 
 } // namespace
@@ -232,85 +209,6 @@ std::optional<int64_t> MonitorService::debounceSecondsOf(const QString &folder) 
     return found == debounceSeconds_.cend() ? std::nullopt : std::optional<int64_t>(*found);
 }
 
-void MonitorService::createWatcher(const QString &folder) {
-    auto *watcher = new FolderWatcher(folder, settings_.watcher, this);
-    connect(watcher, &FolderWatcher::changed, this, [this](const FolderChange &change) {
-        if (!FileFilter::shouldIgnore(change.path)) {
-            startDetached(kTag, handleEventWithDebounceCheck(change));
-        }
-    });
-    connect(watcher, &FolderWatcher::overflowed, this, [watcher](const QString &root) {
-        // The system dropped events: list the folder again so that no file is missed.
-        debugLine(QStringLiteral("事件队列溢出，重新扫描目录: ") + root);
-        watcher->rescan();
-    });
-    connect(watcher, &FolderWatcher::pollingStarted, this, [](const QString &root, const QString &reason) {
-        const QString message = QStringLiteral("无法继续实时监听，改为定时轮询: %1 (%2)").arg(root, reason);
-        debugLine(message);
-        if (auto *log = AppLogger::instance()) {
-            log->warn(QStringLiteral("MonitorService"), message);
-        }
-    });
-    connect(watcher, &FolderWatcher::finished, this,
-            [this](const QString &root) { handleWatcherDone(root); });
-    try {
-        watcher->start();
-    } catch (const std::exception &error) {
-        watcher->deleteLater();
-        debugLine(QStringLiteral("创建 watcher 失败: %1 - %2").arg(folder, QString::fromUtf8(error.what())));
-        scheduleRestart(folder);
-        return;
-    }
-    subscriptions_[folder] = watcher;
-    debugLine(QStringLiteral("已启动目录监听: ") + folder);
-}
-
-void MonitorService::handleWatcherDone(const QString &folder) {
-    debugLine(QStringLiteral("Watcher 流关闭: ") + folder);
-    removeSubscription(folder);
-    scheduleRestart(folder);
-}
-
-void MonitorService::removeSubscription(const QString &folder) {
-    const auto found = subscriptions_.find(folder);
-    if (found != subscriptions_.end()) {
-        // Later, because the watcher may be the one reporting right now.
-        found->second->disconnect(this);
-        found->second->deleteLater();
-        subscriptions_.erase(found);
-    }
-}
-
-void MonitorService::scheduleRestart(const QString &folder) {
-    if (restartingDirs_.contains(folder)) {
-        return;
-    }
-    const int attempt = restartAttempts_.value(folder, 0) + 1;
-    restartAttempts_.insert(folder, attempt);
-    if (attempt > kMaxRestartAttempts) {
-        debugLine(
-            QStringLiteral("Watcher 连续重启超过 %1 次，放弃重启: %2").arg(kMaxRestartAttempts).arg(folder));
-        restartingDirs_.remove(folder);
-        return;
-    }
-    restartingDirs_.insert(folder);
-    const int64_t delayMs = int64_t{attempt} * settings_.restartStepMs;
-    debugLine(QStringLiteral("将在 %1s 后尝试重启 watcher (%2/%3): %4")
-                  .arg(secondsText(delayMs))
-                  .arg(attempt)
-                  .arg(kMaxRestartAttempts)
-                  .arg(folder));
-    QTimer::singleShot(static_cast<int>(delayMs), this, [this, folder, generation = generation_] {
-        // A sign-out or a stop of the folder since the restart was planned cancels it.
-        if (isDisposed_ || generation != generation_ || !restartingDirs_.remove(folder)) {
-            return;
-        }
-        if (!isWatching(folder)) {
-            createWatcher(folder);
-        }
-    });
-}
-
 QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange change) {
     const QString &path = change.path;
     debugLine(QStringLiteral("检测到文件变更: %1 - %2").arg(kindText(change.kind), path));
@@ -372,105 +270,6 @@ QCoro::Task<void> MonitorService::processEvent(QString path, RuleTriggerType tri
     }
     if (failure) {
         debugLine(QStringLiteral("规则引擎处理异常: %1 - %2").arg(path, *failure));
-    }
-}
-
-QCoro::Task<bool> MonitorService::pause(int ms) {
-    const QPointer<MonitorService> alive(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-    co_return !alive.isNull();
-}
-
-QCoro::Task<bool> MonitorService::waitUntilStable(QString path) {
-    if (!QFileInfo::exists(path)) {
-        co_return false;
-    }
-    const QPointer<MonitorService> alive(this);
-    settlingPaths_.insert(path);
-    const bool stable = co_await readUntilStable(path);
-    if (alive) {
-        settlingPaths_.remove(path);
-    }
-    co_return stable;
-}
-
-QCoro::Task<bool> MonitorService::readUntilStable(QString path) {
-    std::optional<qint64> lastLength;
-    int equalCount = 0;
-    for (int pass = 1; pass <= kStablePasses; ++pass) {
-        const std::optional<qint64> length = fileLength(path);
-        bool readable = length.has_value();
-        if (readable) {
-            if (lastLength && *lastLength == *length) {
-                ++equalCount;
-                if (equalCount >= 2) {
-                    if (canOpenForReading(path)) {
-                        co_return true;
-                    }
-                    readable = false;
-                }
-            } else {
-                equalCount = 0;
-            }
-        }
-        if (readable) {
-            lastLength = length;
-        } else {
-            debugLine(QStringLiteral("文件被锁定，重试 (%1/%2): %3").arg(pass).arg(kStablePasses).arg(path));
-        }
-        if (!co_await pause(settings_.stableCheckIntervalMs)) {
-            co_return false;
-        }
-    }
-    co_return false;
-}
-
-void MonitorService::scheduleStableRetry(const QString &path, RuleTriggerType trigger, int attempt) {
-    const bool held = stableRetryTimers_.count(path) > 0;
-    if (!held && stableRetryTimers_.size() >= kMaxStableRetryTimers) {
-        debugLine(QStringLiteral("并发重试达上限 (%1)，跳过: %2").arg(kMaxStableRetryTimers).arg(path));
-        return;
-    }
-    cancelStableRetry(path);
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, path, trigger, attempt] {
-        stableRetryTimers_.erase(path);
-        timer->deleteLater();
-        startDetached(kTag, executeStableRetry(path, trigger, attempt));
-    });
-    stableRetryTimers_[path] = timer;
-    timer->start(settings_.stableRetryDelayMs);
-}
-
-void MonitorService::cancelStableRetry(const QString &path) {
-    const auto found = stableRetryTimers_.find(path);
-    if (found != stableRetryTimers_.end()) {
-        found->second->stop();
-        found->second->deleteLater();
-        stableRetryTimers_.erase(found);
-    }
-}
-
-QCoro::Task<void> MonitorService::executeStableRetry(QString path, RuleTriggerType trigger, int attempt) {
-    if (!QFileInfo::exists(path)) {
-        co_return;
-    }
-    const QPointer<MonitorService> alive(this);
-    const bool stable = co_await waitUntilStable(path);
-    if (!alive) {
-        co_return;
-    }
-    if (stable) {
-        co_await processEvent(path, trigger);
-    } else if (attempt >= kMaxStableRetryAttempts) {
-        debugLine(QStringLiteral("文件持续不稳定，放弃处理: ") + path);
-    } else {
-        debugLine(QStringLiteral("文件仍未稳定，重试 (%1/%2): %3")
-                      .arg(attempt)
-                      .arg(kMaxStableRetryAttempts)
-                      .arg(path));
-        scheduleStableRetry(path, trigger, attempt + 1);
     }
 }
 

@@ -42,6 +42,9 @@ struct MonitorSettings {
 // subtree, one watcher per folder) and hands each file that appears, changes or goes away to the
 // rule engine: protected paths and repeated events are dropped, and a new or changed file is only
 // handed over once its length has stopped changing (retried later when it has not).
+// The members are spread over monitor_service.cpp (rules, events), monitor_watchers.cpp (the
+// watcher set with its restart back-off) and monitor_stability.cpp (the stability wait and its
+// retries).
 class MonitorService : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "data/services/store/store.h"
 #include "platform/documents_folder.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -25,10 +26,10 @@ protected:
     }
 
     void seedAll(PresetSeeder seeder, const QString &uid) {
-        QCoro::waitFor(seeder.seedWatchdogRulesForUser());
-        QCoro::waitFor(seeder.seedPresetRulesForUser(uid));
-        QCoro::waitFor(seeder.seedConditionTemplatesForUser(uid));
-        QCoro::waitFor(seeder.seedActionTemplatesForUser(uid));
+        test::awaitTask(seeder.seedWatchdogRulesForUser());
+        test::awaitTask(seeder.seedPresetRulesForUser(uid));
+        test::awaitTask(seeder.seedConditionTemplatesForUser(uid));
+        test::awaitTask(seeder.seedActionTemplatesForUser(uid));
     }
 
     QList<Rule> all() { return store.rules().select(SqlFilter().orderBy("\"id\"")); }
@@ -174,7 +175,7 @@ TEST_F(PresetSeederTest, DeletedPresetStaysDeletedAndAMissingOneIsCreatedAgain) 
     put(edited);
     store.rules().removeWhere(SqlFilter().equals("uuid", QStringLiteral("preset-im-backup_1")));
 
-    QCoro::waitFor(seeder().seedPresetRulesForUser(QStringLiteral("1")));
+    test::awaitTask(seeder().seedPresetRulesForUser(QStringLiteral("1")));
 
     EXPECT_TRUE(byUuid(QStringLiteral("preset-design-source_1")).isDeleted);
     EXPECT_TRUE(byUuid(QStringLiteral("preset-desktop-docs_1")).isEnabled);
@@ -192,20 +193,20 @@ TEST_F(PresetSeederTest, TemplatesAreRewrittenWholeOnlyWhenOneIsMissing) {
     put(deleted);
 
     // All eleven stored, some edited or deleted: nothing changes.
-    QCoro::waitFor(seeder().seedConditionTemplatesForUser(QStringLiteral("1")));
+    test::awaitTask(seeder().seedConditionTemplatesForUser(QStringLiteral("1")));
     EXPECT_EQ(byUuid(QStringLiteral("template-cond-docs_1")).name, QStringLiteral("Mine"));
     EXPECT_TRUE(byUuid(QStringLiteral("template-cond-videos_1")).isDeleted);
 
     // One missing: all eleven come back as seeded.
     store.rules().removeWhere(SqlFilter().equals("uuid", QStringLiteral("template-cond-old_1")));
-    QCoro::waitFor(seeder().seedConditionTemplatesForUser(QStringLiteral("1")));
+    test::awaitTask(seeder().seedConditionTemplatesForUser(QStringLiteral("1")));
     EXPECT_EQ(byUuid(QStringLiteral("template-cond-docs_1")).name, QStringLiteral("办公文档"));
     EXPECT_FALSE(byUuid(QStringLiteral("template-cond-videos_1")).isDeleted);
     EXPECT_EQ(ofKind(RuleKind::conditionTemplate).size(), 11);
 }
 
 TEST_F(PresetSeederTest, BuiltInRuleHeldAsAUserRuleIsRestoredToTheBuiltInOne) {
-    QCoro::waitFor(seeder().seedWatchdogRulesForUser());
+    test::awaitTask(seeder().seedWatchdogRulesForUser());
     Rule taken = byUuid(QStringLiteral("watchdog-system-protection"));
     taken.watchdogLevel = WatchdogLevel::user;
     taken.uid = QStringLiteral("42");
@@ -218,7 +219,7 @@ TEST_F(PresetSeederTest, BuiltInRuleHeldAsAUserRuleIsRestoredToTheBuiltInOne) {
     deleted.isDeleted = true;
     put(deleted);
 
-    QCoro::waitFor(seeder(QStringLiteral("en_US")).seedWatchdogRulesForUser());
+    test::awaitTask(seeder(QStringLiteral("en_US")).seedWatchdogRulesForUser());
 
     const Rule repaired = byUuid(QStringLiteral("watchdog-system-protection"));
     EXPECT_EQ(repaired.watchdogLevel, WatchdogLevel::system);
@@ -260,7 +261,7 @@ TEST_F(ChatFolderTest, SeedingWithTheDefaultFoldersFindsTheChatFolderUnderDocume
     const QString chat = QDir(platform::documentsFolder()).filePath(QStringLiteral("Tencent Files"));
     ASSERT_TRUE(QDir().mkpath(chat));
     PresetSeeder seeder(store, [] { return QStringLiteral("en_US"); });
-    QCoro::waitFor(seeder.seedPresetRulesForUser(QStringLiteral("5")));
+    test::awaitTask(seeder.seedPresetRulesForUser(QStringLiteral("5")));
     QDir(chat).removeRecursively();
 
     const auto im = store.rules().first(SqlFilter().equals("uuid", QStringLiteral("preset-im-backup_5")));

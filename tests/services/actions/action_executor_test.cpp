@@ -313,8 +313,11 @@ TEST_F(ActionExecutorTest, DryRunReportsProjectionsWithoutTouchingAnything) {
     const QString report = folder.write("in/report.pdf");
     folder.write("in/report.zip");
     const QString out = folder.file("out");
+    // The projections are the product's own step groups' answers, the code beside each step.
+    ActionExecutor productExecutor;
+    installBuiltInStepHandlers(productExecutor);
     const auto dryRun = [&](const QList<ActionItem> &actions) {
-        return awaitTask(executor.dryRun(report, actions, rule));
+        return awaitTask(productExecutor.dryRun(report, actions, rule));
     };
 
     EXPECT_EQ(dryRun({step(ActionType::copyFile, out, R"({"subPath":"{Extension}"})"),

@@ -2,6 +2,7 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
 
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QDateTime>
@@ -216,11 +217,11 @@ TEST(IsPathSafeForExtraction, RefusesNamesThatLeaveTheFolder) {
 TEST(IsDirectoryEmpty, LooksForAnyEntryAndAnswersFalseOnErrors) {
     TempFolder folder;
     const QString dir = folder.mkdir("d");
-    EXPECT_TRUE(QCoro::waitFor(isDirectoryEmpty(dir)));
+    EXPECT_TRUE(test::awaitTask(isDirectoryEmpty(dir)));
     folder.write("d/.hidden-file");
-    EXPECT_FALSE(QCoro::waitFor(isDirectoryEmpty(dir)));
-    EXPECT_FALSE(QCoro::waitFor(isDirectoryEmpty(folder.file("missing"))));
-    EXPECT_FALSE(QCoro::waitFor(isDirectoryEmpty(folder.write("file.txt"))));
+    EXPECT_FALSE(test::awaitTask(isDirectoryEmpty(dir)));
+    EXPECT_FALSE(test::awaitTask(isDirectoryEmpty(folder.file("missing"))));
+    EXPECT_FALSE(test::awaitTask(isDirectoryEmpty(folder.write("file.txt"))));
 }
 
 TEST(DecodeActionParams, GivesAnObjectOrAbsent) {

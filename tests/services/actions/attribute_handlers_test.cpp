@@ -2,6 +2,7 @@
 
 #include "platform/file_attributes.h"
 #include "services/actions/file_step_fixture.h"
+#include "support/await_task.h"
 
 namespace quillmarsh {
 namespace {
@@ -15,7 +16,7 @@ protected:
 
     void run(const QString &path, const ActionItem &item,
              ExecutionContext context = ExecutionContext::uiExecution(std::nullopt)) {
-        QCoro::waitFor(handler.runStep(request(path, item, context)));
+        test::awaitTask(handler.runStep(request(path, item, context)));
     }
     static ActionItem attributes(const char *params) {
         return action(ActionType::modifyFileAttributes, std::nullopt, QString::fromUtf8(params));

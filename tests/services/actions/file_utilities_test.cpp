@@ -3,6 +3,7 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_error.h"
 #include "services/actions/file_step_fixture.h"
+#include "support/await_task.h"
 
 #include <QFile>
 #include <QStringList>
@@ -81,7 +82,7 @@ TEST(TruncatePathTest, FolderWithoutRoomForANameIsLeftAlone) {
 class VacuumTest : public FileStepFixture {
 protected:
     int vacuum(const QString &root) {
-        return QCoro::waitFor(FileUtilities::instance().vacuumEmptyDirectories(root, protection()));
+        return test::awaitTask(FileUtilities::instance().vacuumEmptyDirectories(root, protection()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "services/actions/misc_handler_mixin.h"
 
 #include "services/actions/file_step_fixture.h"
+#include "support/await_task.h"
 
 #include <QDir>
 
@@ -15,7 +16,7 @@ protected:
 
     QString run(const QString &path, const ActionItem &item,
                 ExecutionContext context = ExecutionContext::uiExecution(std::nullopt)) {
-        return QCoro::waitFor(handler.runStep(request(path, item, context))).resultPath.value_or(QString());
+        return test::awaitTask(handler.runStep(request(path, item, context))).resultPath.value_or(QString());
     }
 };
 

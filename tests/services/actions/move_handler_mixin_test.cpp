@@ -5,6 +5,7 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_error.h"
 #include "services/actions/file_step_fixture.h"
+#include "support/await_task.h"
 #include "support/file_tree.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ protected:
 
     QString move(const QString &path, const ActionItem &item,
                  ExecutionContext context = ExecutionContext::uiExecution(std::nullopt)) {
-        return QCoro::waitFor(
+        return test::awaitTask(
             handler.handleMove(request(path, item, context), item.type == ActionType::copyFile));
     }
     QString failedMove(const QString &path, const ActionItem &item,
@@ -322,7 +323,7 @@ OperationLog moveRecord(ActionType type, const QString &source, const QString &t
 TEST_F(MoveHandlerTest, UndoMovePutsTheFileBack) {
     const QString file = dir.write("in/a.txt", "a");
     const QString target = move(file, action(ActionType::moveFile, dir.file("out")));
-    const UndoResult result = QCoro::waitFor(handler.undoMove(records.at(0)));
+    const UndoResult result = test::awaitTask(handler.undoMove(records.at(0)));
     EXPECT_TRUE(result.success) << result.resultMessage.toStdString();
     EXPECT_EQ(result.resultMessage, u"Undid move: a.txt"_qs);
     EXPECT_EQ(result.restoredPath, file);
@@ -344,14 +345,14 @@ TEST_F(MoveHandlerTest, UndoMoveRefusesWhatItCannotDoSafely) {
         {moveRecord(ActionType::moveFile, source, target), u"Source path already has a file: "_qs + source},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QCoro::waitFor(handler.undoMove(c.record)).resultMessage, c.message);
+        EXPECT_EQ(test::awaitTask(handler.undoMove(c.record)).resultMessage, c.message);
     }
     EXPECT_EQ(readFile(target), "moved");
     EXPECT_EQ(readFile(source), "newcomer");
 
     // The source folder went away (the clean-up removed it): the file stays at the target.
     const UndoResult gone =
-        QCoro::waitFor(handler.undoMove(moveRecord(ActionType::moveFile, dir.file("removed/a.txt"), target)));
+        test::awaitTask(handler.undoMove(moveRecord(ActionType::moveFile, dir.file("removed/a.txt"), target)));
     EXPECT_FALSE(gone.success);
     EXPECT_TRUE(gone.resultMessage.startsWith(u"Undo move failed: "_qs)) << gone.resultMessage.toStdString();
     EXPECT_EQ(readFile(target), "moved");
@@ -371,14 +372,14 @@ TEST_F(MoveHandlerTest, UndoOfACrossVolumeMoveKeepsTheTargetUntilTheCopyIsProven
     const OperationLog record = moveRecord(ActionType::moveFile, dir.file("in/a.txt"), target);
 
     flaky.truncate = true;
-    const UndoResult bad = QCoro::waitFor(handler.undoMove(record));
+    const UndoResult bad = test::awaitTask(handler.undoMove(record));
     EXPECT_FALSE(bad.success);
     EXPECT_EQ(bad.resultMessage, u"Undo failed: file size mismatch (original: 7, current: 1)"_qs);
     EXPECT_EQ(readFile(target), "content");
     EXPECT_FALSE(QFile::exists(dir.file("in/a.txt")));
 
     flaky.truncate = false;
-    const UndoResult good = QCoro::waitFor(handler.undoMove(record));
+    const UndoResult good = test::awaitTask(handler.undoMove(record));
     EXPECT_TRUE(good.success) << good.resultMessage.toStdString();
     EXPECT_EQ(readFile(dir.file("in/a.txt")), "content");
     EXPECT_FALSE(QFile::exists(target));
@@ -390,7 +391,7 @@ TEST_F(MoveHandlerTest, UndoCopySendsTheUnchangedCopyToTheTrash) {
     const nlohmann::json meta = nlohmann::json::parse(records.at(0).undoMeta.value().toStdString());
     EXPECT_EQ(meta.at("copySize"), 1);
 
-    const UndoResult result = QCoro::waitFor(handler.undoCopy(records.at(0)));
+    const UndoResult result = test::awaitTask(handler.undoCopy(records.at(0)));
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.resultMessage, u"Deleted copy: a.txt"_qs);
     EXPECT_FALSE(result.restoredPath.has_value());
@@ -404,14 +405,14 @@ TEST_F(MoveHandlerTest, UndoCopyKeepsAFileThatIsNoLongerTheCopy) {
     const QString copy = move(file, action(ActionType::copyFile, dir.file("out")));
     OperationLog record = records.at(0);
     dir.write("out/a.txt", "edited since");
-    EXPECT_EQ(QCoro::waitFor(handler.undoCopy(record)).resultMessage,
+    EXPECT_EQ(test::awaitTask(handler.undoCopy(record)).resultMessage,
               u"File has changed since it was copied, kept: "_qs + copy);
     record.undoMeta.reset();
-    EXPECT_EQ(QCoro::waitFor(handler.undoCopy(record)).resultMessage,
+    EXPECT_EQ(test::awaitTask(handler.undoCopy(record)).resultMessage,
               u"Cannot confirm the file is still the copy, kept: "_qs + copy);
     EXPECT_EQ(readFile(copy), "edited since");
     record.targetPath = dir.file("out/none.txt");
-    EXPECT_EQ(QCoro::waitFor(handler.undoCopy(record)).resultMessage,
+    EXPECT_EQ(test::awaitTask(handler.undoCopy(record)).resultMessage,
               u"Copied file does not exist: "_qs + dir.file("out/none.txt"));
 }
 

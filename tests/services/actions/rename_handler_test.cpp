@@ -2,6 +2,7 @@
 
 #include "platform/path_rules.h"
 #include "services/actions/file_step_fixture.h"
+#include "support/await_task.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,7 +36,7 @@ protected:
 
     QString rename(const QString &path, const ActionItem &item,
                    ExecutionContext context = ExecutionContext::uiExecution(std::nullopt)) {
-        return QCoro::waitFor(handler.handleRename(request(path, item, context)));
+        return test::awaitTask(handler.handleRename(request(path, item, context)));
     }
 };
 

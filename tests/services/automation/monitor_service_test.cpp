@@ -7,6 +7,7 @@
 #include "services/automation/monitor_service.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QCoro/QCoroTask>
@@ -80,8 +81,6 @@ private:
 class MonitorServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("LOCALAPPDATA", data.path().toUtf8());
-        db.init();
         UserContext::instance().setCurrentUid(kUser);
         settings.stableCheckIntervalMs = 20;
         settings.stableRetryDelayMs = 100;
@@ -100,7 +99,7 @@ protected:
         }
         monitor =
             std::make_unique<MonitorService>(db.store(), watchdog, std::move(processor), nullptr, settings);
-        QCoro::waitFor(monitor->init());
+        test::awaitTask(monitor->init());
         return *monitor;
     }
 
@@ -134,9 +133,9 @@ protected:
     }
 
     LogCapture log;
-    TempFolder data;
+    test::OpenStore open;
+    DatabaseService &db = open.db;
     TempFolder files;
-    DatabaseService db;
     WatchdogService watchdog{db};
     MonitorSettings settings;
     std::vector<std::pair<QString, RuleTriggerType>> handed;
@@ -166,7 +165,7 @@ TEST_F(MonitorServiceTest, WatchesTheFoldersOfRealTimeRulesOnlyWithOneWatcherEac
 
     // Removing one of two rules on a folder keeps it watched.
     RuleRepository(db.store()).deleteRuleByUuid(older.uuid, kUser);
-    QCoro::waitFor(m.refreshMonitoring());
+    test::awaitTask(m.refreshMonitoring());
     EXPECT_EQ(m.watchedFolders(), QStringList{shared});
     EXPECT_EQ(LogCapture::count("已启动目录监听: " + shared), 1);
 }
@@ -310,7 +309,7 @@ TEST_F(MonitorServiceTest, AWatcherThatCannotStartIsRestartedFiveTimesWithGrowin
     // A later refresh starts it again with the count back at zero.
     QDir().mkpath(missing);
     QTest::qWait(settings.refreshGapMs);
-    QCoro::waitFor(m.refreshMonitoring());
+    test::awaitTask(m.refreshMonitoring());
     ASSERT_TRUE(waitWatching(missing));
     EXPECT_EQ(m.restartAttempts(missing), 0);
 }
@@ -324,7 +323,7 @@ TEST_F(MonitorServiceTest, AWatchedFolderThatGoesAwayIsWatchedAgainOnceBackAlsoA
     ASSERT_TRUE(waitWatching(inbox));
     m.dispose();
     EXPECT_TRUE(m.watchedFolders().isEmpty());
-    QCoro::waitFor(m.init());
+    test::awaitTask(m.init());
     ASSERT_TRUE(waitWatching(inbox));
 
     ASSERT_TRUE(QDir(inbox).removeRecursively());
@@ -340,8 +339,8 @@ TEST_F(MonitorServiceTest, TwoStartsOfOneFolderGiveOneWatcher) {
     MonitorService &m = start();
     QCoro::Task<void> first = m.startMonitoring(inbox);
     QCoro::Task<void> second = m.startMonitoring(inbox);
-    QCoro::waitFor(std::move(first));
-    QCoro::waitFor(std::move(second));
+    test::awaitTask(std::move(first));
+    test::awaitTask(std::move(second));
     EXPECT_EQ(m.watchedFolders(), QStringList{inbox});
     EXPECT_EQ(LogCapture::count("已启动目录监听: "), 1);
 }
@@ -353,11 +352,11 @@ TEST_F(MonitorServiceTest, ARefreshSoonAfterAnotherStillReachesTheWatchers) {
     // Wide enough that the refreshes below fall inside it however busy the machine is.
     settings.refreshGapMs = 5000;
     MonitorService &m = start();
-    QCoro::waitFor(m.refreshMonitoring());
+    test::awaitTask(m.refreshMonitoring());
     ASSERT_TRUE(waitWatching(first));
     saveRule("second", {second});
-    QCoro::waitFor(m.refreshMonitoring());
-    QCoro::waitFor(m.refreshMonitoring());
+    test::awaitTask(m.refreshMonitoring());
+    test::awaitTask(m.refreshMonitoring());
     ASSERT_TRUE(waitWatching(second));
     EXPECT_EQ(LogCapture::count("监控服务已更新: "), 3) << "init, the first refresh, one folded refresh";
 }

@@ -1,5 +1,6 @@
 #include "data/store_fixture.h"
 #include "services/automation/retry_queue_manager.h"
+#include "support/await_task.h"
 #include "support/signed_in_user.h"
 
 #include <QCoro/QCoroTask>
@@ -86,7 +87,7 @@ TEST_F(RetryQueueManagerTest, OneScanHandlesEachDueTaskOfTheUserByItsOutcome) {
     const RetryTask stillLocked = addTask(busy, now.addSecs(-1));
     const RetryTask raising = addTask(breaking, now.addSecs(-1));
 
-    QCoro::waitFor(queue().scanAndProcess());
+    test::awaitTask(queue().scanAndProcess());
 
     EXPECT_EQ(processed, (QStringList{present, breaking}));
     EXPECT_FALSE(stored(done)) << "a processed task is removed";
@@ -117,20 +118,20 @@ TEST_F(RetryQueueManagerTest, WaitsGrowUntilTheFourthFailureMarksTheTaskFailed) 
     RetryQueueManager &q = queue();
     for (const int64_t waitMinutes : {15, 60, 1440}) {
         const DateTime scanAt = now;
-        QCoro::waitFor(q.scanAndProcess());
+        test::awaitTask(q.scanAndProcess());
         task = *stored(task);
         EXPECT_EQ(task.nextRetryTime, scanAt.addSecs(waitMinutes * 60));
         EXPECT_EQ(task.status, RetryStatus::pending);
         now = task.nextRetryTime.addSecs(1);
     }
-    QCoro::waitFor(q.scanAndProcess());
+    test::awaitTask(q.scanAndProcess());
     task = *stored(task);
     EXPECT_EQ(task.status, RetryStatus::failed);
     EXPECT_EQ(task.retryCount, 4);
     EXPECT_EQ(task.lastError, "超过最大重试次数: 文件仍被锁定");
 
     now = now.addSecs(365LL * 24 * 3600);
-    QCoro::waitFor(q.scanAndProcess());
+    test::awaitTask(q.scanAndProcess());
     EXPECT_EQ(*stored(task), task) << "failed tasks are never scanned again";
 }
 
@@ -141,7 +142,7 @@ TEST_F(RetryQueueManagerTest, ATaskWithoutAStoredCountIsRetriedEveryFiveMinutesA
         addTask(busy, now.addSecs(-1), kUser, RetryStatus::pending, std::numeric_limits<int64_t>::min());
     RetryQueueManager &q = queue();
     for (int i = 0; i < 5; ++i) {
-        QCoro::waitFor(q.scanAndProcess());
+        test::awaitTask(q.scanAndProcess());
         task = *stored(task);
         EXPECT_EQ(task.status, RetryStatus::pending);
         EXPECT_EQ(task.nextRetryTime, now.addSecs(5 * 60));
@@ -156,9 +157,9 @@ TEST_F(RetryQueueManagerTest, ScansNeverOverlapSoATaskIsProcessedOnce) {
     hold = true;
     QCoro::Task<void> first = q.scanAndProcess();
     ASSERT_TRUE(QTest::qWaitFor([&] { return processed.size() == 1; }, 5000));
-    QCoro::waitFor(q.scanAndProcess());
+    test::awaitTask(q.scanAndProcess());
     hold = false;
-    QCoro::waitFor(std::move(first));
+    test::awaitTask(std::move(first));
     EXPECT_EQ(processed.size(), 1);
     EXPECT_FALSE(stored(task));
 }

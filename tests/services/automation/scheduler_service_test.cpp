@@ -3,6 +3,7 @@
 #include "data/repositories/rule_repository.h"
 #include "data/store_fixture.h"
 #include "services/automation/scheduler_service.h"
+#include "support/await_task.h"
 #include "support/signed_in_user.h"
 
 #include <QCoro/QCoroTask>
@@ -96,7 +97,7 @@ TEST_F(SchedulerServiceTest, StartCatchesUpOnOverdueAndNeverRunRulesInOrderThenS
     saveRule("manual-only", "manual", "{}", std::nullopt, 7);
 
     SchedulerService &s = scheduler();
-    QCoro::waitFor(s.init());
+    test::awaitTask(s.init());
 
     EXPECT_EQ(scans, (QStringList{"overdue-interval", "never-run-calendar", "zero-interval"}));
     expectNear(storedLast("overdue-interval"), now(), "last run stored");
@@ -127,7 +128,7 @@ TEST_F(SchedulerServiceTest, ADailyRuleIsCaughtUpOnlyWhenItsTimePassedSinceTheLa
         setNow(todayAt(c.startHour, 30));
         saveRule("daily", "calendar", R"({"type":"calendar","time":"10:00"})", todayAt(10, 5, -1));
         SchedulerService &s = scheduler();
-        QCoro::waitFor(s.init());
+        test::awaitTask(s.init());
         EXPECT_EQ(scans.size(), c.runsAtStart ? 1 : 0) << c.startHour;
         EXPECT_EQ(s.pendingTriggerOf("daily"), c.nextTimer) << c.startHour;
     }
@@ -137,11 +138,11 @@ TEST_F(SchedulerServiceTest, ATimerFiringWhileItsRuleRunsSkipsTheRunAndSetsTheNe
     saveRule("slow", "interval", R"({"intervalMinutes":60})");
     SchedulerService &s = scheduler();
     hold = true;
-    QCoro::waitFor(s.refresh());
+    test::awaitTask(s.refresh());
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.isRunning("slow"); }, kWaitMs));
 
     // Never run yet, so the refresh makes it due at once while the first run still goes on.
-    QCoro::waitFor(s.refresh());
+    test::awaitTask(s.refresh());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return s.pendingTriggerOf("slow").value_or(DateTime()) > now().addSecs(1800); }, kWaitMs));
     expectNear(s.pendingTriggerOf("slow"), now().addSecs(3600), "next timer set after the skip");
@@ -159,7 +160,7 @@ TEST_F(SchedulerServiceTest, AFailedRunKeepsTheLastRunTimeAndStillSetsTheNextTim
     saveRule("failing", "interval", R"({"intervalMinutes":30})", last);
     failScans = true;
     SchedulerService &s = scheduler();
-    QCoro::waitFor(s.refresh());
+    test::awaitTask(s.refresh());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return s.pendingTriggerOf("failing").value_or(DateTime()) > now().addSecs(60); }, kWaitMs));
     EXPECT_EQ(scans.size(), 1);
@@ -189,7 +190,7 @@ TEST_F(SchedulerServiceTest, ATimerOfARuleThatIsNoLongerTheUsersEnabledScheduled
         // Due in an hour; the test clock jumps there once the rule has changed.
         Rule rule = saveRule(what, "interval", R"({"intervalMinutes":60})", now());
         SchedulerService &s = scheduler(10);
-        QCoro::waitFor(s.refresh());
+        test::awaitTask(s.refresh());
         ASSERT_TRUE(s.pendingTriggerOf(what)) << what;
         change(rule);
         setNow(now().addSecs(3601));
@@ -209,11 +210,11 @@ TEST_F(SchedulerServiceTest, RefreshRebuildsTimersAndCancelAllDropsThem) {
     Rule rule = saveRule("hourly", "interval", R"({"intervalMinutes":60})", now());
     saveRule("daily", "calendar", R"({"type":"calendar"})", now());
     SchedulerService &s = scheduler();
-    QCoro::waitFor(s.refresh());
+    test::awaitTask(s.refresh());
     EXPECT_EQ(s.pendingTimerCount(), 2);
     rule.isEnabled = false;
     RuleRepository(db.store()).saveRule(rule);
-    QCoro::waitFor(s.refresh());
+    test::awaitTask(s.refresh());
     EXPECT_EQ(s.pendingTimerCount(), 1);
     s.cancelAll();
     EXPECT_EQ(s.pendingTimerCount(), 0);
@@ -248,7 +249,7 @@ TEST_F(SchedulerServiceTest, AMonthlyRuleMoreThanTwentyFiveDaysAheadKeepsItsTime
         QStringLiteral(R"({"type":"calendar","time":"10:00","period":"monthly","monthDay":%1})").arg(day),
         now());
     SchedulerService &s = scheduler(10);
-    QCoro::waitFor(s.refresh());
+    test::awaitTask(s.refresh());
     const std::optional<DateTime> due = s.pendingTriggerOf("far");
     ASSERT_TRUE(due.has_value());
     EXPECT_GT(now().microsTo(*due), 25LL * 24 * 3600 * 1000000);

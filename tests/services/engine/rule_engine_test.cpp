@@ -11,6 +11,7 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/protection/watchdog_service.h"
+#include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/test_environment.h"
 
@@ -34,15 +35,6 @@ QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
     co_await watchdog->ensureLoaded();
     co_return watchdog->check(path).allowed;
 }
-
-// Opens a store of the test's own before anything else of the fixture needs it.
-struct OwnDatabase {
-    explicit OwnDatabase(const QString &folder) {
-        qputenv("LOCALAPPDATA", folder.toUtf8());
-        db.init();
-    }
-    DatabaseService db;
-};
 
 class RuleEngineTest : public ::testing::Test {
 protected:
@@ -83,7 +75,7 @@ protected:
     }
 
     void process(const QString &path, RuleTriggerType trigger = RuleTriggerType::onCreated) {
-        QCoro::waitFor(engine.process(path, trigger, kUser));
+        test::awaitTask(engine.process(path, trigger, kUser));
         // Intercept records are written from the event loop.
         QCoreApplication::processEvents();
     }
@@ -92,7 +84,7 @@ protected:
     DatabaseService &db() { return own.db; }
 
     TempFolder tmp;
-    OwnDatabase own{tmp.mkdir(QStringLiteral("appdata"))};
+    test::OpenStore own;
     DateTime now = DateTime::now();
     WatchdogService watchdog{own.db, [this] { return now; }};
     ActionExecutor executor{[this] { return now; }};
@@ -232,12 +224,12 @@ TEST_F(RuleEngineTest, ExecuteRuleAnswersForMismatchProtectionDryRunAndRun) {
     const QString pdf = tmp.write(QStringLiteral("In/a.pdf"));
     const QString txt = tmp.write(QStringLiteral("In/a.txt"));
 
-    const ProcessResult mismatch = QCoro::waitFor(engine.executeRule(txt, rule));
+    const ProcessResult mismatch = test::awaitTask(engine.executeRule(txt, rule));
     EXPECT_FALSE(mismatch.success);
     EXPECT_FALSE(mismatch.conditionsMatched);
     EXPECT_TRUE(mismatch.resultMessage->startsWith(QStringLiteral("条件不匹配: ")));
 
-    const ProcessResult dry = QCoro::waitFor(engine.executeRule(pdf, rule, {.dryRun = true}));
+    const ProcessResult dry = test::awaitTask(engine.executeRule(pdf, rule, {.dryRun = true}));
     EXPECT_TRUE(dry.success);
     EXPECT_EQ(dry.matchedRule, rule);
     EXPECT_TRUE(exists(pdf));
@@ -247,13 +239,13 @@ TEST_F(RuleEngineTest, ExecuteRuleAnswersForMismatchProtectionDryRunAndRun) {
     // Neither the inactive state nor an undo cooldown holds back a chosen rule.
     engine.deactivate();
     engine.recordUndoFingerprint(pdf);
-    const ProcessResult run = QCoro::waitFor(engine.executeRule(pdf, rule, {.uid = kUser}));
+    const ProcessResult run = test::awaitTask(engine.executeRule(pdf, rule, {.uid = kUser}));
     EXPECT_TRUE(run.success);
     EXPECT_FALSE(run.resultMessage.has_value());
     EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
 
     protect(out);
-    const ProcessResult blocked = QCoro::waitFor(engine.executeRule(out + QStringLiteral("/a.pdf"), rule));
+    const ProcessResult blocked = test::awaitTask(engine.executeRule(out + QStringLiteral("/a.pdf"), rule));
     EXPECT_FALSE(blocked.success);
     EXPECT_TRUE(blocked.conditionsMatched);
     EXPECT_EQ(blocked.resultMessage,
@@ -276,7 +268,7 @@ TEST_F(RuleEngineTest, FailingChainLeavesItsRecordAndReportsOnTheRealTimeRoad) {
     RuleRepository(db().store()).saveRule(rule);
     const QString pdf = tmp.write(QStringLiteral("In/a.pdf"));
 
-    const ProcessResult result = QCoro::waitFor(engine.executeRule(pdf, rule, {.uid = kUser}));
+    const ProcessResult result = test::awaitTask(engine.executeRule(pdf, rule, {.uid = kUser}));
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(result.conditionsMatched);
     ASSERT_TRUE(result.resultMessage->startsWith(QStringLiteral("执行失败: ")));
@@ -289,7 +281,7 @@ TEST_F(RuleEngineTest, FailingChainLeavesItsRecordAndReportsOnTheRealTimeRoad) {
     EXPECT_EQ(failure->sourcePath, pdf);
     EXPECT_FALSE(failure->success);
 
-    QCoro::waitFor(AppLogger::init());
+    test::awaitTask(AppLogger::init());
     RecordingReporter reporter;
     CrashReportHook::setReporter(&reporter);
     process(pdf);
@@ -313,7 +305,7 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
     tmp.write(QStringLiteral("In/locked.pdf"));
     protect(QStringLiteral("locked.pdf"), WatchdogType::file);
 
-    const FullScanResult counts = QCoro::waitFor(engine.executeFullScan(rule, kUser));
+    const FullScanResult counts = test::awaitTask(engine.executeFullScan(rule, kUser));
     EXPECT_EQ(counts, (FullScanResult{.executed = 1, .failed = 1, .matched = 1, .totalScanned = 3}));
     EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
     EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/sub/d.pdf"))));
@@ -321,7 +313,7 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
 
 TEST_F(RuleEngineTest, FullScanOfAMissingFolderFindsNothing) {
     Rule rule = saveMoveRule(QStringLiteral("r"), {tmp.file(QStringLiteral("none"))}, out);
-    EXPECT_EQ(QCoro::waitFor(engine.executeFullScan(rule, kUser)), FullScanResult{});
+    EXPECT_EQ(test::awaitTask(engine.executeFullScan(rule, kUser)), FullScanResult{});
 }
 
 } // namespace

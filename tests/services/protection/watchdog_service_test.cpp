@@ -2,6 +2,7 @@
 
 #include "core/user_context.h"
 #include "data/store_fixture.h"
+#include "support/await_task.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -44,7 +45,7 @@ protected:
         return rule;
     }
 
-    void load() { QCoro::waitFor(service.ensureLoaded()); }
+    void load() { test::awaitTask(service.ensureLoaded()); }
     void reload() {
         service.invalidateCache();
         load();
