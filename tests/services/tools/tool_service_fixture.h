@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/composition_root.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/automation/monitor_service.h"
@@ -21,13 +22,11 @@
 
 namespace quillmarsh::test {
 
-// The program's database of this test process, opened once.
-inline DatabaseService &openedDatabase() {
-    DatabaseService &db = DatabaseService::instance();
-    if (!db.isOpen()) {
-        db.init();
-    }
-    return db;
+// The program's services of this test process, built once by the composition root and kept
+// for the life of the process.
+inline CompositionRoot &processServices() {
+    static CompositionRoot *root = new CompositionRoot();
+    return *root;
 }
 
 inline QString currentTestName() {
@@ -76,17 +75,17 @@ protected:
         return names;
     }
 
-    DatabaseService &db = openedDatabase();
+    DatabaseService &db = processServices().database();
     SignedInUser user{currentTestName()};
     QString uid = currentTestName();
     TempFolder files;
-    WatchdogService &watchdog = WatchdogService::instance();
+    WatchdogService &watchdog = processServices().watchdog();
     MonitorService monitor{db.store(), watchdog, ignoreFileEvent};
     SchedulerService scheduler{db.store(), noScan};
     RecentPathsService recentPaths{db};
     EventHub events;
     SafetyPolicyEngine policy;
-    ExecutionTaskService tasks{db.store(), ActionExecutor::instance()};
+    ExecutionTaskService tasks{db.store(), processServices().actionExecutor()};
     ToolService tools{ToolServiceParts{db, watchdog, monitor, scheduler, recentPaths, events, policy, tasks}};
     std::vector<McpEvent> published;
 };
