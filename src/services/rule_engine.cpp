@@ -4,9 +4,9 @@
 #include "core/error_text.h"
 #include "core/file_filter.h"
 #include "data/repositories/log_repository.h"
-#include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
+#include "services/enabled_rules.h"
 #include "services/rule_file_listing.h"
 #include "services/rule_scope.h"
 #include "services/watchdog_service.h"
@@ -36,8 +36,8 @@ ProcessResult answer(bool success, std::optional<Rule> rule, std::optional<QStri
 }
 
 // The repositories answer at once; the engine awaits them like any other source.
-QCoro::Task<QList<Rule>> enabledRules(Store &store, std::optional<QString> uid) {
-    co_return RuleRepository(store).getEnabledRules(uid);
+QCoro::Task<QList<Rule>> enabledRules(std::shared_ptr<EnabledRules> rules, std::optional<QString> uid) {
+    co_return rules->of(uid);
 }
 
 QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
@@ -47,7 +47,8 @@ QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
 } // namespace
 
 RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
-    : RuleEngine([&store](std::optional<QString> uid) { return enabledRules(store, std::move(uid)); },
+    : RuleEngine([rules = std::make_shared<EnabledRules>(store)](
+                     std::optional<QString> uid) { return enabledRules(rules, std::move(uid)); },
                  [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor,
                  watchdog, std::move(clock)) {}
 
@@ -144,8 +145,11 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
 QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, RuleTriggerType trigger,
                                                               std::optional<QString> uid) {
     QList<Rule> rules = co_await rules_(uid);
-    std::stable_sort(rules.begin(), rules.end(),
-                     [](const Rule &a, const Rule &b) { return a.priority < b.priority; });
+    const auto byPriority = [](const Rule &a, const Rule &b) { return a.priority < b.priority; };
+    // Sorted lists (the store's) stay shared: sorting would copy every rule for each event.
+    if (!std::is_sorted(rules.cbegin(), rules.cend(), byPriority)) {
+        std::stable_sort(rules.begin(), rules.end(), byPriority);
+    }
     for (const Rule &rule : rules) {
         if (co_await ruleMatches(rule, filePath, trigger)) {
             co_return rule;
@@ -285,7 +289,8 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
         for (const QString &file : files) {
-            if (FileFilter::shouldIgnore(file)) {
+            // The rule's own output, already sorted into a destination inside its source.
+            if (FileFilter::shouldIgnore(file) || rule_scope::isCoveredByDestination(file, rule)) {
                 continue;
             }
             ++counts.totalScanned;

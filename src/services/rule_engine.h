@@ -100,7 +100,8 @@ public:
     // folders. Raises only when the condition evaluation raises.
     QCoro::Task<ProcessResult> executeRule(QString filePath, Rule rule, ExecuteRuleOptions options = {});
 
-    // The rule over every file of its source folders. Raises when listing a folder fails.
+    // The rule over every file of its source folders but those under one of its own
+    // destinations. Raises when listing a folder fails.
     QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid);
 
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
