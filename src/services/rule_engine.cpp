@@ -150,31 +150,32 @@ QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, 
     if (!std::is_sorted(rules.cbegin(), rules.cend(), byPriority)) {
         std::stable_sort(rules.begin(), rules.end(), byPriority);
     }
+    const FileHandle file(filePath);
     for (const Rule &rule : rules) {
-        if (co_await ruleMatches(rule, filePath, trigger)) {
+        if (co_await ruleMatches(rule, file, trigger)) {
             co_return rule;
         }
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const QString &filePath,
-                                          RuleTriggerType trigger) {
+QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger) {
+    const QString &filePath = file.path();
     if (!rule.triggers.contains(trigger) ||
         !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
         rule_scope::isCoveredByDestination(filePath, rule)) {
         co_return false;
     }
-    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
+    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     co_return conditions.matches;
 }
 
-QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rule, const QString &filePath) {
+QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rule, const FileHandle &file) {
     const QString tree = rule.conditionsJson.value_or(QString());
     if (!tree.isEmpty() && tree != QStringLiteral("[]")) {
-        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(tree, filePath, rule.matchMode);
+        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(tree, file, rule.matchMode);
     }
-    co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, filePath);
+    co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, file);
 }
 
 QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePath, const Rule &rule,
@@ -209,7 +210,8 @@ QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std:
 
 QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, ExecuteRuleOptions options) {
     debugLine([&] { return QStringLiteral("手动执行规则: %1").arg(rule.name); });
-    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
+    const FileHandle file(filePath);
+    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
     }

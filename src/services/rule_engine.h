@@ -120,8 +120,9 @@ private:
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
     QCoro::Task<std::optional<Rule>> findMatchingRule(QString filePath, RuleTriggerType trigger,
                                                       std::optional<QString> uid);
-    QCoro::Task<bool> ruleMatches(const Rule &rule, const QString &filePath, RuleTriggerType trigger);
-    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const QString &filePath);
+    // The file's handle is shared by all rules of one event: its status is read once.
+    QCoro::Task<bool> ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
+    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid);
     // Runs the rule's actions with their records stored in the background; answers the error
     // text of a chain that raised.
