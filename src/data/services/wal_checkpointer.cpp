@@ -17,11 +17,24 @@ WalCheckpointer::~WalCheckpointer() {
     worker_.waitForDone();
 }
 
+namespace {
+
+// A log that a busy writer keeps growing cannot start over, so it stays past the mark: one
+// checkpoint each time it passes another kPages, not one after every commit. A commit rarely
+// adds this many pages; one that jumps a mark leaves it to the next one or to the backstop.
+constexpr int kMarkWindowPages = 64;
+
+bool justPassedAMark(int pages) {
+    return pages >= WalCheckpointer::kPages && pages % WalCheckpointer::kPages < kMarkWindowPages;
+}
+
+} // namespace
+
 int WalCheckpointer::afterCommit(void *self, sqlite3 *writer, const char *database, int pages) {
     auto *checkpointer = static_cast<WalCheckpointer *>(self);
     if (pages >= kInlinePages) {
         sqlite3_wal_checkpoint_v2(writer, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (pages >= kPages) {
+    } else if (justPassedAMark(pages)) {
         checkpointer->checkpointInBackground();
     }
     return SQLITE_OK;
