@@ -41,7 +41,7 @@ public:
                 continue;
             }
             const double value = *measured / *yardstick;
-            std::printf("ratio %s / %s = %.3f (target <= %.3g: %s)\n", ratio.measured.c_str(),
+            std::printf("ratio %s / %s = %.3g (target <= %.3g: %s)\n", ratio.measured.c_str(),
                         ratio.yardstick.c_str(), value, ratio.target, value <= ratio.target ? "met" : "NOT met");
         }
     }
