@@ -1,6 +1,7 @@
 // Same-volume moves: 10,000 files moved by the move step into a sibling folder, each with its
 // run-log record stored in a real database, against the same moves as bare no-replace renames.
 #include "qt_application.h"
+#include "ratio_report.h"
 
 #include "data/repositories/log_repository.h"
 #include "data/services/store/store.h"
@@ -85,7 +86,6 @@ void BM_MoveSameVolume(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_MoveSameVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RawRename(benchmark::State &state) {
     for (auto _ : state) {
@@ -109,6 +109,11 @@ void BM_RawRename(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_RawRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoveSameVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace quillmarsh
+
+int main(int argc, char **argv) {
+    return quillmarsh::bench::runWithRatios(argc, argv, {{"BM_MoveSameVolume", "BM_RawRename", 4.0}});
+}

@@ -1,5 +1,7 @@
 // Operation log store: writing one record per transaction, and reading the run log's first page
 // from a store of 1,000,000 records of 3 users, against the same page through a bare statement.
+#include "ratio_report.h"
+
 #include "data/repositories/log_repository.h"
 #include "data/services/store/store.h"
 
@@ -140,3 +142,10 @@ BENCHMARK(BM_GetLogsAllRowsOfUser)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 } // namespace quillmarsh
+
+int main(int argc, char **argv) {
+    return quillmarsh::bench::runWithRatios(argc, argv,
+                                            {{"BM_GetLogsFirstPage", "BM_RawSqliteFirstPage", 1.5},
+                                             {"BM_GetLogsFilteredPage", "BM_GetLogsAllRowsOfUser", 0.1},
+                                             {"BM_GetTodayLogCount", "BM_GetLogsAllRowsOfUser", 0.1}});
+}

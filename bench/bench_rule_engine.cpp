@@ -1,6 +1,10 @@
 // The engine's full scan against a hand-written listing-and-rename loop over the same folder, and
 // the cost of one real-time event among 50 enabled rules, both over a real store.
+#include "ratio_report.h"
+
 #include "core/user_context.h"
+#include "data/presets/preset_seeder.h"
+#include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
@@ -45,6 +49,8 @@ struct Engine {
         QDir().mkpath(root.filePath(QStringLiteral("appdata")));
         UserContext::instance().setCurrentUid(kUser);
         db.init();
+        // Every installation has the built-in protection rules; the check runs against them all.
+        QCoro::waitFor(PresetSeeder(db.store()).seedWatchdogRulesForUser());
         watchdog = std::make_unique<WatchdogService>(db);
         executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
             executor, [this](QString path) { return allowedBy(watchdog.get(), std::move(path)); }));
@@ -166,8 +172,41 @@ void BM_ProcessEvent(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_FullScanMove)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The floor of one event: the file's status, the no-replace rename and one record through the
+// log repository, for the same kind of file in the same kind of store.
+void BM_ProcessEventFloor(benchmark::State &state) {
+    Engine e;
+    const QString in = e.root.filePath(QStringLiteral("in"));
+    const QString docs = e.root.filePath(QStringLiteral("docs"));
+    QDir().mkpath(in);
+    QDir().mkpath(docs);
+    LogRepository logs(e.db.store());
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = QStringLiteral("e%1.pdf").arg(n++);
+        const QString path = in + u'/' + name;
+        QFile(path).open(QIODevice::WriteOnly);
+        state.ResumeTiming();
+        const QByteArray source = QFile::encodeName(path);
+        const QByteArray target = QFile::encodeName(docs + u'/' + name);
+        struct statx status {};
+        ::statx(AT_FDCWD, source.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+            OperationLog record;
+            record.uid = kUser;
+            record.ruleName = QStringLiteral("docs");
+            record.ruleUuid = QStringLiteral("docs");
+            record.sourcePath = path;
+            record.targetPath = docs + u'/' + name;
+            benchmark::DoNotOptimize(logs.addLog(record));
+        }
+    }
+}
+
 BENCHMARK(BM_RawScanRename)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullScanMove)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProcessEventFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessEvent)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -175,8 +214,7 @@ BENCHMARK(BM_ProcessEvent)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillmarsh::bench::runWithRatios(argc, argv,
+                                            {{"BM_FullScanMove", "BM_RawScanRename", 4.0},
+                                             {"BM_ProcessEvent", "BM_ProcessEventFloor", 3.0}});
 }

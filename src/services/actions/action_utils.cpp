@@ -6,6 +6,7 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
+#include "services/actions/file_utilities.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -136,20 +137,17 @@ std::optional<QString> buildDryRunTargetPath(const QString &filePath, const Acti
 }
 
 QString buildCompressTargetPath(const QString &path) {
-    return path_rules::join(path_rules::parent(path),
-                            path_rules::baseNameWithoutExtension(path) + QStringLiteral(".zip"));
+    return FileUtilities::instance().truncatePath(path_rules::join(
+        path_rules::parent(path), path_rules::baseNameWithoutExtension(path) + QStringLiteral(".zip")));
 }
 
 QString firstFreeNumberedPath(const QString &path) {
     if (!somethingExists(path)) {
         return path;
     }
-    const QString folder = path_rules::parent(path);
-    const QString stem = path_rules::baseNameWithoutExtension(path);
-    const QString extension = path_rules::extension(path);
     for (int n = 1;; ++n) {
         const QString candidate =
-            path_rules::join(folder, stem + u'(' + QString::number(n) + u')' + extension);
+            FileUtilities::instance().withNameSuffix(path, u'(' + QString::number(n) + u')');
         if (!somethingExists(candidate)) {
             return candidate;
         }

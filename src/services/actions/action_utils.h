@@ -43,10 +43,11 @@ std::optional<QString> resolveCreateDirDestination(const ActionItem &action, con
 std::optional<QString> buildDryRunTargetPath(const QString &filePath, const ActionItem &action,
                                              const ActionParams &params);
 
-// The archive path beside a file or folder: "report.pdf" gives "report.zip".
+// The archive path beside a file or folder: "report.pdf" gives "report.zip" (shortened to fit).
 QString buildCompressTargetPath(const QString &path);
 
 // path itself when nothing exists there, else the first free "name(n).ext" for n = 1, 2, ...
+// (the name shortened around "(n)" when it would not fit).
 QString firstFreeNumberedPath(const QString &path);
 
 // "zip", "tar", "tar.gz", "7z" or "rar"; any other or no "format" gives "zip".

@@ -13,6 +13,7 @@
 #include "services/actions/action_utils.h"
 #include "services/actions/archive_helper.h"
 #include "services/actions/permanent_delete.h"
+#include "services/actions/protection_gate.h"
 #include "services/actions/recycle_bin_service.h"
 
 #include <QFile>
@@ -144,10 +145,14 @@ QString DeleteCompressHandlerMixin::_buildCompressLogMessage(bool cleanup, const
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile) {
     const QString wanted = action_utils::buildCompressTargetPath(sourcePath);
+    auto protection = requireUnprotected(watchdogAllows, wanted);
+    co_await std::move(protection);
+    // A short name of its own, whatever the archive's length: the zip library writes beside it
+    // under this name plus a suffix of its own, and both must fit.
     const QString temporary =
-        path_rules::join(path_rules::parent(wanted), u'.' + path_rules::baseName(wanted) + u'.' +
+        path_rules::join(path_rules::parent(wanted), QStringLiteral(".quillmarsh-") +
                                                          QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                                                         QStringLiteral(".part"));
+                                                         QStringLiteral(".zip.part"));
     auto writing = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
         try {
             platform::ZipWriter writer(temporary);
@@ -174,7 +179,9 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
             throw;
         }
     });
-    co_return co_await std::move(writing);
+    // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
+    const QString archivePath = co_await std::move(writing);
+    co_return archivePath;
 }
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest request) {

@@ -48,6 +48,15 @@ QString nameHash(const QString &name) {
         .left(kHashDigits);
 }
 
+// Whether stem is base itself (ignoring case) or base as withNameSuffix shortened it.
+bool isStemOf(const QString &stem, const QString &base) {
+    if (stem.compare(base, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QString shortMark = kVersionMark + nameHash(base);
+    return stem.endsWith(shortMark) && base.startsWith(stem.chopped(shortMark.size()), Qt::CaseInsensitive);
+}
+
 // An empty folder; a folder that cannot be listed counts as not empty.
 bool hasNoEntry(const QString &folder) {
     try {
@@ -97,16 +106,25 @@ QString FileUtilities::truncatePath(const QString &path) const {
     if (!isTooLong(path)) {
         return path;
     }
+    return withNameSuffix(path, QString());
+}
+
+QString FileUtilities::withNameSuffix(const QString &path, const QString &suffix) const {
     const QString folder = path_rules::parent(path);
     const QString extension = path_rules::extension(path);
     const QString base = path_rules::baseNameWithoutExtension(path);
+    const QString whole = path_rules::join(folder, base + suffix + extension);
+    if (!isTooLong(whole)) {
+        return whole;
+    }
     const qsizetype nameRoom =
         std::min<qsizetype>(platform::kMaxNameBytes, platform::kMaxPathBytes - byteLength(folder) - 1);
-    const qsizetype keep = nameRoom - byteLength(extension) - kVersionMark.size() - kHashDigits;
+    const qsizetype keep =
+        nameRoom - byteLength(extension) - byteLength(suffix) - kVersionMark.size() - kHashDigits;
     if (keep <= 0) {
-        return path;
+        return whole;
     }
-    return path_rules::join(folder, leadingBytes(base, keep) + kVersionMark + nameHash(base) + extension);
+    return path_rules::join(folder, leadingBytes(base, keep) + kVersionMark + nameHash(base) + suffix + extension);
 }
 
 QString FileUtilities::getNextVersion(const QString &targetPath, const QStringList &existingPaths) const {
@@ -116,14 +134,12 @@ QString FileUtilities::getNextVersion(const QString &targetPath, const QStringLi
     qlonglong highest = 0;
     for (const QString &existing : existingPaths) {
         const QRegularExpressionMatch match = versioned.match(path_rules::baseNameWithoutExtension(existing));
-        if (match.hasMatch() && match.captured(1).compare(base, Qt::CaseInsensitive) == 0) {
+        if (match.hasMatch() && isStemOf(match.captured(1), base)) {
             // A number too large to read counts as 0.
             highest = std::max(highest, match.captured(2).toLongLong());
         }
     }
-    return path_rules::join(path_rules::parent(targetPath), base + kVersionMark +
-                                                                QString::number(highest + 1) +
-                                                                path_rules::extension(targetPath));
+    return withNameSuffix(targetPath, kVersionMark + QString::number(highest + 1));
 }
 
 QCoro::Task<int> FileUtilities::vacuumEmptyDirectories(QString root, ProtectionCheck allowed) const {

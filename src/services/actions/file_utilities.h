@@ -29,9 +29,14 @@ public:
     // that fits comes back unchanged, and so does one whose folder leaves no room for a name
     // (writing it then fails with the file system's own error).
     QString truncatePath(const QString &path) const;
+    // The path with suffix after its name, before the extension ("a.pdf" with "(1)" gives
+    // "a(1).pdf"). When that is too long the name is cut as truncatePath cuts it and the suffix
+    // follows the hash whole, so the result fits wherever truncatePath's would.
+    QString withNameSuffix(const QString &path, const QString &suffix) const;
 
     // The target with "_V<n>" after its name, n one above the highest "<name>_V<k>" among the
-    // given paths (name compared ignoring case, extension not compared); n is 1 without one.
+    // given paths (name compared ignoring case, or as withNameSuffix shortened it; extension
+    // not compared); n is 1 without one.
     QString getNextVersion(const QString &targetPath, const QStringList &existingPaths) const;
 
     // Removes every empty folder below root, deepest first; root itself stays, and so does

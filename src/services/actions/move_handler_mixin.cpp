@@ -10,6 +10,7 @@
 #include "platform/file_volume.h"
 #include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
+#include "platform/symbolic_link.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
@@ -82,6 +83,39 @@ QString successMessage(const std::optional<QString> &subPath, bool cleanEmpty) {
         entries << QStringLiteral("cleanEmpty=true");
     }
     return entries.join(QStringLiteral(", "));
+}
+
+void createFolder(const QString &folder) {
+    if (!QDir().mkpath(folder)) {
+        throw platform::FileSystemError(QStringLiteral("Cannot create folder ") + folder, EIO);
+    }
+}
+
+// The rename, and only when the target's folder is missing, the folder and the rename again:
+// a folder that exists costs nothing.
+void renameIntoFolder(const QString &source, const QString &target) {
+    try {
+        platform::NoReplaceRename::rename(source, target);
+        return;
+    } catch (const platform::FileSystemError &error) {
+        if (error.errorNumber() != ENOENT || QFileInfo(path_rules::parent(target)).isDir()) {
+            throw;
+        }
+    }
+    createFolder(path_rules::parent(target));
+    platform::NoReplaceRename::rename(source, target);
+}
+
+// A link moves as itself, the way mv does: the same link text at the target, never a copy
+// of what it leads to.
+void moveLinkAcross(const QString &source, const QString &target) {
+    platform::SymbolicLink::recreate(source, target);
+    try {
+        platform::removeFile(source);
+    } catch (...) {
+        platform::removeFile(target);
+        throw;
+    }
 }
 
 } // namespace
@@ -183,8 +217,9 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
         }
         target = *resolved;
     }
-    if (!QDir().mkpath(into.folder)) {
-        throw platform::FileSystemError(QStringLiteral("Cannot create folder ") + into.folder, EIO);
+    // A same-volume move creates the folder only when its rename finds it missing.
+    if (crossDrive || isCopy) {
+        createFolder(into.folder);
     }
     actionDebug(kTag, QStringLiteral("Safe-Move: ") +
                           (crossDrive ? QStringLiteral("cross-drive") : QStringLiteral("same-drive")) +
@@ -235,7 +270,7 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const Q
         co_return;
     }
     try {
-        platform::NoReplaceRename::rename(source, target);
+        renameIntoFolder(source, target);
         co_return;
     } catch (const platform::FileSystemError &error) {
         // One device number yet two mounts (a bind mount): the rename is the last to know.
@@ -248,6 +283,10 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const Q
 }
 
 QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(QString source, QString target, bool isCopy) {
+    if (!isCopy && platform::SymbolicLink::isLink(source)) {
+        moveLinkAcross(source, target);
+        co_return;
+    }
     co_await _copyWithRetry(source, target);
     if (!_verifyFile(source, target)) {
         QFile::remove(target);

@@ -8,6 +8,7 @@
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/protection_gate.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -155,6 +156,8 @@ QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
         target = *resolved;
     }
 
+    auto protection = requireUnprotected(allowed_, target);
+    co_await std::move(protection);
     OperationLog record = request.record(ActionType::renameFile);
     record.targetPath = target;
     try {

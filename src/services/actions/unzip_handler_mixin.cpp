@@ -11,6 +11,7 @@
 #include "services/actions/action_utils.h"
 #include "services/actions/archive_helper.h"
 #include "services/actions/permanent_delete.h"
+#include "services/actions/protection_gate.h"
 #include "services/actions/zip_in_memory.h"
 
 #include <QDir>
@@ -195,6 +196,8 @@ QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
     const std::optional<QString> destination = stringOrNull(request.action.destination);
     const QString base = params.customTarget && destination ? *destination : path_rules::parent(request.path);
     extraction.folder = path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
+    auto protection = requireUnprotected(watchdogAllows, extraction.folder);
+    co_await std::move(protection);
 
     if (extension == QLatin1String("zip")) {
         auto zipRoad = _handleUnzipZip(request, extraction);

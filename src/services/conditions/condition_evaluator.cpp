@@ -148,6 +148,14 @@ EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResu
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions,
                                                                 RuleMatchMode mode, QString path, int depth) {
+    const FileHandle file(path);
+    auto chain = evaluateChain(std::move(conditions), mode, file, depth);
+    const EvaluationResult result = co_await std::move(chain);
+    co_return result;
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions,
+                                                                RuleMatchMode mode, FileHandle file, int depth) {
     if (depth > kMaxConditionNesting) {
         co_return EvaluationResult(false, QStringLiteral("条件嵌套过深(超过50层)"));
     }
@@ -156,7 +164,7 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionI
         co_return any ? EvaluationResult(false, QStringLiteral("无条件限制(OR模式不匹配)"))
                       : EvaluationResult(true, QStringLiteral("无条件限制"));
     }
-    const FileHandle file(path);
+    const QString path = file.path();
     if (!file.exists()) {
         co_return fileMissing();
     }
@@ -190,6 +198,14 @@ std::shared_ptr<const ConditionTree> ConditionEvaluator::treeOf(const QString &c
 
 QCoro::Task<EvaluationResult>
 ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString path, RuleMatchMode mode) {
+    const FileHandle file(path);
+    auto evaluation = evaluateFromConditionsJson(std::move(conditionsJson), file, mode);
+    const EvaluationResult result = co_await std::move(evaluation);
+    co_return result;
+}
+
+QCoro::Task<EvaluationResult>
+ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, FileHandle file, RuleMatchMode mode) {
     std::shared_ptr<const ConditionTree> tree;
     try {
         tree = treeOf(conditionsJson, mode);
@@ -200,11 +216,13 @@ ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString p
         co_return *tree->refusal;
     }
     if (!tree->hasGroups) {
-        co_return co_await evaluateChain(tree->leaves, mode, path, 1);
+        auto chain = evaluateChain(tree->leaves, mode, file, 1);
+        const EvaluationResult result = co_await std::move(chain);
+        co_return result;
     }
     // The expression of tree->expression over tree->named, read once for the tree.
     const std::shared_ptr<const CompiledExpression> compiled(tree, &tree->compiled);
-    const EvaluationResult result = co_await evaluateCompiled(compiled, path, 1);
+    const EvaluationResult result = co_await evaluateCompiled(compiled, file, 1);
     co_return result;
 }
 
@@ -213,17 +231,17 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateExpression(QString exp
                                                                      QString path, int depth) {
     const auto compiled =
         std::make_shared<const CompiledExpression>(ExpressionParser::compile(expression, named));
-    const EvaluationResult result = co_await evaluateCompiled(compiled, path, depth);
+    const FileHandle file(path);
+    const EvaluationResult result = co_await evaluateCompiled(compiled, file, depth);
     co_return result;
 }
 
 QCoro::Task<EvaluationResult>
-ConditionEvaluator::evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled, QString path,
+ConditionEvaluator::evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled, FileHandle file,
                                      int depth) {
     if (depth > kMaxConditionNesting) {
         co_return EvaluationResult(false, QStringLiteral("表达式嵌套过深(超过50层)"));
     }
-    const FileHandle file(path);
     if (!file.exists()) {
         co_return fileMissing();
     }

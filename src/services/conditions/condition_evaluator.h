@@ -42,10 +42,16 @@ public:
     // The flat list joined by the mode, in order, stopping at the first answer that decides.
     QCoro::Task<EvaluationResult> evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
                                                 QString path, int depth = 0);
+    // The same on a handle the caller shares among several evaluations of one file (the rules of
+    // one event), so that the file's status is read once.
+    QCoro::Task<EvaluationResult> evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
+                                                FileHandle file, int depth = 0);
 
     // The condition tree text (a JSON array of leaves and groups), its root joined by the mode.
     // Throws ConditionError for a group whose items are not an array of objects.
     QCoro::Task<EvaluationResult> evaluateFromConditionsJson(QString conditionsJson, QString path,
+                                                             RuleMatchMode mode);
+    QCoro::Task<EvaluationResult> evaluateFromConditionsJson(QString conditionsJson, FileHandle file,
                                                              RuleMatchMode mode);
 
     // An expression over named conditions, such as "C0 AND (C1 OR C2)".
@@ -71,7 +77,7 @@ private:
     EvaluationResult remember(const QString &key, EvaluationResult result);
     std::shared_ptr<const ConditionTree> treeOf(const QString &conditionsJson, RuleMatchMode mode);
     QCoro::Task<EvaluationResult> evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled,
-                                                   QString path, int depth);
+                                                   FileHandle file, int depth);
 
     bool useCache_ = true;
     Clock clock_;

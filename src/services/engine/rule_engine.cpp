@@ -7,8 +7,10 @@
 #include "core/service_slot.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
+#include "data/services/database_service.h"
 #include "data/services/store/store.h"
 #include "services/actions/action_executor.h"
+#include "services/enabled_rules.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
 #include "services/protection/watchdog_service.h"
@@ -35,8 +37,8 @@ ProcessResult answer(bool success, std::optional<Rule> rule, std::optional<QStri
 }
 
 // The repositories answer at once; the engine awaits them like any other source.
-QCoro::Task<QList<Rule>> enabledRules(Store &store, std::optional<QString> uid) {
-    co_return RuleRepository(store).getEnabledRules(uid);
+QCoro::Task<QList<Rule>> enabledRules(std::shared_ptr<EnabledRules> rules, std::optional<QString> uid) {
+    co_return rules->of(uid);
 }
 
 QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
@@ -46,7 +48,8 @@ QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
 } // namespace
 
 RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
-    : RuleEngine([&store](std::optional<QString> uid) { return enabledRules(store, std::move(uid)); },
+    : RuleEngine([rules = std::make_shared<EnabledRules>(store)](
+                     std::optional<QString> uid) { return enabledRules(rules, std::move(uid)); },
                  [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor,
                  watchdog, std::move(clock)) {}
 
@@ -144,33 +147,37 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
 QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, RuleTriggerType trigger,
                                                               std::optional<QString> uid) {
     QList<Rule> rules = co_await rules_(uid);
-    std::stable_sort(rules.begin(), rules.end(),
-                     [](const Rule &a, const Rule &b) { return a.priority < b.priority; });
+    const auto byPriority = [](const Rule &a, const Rule &b) { return a.priority < b.priority; };
+    // Sorted lists (the store's) stay shared: sorting would copy every rule for each event.
+    if (!std::is_sorted(rules.cbegin(), rules.cend(), byPriority)) {
+        std::stable_sort(rules.begin(), rules.end(), byPriority);
+    }
+    const FileHandle file(filePath);
     for (const Rule &rule : rules) {
-        if (co_await ruleMatches(rule, filePath, trigger)) {
+        if (co_await ruleMatches(rule, file, trigger)) {
             co_return rule;
         }
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const QString &filePath,
-                                          RuleTriggerType trigger) {
+QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger) {
+    const QString &filePath = file.path();
     if (!rule.triggers.contains(trigger) ||
         !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
         rule_scope::isCoveredByDestination(filePath, rule)) {
         co_return false;
     }
-    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
+    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     co_return conditions.matches;
 }
 
-QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rule, const QString &filePath) {
+QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rule, const FileHandle &file) {
     const QString tree = rule.conditionsJson.value_or(QString());
     if (!tree.isEmpty() && tree != QStringLiteral("[]")) {
-        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(tree, filePath, rule.matchMode);
+        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(tree, file, rule.matchMode);
     }
-    co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, filePath);
+    co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, file);
 }
 
 QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePath, const Rule &rule,
@@ -205,7 +212,8 @@ QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std:
 
 QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, ExecuteRuleOptions options) {
     debugLine([&] { return QStringLiteral("手动执行规则: %1").arg(rule.name); });
-    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, filePath);
+    const FileHandle file(filePath);
+    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
     }
@@ -278,7 +286,8 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
         for (const QString &file : files) {
-            if (FileFilter::shouldIgnore(file)) {
+            // The rule's own output, already sorted into a destination inside its source.
+            if (FileFilter::shouldIgnore(file) || rule_scope::isCoveredByDestination(file, rule)) {
                 continue;
             }
             ++counts.totalScanned;

@@ -100,7 +100,8 @@ public:
     // folders. Raises only when the condition evaluation raises.
     QCoro::Task<ProcessResult> executeRule(QString filePath, Rule rule, ExecuteRuleOptions options = {});
 
-    // The rule over every file of its source folders. Raises when listing a folder fails.
+    // The rule over every file of its source folders but those under one of its own
+    // destinations. Raises when listing a folder fails.
     QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid);
 
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
@@ -122,8 +123,9 @@ private:
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
     QCoro::Task<std::optional<Rule>> findMatchingRule(QString filePath, RuleTriggerType trigger,
                                                       std::optional<QString> uid);
-    QCoro::Task<bool> ruleMatches(const Rule &rule, const QString &filePath, RuleTriggerType trigger);
-    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const QString &filePath);
+    // The file's handle is shared by all rules of one event: its status is read once.
+    QCoro::Task<bool> ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
+    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid);
     // Runs the rule's actions with their records stored in the background; answers the error
     // text of a chain that raised.

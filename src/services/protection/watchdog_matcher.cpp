@@ -51,6 +51,14 @@ QString normalizePath(const QString &path) {
     return path_rules::normalizeIgnoringCase(path.trimmed());
 }
 
+QString absolutePath(const QString &path) {
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || path_rules::isAbsolute(trimmed)) {
+        return path;
+    }
+    return path_rules::join(QDir::currentPath(), trimmed);
+}
+
 bool isRootPath(const QString &normalizedPath) {
     return normalizedPath.isEmpty() || normalizedPath == QString(path_rules::kSeparator);
 }
@@ -74,12 +82,23 @@ QStringList filePatterns(const Rule &rule) {
     return result;
 }
 
-bool matchesRule(const Rule &rule, const QString &normalizedPath, WildcardCache &patterns) {
+PreparedTarget prepareTarget(const Rule &rule) {
     if (rule.watchdogType == WatchdogType::dir) {
-        return isInsideFolder(normalizedPath, folderTarget(rule));
+        return {folderTarget(rule), {}};
     }
-    const QStringList list = filePatterns(rule);
-    return std::any_of(list.begin(), list.end(), [&](const QString &pattern) {
+    return {QString(), filePatterns(rule)};
+}
+
+bool matchesRule(const Rule &rule, const QString &normalizedPath, WildcardCache &patterns) {
+    return matchesPrepared(rule, prepareTarget(rule), normalizedPath, patterns);
+}
+
+bool matchesPrepared(const Rule &rule, const PreparedTarget &target, const QString &normalizedPath,
+                     WildcardCache &patterns) {
+    if (rule.watchdogType == WatchdogType::dir) {
+        return isInsideFolder(normalizedPath, target.folder);
+    }
+    return std::any_of(target.patterns.begin(), target.patterns.end(), [&](const QString &pattern) {
         return matchesFilePattern(pattern, normalizedPath, patterns);
     });
 }

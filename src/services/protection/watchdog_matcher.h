@@ -13,6 +13,9 @@ namespace quillmarsh::watchdog_matcher {
 // The path under test: trimmed, lexically normalised, lower-cased.
 QString normalizePath(const QString &path);
 
+// A relative path joined to the working folder, as a file operation reads it; others unchanged.
+QString absolutePath(const QString &path);
+
 // The root itself, or nothing at all.
 bool isRootPath(const QString &normalizedPath);
 
@@ -26,8 +29,19 @@ QString folderTarget(const Rule &rule);
 // ".ext" read as "*.ext", an item with a "/" normalised as a path.
 QStringList filePatterns(const Rule &rule);
 
+// A rule's target read once, for the many checks made against it: the folder of a folder rule,
+// the patterns of a file rule.
+struct PreparedTarget {
+    QString folder;
+    QStringList patterns;
+};
+PreparedTarget prepareTarget(const Rule &rule);
+
 // Whether the rule covers the normalised path (folder: the folder itself or anything in it;
 // file: a pattern matches the base name, or the whole path for a pattern with a "/").
 bool matchesRule(const Rule &rule, const QString &normalizedPath, WildcardCache &patterns);
+// The same with the rule's target prepared beforehand.
+bool matchesPrepared(const Rule &rule, const PreparedTarget &target, const QString &normalizedPath,
+                     WildcardCache &patterns);
 
 } // namespace quillmarsh::watchdog_matcher

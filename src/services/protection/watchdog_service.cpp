@@ -5,6 +5,7 @@
 #include "core/service_slot.h"
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
+#include "platform/real_location.h"
 #include "services/protection/watchdog_matcher.h"
 
 #include <QTimer>
@@ -63,6 +64,10 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
     }
     try {
         rules_ = LibraryRepository(db_.store()).getWatchdogRules(uid);
+        targets_.clear();
+        for (const Rule &rule : std::as_const(rules_)) {
+            targets_.append(watchdog_matcher::prepareTarget(rule));
+        }
         loadedUid_ = uid;
         lastLoadedAt_ = now;
     } catch (const std::exception &error) {
@@ -85,8 +90,17 @@ WatchdogCheckResult WatchdogService::check(const QString &path) {
                       path);
     }
     const QString uid = UserContext::instance().uid();
-    const QString normalized = watchdog_matcher::normalizePath(path);
+    const QString normalized = watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(path));
     WatchdogCheckResult answer = decide(normalized, uid);
+    if (answer.allowed) {
+        // A link on the way may lead somewhere else: that place must be allowed as well.
+        const QString real = watchdog_matcher::normalizePath(platform::RealLocation::of(path));
+        if (real != normalized) {
+            if (WatchdogCheckResult there = decide(real, uid); !there.allowed) {
+                answer = std::move(there);
+            }
+        }
+    }
     if (!answer.allowed) {
         recordIntercept(path, uid + u'\n' + normalized, answer);
     }
@@ -116,9 +130,10 @@ WatchdogCheckResult WatchdogService::decide(const QString &normalized, const QSt
 
 const Rule *WatchdogService::firstMatching(WatchdogNature nature, const QString &normalized,
                                            const QString &uid) {
-    for (const Rule &rule : std::as_const(rules_)) {
+    for (qsizetype i = 0; i < rules_.size(); ++i) {
+        const Rule &rule = std::as_const(rules_)[i];
         if (rule.isEnabled && rule.watchdogNature == nature && visibleTo(rule, uid) &&
-            watchdog_matcher::matchesRule(rule, normalized, patterns_)) {
+            watchdog_matcher::matchesPrepared(rule, targets_[i], normalized, patterns_)) {
             return &rule;
         }
     }

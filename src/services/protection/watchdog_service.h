@@ -4,6 +4,7 @@
 #include "data/models/rule.h"
 #include "data/services/database_service.h"
 #include "platform/date_time.h"
+#include "services/protection/watchdog_matcher.h"
 #include "services/protection/wildcard_cache.h"
 
 #include <QHash>
@@ -75,6 +76,8 @@ private:
     DatabaseService &db_;
     Clock clock_;
     QList<Rule> rules_;
+    // The targets of rules_, read once per load.
+    QList<watchdog_matcher::PreparedTarget> targets_;
     std::optional<DateTime> lastLoadedAt_;
     // Whose rules rules_ are: a rule of another user never decides for the current one.
     QString loadedUid_;

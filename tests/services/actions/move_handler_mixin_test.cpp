@@ -296,6 +296,36 @@ TEST_F(MoveHandlerTest, CrossVolumeMoveNeedsItsFlagAndIsVerified) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_F(MoveHandlerTest, LinkMovedToAnotherVolumeStaysALink) {
+    QTemporaryDir shm(u"/dev/shm/quillmarsh-move-XXXXXX"_qs);
+    const std::optional<QString> other = otherVolume(shm, dir.path());
+    if (!other) {
+        GTEST_SKIP() << "no second volume on this machine";
+    }
+    const QString data = dir.write("data.txt", "content");
+    McpExecutionConfirmations flags;
+    flags.allow_cross_volume = true;
+    // Seen as another volume up front, and seen as the same one until the rename says EXDEV.
+    const struct {
+        QString link;
+        QString destination;
+    } cases[] = {{dir.mkdir("in") + u"/link.txt"_qs, *other + u"/out"_qs},
+                 {*other + u"/link.txt"_qs, dir.path() + u"/out"_qs}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QFile::link(data, c.link));
+        const QString moved = move(c.link, action(ActionType::moveFile, c.destination),
+                                   ExecutionContext::normal(flags, std::nullopt));
+        EXPECT_EQ(moved, c.destination + u"/link.txt"_qs);
+        EXPECT_EQ(QFileInfo(moved).symLinkTarget(), data) << c.link.toStdString();
+        EXPECT_FALSE(QFileInfo(c.link).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(c.link));
+        EXPECT_EQ(readFile(data), "content");
+        ASSERT_FALSE(records.empty());
+        EXPECT_TRUE(records.back().success);
+        EXPECT_EQ(records.back().targetPath, moved);
+    }
+}
+
 TEST_F(MoveHandlerTest, CrossVolumeCopyOfTheWrongSizeIsRemovedAndTheSourceKept) {
     QTemporaryDir shm(u"/dev/shm/quillmarsh-move-XXXXXX"_qs);
     const std::optional<QString> other = otherVolume(shm, dir.path());

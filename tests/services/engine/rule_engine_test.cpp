@@ -9,6 +9,7 @@
 #include "data/services/database_service.h"
 #include "data/store_fixture.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/misc_handler_mixin.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/protection/watchdog_service.h"
 #include "support/await_task.h"
@@ -314,6 +315,49 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
 TEST_F(RuleEngineTest, FullScanOfAMissingFolderFindsNothing) {
     Rule rule = saveMoveRule(QStringLiteral("r"), {tmp.file(QStringLiteral("none"))}, out);
     EXPECT_EQ(test::awaitTask(engine.executeFullScan(rule, kUser)), FullScanResult{});
+}
+
+TEST_F(RuleEngineTest, RuleWritesReachTheNextEvent) {
+    const QString a = tmp.write(QStringLiteral("In/a.pdf"));
+    process(a);
+    EXPECT_TRUE(exists(a));
+
+    Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    const QString b = tmp.write(QStringLiteral("In/b.pdf"));
+    process(b);
+    EXPECT_TRUE(exists(out + QStringLiteral("/b.pdf")));
+
+    rule.isEnabled = false;
+    RuleRepository(db().store()).saveRule(rule);
+    const QString c = tmp.write(QStringLiteral("In/c.pdf"));
+    process(c);
+    EXPECT_TRUE(exists(c));
+}
+
+TEST_F(RuleEngineTest, RescanLeavesWhatTheRuleSortedIntoItsOwnSourceAlone) {
+    executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(
+        executor, [this](QString path) { return allowedBy(&watchdog, std::move(path)); }));
+    const QString sorted = in + QStringLiteral("/sorted");
+    Rule rule = saveMoveRule(QStringLiteral("r"), {in}, sorted);
+    ActionItem rename;
+    rename.type = ActionType::renameFile;
+    rename.renameTemplate = QStringLiteral("old_{FileName}");
+    rule.actions.prepend(rename);
+    tmp.write(QStringLiteral("In/x.pdf"), "x");
+
+    EXPECT_EQ(QCoro::waitFor(engine.executeFullScan(rule, kUser)).executed, 1);
+    const QStringList once{QStringLiteral("old_x.pdf")};
+    EXPECT_EQ(QDir(sorted).entryList(QDir::Files), once);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(QCoro::waitFor(engine.executeFullScan(rule, kUser)), FullScanResult{});
+        EXPECT_EQ(QDir(sorted).entryList(QDir::Files), once);
+    }
+
+    // A run on a named file is the user's choice and still goes ahead (once the executor's
+    // loop guard has let go of the file it just wrote).
+    now = now.addSecs(3600);
+    EXPECT_TRUE(QCoro::waitFor(engine.executeRule(sorted + QStringLiteral("/old_x.pdf"), rule)).success);
+    EXPECT_EQ(QDir(sorted).entryList(QDir::Files), QStringList{QStringLiteral("old_old_x.pdf")});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <set>
 
 namespace quillmarsh {
@@ -69,6 +70,11 @@ template <typename R> void createCollection(SqliteConnection &db) {
         },
         Codec::fields);
 
+    if constexpr (requires { Codec::retiredIndexes; }) {
+        for (const char *retired : Codec::retiredIndexes) {
+            db.exec(std::string("DROP INDEX IF EXISTS \"") + retired + "\"");
+        }
+    }
     for (const storage::StoreIndex &index : Codec::indexes) {
         db.exec(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS \"" +
                 index.name + "\" ON " + table + " (" + index.columns + ")");
@@ -77,7 +83,7 @@ template <typename R> void createCollection(SqliteConnection &db) {
 
 } // namespace
 
-Store::Store(const QString &filePath) : db_(filePath) {
+Store::Store(const QString &filePath) : db_(filePath), checkpointer_(db_.handle(), filePath) {
     sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
     db_.exec("PRAGMA journal_mode=WAL");
     // After a crash of the operating system the last commits may be lost; the file stays intact.
@@ -101,6 +107,44 @@ Store::Store(const QString &filePath) : db_(filePath) {
     createCollection<FileSnapshot>(db_);
     createCollection<ActivityRecord>(db_);
     schema.commit();
+    watchRuleWrites();
+}
+
+Store::~Store() {
+    sqlite3_wal_hook(db_.handle(), nullptr, nullptr);
+    sqlite3_update_hook(db_.handle(), nullptr, nullptr);
+    sqlite3_commit_hook(db_.handle(), nullptr, nullptr);
+    sqlite3_rollback_hook(db_.handle(), nullptr, nullptr);
+}
+
+void Store::addRuleWriteListener(RuleWriteListener listener) {
+    ruleWriteListeners_.append(std::move(listener));
+}
+
+void Store::watchRuleWrites() {
+    sqlite3_update_hook(
+        db_.handle(),
+        [](void *self, int, const char *, const char *table, sqlite3_int64) {
+            if (std::strcmp(table, storage::RecordCodec<Rule>::table) == 0) {
+                static_cast<Store *>(self)->rulesWritten_ = true;
+            }
+        },
+        this);
+    sqlite3_commit_hook(
+        db_.handle(),
+        [](void *self) {
+            auto *store = static_cast<Store *>(self);
+            if (store->rulesWritten_) {
+                store->rulesWritten_ = false;
+                for (const RuleWriteListener &listener : std::as_const(store->ruleWriteListeners_)) {
+                    listener();
+                }
+            }
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        db_.handle(), [](void *self) { static_cast<Store *>(self)->rulesWritten_ = false; }, this);
 }
 
 } // namespace quillmarsh

@@ -15,9 +15,12 @@
 #include "data/services/store/collection.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
+#include "data/services/wal_checkpointer.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <type_traits>
 
 namespace quillmarsh {
@@ -37,6 +40,7 @@ public:
     // Opens (or creates) the file, applies the open settings and creates missing tables, columns
     // and indexes. Nothing is compacted.
     explicit Store(const QString &filePath);
+    ~Store();
 
     Collection<Rule> rules() { return Collection<Rule>(db_); }
     Collection<OperationLog> operationLogs() { return Collection<OperationLog>(db_); }
@@ -60,10 +64,21 @@ public:
         }
     }
 
+    // Called as each transaction that wrote to the rule table (rules of any kind) commits, so
+    // that copies of rules kept in memory are read again. A listener must not use the store: it
+    // runs inside the commit; it may only note that its copy is stale.
+    using RuleWriteListener = std::function<void()>;
+    void addRuleWriteListener(RuleWriteListener listener);
+
     SqliteConnection &connection() { return db_; }
 
 private:
+    void watchRuleWrites();
+
     SqliteConnection db_;
+    WalCheckpointer checkpointer_;
+    bool rulesWritten_ = false;
+    QList<RuleWriteListener> ruleWriteListeners_;
 };
 
 } // namespace quillmarsh

@@ -3,6 +3,10 @@
 #include "data/services/store/database_error.h"
 #include "data/store_fixture.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace quillmarsh {
@@ -253,6 +257,64 @@ TEST(StoreTest, ColumnsMissingFromAnOlderFileAreAddedAndReadAsDefaults) {
     EXPECT_EQ(r.name, "kept");
     EXPECT_FALSE(r.isEnabled);
     EXPECT_EQ(r.debounceSeconds, kMissingInteger);
+}
+
+TEST(StoreTest, CommittedRuleWritesTellTheListenersAndNothingElseDoes) {
+    OpenStore s;
+    int told = 0;
+    s.store().addRuleWriteListener([&told] { ++told; });
+    OperationLog log;
+    s.store().write([&] { s.store().operationLogs().put(log); });
+    EXPECT_EQ(told, 0);
+
+    Rule rule = makeRule("r1", QStringLiteral("u"));
+    s.store().write([&] { s.store().rules().put(rule); });
+    EXPECT_EQ(told, 1);
+    // Written outside a transaction of ours, and marked deleted.
+    s.store().rules().update("\"isDeleted\" = 1", {}, SqlFilter().equals("id", rule.id));
+    EXPECT_EQ(told, 2);
+    // A failed transaction stored nothing and tells nothing.
+    EXPECT_THROW(s.store().write([&] {
+        s.store().rules().put(rule);
+        throw DatabaseError(std::string("abandoned"));
+    }),
+                 DatabaseError);
+    EXPECT_EQ(told, 2);
+}
+
+TEST(StoreTest, OldTimeOnlyLogIndexIsDroppedOnOpen) {
+    test::TempFolder folder;
+    const QString path = folder.file("old.sqlite");
+    {
+        Store first(path);
+        first.connection().exec(R"(CREATE INDEX "OperationLog_timestamp" ON "OperationLog" ("timestamp"))");
+    }
+    Store store(path);
+    auto stmt = store.connection().prepare(
+        R"(SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'OperationLog_timestamp')");
+    ASSERT_TRUE(stmt.step());
+    EXPECT_EQ(stmt.columnInt64(0), 0);
+}
+
+TEST(StoreTest, LogIsCheckpointedInTheBackgroundWhileWritesGoOn) {
+    test::TempFolder folder;
+    const QString path = folder.file("busy.sqlite");
+    Store store(path);
+    const qint64 before = QFileInfo(path).size();
+    OperationLog log;
+    log.message = QString(2000, u'x');
+    // Each commit adds a few pages; well past the checkpoint mark.
+    for (int i = 0; i < 1500; ++i) {
+        log.id = kAutoAssignId;
+        store.write([&] { store.operationLogs().put(log); });
+    }
+    // The pages reach the database file only through a checkpoint.
+    const QDeadlineTimer deadline(30000);
+    while (QFileInfo(path).size() == before && !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    EXPECT_GT(QFileInfo(path).size(), before);
+    EXPECT_EQ(store.operationLogs().count(SqlFilter()), 1500);
 }
 
 } // namespace

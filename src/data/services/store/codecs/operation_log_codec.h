@@ -19,12 +19,15 @@ template <> struct RecordCodec<OperationLog> {
         field("targetPath", &OperationLog::targetPath), field("success", &OperationLog::success),
         field("undone", &OperationLog::undone), field("errorMessage", &OperationLog::errorMessage),
         field("message", &OperationLog::message), field("undoMeta", &OperationLog::undoMeta));
-    // The owner index carries the time as well, so a user's page or today's count is one range scan.
+    // The owner index carries the time as well, so a user's page or today's count is one range scan;
+    // a rule's statistics have the other. Every query names the owner, so nothing more is kept up
+    // to date on each write.
     static constexpr std::array indexes = {
         StoreIndex{"OperationLog_uid_timestamp", "\"uid\", \"timestamp\""},
-        StoreIndex{"OperationLog_timestamp", "\"timestamp\""},
         StoreIndex{"OperationLog_ruleUuid_uid_timestamp", "\"ruleUuid\", \"uid\", \"timestamp\""},
     };
+    // Indexes older files have and no query uses any more.
+    static constexpr std::array retiredIndexes = {"OperationLog_timestamp"};
 };
 
 } // namespace quillmarsh::storage

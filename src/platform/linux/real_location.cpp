@@ -1,0 +1,75 @@
+#include "platform/real_location.h"
+
+#include "core/path_rules.h"
+#include "platform/symbolic_link.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
+
+namespace quillmarsh::platform {
+
+namespace {
+
+// As many links as the kernel itself follows on one lookup.
+constexpr int kMaxLinks = 40;
+
+enum class Entry { missing, link, other };
+
+Entry entryAt(const QString &path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return Entry::missing;
+    }
+    return S_ISLNK(info.st_mode) ? Entry::link : Entry::other;
+}
+
+QString folderOf(const QString &path, qsizetype cut) {
+    return cut <= 0 ? QString(path_rules::kSeparator) : path.left(cut);
+}
+
+std::optional<QString> resolvedExisting(const QString &path) {
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(resolved);
+}
+
+QString resolve(const QString &absolute, int linksLeft) {
+    // Walks up by text only until something exists: ".." in the written part is left to
+    // realpath, which reads it through the links before it, as the kernel does.
+    QString existing = absolute;
+    QString rest;
+    while (existing.size() > 1) {
+        const qsizetype cut = existing.lastIndexOf(path_rules::kSeparator);
+        const Entry entry = entryAt(existing);
+        if (entry == Entry::link && linksLeft > 0) {
+            if (const std::optional<QString> target = SymbolicLink::text(existing)) {
+                return resolve(path_rules::join(path_rules::join(folderOf(existing, cut), *target), rest),
+                               linksLeft - 1);
+            }
+        }
+        if (entry != Entry::missing) {
+            if (const std::optional<QString> resolved = resolvedExisting(existing)) {
+                return path_rules::normalize(path_rules::join(*resolved, rest));
+            }
+        }
+        rest = path_rules::join(existing.mid(cut + 1), rest);
+        existing = folderOf(existing, cut);
+    }
+    return path_rules::normalize(path_rules::join(existing, rest));
+}
+
+} // namespace
+
+QString RealLocation::of(const QString &path) {
+    const QString absolute = path_rules::isAbsolute(path) ? path : path_rules::join(QDir::currentPath(), path);
+    return resolve(absolute, kMaxLinks);
+}
+
+} // namespace quillmarsh::platform

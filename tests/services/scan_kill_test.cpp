@@ -1,0 +1,189 @@
+// A full scan killed at random moments loses no file and no record but the one in flight: a
+// child process of this test program runs the scan, the test kills it with SIGKILL, looks at
+// the folders and the store, and starts the next child.
+#include "core/user_context.h"
+#include "data/repositories/log_repository.h"
+#include "data/services/database_service.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/move_handler_mixin.h"
+#include "services/rule_engine.h"
+#include "services/watchdog_service.h"
+#include "support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace quillmarsh {
+namespace {
+
+const QString kUser = QStringLiteral("u1");
+const char *const kRootVariable = "QUILLMARSH_SCAN_KILL_ROOT";
+const QByteArray kReady = "SCAN-KILL-CHILD-READY";
+constexpr int kKills = 60;
+constexpr int kSourceFiles = 300;
+constexpr int kLatestKillMicros = 20000;
+
+QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
+    co_await watchdog->ensureLoaded();
+    co_return watchdog->check(path).allowed;
+}
+
+Rule sortRule(const QString &root) {
+    Rule rule;
+    rule.uuid = QStringLiteral("sort");
+    rule.name = QStringLiteral("sort");
+    rule.uid = kUser;
+    rule.sourceDirs = {root + QStringLiteral("/in")};
+    ActionItem move;
+    move.type = ActionType::moveFile;
+    move.destination = root + QStringLiteral("/out");
+    rule.actions = {move};
+    return rule;
+}
+
+void openStoreIn(DatabaseService &db, const QString &root) {
+    qputenv("LOCALAPPDATA", (root + QStringLiteral("/data")).toUtf8());
+    db.init();
+}
+
+// The child's side: only a process the kill test started runs the scan; in a normal run this
+// returns at once.
+TEST(ScanKillTest, ChildRunsTheScanWhenStartedByTheKillTest) {
+    const QString root = qEnvironmentVariable(kRootVariable);
+    if (root.isEmpty()) {
+        return;
+    }
+    DatabaseService db;
+    openStoreIn(db, root);
+    UserContext::instance().setCurrentUid(kUser);
+    WatchdogService watchdog(db);
+    ActionExecutor executor;
+    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
+        executor, [&watchdog](QString path) { return allowedBy(&watchdog, std::move(path)); }));
+    RuleEngine engine(db.store(), executor, watchdog);
+    std::printf("%s\n", kReady.constData());
+    std::fflush(stdout);
+    QCoro::waitFor(engine.executeFullScan(sortRule(root), kUser));
+}
+
+class ScanKill {
+public:
+    explicit ScanKill(const QString &root) : root_(root) {
+        QDir(root).mkdir(QStringLiteral("in"));
+        QDir(root).mkdir(QStringLiteral("out"));
+        openStoreIn(db_, root);
+    }
+
+    // Keeps kSourceFiles files waiting in the source, each with a name and bytes of its own.
+    void refill() {
+        while (QDir(in()).entryList(QDir::Files).size() < kSourceFiles) {
+            const QString name = QStringLiteral("f-%1.pdf").arg(next_);
+            const QByteArray bytes = QByteArray::number(next_).repeated(1 + next_ % 97);
+            ++next_;
+            QFile file(in() + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+            files_.insert(name, bytes);
+        }
+    }
+
+    // Starts a child, kills it a random moment after it begins its scan; true when the kill
+    // landed before the child was done.
+    bool killOnce(std::mt19937 &random) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kRootVariable), root_);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest")});
+        QByteArray output;
+        while (!output.contains(kReady) && child.waitForReadyRead(30000)) {
+            output += child.readAllStandardOutput();
+        }
+        EXPECT_TRUE(output.contains(kReady)) << output.toStdString();
+        std::uniform_int_distribution<int> moment(0, kLatestKillMicros);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        child.kill();
+        EXPECT_TRUE(child.waitForFinished(30000));
+        return child.exitStatus() == QProcess::CrashExit;
+    }
+
+    // Every file once, in the source or the destination, with its bytes; nothing else there.
+    void expectEveryFileOnceAndIntact() const {
+        QSet<QString> seen;
+        for (const QString &folder : {in(), out()}) {
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                EXPECT_TRUE(files_.contains(name)) << "stray " << (folder + u'/' + name).toStdString();
+                EXPECT_FALSE(seen.contains(name)) << "twice " << name.toStdString();
+                seen.insert(name);
+                QFile file(folder + u'/' + name);
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), files_.value(name)) << name.toStdString();
+            }
+        }
+        EXPECT_EQ(seen.size(), files_.size());
+    }
+
+    // How many moved files have no record; every record names a file that did move.
+    qsizetype movesWithoutRecord() {
+        QSet<QString> recorded;
+        for (const OperationLog &record : LogRepository(db_.store()).getLogs(1 << 30, kUser)) {
+            EXPECT_EQ(record.actionType, ActionType::moveFile);
+            EXPECT_TRUE(record.success) << record.errorMessage.value_or(QString()).toStdString();
+            const QString target = record.targetPath.value_or(QString());
+            EXPECT_TRUE(QFile::exists(target)) << target.toStdString();
+            EXPECT_FALSE(QFile::exists(record.sourcePath)) << record.sourcePath.toStdString();
+            recorded.insert(target);
+        }
+        qsizetype missing = 0;
+        for (const QString &name : QDir(out()).entryList(QDir::Files)) {
+            missing += recorded.contains(out() + u'/' + name) ? 0 : 1;
+        }
+        return missing;
+    }
+
+private:
+    QString in() const { return root_ + QStringLiteral("/in"); }
+    QString out() const { return root_ + QStringLiteral("/out"); }
+
+    QString root_;
+    DatabaseService db_;
+    QHash<QString, QByteArray> files_;
+    int next_ = 0;
+};
+
+TEST(ScanKillTest, KilledScansLoseNoFileAndNoRecordButTheOneInFlight) {
+    test::TempFolder root;
+    ScanKill scan(root.path());
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    int kills = 0;
+    qsizetype missing = 0;
+    while (kills < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
+        scan.refill();
+        kills += scan.killOnce(random) ? 1 : 0;
+        scan.expectEveryFileOnceAndIntact();
+        const qsizetype now = scan.movesWithoutRecord();
+        EXPECT_LE(now - missing, 1) << "after kill " << kills;
+        missing = now;
+    }
+    EXPECT_GE(kills, 50);
+}
+
+} // namespace
+} // namespace quillmarsh
