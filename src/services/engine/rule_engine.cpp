@@ -10,7 +10,7 @@
 #include "data/services/database_service.h"
 #include "data/services/store/store.h"
 #include "services/actions/action_executor.h"
-#include "services/enabled_rules.h"
+#include "services/engine/enabled_rules.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
 #include "services/protection/watchdog_service.h"

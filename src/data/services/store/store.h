@@ -15,7 +15,7 @@
 #include "data/services/store/collection.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
-#include "data/services/wal_checkpointer.h"
+#include "data/services/store/wal_checkpointer.h"
 
 #include <QList>
 #include <QString>

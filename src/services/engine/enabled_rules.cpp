@@ -1,4 +1,4 @@
-#include "services/enabled_rules.h"
+#include "services/engine/enabled_rules.h"
 
 #include "data/repositories/rule_repository.h"
 #include "data/services/store.h"

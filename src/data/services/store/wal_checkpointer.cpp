@@ -1,4 +1,4 @@
-#include "data/services/wal_checkpointer.h"
+#include "data/services/store/wal_checkpointer.h"
 
 #include "data/services/sqlite_connection.h"
 
