@@ -1,6 +1,6 @@
 #include "platform/real_location.h"
 
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "platform/symbolic_link.h"
 
 #include <QDir>

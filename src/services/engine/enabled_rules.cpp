@@ -1,7 +1,7 @@
 #include "services/engine/enabled_rules.h"
 
 #include "data/repositories/rule_repository.h"
-#include "data/services/store.h"
+#include "data/services/store/store.h"
 
 namespace quillmarsh {
 

@@ -1,6 +1,6 @@
 // Names at the file system's 255-byte limit: every step that adds a suffix to a name makes a
 // name that still fits, the suffix kept whole.
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/file_step_fixture.h"
 #include "services/actions/misc_handler_mixin.h"

@@ -6,8 +6,8 @@
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
-#include "services/rule_engine.h"
-#include "services/watchdog_service.h"
+#include "services/engine/rule_engine.h"
+#include "services/protection/watchdog_service.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>

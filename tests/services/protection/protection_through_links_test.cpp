@@ -1,9 +1,10 @@
 // Protection holds where a symbolic link leads, not only where its text points: a blacklisted
 // folder reached through a link, in every role a path plays, is refused and left untouched.
-#include "core/path_rules.h"
 #include "core/user_context.h"
+#include "data/repositories/library_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "platform/path_rules.h"
 #include "platform/zip_writer.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/delete_compress_handler_mixin.h"
@@ -11,8 +12,9 @@
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/unzip_handler_mixin.h"
 #include "services/actions/archive_helper.h"
-#include "services/rule_engine.h"
-#include "services/watchdog_service.h"
+#include "services/engine/rule_engine.h"
+#include "services/protection/watchdog_service.h"
+#include "support/process_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,10 +33,7 @@ const QString kUser = QStringLiteral("u1");
 
 // The shared store the steps' own protection check reads, opened once per test program.
 Store &sharedStore() {
-    if (!DatabaseService::instance().isOpen()) {
-        DatabaseService::instance().init();
-    }
-    return DatabaseService::instance().store();
+    return test::processServices().database().store();
 }
 
 class ProtectionThroughLinksTest : public test::FileStepFixture {
@@ -47,7 +46,7 @@ protected:
         rule.uid = kUser;
         rule.target = vault;
         rule.watchdogType = WatchdogType::dir;
-        DatabaseService::instance().saveWatchdogRule(rule);
+        LibraryRepository(sharedStore()).saveWatchdogRule(rule);
         WatchdogService::instance().invalidateCache();
         installBuiltInStepHandlers(executor);
         engine.activate();

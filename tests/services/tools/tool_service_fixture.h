@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/composition_root.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/automation/monitor_service.h"
@@ -13,6 +12,7 @@
 #include "services/tools/tool_service.h"
 #include "services/protection/watchdog_service.h"
 #include "support/await_task.h"
+#include "support/process_services.h"
 #include "support/signed_in_user.h"
 #include "support/test_environment.h"
 
@@ -21,13 +21,6 @@
 #include <vector>
 
 namespace quillmarsh::test {
-
-// The program's services of this test process, built once by the composition root and kept
-// for the life of the process.
-inline CompositionRoot &processServices() {
-    static CompositionRoot *root = new CompositionRoot();
-    return *root;
-}
 
 inline QString currentTestName() {
     return QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -1,6 +1,6 @@
 #include "data/services/store/wal_checkpointer.h"
 
-#include "data/services/sqlite_connection.h"
+#include "data/services/store/sqlite_connection.h"
 
 #include <sqlite3.h>
 
