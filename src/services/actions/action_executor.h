@@ -5,6 +5,7 @@
 #include "data/models/rule.h"
 #include "services/actions/action_result.h"
 #include "services/actions/execution_context.h"
+#include "services/actions/file_utilities.h"
 #include "services/actions/loop_fuse.h"
 #include "services/actions/step_handler_group.h"
 
@@ -89,6 +90,6 @@ private:
 
 // Adds the product's handler groups (move/copy, rename/folders/attributes, delete/compress,
 // unzip) to an executor; one line per group in built_in_step_handlers.cpp.
-void installBuiltInStepHandlers(ActionExecutor &executor);
+void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed = watchdogAllows);
 
 } // namespace quillmarsh

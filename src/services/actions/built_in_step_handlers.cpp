@@ -9,12 +9,13 @@
 
 namespace quillmarsh {
 
-// One line per handler group; a step of a type no group claims fails with a clear error.
-void installBuiltInStepHandlers(ActionExecutor &executor) {
-    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor));
-    executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor));
-    executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor));
-    executor.addHandlerGroup(std::make_unique<UnzipHandlerMixin>(ArchiveHelper::instance()));
+// One line per handler group; a step of a type no group claims fails with a clear error. Every
+// group asks `allowed` before it writes a path.
+void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed) {
+    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor, allowed));
+    executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor, allowed));
+    executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor, allowed));
+    executor.addHandlerGroup(std::make_unique<UnzipHandlerMixin>(ArchiveHelper::instance(), allowed));
 }
 
 } // namespace quillmarsh

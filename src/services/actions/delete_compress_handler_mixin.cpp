@@ -74,7 +74,8 @@ void restoreEntries(const QString &archivePath, const QString &folder) {
 
 } // namespace
 
-DeleteCompressHandlerMixin::DeleteCompressHandlerMixin(ActionExecutor &executor) : executor_(executor) {}
+DeleteCompressHandlerMixin::DeleteCompressHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed)
+    : executor_(executor), allowed_(std::move(allowed)) {}
 
 QList<ActionType> DeleteCompressHandlerMixin::stepTypes() const {
     return {ActionType::deleteFile, ActionType::compress};
@@ -145,7 +146,7 @@ QString DeleteCompressHandlerMixin::_buildCompressLogMessage(bool cleanup, const
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile) {
     const QString wanted = action_utils::buildCompressTargetPath(sourcePath);
-    auto protection = requireUnprotected(watchdogAllows, wanted);
+    auto protection = requireUnprotected(allowed_, wanted);
     co_await std::move(protection);
     // A short name of its own, whatever the archive's length: the zip library writes beside it
     // under this name plus a suffix of its own, and both must fit.

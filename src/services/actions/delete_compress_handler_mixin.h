@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ class ActionExecutor;
 // source) and the undo of a compression.
 class DeleteCompressHandlerMixin : public StepHandlerGroup {
 public:
-    explicit DeleteCompressHandlerMixin(ActionExecutor &executor);
+    explicit DeleteCompressHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed = watchdogAllows);
 
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
@@ -36,9 +37,10 @@ public:
 private:
     // Writes the zip under a temporary name beside it and renames it into a free name at the end,
     // so a failed or interrupted run never leaves a partial archive under the real name.
-    static QCoro::Task<QString> writeArchive(QString sourcePath, bool sourceIsFile);
+    QCoro::Task<QString> writeArchive(QString sourcePath, bool sourceIsFile);
 
     ActionExecutor &executor_;
+    ProtectionCheck allowed_;
 };
 
 } // namespace quillmarsh

@@ -169,11 +169,11 @@ struct UnzipHandlerMixin::Extraction {
     }
 };
 
-UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits)
-    : _archiveHelper(archiveHelper), limits_(limits) {}
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed)
+    : _archiveHelper(archiveHelper), limits_(limits), allowed_(std::move(allowed)) {}
 
-UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper)
-    : UnzipHandlerMixin(archiveHelper, Limits{}) {}
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed)
+    : UnzipHandlerMixin(archiveHelper, Limits{}, std::move(allowed)) {}
 
 UnzipHandlerMixin::~UnzipHandlerMixin() = default;
 
@@ -196,7 +196,7 @@ QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
     const std::optional<QString> destination = stringOrNull(request.action.destination);
     const QString base = params.customTarget && destination ? *destination : path_rules::parent(request.path);
     extraction.folder = path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
-    auto protection = requireUnprotected(watchdogAllows, extraction.folder);
+    auto protection = requireUnprotected(allowed_, extraction.folder);
     co_await std::move(protection);
 
     if (extension == QLatin1String("zip")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async_semaphore.h"
+#include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
 
 #include <QString>
@@ -25,8 +26,8 @@ public:
     };
     static constexpr int _maxUnzipSlots = 2;
 
-    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits);
-    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper);
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed = watchdogAllows);
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed = watchdogAllows);
     ~UnzipHandlerMixin() override;
 
     QList<ActionType> stepTypes() const override { return {ActionType::unzip}; }
@@ -55,6 +56,7 @@ private:
 
     ArchiveHelper &_archiveHelper;
     Limits limits_;
+    ProtectionCheck allowed_;
     AsyncSemaphore _unzipSlots{_maxUnzipSlots};
 };
 

@@ -4,6 +4,7 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/mcp_execution_confirmations.h"
+#include "services/actions/step_request_fixture.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
 
@@ -38,7 +39,7 @@ struct ArchiveChain : ::testing::Test {
     ActionExecutor executor;
     Rule rule = test::makeRule(QStringLiteral("rule-archive"), QStringLiteral("u-1"));
 
-    ArchiveChain() { installBuiltInStepHandlers(executor); }
+    ArchiveChain() { installBuiltInStepHandlers(executor, test::allowEverything); }
 
     QString run(const QString &path, const QList<ActionItem> &actions,
                 McpExecutionConfirmations granted = McpExecutionConfirmations::all()) {

@@ -23,7 +23,7 @@ namespace {
 
 struct DeleteCompress : ::testing::Test {
     ActionExecutor executor;
-    DeleteCompressHandlerMixin handlers{executor};
+    DeleteCompressHandlerMixin handlers{executor, test::allowEverything};
     test::StepFixture steps;
     TempFolder temp;
 

@@ -23,7 +23,7 @@ class LongNameTest : public FileStepFixture {
 protected:
     MoveHandlerMixin mover{executor, protection()};
     MiscHandlerMixin renamer{executor, protection()};
-    DeleteCompressHandlerMixin compressor{executor};
+    DeleteCompressHandlerMixin compressor{executor, protection()};
 
     static void expectFits(const QString &path, const QString &suffix) {
         const QString name = path_rules::baseName(path);

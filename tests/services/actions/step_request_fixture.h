@@ -9,6 +9,11 @@
 
 namespace quillmarsh::test {
 
+// A protection check that lets every path through, for tests of the steps themselves.
+inline QCoro::Task<bool> allowEverything(QString) {
+    co_return true;
+}
+
 // The one way tests build a step request: the action's params decoded as the executor does.
 inline StepRequest stepRequest(const QString &path, const ActionItem &action, const Rule &rule, LogCallback log,
                                ExecutionContext context) {

@@ -48,7 +48,8 @@ QString makeZip(const QString &path, const std::vector<std::pair<QString, QByteA
 }
 
 struct Unzip : ::testing::Test {
-    UnzipHandlerMixin handlers{ArchiveHelper::instance(), UnzipHandlerMixin::Limits{1 << 20, std::chrono::milliseconds(300)}};
+    UnzipHandlerMixin handlers{ArchiveHelper::instance(), UnzipHandlerMixin::Limits{1 << 20, std::chrono::milliseconds(300)},
+                               test::allowEverything};
     test::StepFixture steps;
     TempFolder temp;
 
