@@ -6,9 +6,13 @@
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 
+#include <algorithm>
+
 namespace quillmarsh {
 
 namespace {
+
+constexpr int64_t kMinSecondsBetweenStarts = 60;
 
 void debugLine(const QString &message) {
     AppLogger::debug(QStringLiteral("SchedulerService"), message);
@@ -86,10 +90,11 @@ void SchedulerService::scheduleRule(const Rule &rule) {
         return;
     }
     const DateTime now = clock_();
-    const std::optional<DateTime> next = config->nextTrigger(rule.lastScheduledAt, now);
+    std::optional<DateTime> next = config->nextTrigger(rule.lastScheduledAt, now);
     if (!next) {
         return;
     }
+    next = notTooSoon(rule.uuid, *next);
     if (*next < now) {
         [[maybe_unused]] auto run = executeAndReschedule(rule);
         return;
@@ -147,6 +152,7 @@ QCoro::Task<void> SchedulerService::executeAndReschedule(Rule rule) {
     } else {
         const auto alive = alive_;
         running_.insert(current->uuid);
+        lastStarts_.insert(current->uuid, clock_());
         co_await runFullScan(*current);
         if (!*alive) {
             co_return;
@@ -195,8 +201,13 @@ void SchedulerService::updateLastScheduledAt(const Rule &rule) {
 void SchedulerService::rescheduleAfterExecution(const Rule &rule, const ScheduleConfig &config) {
     // An interval counts from the end of the run.
     if (const std::optional<DateTime> next = config.nextTriggerFrom(clock_())) {
-        armTimer(rule, *next);
+        armTimer(rule, notTooSoon(rule.uuid, *next));
     }
+}
+
+DateTime SchedulerService::notTooSoon(const QString &ruleUuid, const DateTime &due) const {
+    const auto started = lastStarts_.constFind(ruleUuid);
+    return started == lastStarts_.cend() ? due : std::max(due, started->addSecs(kMinSecondsBetweenStarts));
 }
 
 QCoro::Task<void> SchedulerService::checkCompensation() {
