@@ -8,6 +8,8 @@ packages=(
     g++ cmake ninja-build make pkg-config
     # libraries
     qt6-base-dev qcoro-qt6-dev libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libzip-dev
+    # user patterns: regular expressions with a bounded matching effort
+    libpcre2-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # the zip program the archive benchmark compares with
