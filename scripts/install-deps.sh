@@ -12,6 +12,8 @@ packages=(
     libpcre2-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing (make fuzz): clang with libFuzzer and the sanitizer run-times
+    clang libclang-rt-14-dev
     # the zip program the archive benchmark compares with
     zip
     # secure store: QtKeychain loads libsecret at run time to reach the Secret Service;
