@@ -1,10 +1,12 @@
 # The two everyday commands: `make run` and `make test` (see README.md).
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,5 +31,16 @@ bench: deps
 		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; \
 	done
 
+# libFuzzer targets under fuzz/, each run for FUZZ_SECONDS from its seed corpus in fuzz/corpus/.
+fuzz: deps
+	@CXX=clang++ cmake -S fuzz -B $(FUZZ_DIR) -G Ninja
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for t in $(FUZZ_DIR)/fuzz_*; do \
+		if [ -f "$$t" ] && [ -x "$$t" ]; then \
+			name=$$(basename "$$t"); mkdir -p "$(FUZZ_DIR)/corpus/$$name"; echo "== $$name"; \
+			"$$t" -max_total_time=$(FUZZ_SECONDS) -timeout=10 "$(FUZZ_DIR)/corpus/$$name" "fuzz/corpus/$${name#fuzz_}" || exit 1; \
+		fi; \
+	done
+
 clean:
-	@rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

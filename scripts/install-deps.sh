@@ -8,10 +8,14 @@ packages=(
     g++ cmake ninja-build make pkg-config
     # libraries
     qt6-base-dev qcoro-qt6-dev libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libzip-dev
+    # user patterns: regular expressions with a bounded matching effort
+    libpcre2-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # cross compiler for the compile check of the Windows entry of the host
     g++-mingw-w64-x86-64-posix
+    # fuzzing (make fuzz): clang with libFuzzer and the sanitizer run-times
+    clang libclang-rt-14-dev
     # the zip program the archive benchmark compares with
     zip
     # secure store: QtKeychain loads libsecret at run time to reach the Secret Service;

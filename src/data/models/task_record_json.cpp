@@ -1,5 +1,7 @@
 #include "data/models/task_record_json.h"
 
+#include "core/bounded_json.h"
+
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -43,14 +45,15 @@ std::optional<int64_t> integerOf(const nlohmann::json &element) {
 }
 
 template <typename Json> std::optional<Json> decode(const QString &text, QString *error = nullptr) {
-    try {
-        return Json::parse(text.toStdString());
-    } catch (const nlohmann::json::exception &e) {
+    std::string why;
+    Json decoded = parseStoredJson<Json>(text.toStdString(), &why);
+    if (decoded.is_discarded()) {
         if (error) {
-            *error = QString::fromUtf8(e.what());
+            *error = QString::fromStdString(why);
         }
         return std::nullopt;
     }
+    return decoded;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "services/actions/action_params.h"
 
+#include "core/bounded_json.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
@@ -36,13 +37,12 @@ ActionParams decodeActionParams(const ActionItem &action) {
     if (!action.params || action.params->isEmpty()) {
         return std::nullopt;
     }
-    try {
-        nlohmann::json decoded = nlohmann::json::parse(action.params->toStdString());
-        if (decoded.is_object()) {
-            return decoded;
-        }
-    } catch (const nlohmann::json::parse_error &error) {
-        actionDebug("ActionUtils", QStringLiteral("解析动作参数失败: ") + QString::fromUtf8(error.what()));
+    std::string why;
+    nlohmann::json decoded = parseStoredJson(action.params->toStdString(), &why);
+    if (decoded.is_discarded()) {
+        actionDebug("ActionUtils", QStringLiteral("解析动作参数失败: ") + QString::fromStdString(why));
+    } else if (decoded.is_object()) {
+        return decoded;
     }
     return std::nullopt;
 }

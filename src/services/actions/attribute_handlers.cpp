@@ -1,6 +1,7 @@
 // The read-only and hidden attribute steps of MiscHandlerMixin and their undo.
 #include "services/actions/misc_handler_mixin.h"
 
+#include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "platform/file_attributes.h"
 #include "platform/path_rules.h"
@@ -149,8 +150,7 @@ UndoResult MiscHandlerMixin::undoForceRemoveReadOnly(const OperationLog &record)
     if (fileMissing(path)) {
         return UndoResult::failed(QStringLiteral("File does not exist: ") + path);
     }
-    const nlohmann::json meta =
-        nlohmann::json::parse(record.undoMeta.value_or(QString()).toStdString(), nullptr, false);
+    const nlohmann::json meta = parseStoredJson(record.undoMeta.value_or(QString()).toStdString());
     if (!meta.is_object() || meta.value("wasReadOnly", nlohmann::json()) != true) {
         return UndoResult::failed(QStringLiteral("undoMeta missing, cannot confirm original readonly state"));
     }
@@ -169,8 +169,7 @@ UndoResult MiscHandlerMixin::undoModifyFileAttributes(const OperationLog &record
     if (fileMissing(path)) {
         return UndoResult::failed(QStringLiteral("File does not exist: ") + path);
     }
-    const nlohmann::json meta =
-        nlohmann::json::parse(record.undoMeta.value_or(QString()).toStdString(), nullptr, false);
+    const nlohmann::json meta = parseStoredJson(record.undoMeta.value_or(QString()).toStdString());
     if (!meta.is_object() || meta.empty()) {
         return UndoResult::failed(
             QStringLiteral("undoMeta missing, cannot confirm original attribute state"));

@@ -1,5 +1,6 @@
 #include "services/actions/move_handler_mixin.h"
 
+#include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "core/off_loop.h"
 #include "platform/file_copy.h"
@@ -63,7 +64,7 @@ struct CopyStamp {
         if (!undoMeta) {
             return std::nullopt;
         }
-        const nlohmann::json meta = nlohmann::json::parse(undoMeta->toStdString(), nullptr, false);
+        const nlohmann::json meta = parseStoredJson(undoMeta->toStdString());
         if (!meta.is_object() || !meta.contains("copySize") || !meta.contains("copyModifiedNs") ||
             !meta["copySize"].is_number_integer() || !meta["copyModifiedNs"].is_number_integer()) {
             return std::nullopt;

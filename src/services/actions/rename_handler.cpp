@@ -9,12 +9,11 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/protection_gate.h"
+#include "services/conditions/user_pattern.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <regex>
 
 namespace quillmarsh {
 
@@ -24,26 +23,22 @@ constexpr const char *kTag = "MiscHandlerMixin";
 const QString kCounter = QStringLiteral("{Counter}");
 const QString kSmartVersion = QStringLiteral("{SmartVersion}");
 
-// Every match of the pattern gives way to the replacement as literal text ("$1" stays "$1").
+// Every match of the pattern gives way to the replacement as literal text ("$1" stays "$1"). A
+// pattern that does not compile, or whose search goes beyond its bounded effort, leaves the name.
 QString replaceLiterally(const QString &name, const QString &pattern, const QString &replacement) {
-    std::wregex compiled;
-    try {
-        compiled = std::wregex(pattern.toStdWString(), std::regex::ECMAScript);
-    } catch (const std::regex_error &error) {
+    const std::shared_ptr<const UserPattern> compiled = UserPattern::of(pattern);
+    if (!compiled->compileError().isEmpty()) {
         actionDebug(kTag, QStringLiteral("Invalid regex in rename action: ") + pattern +
-                              QStringLiteral(", error: ") + QString::fromUtf8(error.what()));
+                              QStringLiteral(", error: ") + compiled->compileError());
         return name;
     }
-    const std::wstring text = name.toStdWString();
-    std::wstring result;
-    auto copiedUpTo = text.cbegin();
-    for (std::wsregex_iterator match(text.cbegin(), text.cend(), compiled), end; match != end; ++match) {
-        result.append(copiedUpTo, (*match)[0].first);
-        result += replacement.toStdWString();
-        copiedUpTo = (*match)[0].second;
+    QString failure;
+    if (std::optional<QString> replaced = compiled->replaceAll(name, replacement, &failure)) {
+        return *replaced;
     }
-    result.append(copiedUpTo, text.cend());
-    return QString::fromStdWString(result);
+    actionDebug(kTag,
+                QStringLiteral("Rename pattern gave up: ") + pattern + QStringLiteral(", error: ") + failure);
+    return name;
 }
 
 QString expandFixedPlaceholders(QString name, const QString &stem, const QString &path,

@@ -1,5 +1,6 @@
 #include "services/actions/unzip_handler_mixin.h"
 
+#include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "core/off_loop.h"
 #include "platform/folder_listing.h"
@@ -393,8 +394,7 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
         co_return UndoResult::failed(QStringLiteral(
             "Target path does not match source filename, deletion refused to prevent accidental data loss"));
     }
-    const nlohmann::json meta =
-        nlohmann::json::parse(record.undoMeta.value_or(QString()).toStdString(), nullptr, false);
+    const nlohmann::json meta = parseStoredJson(record.undoMeta.value_or(QString()).toStdString());
     if (meta.is_object() && meta.value("folderExisted", false)) {
         // The folder was there before: take out only what the extraction put in.
         QStringList created;

@@ -1,6 +1,7 @@
 #include "services/automation/schedule_config.h"
 
 #include "core/app_logger.h"
+#include "core/bounded_json.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace quillmarsh {
@@ -19,6 +21,10 @@ using nlohmann::json;
 
 constexpr int kWeeklySearchDays = 14;
 constexpr int kMonthlySearchDays = 62;
+// The longest interval, and the farthest a time of day or a step of days may carry over: one
+// year. Anything beyond is no timetable a user set, and would overflow the time arithmetic.
+constexpr int64_t kMaxScheduleMinutes = 366 * 24 * 60;
+constexpr int64_t kMaxEveryDays = 366;
 
 // The value under key when it is present and not null, checked against the wanted JSON type.
 const json *member(const json &object, const char *key, bool (json::*isType)() const, const char *typeName) {
@@ -46,6 +52,25 @@ int64_t numberOr(const QString &text, int64_t fallback) {
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     return ok ? value : fallback;
+}
+
+bool within(int64_t value, int64_t bound) {
+    return -bound <= value && value <= bound;
+}
+
+// Whether every number of the configuration keeps the next time within reach.
+bool isWithinRange(const ScheduleConfig &config) {
+    if (config.isInterval()) {
+        return config.intervalMinutes <= kMaxScheduleMinutes;
+    }
+    return within(config.hour, kMaxScheduleMinutes / 60) && within(config.minute, kMaxScheduleMinutes) &&
+           config.every <= kMaxEveryDays;
+}
+
+// Hours as minutes, saturating instead of overflowing.
+int64_t hoursAsMinutes(int64_t hours) {
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 60;
+    return std::clamp(hours, -kLimit, kLimit) * 60;
 }
 
 ScheduleConfig calendarFrom(const json &object) {
@@ -104,19 +129,42 @@ QList<int> ScheduleConfig::workdays() {
     return days;
 }
 
+namespace {
+
+ScheduleConfig configFrom(const json &object) {
+    if (const json *cron = member(object, "cron", &json::is_string, "a string")) {
+        return ScheduleConfig::fromCron(QString::fromStdString(cron->get<std::string>()));
+    }
+    if (textOr(object, "type", ScheduleConfig::kInterval) == ScheduleConfig::kInterval) {
+        return ScheduleConfig::interval(integerOr(object, "intervalMinutes", 60));
+    }
+    return calendarFrom(object);
+}
+
+void warnOutOfRange(const QString &text) {
+    const QString line = QStringLiteral("定时配置超出范围，规则不予调度: ") + text.left(200);
+    if (AppLogger *logger = AppLogger::instance()) {
+        logger->warn(QStringLiteral("SchedulerService"), line);
+    } else {
+        AppLogger::debug(QStringLiteral("SchedulerService"), line);
+    }
+}
+
+} // namespace
+
 std::optional<ScheduleConfig> ScheduleConfig::parse(const QString &text) {
     try {
-        const json object = json::parse(text.toStdString());
+        std::string why = "not a JSON object";
+        const json object = parseStoredJson(text.toStdString(), &why);
         if (!object.is_object()) {
-            throw std::runtime_error("not a JSON object");
+            throw std::runtime_error(why);
         }
-        if (const json *cron = member(object, "cron", &json::is_string, "a string")) {
-            return fromCron(QString::fromStdString(cron->get<std::string>()));
+        const ScheduleConfig config = configFrom(object);
+        if (!isWithinRange(config)) {
+            warnOutOfRange(text);
+            return std::nullopt;
         }
-        if (textOr(object, "type", kInterval) == kInterval) {
-            return interval(integerOr(object, "intervalMinutes", 60));
-        }
-        return calendarFrom(object);
+        return config;
     } catch (const std::exception &error) {
         AppLogger::debug(QStringLiteral("SchedulerService"),
                          QStringLiteral("解析 scheduleConfig 失败: ") + QString::fromUtf8(error.what()));
@@ -132,7 +180,7 @@ ScheduleConfig ScheduleConfig::fromCron(const QString &cron) {
     }
     const QString step = QStringLiteral("*/");
     if (fields[1].startsWith(step)) {
-        return interval(numberOr(fields[1].mid(2), 1) * 60);
+        return interval(hoursAsMinutes(numberOr(fields[1].mid(2), 1)));
     }
     if (fields[0].startsWith(step)) {
         return interval(numberOr(fields[0].mid(2), 60));

@@ -34,7 +34,8 @@ struct ScheduleConfig {
     bool isInterval() const { return type == kInterval; }
 
     // Reads the JSON text; none (and a debug line) when it is not JSON, not an object or a key has
-    // the wrong JSON type.
+    // the wrong JSON type; none (and a warning) when an interval, a time of day or a step of days
+    // lies beyond a year.
     static std::optional<ScheduleConfig> parse(const QString &text);
     // Five fields (minute, hour, day of month, month, day of week); never fails.
     static ScheduleConfig fromCron(const QString &cron);

@@ -10,12 +10,15 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quillmarsh {
 
 namespace {
 
 const QString kTag = QStringLiteral("SchedulerService");
 const DebugLine debugLine(kTag);
+constexpr int64_t kMinSecondsBetweenStarts = 60;
 
 QString timeText(const DateTime &time) {
     return time.toLocal().toIso8601String();
@@ -80,10 +83,11 @@ void SchedulerService::scheduleRule(const Rule &rule) {
         return;
     }
     const DateTime now = clock_();
-    const std::optional<DateTime> next = config->nextTrigger(rule.lastScheduledAt, now);
+    std::optional<DateTime> next = config->nextTrigger(rule.lastScheduledAt, now);
     if (!next) {
         return;
     }
+    next = notTooSoon(rule.uuid, *next);
     if (*next < now) {
         startDetached(kTag, executeAndReschedule(rule));
         return;
@@ -141,6 +145,7 @@ QCoro::Task<void> SchedulerService::executeAndReschedule(Rule rule) {
     } else {
         const QPointer<SchedulerService> alive(this);
         running_.insert(current->uuid);
+        lastStarts_.insert(current->uuid, clock_());
         co_await runFullScan(*current);
         if (!alive) {
             co_return;
@@ -189,8 +194,13 @@ void SchedulerService::updateLastScheduledAt(const Rule &rule) {
 void SchedulerService::rescheduleAfterExecution(const Rule &rule, const ScheduleConfig &config) {
     // An interval counts from the end of the run.
     if (const std::optional<DateTime> next = config.nextTriggerFrom(clock_())) {
-        armTimer(rule, *next);
+        armTimer(rule, notTooSoon(rule.uuid, *next));
     }
+}
+
+DateTime SchedulerService::notTooSoon(const QString &ruleUuid, const DateTime &due) const {
+    const auto started = lastStarts_.constFind(ruleUuid);
+    return started == lastStarts_.cend() ? due : std::max(due, started->addSecs(kMinSecondsBetweenStarts));
 }
 
 QCoro::Task<void> SchedulerService::checkCompensation() {

@@ -7,6 +7,7 @@
 #include "services/automation/schedule_config.h"
 #include "services/engine/rule_engine.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -63,6 +64,8 @@ private:
     QCoro::Task<void> runFullScan(Rule rule);
     void updateLastScheduledAt(const Rule &rule);
     void rescheduleAfterExecution(const Rule &rule, const ScheduleConfig &config);
+    // The due time, or later when the rule started less than a minute before it.
+    DateTime notTooSoon(const QString &ruleUuid, const DateTime &due) const;
     QCoro::Task<void> checkCompensation();
 
     Store &store_;
@@ -71,6 +74,8 @@ private:
     qint64 maxTimerStepMs_;
     std::map<QString, DeadlineTimer *> timers_;
     QSet<QString> running_;
+    // When each rule last started a scheduled run.
+    QHash<QString, DateTime> lastStarts_;
     // Runs suspended in a scan test this before they touch the service again.
 };
 

@@ -1,6 +1,7 @@
 #include "services/conditions/condition_params.h"
 
 #include "core/app_logger.h"
+#include "core/bounded_json.h"
 #include "platform/path_rules.h"
 
 namespace quillmarsh {
@@ -34,13 +35,14 @@ std::optional<nlohmann::json> parseJsonParams(const std::optional<QString> &text
     if (!trimmed.startsWith(u'{') || !trimmed.endsWith(u'}')) {
         return std::nullopt;
     }
-    try {
-        return nlohmann::json::parse(trimmed.toStdString());
-    } catch (const nlohmann::json::exception &error) {
+    std::string why;
+    nlohmann::json decoded = parseStoredJson(trimmed.toStdString(), &why);
+    if (decoded.is_discarded()) {
         AppLogger::debug(QStringLiteral("ConditionHelpers"),
-                         QStringLiteral("解析条件参数失败: ") + QString::fromUtf8(error.what()));
+                         QStringLiteral("解析条件参数失败: ") + QString::fromStdString(why));
         return std::nullopt;
     }
+    return decoded;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "services/conditions/condition_tree.h"
 
+#include "core/bounded_json.h"
 #include "services/conditions/condition_error.h"
 #include "services/conditions/condition_params.h"
 
@@ -91,7 +92,7 @@ ConditionItem conditionItemFromNode(const json &node) {
 
 ConditionTree buildConditionTree(const QString &json, RuleMatchMode mode) {
     ConditionTree tree;
-    const nlohmann::json root = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    const nlohmann::json root = parseStoredJson(json.toStdString());
     if (root.is_discarded() || !root.is_array()) {
         tree.refusal = EvaluationResult(false, QStringLiteral("条件JSON解析失败"));
         return tree;

@@ -4,6 +4,7 @@
 #include "services/conditions/condition_params.h"
 #include "services/conditions/recent_answers.h"
 #include "services/conditions/string_compare.h"
+#include "services/conditions/user_pattern.h"
 
 #include <QStringBuilder>
 
@@ -103,9 +104,17 @@ bool liesBelow(const QString &path, const QString &folder) {
 
 EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem &condition, ReasonNeed need) {
     const QString &name = namePartsOf(path).stem;
-    const bool matched = compareString(name, condition.operator_, condition.value.value_or(QString()));
-    return answer(matched, need,
-                  (matched ? QStringLiteral("文件名匹配: ") : QStringLiteral("文件名不匹配: ")) % name);
+    const QString pattern = condition.value.value_or(QString());
+    // A pattern search may give up; its reason then says why the name did not match.
+    const UserPattern::Search search =
+        condition.operator_ == ConditionOperator::matches
+            ? UserPattern::of(pattern)->search(name)
+            : UserPattern::Search{compareString(name, condition.operator_, pattern), QString()};
+    const QString verdict = search.found ? QStringLiteral("文件名匹配: ") : QStringLiteral("文件名不匹配: ");
+    if (!search.failure.isEmpty()) {
+        return answer(false, need, verdict % name % QStringLiteral(" (") % search.failure % u')');
+    }
+    return answer(search.found, need, verdict % name);
 }
 
 EvaluationResult evaluateExtensionFilter(const QString &path, const ConditionItem &condition,

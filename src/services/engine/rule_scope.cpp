@@ -1,5 +1,6 @@
 #include "services/engine/rule_scope.h"
 
+#include "core/bounded_json.h"
 #include "core/bounded_memo.h"
 #include "platform/path_rules.h"
 
@@ -43,7 +44,7 @@ std::optional<nlohmann::json> decodeArray(const std::optional<QString> &meta) {
     if (!meta || meta->isEmpty()) {
         return std::nullopt;
     }
-    auto decoded = nlohmann::json::parse(meta->toStdString(), nullptr, false);
+    auto decoded = parseStoredJson(meta->toStdString());
     if (decoded.is_discarded() || !decoded.is_array()) {
         return std::nullopt;
     }

@@ -110,6 +110,29 @@ TEST(ScheduleConfigTest, JsonFormsWithDefaultsAndStrictTypes) {
     }
 }
 
+// An interval, time of day or step of days beyond a year is no timetable: the rule is not
+// scheduled, and no arithmetic on it overflows.
+TEST(ScheduleConfigTest, NumbersBeyondAYearMakeTheScheduleInvalid) {
+    const std::pair<const char *, bool> cases[] = {
+        {R"({"intervalMinutes":527040})", true},
+        {R"({"intervalMinutes":527041})", false},
+        {R"({"intervalMinutes":9223372036854775807})", false},
+        {R"({"intervalMinutes":1e400})", false},
+        {R"({"cron":"*/9223372036854775807 * * * *"})", false},
+        {R"({"cron":"0 */9223372036854775807 * * *"})", false},
+        {R"({"cron":"0 */8784 * * *"})", true},
+        {R"({"cron":"99999999999 9 * * *"})", false},
+        {R"({"cron":"0 -99999999999 * * *"})", false},
+        {R"({"type":"calendar","time":"25:90"})", true}, // carries over into the next day
+        {R"({"type":"calendar","time":"9223372036854775807:00"})", false},
+        {R"({"type":"calendar","every":366})", true},
+        {R"({"type":"calendar","every":9223372036854775807})", false},
+    };
+    for (const auto &[text, valid] : cases) {
+        EXPECT_EQ(ScheduleConfig::parse(text).has_value(), valid) << text;
+    }
+}
+
 struct NextCase {
     const char *what;
     ScheduleConfig config;

@@ -141,7 +141,9 @@ TEST_F(SchedulerServiceTest, ATimerFiringWhileItsRuleRunsSkipsTheRunAndSetsTheNe
     test::awaitTask(s.refresh());
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.isRunning("slow"); }, kWaitMs));
 
-    // Never run yet, so the refresh makes it due at once while the first run still goes on.
+    // Never run yet and started over a minute ago, so the refresh makes it due at once while the
+    // first run still goes on.
+    setNow(now().addSecs(120));
     test::awaitTask(s.refresh());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return s.pendingTriggerOf("slow").value_or(DateTime()) > now().addSecs(1800); }, kWaitMs));
@@ -204,6 +206,22 @@ TEST_F(SchedulerServiceTest, ATimerOfARuleThatIsNoLongerTheUsersEnabledScheduled
         EXPECT_FALSE(scans.contains(what)) << what;
         EXPECT_FALSE(s.pendingTriggerOf(what)) << what;
     }
+}
+
+TEST_F(SchedulerServiceTest, SchedulesBeyondTheirRangeAreNotScheduledAndNothingRunsTwiceInAMinute) {
+    setNow(todayAt(10, 0).addSecs(-20));
+    saveRule("huge-interval", "interval", R"({"intervalMinutes":9223372036854775807})", now().addSecs(-3600));
+    saveRule("huge-cron", "schedule", R"({"cron":"*/99999999999999999 * * * *"})");
+    saveRule("calendar-soon", "calendar", R"({"type":"calendar","time":"10:00"})");
+
+    SchedulerService &s = scheduler();
+    QCoro::waitFor(s.init());
+
+    EXPECT_EQ(scans, QStringList{"calendar-soon"});
+    EXPECT_FALSE(s.pendingTriggerOf("huge-interval"));
+    EXPECT_FALSE(s.pendingTriggerOf("huge-cron"));
+    // Its time follows 20 s after the run started: the next start waits for the minute.
+    expectNear(s.pendingTriggerOf("calendar-soon"), now().addSecs(60), "a minute after the last start");
 }
 
 TEST_F(SchedulerServiceTest, RefreshRebuildsTimersAndCancelAllDropsThem) {

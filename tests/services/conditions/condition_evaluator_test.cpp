@@ -201,8 +201,8 @@ TEST_F(EvaluatorTest, GroupsNestedBeyondFiftyLevelsAreRefused) {
     const EvaluationResult deep = fromJson(nestedTree(51));
     EXPECT_FALSE(deep.matches);
     EXPECT_EQ(deep.reason, "表达式嵌套过深(超过50层)");
-    // Deep enough to exhaust the stack if anything recursed into it.
-    EXPECT_EQ(fromJson(nestedTree(200000)).reason, "表达式嵌套过深(超过50层)");
+    // Deeper than any stored text may nest: undecodable, never recursed into.
+    EXPECT_EQ(fromJson(nestedTree(200000)).reason, "条件JSON解析失败");
 }
 
 TEST_F(EvaluatorTest, ExpressionErrorsBecomeReasons) {

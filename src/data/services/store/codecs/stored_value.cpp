@@ -1,5 +1,7 @@
 #include "data/services/store/codecs/stored_value.h"
 
+#include "core/bounded_json.h"
+
 namespace quillmarsh::storage {
 
 QString dumpJson(const nlohmann::json &value) {
@@ -8,7 +10,7 @@ QString dumpJson(const nlohmann::json &value) {
 }
 
 nlohmann::json parseJson(std::string_view text) {
-    return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    return parseStoredJson(text);
 }
 
 } // namespace quillmarsh::storage
