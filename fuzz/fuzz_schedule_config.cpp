@@ -1,6 +1,6 @@
 // Any text read as a rule's schedule: never crashes, and a readable one gives its next time from
 // now and from the distant past without overflowing.
-#include "services/schedule_config.h"
+#include "services/automation/schedule_config.h"
 
 #include <cstddef>
 #include <cstdint>

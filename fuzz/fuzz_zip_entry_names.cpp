@@ -1,6 +1,6 @@
 // Any bytes read as a zip archive: the directory reader never crashes, and every entry name the
 // extraction accepts lands inside the target folder.
-#include "core/path_rules.h"
+#include "platform/path_rules.h"
 #include "platform/zip_archive_error.h"
 #include "platform/zip_reader.h"
 #include "services/actions/action_utils.h"

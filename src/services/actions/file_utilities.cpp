@@ -8,7 +8,6 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
-#include "services/protection/watchdog_service.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -85,12 +84,6 @@ int removeEmptyFolders(const QStringList &deepestFirst) {
 }
 
 } // namespace
-
-QCoro::Task<bool> watchdogAllows(QString path) {
-    WatchdogService &watchdog = WatchdogService::instance();
-    co_await watchdog.ensureLoaded();
-    co_return watchdog.check(path).allowed;
-}
 
 FileUtilities &FileUtilities::instance() {
     static FileUtilities shared;

@@ -1,8 +1,15 @@
 #include "services/actions/protection_gate.h"
 
 #include "services/actions/action_error.h"
+#include "services/protection/watchdog_service.h"
 
 namespace quillmarsh {
+
+QCoro::Task<bool> watchdogAllows(QString path) {
+    WatchdogService &watchdog = WatchdogService::instance();
+    co_await watchdog.ensureLoaded();
+    co_return watchdog.check(path).allowed;
+}
 
 QCoro::Task<void> requireUnprotected(ProtectionCheck allowed, QString path) {
     const bool mayWrite = co_await allowed(path);
