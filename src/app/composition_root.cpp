@@ -1,7 +1,9 @@
 #include "app/composition_root.h"
 
 #include "core/service_slot.h"
+#include "data/repositories/intent_repository.h"
 #include "data/services/database_service.h"
+#include "services/actions/intent_recovery.h"
 #include "services/actions/action_executor.h"
 #include "services/automation/monitor_service.h"
 #include "services/automation/retry_queue_manager.h"
@@ -27,8 +29,9 @@ CompositionRoot::CompositionRoot() {
 
     watchdog_ = std::make_unique<WatchdogService>(*database_);
 
+    intents_ = std::make_unique<IntentRepository>(store);
     actionExecutor_ = std::make_unique<ActionExecutor>();
-    installBuiltInStepHandlers(*actionExecutor_);
+    installBuiltInStepHandlers(*actionExecutor_, watchdogAllows, intents_.get());
 
     ruleEngine_ = std::make_unique<RuleEngine>(store, *actionExecutor_, *watchdog_);
 
@@ -72,6 +75,7 @@ void CompositionRoot::start(RunMode mode) {
     if (mode != RunMode::window) {
         return;
     }
+    IntentRecovery(database_->store()).settleOpenIntents();
     ruleEngine_->startCleanupTimer();
     actionExecutor_->startFingerprintCleanupTimer();
 }

@@ -6,6 +6,7 @@ namespace quillmarsh {
 
 class ActionExecutor;
 class DatabaseService;
+class IntentRepository;
 class MonitorService;
 class RecentPathsService;
 class RetryQueueManager;
@@ -29,7 +30,8 @@ public:
     CompositionRoot(const CompositionRoot &) = delete;
     CompositionRoot &operator=(const CompositionRoot &) = delete;
 
-    // Window mode starts the clean-up timers of the rule engine and the action executor. The
+    // Window mode first settles the file operations a previous run left cut short (its warning
+    // lines name them), then starts the clean-up timers of the rule engine and the action executor. The
     // monitor (with the retry queue) and the scheduler start later, at a user's sign-in, through
     // their init(). Any other mode starts nothing.
     void start(RunMode mode);
@@ -48,6 +50,7 @@ private:
 
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<WatchdogService> watchdog_;
+    std::unique_ptr<IntentRepository> intents_;
     std::unique_ptr<ActionExecutor> actionExecutor_;
     std::unique_ptr<RuleEngine> ruleEngine_;
     std::unique_ptr<RetryQueueManager> retryQueue_;

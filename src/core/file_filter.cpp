@@ -53,7 +53,13 @@ bool FileFilter::isJunkExtension(const QString &path) {
 bool FileFilter::isTemporaryName(const QString &path) {
     const QString name = path_rules::baseName(path);
     // GLib's atomic-save stream, and the stand-in NFS keeps for a file deleted while open.
-    return name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".nfs"));
+    return name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".nfs")) ||
+           isOwnTemporary(path);
+}
+
+bool FileFilter::isOwnTemporary(const QString &path) {
+    static const QString inside = u'/' + QLatin1String(kOwnTemporaryPrefix);
+    return path.startsWith(QLatin1String(kOwnTemporaryPrefix)) || path.contains(inside);
 }
 
 bool FileFilter::isOfficeTemp(const QString &path) {

@@ -16,8 +16,13 @@ public:
     static bool isSystemFile(const QString &path);
     // An extension of temporary, partial, lock, log or configuration files.
     static bool isJunkExtension(const QString &path);
-    // Temporary names that editors and network file systems write beside the real file.
+    // Temporary names that editors and network file systems write beside the real file, and the
+    // program's own (isOwnTemporary).
     static bool isTemporaryName(const QString &path);
+    // This program's own partial copies, archives being written and extraction folders: every
+    // name of them starts with kOwnTemporaryPrefix, and so does everything below such a folder.
+    static bool isOwnTemporary(const QString &path);
+    static constexpr const char *kOwnTemporaryPrefix = ".quillmarsh-";
     // The owner file an office program keeps beside a document that is open for editing.
     static bool isOfficeTemp(const QString &path);
 };

@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "core/state_error.h"
+#include "data/repositories/intent_repository.h"
 #include "data/services/database_service.h"
 #include "data/store_fixture.h"
 #include "services/actions/action_executor.h"
@@ -65,12 +66,29 @@ TEST(CompositionRootTest, InstancesAreWhatTheRootBuiltAndOnlyWhileItLives) {
     EXPECT_THROW(DatabaseService::instance(), StateError);
 }
 
-TEST(CompositionRootTest, WindowModeStartsTheCleanUpTimersAndLeavesUserAutomationToSignIn) {
+TEST(CompositionRootTest, WindowModeSettlesCutShortOperationsThenStartsTheCleanUpTimers) {
     CompositionRoot root;
+    // A move a killed run left with half a copy under its temporary name.
+    TempFolder folder;
+    const QString source = folder.write(QStringLiteral("in/a.pdf"), "pdf");
+    const QString partial = folder.write(QStringLiteral("out/.quillmarsh-part-1"), "p");
+    FileIntent cutShort;
+    cutShort.kind = QString::fromLatin1(FileIntent::kMove);
+    cutShort.sourcePath = source;
+    cutShort.targetPath = folder.file(QStringLiteral("out/a.pdf"));
+    cutShort.temporaryPath = partial;
+    IntentRepository intents(root.database().store());
+    intents.open(cutShort);
+
     root.start(RunMode::commandLine);
     expectNothingStarted(root);
+    EXPECT_EQ(intents.openIntents().size(), 1);
 
     root.start(RunMode::window);
+
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_TRUE(QFileInfo::exists(source));
 
     EXPECT_TRUE(root.ruleEngine().isCleanupTimerRunning());
     EXPECT_TRUE(root.actionExecutor().isFingerprintCleanupTimerRunning());

@@ -19,6 +19,10 @@ OperationLog OperationLog::ofStep(const Rule &rule, ActionType type, const QStri
     return log;
 }
 
+QString OperationLog::undoneMessage(ActionType type, const QString &undoMessage) {
+    return QStringLiteral("撤销操作: ") + enumName(type) + QStringLiteral(" → ") + undoMessage;
+}
+
 OperationLog OperationLog::failedStep(const Rule &rule, ActionType type, const QString &sourcePath,
                                       const QString &errorMessage, const std::optional<QString> &uid) {
     OperationLog log = ofStep(rule, type, sourcePath);

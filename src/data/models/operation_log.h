@@ -34,12 +34,18 @@ struct OperationLog {
     std::optional<QString> message;
     // JSON text of what undo needs beyond the two paths, kept opaque here.
     std::optional<QString> undoMeta;
+    // The open intent of the operation (file_intent.h), removed in the transaction that stores
+    // this record. Never stored itself.
+    std::optional<int64_t> intentId;
 
     // Defaults for fields a stored record lacks: notably `success` reads back false.
     static OperationLog readBackDefaults();
     // A successful step of the rule on the file at sourcePath.
     static OperationLog ofStep(const Rule &rule, ActionType type, const QString &sourcePath);
     // A failed step or run of the rule on the file, with its error text, on behalf of uid.
+    // The message of a record the run log's undo marked undone: "撤销操作: " + the type's name +
+    // " → " + the undo's message.
+    static QString undoneMessage(ActionType type, const QString &undoMessage);
     static OperationLog failedStep(const Rule &rule, ActionType type, const QString &sourcePath,
                                    const QString &errorMessage, const std::optional<QString> &uid);
 

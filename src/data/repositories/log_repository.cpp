@@ -42,6 +42,9 @@ DateTime LogRepository::startOfToday() {
 int64_t LogRepository::addLog(OperationLog &log) {
     return store_.write([&] {
         log.timestamp = DateTime::now();
+        if (log.intentId) {
+            store_.fileIntents().removeWhere(SqlFilter().equals("id", *log.intentId));
+        }
         return store_.operationLogs().put(log);
     });
 }

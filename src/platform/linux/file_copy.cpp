@@ -1,15 +1,12 @@
 #include "platform/file_copy.h"
 
 #include "platform/file_system_error.h"
-#include "platform/no_replace_rename.h"
-#include "platform/path_rules.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,28 +80,35 @@ int copyInto(const QString &from, int out) {
     return 0;
 }
 
+FileSystemError copyError(const QString &from, const QString &to, int error) {
+    return FileSystemError::fromErrno(QStringLiteral("Cannot copy %1 to %2").arg(from, to), error);
+}
+
 } // namespace
 
-void FileCopy::copy(const QString &from, const QString &to) {
-    QByteArray partName = QFile::encodeName(
-        path_rules::join(path_rules::parent(to), QStringLiteral(".quillmarsh-copy-XXXXXX")));
-    Descriptor out(::mkostemp(partName.data(), O_CLOEXEC));
+void FileCopy::copyFlushed(const QString &from, const QString &to) {
+    const QByteArray name = QFile::encodeName(to);
+    Descriptor out(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.get() < 0) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot copy %1 to %2").arg(from, to), errno);
+        throw copyError(from, to, errno);
     }
-    const QString part = QFile::decodeName(partName);
-    try {
-        int error = copyInto(from, out.get());
-        if (::close(out.release()) != 0 && error == 0) {
-            error = errno;
-        }
-        if (error != 0) {
-            throw FileSystemError::fromErrno(QStringLiteral("Cannot copy %1 to %2").arg(from, to), error);
-        }
-        NoReplaceRename::rename(part, to);
-    } catch (...) {
-        ::unlink(partName.constData());
-        throw;
+    int error = copyInto(from, out.get());
+    if (error == 0 && ::fsync(out.get()) != 0) {
+        error = errno;
+    }
+    if (::close(out.release()) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(name.constData());
+        throw copyError(from, to, error);
+    }
+}
+
+void FileCopy::flushFolder(const QString &folder) {
+    Descriptor handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.get() < 0 || ::fsync(handle.get()) != 0) {
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot flush folder ") + folder, errno);
     }
 }
 

@@ -23,6 +23,8 @@
 
 namespace quillmarsh {
 
+class IntentRepository;
+
 // Runs a rule's action chain on one file, step by step, and undoes logged steps. The steps
 // themselves come from the handler groups (step_handler_group.h).
 class ActionExecutor {
@@ -90,6 +92,8 @@ private:
 
 // Adds the product's handler groups (move/copy, rename/folders/attributes, delete/compress,
 // unzip) to an executor; one line per group in built_in_step_handlers.cpp.
-void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed = watchdogAllows);
+// With an intent repository, the steps that are more than one rename store their intents there.
+void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed = watchdogAllows,
+                                IntentRepository *intents = nullptr);
 
 } // namespace quillmarsh

@@ -1,5 +1,6 @@
 #include "services/actions/action_utils.h"
 
+#include "core/file_filter.h"
 #include "platform/file_attributes.h"
 #include "platform/file_system_error.h"
 #include "platform/folder_listing.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <cstring>
 
@@ -50,6 +52,11 @@ void reportListingError(const QString &folder, int errorNumber) {
 }
 
 } // namespace
+
+QString ownTemporaryPath(const QString &folder, const QString &use, const QString &suffix) {
+    return path_rules::join(folder, QLatin1String(FileFilter::kOwnTemporaryPrefix) + use + u'-' +
+                                        QUuid::createUuid().toString(QUuid::Id128).left(12) + suffix);
+}
 
 std::optional<QString> sanitizeSubPath(const std::optional<QString> &value) {
     const std::optional<QString> text = stringOrNull(value);

@@ -15,6 +15,11 @@
 // Helpers that the action chain and its steps share.
 namespace quillmarsh::action_utils {
 
+// A fresh name of the program's own in the folder: FileFilter::kOwnTemporaryPrefix, the use
+// ("part", "unzip", ...), a dash and twelve random hexadecimal digits, then the suffix. Short
+// whatever the file's name, so it always fits.
+QString ownTemporaryPath(const QString &folder, const QString &use, const QString &suffix = {});
+
 // A relative sub-folder in normal form, or absent for none/blank/".". Raises ActionError
 // "subPath 不能是绝对路径", "subPath 不能包含驱动器字母" or "subPath 不能包含上级目录".
 std::optional<QString> sanitizeSubPath(const std::optional<QString> &value);

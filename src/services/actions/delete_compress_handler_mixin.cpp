@@ -18,7 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cerrno>
 
@@ -151,9 +150,7 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
     // A short name of its own, whatever the archive's length: the zip library writes beside it
     // under this name plus a suffix of its own, and both must fit.
     const QString temporary =
-        path_rules::join(path_rules::parent(wanted), QStringLiteral(".quillmarsh-") +
-                                                         QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                                                         QStringLiteral(".zip.part"));
+        action_utils::ownTemporaryPath(path_rules::parent(wanted), QStringLiteral("zip"), QStringLiteral(".zip.part"));
     auto writing = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
         try {
             platform::ZipWriter writer(temporary);

@@ -3,6 +3,7 @@
 #include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "core/off_loop.h"
+#include "data/repositories/intent_repository.h"
 #include "platform/file_copy.h"
 #include "platform/file_facts.h"
 #include "platform/file_identity.h"
@@ -119,11 +120,56 @@ void moveLinkAcross(const QString &source, const QString &target) {
     }
 }
 
+// The intent of moving or copying the pending record's file under a temporary name.
+FileIntent intentOf(const OperationLog &pending, const char *kind, const QString &temporary,
+                    const std::optional<QString> &uid) {
+    FileIntent intent;
+    intent.kind = QString::fromLatin1(kind);
+    intent.phase = QString::fromLatin1(FileIntent::kCopying);
+    intent.sourcePath = pending.sourcePath;
+    intent.targetPath = pending.targetPath.value_or(QString());
+    intent.temporaryPath = temporary;
+    intent.uid = uid;
+    intent.ruleName = pending.ruleName;
+    intent.ruleUuid = pending.ruleUuid;
+    intent.message = pending.message;
+    return intent;
+}
+
+// The copy is in place: the original goes. One that cannot go stays the only file, and the copy
+// goes instead.
+void removeOriginal(const QString &original, const QString &copy) {
+    try {
+        platform::removeFile(original);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+}
+
+QString temporaryBeside(const QString &target) {
+    return action_utils::ownTemporaryPath(path_rules::parent(target), QStringLiteral("part"));
+}
+
 } // namespace
 
-MoveHandlerMixin::MoveHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed, CopyFunction copy)
+MoveHandlerMixin::MoveHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed, CopyFunction copy,
+                                   IntentRepository *intents)
     : executor_(executor), allowed_(std::move(allowed)),
-      copy_(copy ? std::move(copy) : CopyFunction(&platform::FileCopy::copy)) {}
+      copy_(copy ? std::move(copy) : CopyFunction(&platform::FileCopy::copyFlushed)), intents_(intents) {}
+
+std::optional<int64_t> MoveHandlerMixin::openIntent(FileIntent intent) {
+    if (!intents_) {
+        return std::nullopt;
+    }
+    return intents_->open(intent);
+}
+
+void MoveHandlerMixin::setIntentPhase(const std::optional<int64_t> &intentId, const QString &phase) {
+    if (intents_ && intentId) {
+        intents_->setPhase(*intentId, phase);
+    }
+}
 
 QList<ActionType> MoveHandlerMixin::stepTypes() const {
     return {ActionType::moveFile, ActionType::copyFile};
@@ -152,6 +198,18 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undo(OperationLog record) {
     }
     const UndoResult result = co_await undoMove(std::move(record));
     co_return result;
+}
+
+std::optional<QString> MoveHandlerMixin::copyUndoMeta(const QString &copy) {
+    const std::optional<CopyStamp> stamp = CopyStamp::of(copy);
+    if (!stamp) {
+        return std::nullopt;
+    }
+    return stamp->toUndoMeta();
+}
+
+QString MoveHandlerMixin::undidMoveMessage(const QString &source) {
+    return QStringLiteral("Undid move: ") + path_rules::baseName(source);
 }
 
 bool MoveHandlerMixin::_isCrossDrive(const QString &source, const QString &target) {
@@ -227,19 +285,19 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
                           QStringLiteral(" - ") + given + kArrow + target);
 
     const ActionType type = isCopy ? ActionType::copyFile : ActionType::moveFile;
+    OperationLog record = request.record(type);
+    record.targetPath = target;
+    if (const QString message = successMessage(into.subPath, params.cleanEmpty); !message.isEmpty()) {
+        record.message = message;
+    }
+    std::optional<int64_t> intentId;
     std::exception_ptr failure;
     try {
-        co_await transfer(request, given, target, isCopy, crossDrive);
+        co_await transfer(request, record, isCopy, crossDrive, intentId);
         executor_.recordFingerprint(target);
-        OperationLog record = request.record(type);
-        record.targetPath = target;
-        if (const QString message = successMessage(into.subPath, params.cleanEmpty); !message.isEmpty()) {
-            record.message = message;
-        }
+        record.intentId = intentId;
         if (isCopy) {
-            if (const std::optional<CopyStamp> stamp = CopyStamp::of(target)) {
-                record.undoMeta = stamp->toUndoMeta();
-            }
+            record.undoMeta = copyUndoMeta(target);
         }
         request.log(record);
         if (params.cleanEmpty) {
@@ -252,22 +310,21 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
         const QString text = errorText(failure);
         actionDebug(kTag, QStringLiteral("Safe-Move failed: ") + text +
                               QStringLiteral(", source file preserved: ") + given);
-        OperationLog record = request.record(type);
-        record.targetPath = target;
-        request.logFailed(record, text, QStringLiteral("Move/copy file failed"));
+        OperationLog failed = request.record(type);
+        failed.targetPath = target;
+        failed.intentId = intentId;
+        request.logFailed(failed, text, QStringLiteral("Move/copy file failed"));
         std::rethrow_exception(failure);
     }
     co_return target;
 }
 
-QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const QString &source,
-                                             const QString &target, bool isCopy, bool crossDrive) {
-    if (crossDrive) {
-        co_await _safeMoveCrossDrive(source, target, isCopy);
-        co_return;
-    }
-    if (isCopy) {
-        co_await _copyWithRetry(source, target);
+QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const OperationLog &pending,
+                                             bool isCopy, bool crossDrive, std::optional<int64_t> &intentId) {
+    const QString source = pending.sourcePath;
+    const QString target = pending.targetPath.value_or(QString());
+    if (crossDrive || isCopy) {
+        co_await _safeMoveCrossDrive(request, pending, isCopy, intentId);
         co_return;
     }
     try {
@@ -280,29 +337,59 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const Q
         }
     }
     request.context.mcpConfirmations().require(Flag::allowCrossVolume, QStringLiteral("cross-volume move"));
-    co_await _safeMoveCrossDrive(source, target, false);
+    co_await _safeMoveCrossDrive(request, pending, false, intentId);
 }
 
-QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(QString source, QString target, bool isCopy) {
-    if (!isCopy && platform::SymbolicLink::isLink(source)) {
+QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &request, OperationLog pending,
+                                                        bool isCopy, std::optional<int64_t> &intentId) {
+    const QString source = pending.sourcePath;
+    const QString target = pending.targetPath.value_or(QString());
+    // A link moves as itself, recreated at the target: no temporary copy.
+    const bool isLink = !isCopy && platform::SymbolicLink::isLink(source);
+    const QString temporary = isLink ? QString() : temporaryBeside(target);
+    intentId = openIntent(intentOf(pending, isCopy ? FileIntent::kCopy : FileIntent::kMove, temporary,
+                                   request.context.uid()));
+    if (isLink) {
         moveLinkAcross(source, target);
         co_return;
     }
-    co_await _copyWithRetry(source, target);
-    if (!_verifyFile(source, target)) {
-        QFile::remove(target);
+    const std::optional<qint64> mismatch = co_await placeCopy(source, target, temporary);
+    if (mismatch) {
         throw ActionError(QStringLiteral("Safe-Move verification failed: file size or hash mismatch"));
     }
     if (isCopy) {
         co_return;
     }
+    setIntentPhase(intentId, QString::fromLatin1(FileIntent::kPlaced));
+    removeOriginal(source, target);
+}
+
+QCoro::Task<std::optional<qint64>> MoveHandlerMixin::placeCopy(QString source, QString target,
+                                                               QString temporary) {
+    std::optional<qint64> mismatch;
     try {
-        platform::removeFile(source);
+        co_await _copyWithRetry(source, temporary);
+        if (_verifyFile(source, temporary)) {
+            platform::NoReplaceRename::rename(temporary, target);
+        } else {
+            mismatch = QFileInfo(temporary).size();
+        }
     } catch (...) {
-        // The source must stay the only copy when it cannot be removed.
+        QFile::remove(temporary);
+        throw;
+    }
+    if (mismatch) {
+        QFile::remove(temporary);
+        co_return mismatch;
+    }
+    try {
+        // The new name reaches the disk before anyone may remove the source.
+        platform::FileCopy::flushFolder(path_rules::parent(target));
+    } catch (...) {
         QFile::remove(target);
         throw;
     }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> MoveHandlerMixin::_copyWithRetry(QString source, QString target) {
@@ -378,47 +465,69 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undoMove(OperationLog record) {
     if (MiscHandlerMixin::fileEntryExists(source)) {
         co_return UndoResult::failed(QStringLiteral("Source path already has a file: ") + source);
     }
+    const qint64 size = QFileInfo(target).size();
+    std::optional<int64_t> intentId;
     std::optional<UndoResult> outcome;
     try {
-        const qint64 size = QFileInfo(target).size();
-        if (_isCrossDrive(target, source)) {
-            // Copy, prove, and only then give up the target; a bad copy goes, the target stays.
-            const auto copyBack = [this, &target, &source] { copy_(target, source); };
-            co_await runOffLoop(copyBack);
-            if (!_verifyFile(target, source)) {
-                const qint64 copied = QFileInfo(source).size();
-                QFile::remove(source);
-                co_return UndoResult::failed(
-                    QStringLiteral("Undo failed: file size mismatch (original: %1, current: %2)")
-                        .arg(size)
-                        .arg(copied));
-            }
-            platform::removeFile(target);
-        } else {
-            platform::NoReplaceRename::rename(target, source);
-        }
+        const std::optional<qint64> mismatch = co_await moveBack(record, intentId);
         const QFileInfo restored(source);
-        if (!restored.isFile()) {
-            co_return UndoResult::failed(
+        if (!mismatch && !restored.isFile()) {
+            outcome = UndoResult::failed(
                 QStringLiteral("Undo failed: source file not restored to expected location"));
-        }
-        if (restored.size() != size) {
-            co_return UndoResult::failed(
+        } else if (mismatch || restored.size() != size) {
+            outcome = UndoResult::failed(
                 QStringLiteral("Undo failed: file size mismatch (original: %1, current: %2)")
                     .arg(size)
-                    .arg(restored.size()));
+                    .arg(mismatch.value_or(restored.size())));
+        } else {
+            if (QFileInfo::exists(target)) {
+                actionDebug(kTag, QStringLiteral("Warning: target file still exists after undo: ") + target);
+            }
+            actionDebug(kTag, QStringLiteral("Undo move: ") + target + kArrow + source +
+                                  QStringLiteral(" (size: %1 bytes)").arg(size));
+            outcome = UndoResult::succeeded(undidMoveMessage(source), source);
         }
-        if (QFileInfo::exists(target)) {
-            actionDebug(kTag, QStringLiteral("Warning: target file still exists after undo: ") + target);
-        }
-        actionDebug(kTag, QStringLiteral("Undo move: ") + target + kArrow + source +
-                              QStringLiteral(" (size: %1 bytes)").arg(size));
-        outcome =
-            UndoResult::succeeded(QStringLiteral("Undid move: ") + path_rules::baseName(source), source);
     } catch (const std::exception &error) {
         outcome = UndoResult::failed(QStringLiteral("Undo move failed: ") + errorText(error));
     }
+    if (intents_ && intentId) {
+        // The record says "undone" in the transaction that closes the intent, or the intent just goes.
+        if (outcome->success) {
+            intents_->closeUndone(*intentId, record.id,
+                                  OperationLog::undoneMessage(record.actionType, outcome->resultMessage));
+        } else {
+            intents_->close(*intentId);
+        }
+    }
     co_return *outcome;
+}
+
+QCoro::Task<std::optional<qint64>> MoveHandlerMixin::moveBack(OperationLog record,
+                                                              std::optional<int64_t> &intentId) {
+    const QString target = record.targetPath.value_or(QString());
+    const QString source = record.sourcePath;
+    const bool crossDrive = _isCrossDrive(target, source);
+    FileIntent intent;
+    intent.kind = QString::fromLatin1(FileIntent::kUndoMove);
+    intent.phase = QString::fromLatin1(FileIntent::kCopying);
+    intent.sourcePath = target;
+    intent.targetPath = source;
+    intent.temporaryPath = crossDrive ? temporaryBeside(source) : QString();
+    intent.uid = record.uid;
+    intent.logId = record.id;
+    intentId = openIntent(intent);
+    if (!crossDrive) {
+        platform::NoReplaceRename::rename(target, source);
+        co_return std::nullopt;
+    }
+    // Copy, prove, and only then give up the target; a bad copy goes, the target stays.
+    const std::optional<qint64> mismatch = co_await placeCopy(target, source, intent.temporaryPath);
+    if (mismatch) {
+        co_return mismatch;
+    }
+    setIntentPhase(intentId, QString::fromLatin1(FileIntent::kPlaced));
+    removeOriginal(target, source);
+    co_return std::nullopt;
 }
 
 QCoro::Task<UndoResult> MoveHandlerMixin::undoCopy(OperationLog record) {

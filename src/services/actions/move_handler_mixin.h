@@ -1,25 +1,32 @@
 #pragma once
 
+#include "data/models/file_intent.h"
 #include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace quillmarsh {
 
 class ActionExecutor;
+class IntentRepository;
 
 // The move and copy steps and their undo. A file leaves its place only once its new place is
-// proven: across volumes it is copied, the copy's size checked, and only then the source removed.
+// proven: across volumes (and for every copy) it is copied under a temporary name of the
+// program's own, flushed to disk, its size checked and renamed into place, and only then the
+// source removed. With an intent repository each such operation stores its intent first and the
+// record that closes it at the end, so the recovery pass can settle one cut short.
 class MoveHandlerMixin : public StepHandlerGroup {
 public:
-    // Copies one file to a free name; the platform's copy unless a test puts in its own.
+    // Copies one file to a new name and flushes it; the platform's copy unless a test puts in its own.
     using CopyFunction = std::function<void(const QString &from, const QString &to)>;
 
     explicit MoveHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed = watchdogAllows,
-                              CopyFunction copy = {});
+                              CopyFunction copy = {}, IntentRepository *intents = nullptr);
 
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
@@ -35,21 +42,40 @@ public:
     // Sends the copy to the trash, only while it is still the file the step wrote.
     QCoro::Task<UndoResult> undoCopy(OperationLog record);
 
+    // What the record of a copy keeps so that its undo removes only that copy; nothing when the
+    // copy cannot be read.
+    static std::optional<QString> copyUndoMeta(const QString &copy);
+    // The message of a successful undo of the move whose source this was.
+    static QString undidMoveMessage(const QString &source);
     // Whether a rename cannot carry a file from one path to the other.
     static bool _isCrossDrive(const QString &source, const QString &target);
     // Equal sizes of source and target; false (with a debug line) otherwise or on any error.
     static bool _verifyFile(const QString &source, const QString &target);
 
 private:
-    QCoro::Task<void> transfer(const StepRequest &request, const QString &source, const QString &target,
-                               bool isCopy, bool crossDrive);
-    QCoro::Task<void> _safeMoveCrossDrive(QString source, QString target, bool isCopy);
+    // Carries the pending record's file from its source to its target; an intent it opens is
+    // noted in intentId, for the record that closes it.
+    QCoro::Task<void> transfer(const StepRequest &request, const OperationLog &pending, bool isCopy,
+                               bool crossDrive, std::optional<int64_t> &intentId);
+    QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog pending, bool isCopy,
+                                          std::optional<int64_t> &intentId);
+    // Copies source to the temporary name beside target, proves the copy's size and renames it
+    // into place, flushing the folder. Answers the copy's size when it differed from the source's
+    // (nothing placed); an error is raised. Either way no temporary copy is left.
+    QCoro::Task<std::optional<qint64>> placeCopy(QString source, QString target, QString temporary);
     QCoro::Task<void> _copyWithRetry(QString source, QString target);
+    // Puts the moved file back from target to source; across volumes under an intent. Answers
+    // the copy's size when the copy back differed (nothing changed).
+    QCoro::Task<std::optional<qint64>> moveBack(OperationLog record, std::optional<int64_t> &intentId);
+    // Stores the intent when there is a repository to store it in.
+    std::optional<int64_t> openIntent(FileIntent intent);
+    void setIntentPhase(const std::optional<int64_t> &intentId, const QString &phase);
     QCoro::Task<void> _cleanupEmptySourceDirectory(QString sourcePath, const StepRequest &request);
 
     ActionExecutor &executor_;
     ProtectionCheck allowed_;
     CopyFunction copy_;
+    IntentRepository *intents_;
 };
 
 } // namespace quillmarsh

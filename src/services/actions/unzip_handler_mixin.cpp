@@ -3,9 +3,11 @@
 #include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "core/off_loop.h"
+#include "data/repositories/intent_repository.h"
 #include "platform/folder_listing.h"
 #include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
+#include "platform/trash.h"
 #include "platform/zip_reader.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -50,13 +51,34 @@ bool isRealFolder(const QString &path) {
     return info.isDir() && !info.isSymLink();
 }
 
+// A file an extraction replaced, now in the trash.
+struct Replaced {
+    QString relative;
+    QString inTrash;
+};
+
 // What moving an unpacked tree into place did.
 struct Installed {
     bool folderExisted = false;
     // Paths below the folder that this run put there (top-most only), for undo.
     QStringList created;
+    // The files it replaced, for undo to put back.
+    QList<Replaced> replaced;
     int keptExisting = 0;
 };
+
+// Puts replaced files back from the trash; answers the ones that could not be, as text.
+QStringList restoreReplaced(const QList<Replaced> &replaced) {
+    QStringList failed;
+    for (const Replaced &item : replaced) {
+        try {
+            platform::Trash::restore(item.inTrash);
+        } catch (const std::exception &error) {
+            failed << item.relative + QStringLiteral(" (") + errorText(error) + u')';
+        }
+    }
+    return failed;
+}
 
 // Moves the children of from into to, recursing into folders both sides hold. A file that is
 // already there is kept unless overwriting is allowed. Every entry moved is noted in created.
@@ -75,7 +97,13 @@ void mergeInto(const QString &from, const QString &to, const QString &relative, 
         } else if (childIsFolder && isRealFolder(target)) {
             mergeInto(child.path, target, childRelative, allowOverwrite, installed);
         } else if (allowOverwrite && !childIsFolder && !isRealFolder(target)) {
-            deleteForGood(target);
+            // The user's file goes to the trash, never for good; one the trash refuses stays.
+            const std::optional<QString> inTrash = platform::Trash::moveToTrash(target);
+            if (!inTrash) {
+                ++installed.keptExisting;
+                continue;
+            }
+            installed.replaced.append({childRelative, *inTrash});
             platform::NoReplaceRename::rename(child.path, target);
             installed.created.append(childRelative);
         } else {
@@ -102,10 +130,30 @@ Installed installExtraction(const QString &staging, const QString &folder, bool 
         for (const QString &relative : installed.created) {
             deleteForGood(path_rules::join(folder, relative));
         }
+        restoreReplaced(installed.replaced);
         throw;
     }
     deleteForGood(staging);
     return installed;
+}
+
+// The replaced files an undo data names, each only when it lies inside the folder and its trash
+// item says it was deleted from there.
+QList<Replaced> replacedIn(const nlohmann::json &meta, const QString &folder) {
+    QList<Replaced> replaced;
+    for (const auto &item : meta.value("replaced", nlohmann::json::array())) {
+        if (!item.is_object() || !item.value("path", nlohmann::json()).is_string() ||
+            !item.value("trash", nlohmann::json()).is_string()) {
+            continue;
+        }
+        const Replaced entry{QString::fromStdString(item["path"].get<std::string>()),
+                             QString::fromStdString(item["trash"].get<std::string>())};
+        if (action_utils::isPathSafeForExtraction(entry.relative, folder) &&
+            platform::Trash::originalPath(entry.inTrash) == path_rules::join(folder, entry.relative)) {
+            replaced.append(entry);
+        }
+    }
+    return replaced;
 }
 
 // The nearest missing ancestor of path (path itself included), or empty when path exists.
@@ -130,13 +178,14 @@ struct UnzipHandlerMixin::Extraction {
     // The first folder this run had to create on the way to the staging folder, if any.
     QString createdBase;
     Installed installed;
+    // The open intent of the extraction, closed by its record.
+    std::optional<int64_t> intentId;
 
     // Creates the hidden staging folder beside the target (and the target's missing parents).
     void prepare() {
         const QString base = path_rules::parent(folder);
         createdBase = firstMissingAncestor(base);
-        staging = path_rules::join(base, u'.' + path_rules::baseName(folder) + QStringLiteral(".unzip-") +
-                                             QUuid::createUuid().toString(QUuid::Id128).left(12));
+        staging = action_utils::ownTemporaryPath(base, QStringLiteral("unzip"));
         if (!QDir().mkpath(staging)) {
             throw ActionError(QStringLiteral("Cannot create folder: ") + staging);
         }
@@ -165,16 +214,40 @@ struct UnzipHandlerMixin::Extraction {
                 created.push_back(path.toStdString());
             }
             meta["created"] = std::move(created);
+            nlohmann::json replaced = nlohmann::json::array();
+            for (const Replaced &item : installed.replaced) {
+                replaced.push_back({{"path", item.relative.toStdString()}, {"trash", item.inTrash.toStdString()}});
+            }
+            meta["replaced"] = std::move(replaced);
         }
         return QString::fromStdString(meta.dump());
     }
 };
 
-UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed)
-    : _archiveHelper(archiveHelper), limits_(limits), allowed_(std::move(allowed)) {}
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed,
+                                     IntentRepository *intents)
+    : _archiveHelper(archiveHelper), limits_(limits), allowed_(std::move(allowed)), intents_(intents) {}
 
-UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed)
-    : UnzipHandlerMixin(archiveHelper, Limits{}, std::move(allowed)) {}
+UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed,
+                                     IntentRepository *intents)
+    : UnzipHandlerMixin(archiveHelper, Limits{}, std::move(allowed), intents) {}
+
+void UnzipHandlerMixin::prepare(const StepRequest &request, Extraction &extraction) {
+    extraction.prepare();
+    if (!intents_) {
+        return;
+    }
+    FileIntent intent;
+    intent.kind = QString::fromLatin1(FileIntent::kExtraction);
+    intent.phase = QString::fromLatin1(FileIntent::kCopying);
+    intent.sourcePath = extraction.archive;
+    intent.targetPath = extraction.folder;
+    intent.temporaryPath = extraction.staging;
+    intent.uid = request.context.uid();
+    intent.ruleName = request.rule.name;
+    intent.ruleUuid = request.rule.uuid;
+    extraction.intentId = intents_->open(intent);
+}
 
 UnzipHandlerMixin::~UnzipHandlerMixin() = default;
 
@@ -261,15 +334,18 @@ void UnzipHandlerMixin::_releaseUnzipSlot() {
 
 void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extraction,
                                const std::exception &error) {
-    OperationLog record = request.record(ActionType::unzip);
-    record.targetPath = extraction.folder;
-    request.logFailed(record, errorText(error), QStringLiteral("Unzip file failed"));
+    // Cleaned up before the record closes the intent: a run cut short in between still has the
+    // intent that names the unfinished folder.
     try {
         extraction.cleanUp();
     } catch (const std::exception &cleanupError) {
         actionDebug(kTag, QStringLiteral("Failed to clean failed unzip directory: %1, error: %2")
                               .arg(extraction.staging, errorText(cleanupError)));
     }
+    OperationLog record = request.record(ActionType::unzip);
+    record.targetPath = extraction.folder;
+    record.intentId = extraction.intentId;
+    request.logFailed(record, errorText(error), QStringLiteral("Unzip file failed"));
 }
 
 // Moves the unpacked tree into place and hands over the success record.
@@ -284,6 +360,7 @@ QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extracti
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
     record.undoMeta = extraction.undoMeta();
+    record.intentId = extraction.intentId;
     if (extraction.installed.keptExisting > 0) {
         record.message = QStringLiteral("Skipped %1 existing files").arg(extraction.installed.keptExisting);
         actionWarning(kTag, *record.message + QStringLiteral(" in ") + extraction.folder);
@@ -335,7 +412,7 @@ QCoro::Task<void> UnzipHandlerMixin::extractZipInMemory(const StepRequest &reque
         auto readingAndJudging = runOffLoop([archive, length] { return readCheckedZip(archive, length); });
         // Read and judged before anything is created.
         std::shared_ptr<platform::ZipReader> reader = co_await std::move(readingAndJudging);
-        extraction.prepare();
+        prepare(request, extraction);
         const QString staging = extraction.staging;
         auto unpacking = runOffLoop([reader, staging, length] { return unpackZip(*reader, staging, length); });
         const int skipped = co_await std::move(unpacking);
@@ -367,7 +444,7 @@ QCoro::Task<void> UnzipHandlerMixin::_handleUnzipExternal(const StepRequest &req
     actionDebug(kTag, QStringLiteral("RAR/7z unzip safety check passed: uncompressedSize=") +
                           action_utils::formatFileSize(verdict.uncompressedSize));
     try {
-        extraction.prepare();
+        prepare(request, extraction);
         auto extracting = _archiveHelper.extract(extraction.archive, extraction.staging);
         if (!co_await std::move(extracting)) {
             throw ActionError(
@@ -404,12 +481,18 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
                 created.append(path_rules::join(folder, relative));
             }
         }
-        auto createdRemoval = runOffLoop([created] {
+        const QList<Replaced> replaced = replacedIn(meta, folder);
+        auto createdRemoval = runOffLoop([created, replaced] {
             for (const QString &path : created) {
                 deleteForGood(path);
             }
+            return restoreReplaced(replaced);
         });
-        co_await std::move(createdRemoval);
+        const QStringList notRestored = co_await std::move(createdRemoval);
+        if (!notRestored.isEmpty()) {
+            co_return UndoResult::failed(QStringLiteral("Undo unzip could not restore from the trash: ") +
+                                         notRestored.join(QStringLiteral(", ")));
+        }
         actionDebug(kTag, QStringLiteral("Undo unzip: removed extracted items from ") + folder);
         co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") +
                                         path_rules::baseName(folder));

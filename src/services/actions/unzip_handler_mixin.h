@@ -12,12 +12,14 @@
 namespace quillmarsh {
 
 class ArchiveHelper;
+class IntentRepository;
 
 // The unzip step and its undo. Zip archives up to the in-memory limit are read whole and
 // unpacked in memory (zip_in_memory.h); larger zips and rar, 7z, tar, gz and bz2 archives go to 7-Zip. Either road
 // unpacks into a fresh hidden folder beside the target and moves the result into place at the
 // end, so a failure never touches a folder that was there before, and an existing file is only
-// replaced under allow_overwrite.
+// replaced under allow_overwrite: it goes to the trash, and the undo puts it back. With an intent
+// repository the unfinished folder is named by an intent until the extraction's record.
 class UnzipHandlerMixin : public StepHandlerGroup {
 public:
     struct Limits {
@@ -26,8 +28,10 @@ public:
     };
     static constexpr int _maxUnzipSlots = 2;
 
-    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed = watchdogAllows);
-    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed = watchdogAllows);
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed = watchdogAllows,
+                               IntentRepository *intents = nullptr);
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed = watchdogAllows,
+                               IntentRepository *intents = nullptr);
     ~UnzipHandlerMixin() override;
 
     QList<ActionType> stepTypes() const override { return {ActionType::unzip}; }
@@ -47,6 +51,8 @@ public:
 private:
     struct Extraction;
 
+    // Creates the staging folder and stores the extraction's intent.
+    void prepare(const StepRequest &request, Extraction &extraction);
     QCoro::Task<void> _handleUnzipZip(const StepRequest &request, Extraction &extraction);
     QCoro::Task<void> _handleUnzipExternal(const StepRequest &request, Extraction &extraction);
     QCoro::Task<void> extractZipInMemory(const StepRequest &request, Extraction &extraction);
@@ -57,6 +63,7 @@ private:
     ArchiveHelper &_archiveHelper;
     Limits limits_;
     ProtectionCheck allowed_;
+    IntentRepository *intents_;
     AsyncSemaphore _unzipSlots{_maxUnzipSlots};
 };
 

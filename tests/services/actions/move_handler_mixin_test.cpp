@@ -7,6 +7,7 @@
 #include "services/actions/file_step_fixture.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
+#include "support/other_volume.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace quillmarsh {
 namespace {
@@ -41,7 +41,7 @@ protected:
                                  if (flaky.calls <= flaky.failures) {
                                      throw platform::FileSystemError(QStringLiteral("disk hiccup"), EIO);
                                  }
-                                 platform::FileCopy::copy(from, to);
+                                 platform::FileCopy::copyFlushed(from, to);
                                  if (flaky.truncate) {
                                      QFile(to).resize(1);
                                  }
@@ -55,17 +55,6 @@ protected:
     QString failedMove(const QString &path, const ActionItem &item,
                        ExecutionContext context = ExecutionContext::uiExecution(std::nullopt)) {
         return failureOf(handler.handleMove(request(path, item, context), item.type == ActionType::copyFile));
-    }
-
-    // A folder on another file system than the test folder, or none on this machine.
-    static std::optional<QString> otherVolume(QTemporaryDir &shm, const QString &here) {
-        struct stat a {};
-        struct stat b {};
-        if (!shm.isValid() || ::stat(QFile::encodeName(here).constData(), &a) != 0 ||
-            ::stat(QFile::encodeName(shm.path()).constData(), &b) != 0 || a.st_dev == b.st_dev) {
-            return std::nullopt;
-        }
-        return shm.path();
     }
 };
 
@@ -271,7 +260,7 @@ TEST_F(MoveHandlerTest, NameIsShortenedWhenTheTargetPathWouldBeTooLong) {
 
 TEST_F(MoveHandlerTest, CrossVolumeMoveNeedsItsFlagAndIsVerified) {
     QTemporaryDir shm(u"/dev/shm/quillmarsh-move-XXXXXX"_qs);
-    const std::optional<QString> other = otherVolume(shm, dir.path());
+    const std::optional<QString> other = test::otherVolume(shm, dir.path());
     if (!other) {
         GTEST_SKIP() << "no second volume on this machine";
     }
@@ -298,7 +287,7 @@ TEST_F(MoveHandlerTest, CrossVolumeMoveNeedsItsFlagAndIsVerified) {
 
 TEST_F(MoveHandlerTest, LinkMovedToAnotherVolumeStaysALink) {
     QTemporaryDir shm(u"/dev/shm/quillmarsh-move-XXXXXX"_qs);
-    const std::optional<QString> other = otherVolume(shm, dir.path());
+    const std::optional<QString> other = test::otherVolume(shm, dir.path());
     if (!other) {
         GTEST_SKIP() << "no second volume on this machine";
     }
@@ -328,7 +317,7 @@ TEST_F(MoveHandlerTest, LinkMovedToAnotherVolumeStaysALink) {
 
 TEST_F(MoveHandlerTest, CrossVolumeCopyOfTheWrongSizeIsRemovedAndTheSourceKept) {
     QTemporaryDir shm(u"/dev/shm/quillmarsh-move-XXXXXX"_qs);
-    const std::optional<QString> other = otherVolume(shm, dir.path());
+    const std::optional<QString> other = test::otherVolume(shm, dir.path());
     if (!other) {
         GTEST_SKIP() << "no second volume on this machine";
     }
@@ -390,7 +379,7 @@ TEST_F(MoveHandlerTest, UndoMoveRefusesWhatItCannotDoSafely) {
 
 TEST_F(MoveHandlerTest, UndoOfACrossVolumeMoveKeepsTheTargetUntilTheCopyIsProven) {
     QTemporaryDir shm(u"/dev/shm/quillmarsh-move-XXXXXX"_qs);
-    const std::optional<QString> other = otherVolume(shm, dir.path());
+    const std::optional<QString> other = test::otherVolume(shm, dir.path());
     if (!other) {
         GTEST_SKIP() << "no second volume on this machine";
     }

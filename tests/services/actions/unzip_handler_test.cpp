@@ -15,6 +15,8 @@
 
 #include <zip.h>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace quillmarsh;
@@ -137,6 +139,33 @@ TEST_F(Unzip, ExistingFolderSurvivesAFailureAndKeepsItsFilesOnMerge) {
     EXPECT_TRUE(undone.success) << undone.resultMessage.toStdString();
     expected.erase("photos/b.txt");
     EXPECT_TRUE(treeIs(temp.path(), expected));
+}
+
+TEST_F(Unzip, OverwritingExtractionKeepsTheOriginalInTheTrashAndUndoPutsItBack) {
+    temp.write("photos/a.txt", "mine");
+    temp.write("photos/keep.txt", "keep");
+    makeZip(temp.file("photos.zip"), {{"a.txt", "new"}, {"b.txt", "b"}});
+    const QByteArray zipBytes = readFile(temp.file("photos.zip"));
+    // allow_overwrite is among the granted confirmations.
+    awaitTask(handlers.handleUnzip(steps.request(temp.file("photos.zip"), ActionType::unzip, "{}")));
+    EXPECT_TRUE(treeIs(temp.path(), {{"photos.zip", file(zipBytes)},
+                                     {"photos/a.txt", file("new")},
+                                     {"photos/b.txt", file("b")},
+                                     {"photos/keep.txt", file("keep")}}));
+
+    const UndoResult undone = awaitTask(handlers.undo(steps.records->back()));
+    EXPECT_TRUE(undone.success) << undone.resultMessage.toStdString();
+    EXPECT_TRUE(treeIs(temp.path(), {{"photos.zip", file(zipBytes)},
+                                     {"photos/a.txt", file("mine")},
+                                     {"photos/keep.txt", file("keep")}}));
+
+    // An original that left the trash meanwhile cannot come back: the undo says so.
+    awaitTask(handlers.handleUnzip(steps.request(temp.file("photos.zip"), ActionType::unzip, "{}")));
+    const nlohmann::json meta = nlohmann::json::parse(steps.records->back().undoMeta.value().toStdString());
+    ASSERT_EQ(meta.at("replaced").size(), 1u);
+    QFile::remove(QString::fromStdString(meta.at("replaced")[0].at("trash").get<std::string>()));
+    const UndoResult lost = awaitTask(handlers.undo(steps.records->back()));
+    EXPECT_FALSE(lost.success);
 }
 
 TEST_F(Unzip, UndoDeletesUpToTenEntriesAndRefusesEleven) {

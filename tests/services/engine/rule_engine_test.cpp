@@ -312,6 +312,21 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
     EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/sub/d.pdf"))));
 }
 
+TEST_F(RuleEngineTest, CatchAllRuleNeverTakesTheProgramsOwnPartialFiles) {
+    Rule rule = saveMoveRule(QStringLiteral("all"), {in}, out);
+    rule.conditions.clear();
+    rule.sourceDirsMeta = QStringLiteral(R"([{"path":"%1","includeSubfolders":true}])").arg(in);
+    tmp.write(QStringLiteral("In/a.pdf"));
+    tmp.write(QStringLiteral("In/.quillmarsh-part-0a1b2c3d4e5f"), "half a copy");
+    tmp.write(QStringLiteral("In/.quillmarsh-unzip-0a1b2c3d4e5f/b.pdf"), "being extracted");
+
+    const FullScanResult counts = test::awaitTask(engine.executeFullScan(rule, kUser));
+    EXPECT_EQ(counts.totalScanned, 1);
+    EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/.quillmarsh-part-0a1b2c3d4e5f"))));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/.quillmarsh-unzip-0a1b2c3d4e5f/b.pdf"))));
+}
+
 TEST_F(RuleEngineTest, FullScanOfAMissingFolderFindsNothing) {
     Rule rule = saveMoveRule(QStringLiteral("r"), {tmp.file(QStringLiteral("none"))}, out);
     EXPECT_EQ(test::awaitTask(engine.executeFullScan(rule, kUser)), FullScanResult{});

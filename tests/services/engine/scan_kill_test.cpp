@@ -8,13 +8,13 @@
 #include "services/actions/move_handler_mixin.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
+#include "services/engine/kill_test_sorting.h"
+#include "support/kill_child.h"
 #include "support/test_environment.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 namespace quillmarsh {
 namespace {
@@ -35,27 +34,11 @@ constexpr int kKills = 60;
 constexpr int kSourceFiles = 300;
 constexpr int kLatestKillMicros = 20000;
 
-QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
-    co_await watchdog->ensureLoaded();
-    co_return watchdog->check(path).allowed;
-}
+using test::allowedBy;
+using test::openStoreIn;
 
 Rule sortRule(const QString &root) {
-    Rule rule;
-    rule.uuid = QStringLiteral("sort");
-    rule.name = QStringLiteral("sort");
-    rule.uid = kUser;
-    rule.sourceDirs = {root + QStringLiteral("/in")};
-    ActionItem move;
-    move.type = ActionType::moveFile;
-    move.destination = root + QStringLiteral("/out");
-    rule.actions = {move};
-    return rule;
-}
-
-void openStoreIn(DatabaseService &db, const QString &root) {
-    qputenv("LOCALAPPDATA", (root + QStringLiteral("/data")).toUtf8());
-    db.init();
+    return test::sortRule(root + QStringLiteral("/in"), root + QStringLiteral("/out"), kUser);
 }
 
 // The child's side: only a process the kill test started runs the scan; in a normal run this
@@ -103,22 +86,9 @@ public:
     // Starts a child, kills it a random moment after it begins its scan; true when the kill
     // landed before the child was done.
     bool killOnce(std::mt19937 &random) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kRootVariable), root_);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest")});
-        QByteArray output;
-        while (!output.contains(kReady) && child.waitForReadyRead(30000)) {
-            output += child.readAllStandardOutput();
-        }
-        EXPECT_TRUE(output.contains(kReady)) << output.toStdString();
-        std::uniform_int_distribution<int> moment(0, kLatestKillMicros);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        child.kill();
-        EXPECT_TRUE(child.waitForFinished(30000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return test::killChildAtRandom(QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
+                                       {{QString::fromLatin1(kRootVariable), root_}}, kReady, random,
+                                       kLatestKillMicros);
     }
 
     // Every file once, in the source or the destination, with its bytes; nothing else there.

@@ -106,6 +106,7 @@ Store::Store(const QString &filePath) : db_(filePath), checkpointer_(db_.handle(
     createCollection<RetryTask>(db_);
     createCollection<FileSnapshot>(db_);
     createCollection<ActivityRecord>(db_);
+    createCollection<FileIntent>(db_);
     schema.commit();
     watchRuleWrites();
 }

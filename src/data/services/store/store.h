@@ -25,7 +25,7 @@
 
 namespace quillmarsh {
 
-// The open database with its eight collections. Repositories hold a reference to it; it is never
+// The open database with its nine collections. Repositories hold a reference to it; it is never
 // closed while the process runs.
 class Store {
 public:
@@ -50,6 +50,7 @@ public:
     Collection<RetryTask> retryTasks() { return Collection<RetryTask>(db_); }
     Collection<FileSnapshot> fileSnapshots() { return Collection<FileSnapshot>(db_); }
     Collection<ActivityRecord> activityRecords() { return Collection<ActivityRecord>(db_); }
+    Collection<FileIntent> fileIntents() { return Collection<FileIntent>(db_); }
 
     // Runs `work` in one write transaction: all of it is stored, or nothing when it throws.
     template <typename F> auto write(F &&work) {

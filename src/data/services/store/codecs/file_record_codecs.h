@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/activity_record.h"
+#include "data/models/file_intent.h"
 #include "data/models/file_snapshot.h"
 #include "data/models/retry_task.h"
 #include "data/services/store/codecs/record_codec.h"
@@ -8,7 +9,7 @@
 
 #include <array>
 
-// Retry tasks, file snapshots and activity records.
+// Retry tasks, file snapshots, activity records and file intents.
 namespace quillmarsh::storage {
 
 template <> struct RecordCodec<RetryTask> {
@@ -48,6 +49,18 @@ template <> struct RecordCodec<ActivityRecord> {
         StoreIndex{"ActivityRecord_filePath", "\"filePath\""},
         StoreIndex{"ActivityRecord_timestamp", "\"timestamp\""},
     };
+};
+
+template <> struct RecordCodec<FileIntent> {
+    static constexpr const char *table = "FileIntent";
+    static constexpr auto fields = std::make_tuple(
+        field("kind", &FileIntent::kind), field("phase", &FileIntent::phase),
+        field("sourcePath", &FileIntent::sourcePath), field("targetPath", &FileIntent::targetPath),
+        field("temporaryPath", &FileIntent::temporaryPath), field("uid", &FileIntent::uid),
+        field("ruleName", &FileIntent::ruleName), field("ruleUuid", &FileIntent::ruleUuid),
+        field("message", &FileIntent::message),
+        field("logId", &FileIntent::logId), field("createdAt", &FileIntent::createdAt));
+    static constexpr std::array<StoreIndex, 0> indexes = {};
 };
 
 } // namespace quillmarsh::storage

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/models/record_identity.h"
+#include "platform/date_time.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace quillmarsh {
+
+// A file operation that is more than one atomic rename, stored before it changes anything and
+// removed in the transaction that records its outcome. One still open at start was cut short;
+// the recovery pass settles it from what is on disk.
+struct FileIntent {
+    // What the operation is.
+    static constexpr const char *kMove = "move";
+    static constexpr const char *kCopy = "copy";
+    static constexpr const char *kUndoMove = "undoMove";
+    static constexpr const char *kExtraction = "extraction";
+    // How far it got: the copy is being written under the temporary name, or it carries the
+    // target's name (the source may still be there).
+    static constexpr const char *kCopying = "copying";
+    static constexpr const char *kPlaced = "placed";
+
+    int64_t id = kAutoAssignId;
+    QString kind;
+    QString phase;
+    // Where the file comes from and where it goes; an undo goes from the record's target back
+    // to its source, an extraction from the archive into its folder.
+    QString sourcePath;
+    QString targetPath;
+    // The program's own name the data is written under before it takes the target's name.
+    QString temporaryPath;
+    // What the record of a finished operation carries.
+    std::optional<QString> uid;
+    QString ruleName;
+    QString ruleUuid;
+    std::optional<QString> message;
+    // The record an undo reverses.
+    int64_t logId = 0;
+    DateTime createdAt;
+
+    static FileIntent readBackDefaults() { return FileIntent{}; }
+
+    friend bool operator==(const FileIntent &, const FileIntent &) = default;
+};
+
+} // namespace quillmarsh

@@ -1,0 +1,233 @@
+// The recovery pass settles each intent a killed run left open from what is on disk, and the
+// steps open and close their intents so that a finished run leaves none.
+#include "services/actions/intent_recovery.h"
+
+#include "core/file_filter.h"
+#include "data/repositories/intent_repository.h"
+#include "data/repositories/log_repository.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/move_handler_mixin.h"
+#include "services/actions/step_request_fixture.h"
+#include "data/store_fixture.h"
+#include "support/await_task.h"
+#include "support/file_tree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace quillmarsh {
+namespace {
+
+using test::FileTree;
+using test::file;
+using test::treeIs;
+
+const QString kUser = QStringLiteral("u1");
+
+class IntentRecoveryTest : public ::testing::Test {
+protected:
+    test::OpenStore own;
+    test::TempFolder dir;
+    IntentRepository intents{own.store()};
+    LogRepository logs{own.store()};
+
+    QString at(const char *relative) const { return dir.file(QString::fromUtf8(relative)); }
+
+    FileIntent intent(const char *kind, const char *source, const char *target, const char *temporary) {
+        FileIntent made;
+        made.kind = QString::fromLatin1(kind);
+        made.phase = QString::fromLatin1(FileIntent::kCopying);
+        made.sourcePath = at(source);
+        made.targetPath = at(target);
+        made.temporaryPath = temporary ? at(temporary) : QString();
+        made.uid = kUser;
+        made.ruleName = QStringLiteral("Tidy");
+        made.ruleUuid = QStringLiteral("rule-1");
+        return made;
+    }
+
+    // A stored record of a move from in/a.pdf to out/a.pdf, for an undo to reverse.
+    int64_t storedMove() {
+        OperationLog record;
+        record.uid = kUser;
+        record.actionType = ActionType::moveFile;
+        record.sourcePath = at("in/a.pdf");
+        record.targetPath = at("out/a.pdf");
+        return logs.addLog(record);
+    }
+
+    QStringList settle() { return IntentRecovery(own.store()).settleOpenIntents(); }
+    QList<OperationLog> records() { return logs.getLogs(100, kUser); }
+};
+
+struct DiskCase {
+    const char *name;
+    const char *kind;
+    FileTree before;
+    FileTree after;
+    // The record the pass writes: none, or its type.
+    std::optional<ActionType> recorded;
+};
+
+class IntentRecoveryDiskTest : public IntentRecoveryTest, public ::testing::WithParamInterface<DiskCase> {};
+
+// Moves and copies: in/a.pdf to out/a.pdf through out/.quillmarsh-part-1.
+INSTANTIATE_TEST_SUITE_P(
+    States, IntentRecoveryDiskTest,
+    ::testing::Values(
+        DiskCase{"partial copy goes, source stays", FileIntent::kMove,
+                 {{"in/a.pdf", file("abc")}, {"out/.quillmarsh-part-1", file("a")}},
+                 {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+                 std::nullopt},
+        DiskCase{"placed copy without source is recorded", FileIntent::kMove,
+                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                 ActionType::moveFile},
+        DiskCase{"equal copy finishes the move", FileIntent::kMove,
+                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                 ActionType::moveFile},
+        DiskCase{"different files are both kept", FileIntent::kMove,
+                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abd")}},
+                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abd")}},
+                 std::nullopt},
+        DiskCase{"nothing done yet", FileIntent::kMove,
+                 {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+                 {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+                 std::nullopt},
+        DiskCase{"a lone partial copy takes the target's name", FileIntent::kMove,
+                 {{"in", test::folder()}, {"out/.quillmarsh-part-1", file("abc")}},
+                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                 ActionType::moveFile},
+        DiskCase{"equal copy keeps its source", FileIntent::kCopy,
+                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+                 ActionType::copyFile}),
+    [](const auto &info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                name += c;
+            } else if (c == ' ') {
+                name += '_';
+            }
+        }
+        return name;
+    });
+
+TEST_P(IntentRecoveryDiskTest, SettlesFromWhatIsOnDisk) {
+    const DiskCase &c = GetParam();
+    test::writeTree(dir.path(), c.before);
+    FileIntent open = intent(c.kind, "in/a.pdf", "out/a.pdf", "out/.quillmarsh-part-1");
+    intents.open(open);
+
+    const QStringList lines = settle();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(at("in/a.pdf"))) << lines[0].toStdString();
+    EXPECT_TRUE(treeIs(dir.path(), c.after));
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    const QList<OperationLog> written = records();
+    ASSERT_EQ(written.size(), c.recorded ? 1 : 0);
+    if (c.recorded) {
+        EXPECT_EQ(written[0].actionType, *c.recorded);
+        EXPECT_EQ(written[0].sourcePath, at("in/a.pdf"));
+        EXPECT_EQ(written[0].targetPath, at("out/a.pdf"));
+        EXPECT_EQ(written[0].ruleUuid, u"rule-1"_qs);
+        EXPECT_TRUE(written[0].success);
+        // A recovered copy can be undone like any other.
+        EXPECT_EQ(written[0].undoMeta.has_value(), *c.recorded == ActionType::copyFile);
+    }
+    EXPECT_TRUE(settle().isEmpty());
+}
+
+TEST_F(IntentRecoveryTest, InterruptedUndoIsFinishedOrLeftAsTheRecordSays) {
+    struct Case {
+        FileTree before;
+        FileTree after;
+        bool undone;
+    };
+    const Case cases[] = {
+        // The copy back was cut short: the file stays moved, as its record says.
+        {{{"in/.quillmarsh-part-1", file("a")}, {"out/a.pdf", file("abc")}},
+         {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+         false},
+        // Back in place, the moved one not yet removed: finished.
+        {{{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}}, {{"in/a.pdf", file("abc")}, {"out", test::folder()}}, true},
+        // Back in place and the moved one gone: only the record was missing.
+        {{{"in/a.pdf", file("abc")}, {"out", test::folder()}}, {{"in/a.pdf", file("abc")}, {"out", test::folder()}}, true},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        test::writeTree(dir.path(), c.before);
+        const int64_t logId = storedMove();
+        FileIntent open = intent(FileIntent::kUndoMove, "out/a.pdf", "in/a.pdf", "in/.quillmarsh-part-1");
+        open.logId = logId;
+        intents.open(open);
+
+        EXPECT_EQ(settle().size(), 1);
+        EXPECT_TRUE(treeIs(dir.path(), c.after));
+        const OperationLog record = logs.getLogsByIds({logId}, kUser).value(0);
+        EXPECT_EQ(record.undone, c.undone);
+        if (c.undone) {
+            EXPECT_EQ(record.message, u"撤销操作: moveFile → Undid move: a.pdf"_qs);
+        }
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+        logs.clearAllLogs(kUser);
+    }
+}
+
+TEST_F(IntentRecoveryTest, UnfinishedExtractionFolderIsRemovedAndTheArchiveKept) {
+    test::writeTree(dir.path(), {{"a.zip", file("zip")}, {".quillmarsh-unzip-1/x/y.txt", file("y")}});
+    FileIntent extraction = intent(FileIntent::kExtraction, "a.zip", "a", ".quillmarsh-unzip-1");
+    intents.open(extraction);
+    EXPECT_EQ(settle().size(), 1);
+    EXPECT_TRUE(treeIs(dir.path(), {{"a.zip", file("zip")}}));
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// The steps themselves: the record that closes a copy's intent is stored in one transaction with
+// it, and an undo marks its record undone as it closes its own.
+TEST_F(IntentRecoveryTest, FinishedCopyAndUndoLeaveNoIntentOpen) {
+    ActionExecutor executor;
+    MoveHandlerMixin handler(executor, test::allowEverything, {}, &intents);
+    const auto store = [this](const OperationLog &record) {
+        OperationLog stored = record;
+        stored.uid = kUser;
+        logs.addLog(stored);
+    };
+    Rule rule;
+    rule.uuid = QStringLiteral("rule-1");
+    ActionItem copy;
+    copy.type = ActionType::copyFile;
+    copy.destination = at("out");
+    const QString source = dir.write(QStringLiteral("in/a.pdf"), "abc");
+    const StepRequest copying =
+        test::stepRequest(source, copy, rule, store, ExecutionContext::uiExecution(kUser));
+    test::awaitTask(handler.handleMove(copying, true));
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records()[0].actionType, ActionType::copyFile);
+
+    ActionItem move = copy;
+    move.type = ActionType::moveFile;
+    move.destination = at("moved");
+    const StepRequest moving = test::stepRequest(source, move, rule, store, ExecutionContext::uiExecution(kUser));
+    test::awaitTask(handler.handleMove(moving, false));
+    const OperationLog moved = records().value(0);
+    ASSERT_EQ(moved.actionType, ActionType::moveFile);
+    const UndoResult undone = test::awaitTask(handler.undoMove(moved));
+    EXPECT_TRUE(undone.success) << undone.resultMessage.toStdString();
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    const OperationLog after = logs.getLogsByIds({moved.id}, kUser).value(0);
+    EXPECT_TRUE(after.undone);
+    EXPECT_EQ(after.message, u"撤销操作: moveFile → Undid move: a.pdf"_qs);
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}, {"moved", test::folder()}}));
+}
+
+} // namespace
+} // namespace quillmarsh

@@ -1,0 +1,34 @@
+#include "support/kill_child.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quillmarsh::test {
+
+bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString> &environment,
+                       const QByteArray &ready, std::mt19937 &random, int latestMicros) {
+    QProcess child;
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry) {
+        childEnvironment.insert(entry.key(), entry.value());
+    }
+    child.setProcessEnvironment(childEnvironment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
+    QByteArray output;
+    while (!output.contains(ready) && child.waitForReadyRead(30000)) {
+        output += child.readAllStandardOutput();
+    }
+    EXPECT_TRUE(output.contains(ready)) << output.toStdString();
+    std::uniform_int_distribution<int> moment(0, latestMicros);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    child.kill();
+    EXPECT_TRUE(child.waitForFinished(30000));
+    return child.exitStatus() == QProcess::CrashExit;
+}
+
+} // namespace quillmarsh::test
