@@ -17,7 +17,8 @@ void check(const quillmarsh::IpcRequestFramer::Outcome &outcome) {
         std::abort();
     }
     if (outcome.kind == Kind::rejected &&
-        (!outcome.message.is_object() || !outcome.message.contains("error") || outcome.message.value("ok", true))) {
+        (!outcome.message.is_object() || !outcome.message.contains("error") ||
+         outcome.message.value("ok", true))) {
         std::abort();
     }
 }

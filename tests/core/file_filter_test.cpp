@@ -42,10 +42,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FileFilterTest,
                              // temporary names
                              FilterCase{"/home/ann/.goutputstream-3XQ9B1", false, false, true, false},
                              FilterCase{"/mnt/share/.nfs000000000123", false, false, true, false},
-                             // the program's own partial copies and extraction folders, and what is inside them
-                             FilterCase{"/home/ann/out/.quillmarsh-part-0a1b2c3d4e5f", false, false, true, false},
+                             // the program's own partial copies and unzip folders, and their content
+                             FilterCase{"/out/.quillmarsh-part-0a1b2c3d4e5f", false, false, true, false},
                              FilterCase{".quillmarsh-copy-Ab12Cd", false, false, true, false},
-                             FilterCase{"/home/ann/in/.quillmarsh-unzip-0a1b2c3d4e5f/a/b.pdf", false, false, true, false},
+                             FilterCase{"/in/.quillmarsh-unzip-0a1b2c3d4e5f/b.pdf", false, false, true, false},
                              FilterCase{"/tmp/quillmarsh-test-x/a.pdf", false, false, false, false},
                              FilterCase{"/home/ann/x.quillmarsh-part", false, false, false, false},
                              // office owner files, both forms; "~$" is not case-folded and needs no extension

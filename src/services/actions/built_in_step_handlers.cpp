@@ -13,11 +13,12 @@ namespace quillmarsh {
 // group asks `allowed` before it writes a path.
 void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed,
                                 IntentRepository *intents) {
-    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(executor, allowed, MoveHandlerMixin::CopyFunction(),
-                                                                intents));
+    executor.addHandlerGroup(
+        std::make_unique<MoveHandlerMixin>(executor, allowed, MoveHandlerMixin::CopyFunction(), intents));
     executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor, allowed));
     executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor, allowed));
-    executor.addHandlerGroup(std::make_unique<UnzipHandlerMixin>(ArchiveHelper::instance(), allowed, intents));
+    executor.addHandlerGroup(
+        std::make_unique<UnzipHandlerMixin>(ArchiveHelper::instance(), allowed, intents));
 }
 
 } // namespace quillmarsh

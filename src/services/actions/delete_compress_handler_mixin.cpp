@@ -149,8 +149,8 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
     co_await std::move(protection);
     // A short name of its own, whatever the archive's length: the zip library writes beside it
     // under this name plus a suffix of its own, and both must fit.
-    const QString temporary =
-        action_utils::ownTemporaryPath(path_rules::parent(wanted), QStringLiteral("zip"), QStringLiteral(".zip.part"));
+    const QString temporary = action_utils::ownTemporaryPath(
+        path_rules::parent(wanted), QStringLiteral("zip"), QStringLiteral(".zip.part"));
     auto writing = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
         try {
             platform::ZipWriter writer(temporary);

@@ -29,7 +29,8 @@ bool exists(const QString &path) {
 bool sameContent(const QString &a, const QString &b) {
     QFile first(a);
     QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size()) {
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size()) {
         return false;
     }
     while (!first.atEnd()) {
@@ -89,7 +90,8 @@ QString textOf(Transfer settled) {
 }
 
 QString describe(const FileIntent &intent) {
-    return intent.kind + QStringLiteral(" ") + intent.sourcePath + QStringLiteral(" → ") + intent.targetPath;
+    return intent.kind + QStringLiteral(" (") + intent.phase + QStringLiteral(") ") + intent.sourcePath +
+           QStringLiteral(" → ") + intent.targetPath;
 }
 
 } // namespace

@@ -347,8 +347,8 @@ QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &reque
     // A link moves as itself, recreated at the target: no temporary copy.
     const bool isLink = !isCopy && platform::SymbolicLink::isLink(source);
     const QString temporary = isLink ? QString() : temporaryBeside(target);
-    intentId = openIntent(intentOf(pending, isCopy ? FileIntent::kCopy : FileIntent::kMove, temporary,
-                                   request.context.uid()));
+    intentId = openIntent(
+        intentOf(pending, isCopy ? FileIntent::kCopy : FileIntent::kMove, temporary, request.context.uid()));
     if (isLink) {
         moveLinkAcross(source, target);
         co_return;

@@ -216,7 +216,8 @@ struct UnzipHandlerMixin::Extraction {
             meta["created"] = std::move(created);
             nlohmann::json replaced = nlohmann::json::array();
             for (const Replaced &item : installed.replaced) {
-                replaced.push_back({{"path", item.relative.toStdString()}, {"trash", item.inTrash.toStdString()}});
+                replaced.push_back(
+                    {{"path", item.relative.toStdString()}, {"trash", item.inTrash.toStdString()}});
             }
             meta["replaced"] = std::move(replaced);
         }

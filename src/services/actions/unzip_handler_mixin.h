@@ -15,11 +15,11 @@ class ArchiveHelper;
 class IntentRepository;
 
 // The unzip step and its undo. Zip archives up to the in-memory limit are read whole and
-// unpacked in memory (zip_in_memory.h); larger zips and rar, 7z, tar, gz and bz2 archives go to 7-Zip. Either road
-// unpacks into a fresh hidden folder beside the target and moves the result into place at the
-// end, so a failure never touches a folder that was there before, and an existing file is only
-// replaced under allow_overwrite: it goes to the trash, and the undo puts it back. With an intent
-// repository the unfinished folder is named by an intent until the extraction's record.
+// unpacked in memory (zip_in_memory.h); larger zips and rar, 7z, tar, gz and bz2 archives go to 7-Zip. Either
+// road unpacks into a fresh hidden folder beside the target and moves the result into place at the end, so a
+// failure never touches a folder that was there before, and an existing file is only replaced under
+// allow_overwrite: it goes to the trash, and the undo puts it back. With an intent repository the unfinished
+// folder is named by an intent until the extraction's record.
 class UnzipHandlerMixin : public StepHandlerGroup {
 public:
     struct Limits {
@@ -28,8 +28,8 @@ public:
     };
     static constexpr int _maxUnzipSlots = 2;
 
-    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits, ProtectionCheck allowed = watchdogAllows,
-                               IntentRepository *intents = nullptr);
+    explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, Limits limits,
+                               ProtectionCheck allowed = watchdogAllows, IntentRepository *intents = nullptr);
     explicit UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionCheck allowed = watchdogAllows,
                                IntentRepository *intents = nullptr);
     ~UnzipHandlerMixin() override;

@@ -5,10 +5,10 @@
 #include "core/file_filter.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
+#include "data/store_fixture.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/step_request_fixture.h"
-#include "data/store_fixture.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
 
@@ -22,8 +22,8 @@
 namespace quillmarsh {
 namespace {
 
-using test::FileTree;
 using test::file;
+using test::FileTree;
 using test::treeIs;
 
 const QString kUser = QStringLiteral("u1");
@@ -78,35 +78,41 @@ class IntentRecoveryDiskTest : public IntentRecoveryTest, public ::testing::With
 // Moves and copies: in/a.pdf to out/a.pdf through out/.quillmarsh-part-1.
 INSTANTIATE_TEST_SUITE_P(
     States, IntentRecoveryDiskTest,
-    ::testing::Values(
-        DiskCase{"partial copy goes, source stays", FileIntent::kMove,
-                 {{"in/a.pdf", file("abc")}, {"out/.quillmarsh-part-1", file("a")}},
-                 {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
-                 std::nullopt},
-        DiskCase{"placed copy without source is recorded", FileIntent::kMove,
-                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
-                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
-                 ActionType::moveFile},
-        DiskCase{"equal copy finishes the move", FileIntent::kMove,
-                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
-                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
-                 ActionType::moveFile},
-        DiskCase{"different files are both kept", FileIntent::kMove,
-                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abd")}},
-                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abd")}},
-                 std::nullopt},
-        DiskCase{"nothing done yet", FileIntent::kMove,
-                 {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
-                 {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
-                 std::nullopt},
-        DiskCase{"a lone partial copy takes the target's name", FileIntent::kMove,
-                 {{"in", test::folder()}, {"out/.quillmarsh-part-1", file("abc")}},
-                 {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
-                 ActionType::moveFile},
-        DiskCase{"equal copy keeps its source", FileIntent::kCopy,
-                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
-                 {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
-                 ActionType::copyFile}),
+    ::testing::Values(DiskCase{"partial copy goes, source stays",
+                               FileIntent::kMove,
+                               {{"in/a.pdf", file("abc")}, {"out/.quillmarsh-part-1", file("a")}},
+                               {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+                               std::nullopt},
+                      DiskCase{"placed copy without source is recorded",
+                               FileIntent::kMove,
+                               {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                               {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                               ActionType::moveFile},
+                      DiskCase{"equal copy finishes the move",
+                               FileIntent::kMove,
+                               {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+                               {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                               ActionType::moveFile},
+                      DiskCase{"different files are both kept",
+                               FileIntent::kMove,
+                               {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abd")}},
+                               {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abd")}},
+                               std::nullopt},
+                      DiskCase{"nothing done yet",
+                               FileIntent::kMove,
+                               {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+                               {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+                               std::nullopt},
+                      DiskCase{"a lone partial copy takes the target's name",
+                               FileIntent::kMove,
+                               {{"in", test::folder()}, {"out/.quillmarsh-part-1", file("abc")}},
+                               {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
+                               ActionType::moveFile},
+                      DiskCase{"equal copy keeps its source",
+                               FileIntent::kCopy,
+                               {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+                               {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+                               ActionType::copyFile}),
     [](const auto &info) {
         std::string name;
         for (const char c : std::string(info.param.name)) {
@@ -156,9 +162,13 @@ TEST_F(IntentRecoveryTest, InterruptedUndoIsFinishedOrLeftAsTheRecordSays) {
          {{"in", test::folder()}, {"out/a.pdf", file("abc")}},
          false},
         // Back in place, the moved one not yet removed: finished.
-        {{{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}}, {{"in/a.pdf", file("abc")}, {"out", test::folder()}}, true},
+        {{{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}},
+         {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+         true},
         // Back in place and the moved one gone: only the record was missing.
-        {{{"in/a.pdf", file("abc")}, {"out", test::folder()}}, {{"in/a.pdf", file("abc")}, {"out", test::folder()}}, true},
+        {{{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+         {{"in/a.pdf", file("abc")}, {"out", test::folder()}},
+         true},
     };
     for (const Case &c : cases) {
         QDir(dir.path()).removeRecursively();
@@ -216,7 +226,8 @@ TEST_F(IntentRecoveryTest, FinishedCopyAndUndoLeaveNoIntentOpen) {
     ActionItem move = copy;
     move.type = ActionType::moveFile;
     move.destination = at("moved");
-    const StepRequest moving = test::stepRequest(source, move, rule, store, ExecutionContext::uiExecution(kUser));
+    const StepRequest moving =
+        test::stepRequest(source, move, rule, store, ExecutionContext::uiExecution(kUser));
     test::awaitTask(handler.handleMove(moving, false));
     const OperationLog moved = records().value(0);
     ASSERT_EQ(moved.actionType, ActionType::moveFile);
@@ -226,7 +237,8 @@ TEST_F(IntentRecoveryTest, FinishedCopyAndUndoLeaveNoIntentOpen) {
     const OperationLog after = logs.getLogsByIds({moved.id}, kUser).value(0);
     EXPECT_TRUE(after.undone);
     EXPECT_EQ(after.message, u"撤销操作: moveFile → Undid move: a.pdf"_qs);
-    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}, {"moved", test::folder()}}));
+    EXPECT_TRUE(treeIs(dir.path(),
+                       {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}, {"moved", test::folder()}}));
 }
 
 } // namespace

@@ -155,9 +155,9 @@ TEST_F(Unzip, OverwritingExtractionKeepsTheOriginalInTheTrashAndUndoPutsItBack) 
 
     const UndoResult undone = awaitTask(handlers.undo(steps.records->back()));
     EXPECT_TRUE(undone.success) << undone.resultMessage.toStdString();
-    EXPECT_TRUE(treeIs(temp.path(), {{"photos.zip", file(zipBytes)},
-                                     {"photos/a.txt", file("mine")},
-                                     {"photos/keep.txt", file("keep")}}));
+    EXPECT_TRUE(treeIs(
+        temp.path(),
+        {{"photos.zip", file(zipBytes)}, {"photos/a.txt", file("mine")}, {"photos/keep.txt", file("keep")}}));
 
     // An original that left the trash meanwhile cannot come back: the undo says so.
     awaitTask(handlers.handleUnzip(steps.request(temp.file("photos.zip"), ActionType::unzip, "{}")));

@@ -6,9 +6,9 @@
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
+#include "services/engine/kill_test_sorting.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
-#include "services/engine/kill_test_sorting.h"
 #include "support/kill_child.h"
 #include "support/test_environment.h"
 
@@ -86,9 +86,9 @@ public:
     // Starts a child, kills it a random moment after it begins its scan; true when the kill
     // landed before the child was done.
     bool killOnce(std::mt19937 &random) {
-        return test::killChildAtRandom(QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
-                                       {{QString::fromLatin1(kRootVariable), root_}}, kReady, random,
-                                       kLatestKillMicros);
+        return test::killChildAtRandom(
+            QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
+            {{QString::fromLatin1(kRootVariable), root_}}, kReady, random, kLatestKillMicros);
     }
 
     // Every file once, in the source or the destination, with its bytes; nothing else there.
