@@ -326,7 +326,8 @@ TEST_F(MoveHandlerTest, CrossVolumeCopyOfTheWrongSizeIsRemovedAndTheSourceKept) 
     EXPECT_EQ(failedMove(file, action(ActionType::moveFile, *other)),
               u"Safe-Move verification failed: file size or hash mismatch"_qs);
     EXPECT_EQ(readFile(file), "content");
-    EXPECT_FALSE(QFile::exists(*other + u"/a.txt"_qs));
+    // Neither the target nor the temporary copy is left on the other volume.
+    EXPECT_TRUE(treeIs(*other, {}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, u"Move/copy file failed"_qs);
 }
