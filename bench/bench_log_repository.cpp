@@ -31,7 +31,8 @@ struct BigStore {
 
     BigStore() {
         store = std::make_unique<Store>(dir.filePath("bench.sqlite"));
-        bench::fillOperationLogs(*store, kRecords, [](int i) { return QStringLiteral("user-%1").arg(i % 3); });
+        bench::fillOperationLogs(*store, kRecords,
+                                 [](int i) { return QStringLiteral("user-%1").arg(i % 3); });
     }
 };
 

@@ -31,8 +31,10 @@ inline void fillOperationLogs(Store &store, int count, const std::function<QStri
             logs.put(log);
         }
     });
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    std::fprintf(stderr, "built a store of %d operation logs in %lld ms\n", count, static_cast<long long>(ms.count()));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::fprintf(stderr, "built a store of %d operation logs in %lld ms\n", count,
+                 static_cast<long long>(ms.count()));
 }
 
 } // namespace quillmarsh::bench

@@ -23,13 +23,14 @@ int runWindowMode(int argc, char **argv) {
     QApplication app(argc, argv);
     StartupSequence startup;
     QTimer::singleShot(0, &app, [&app, &startup] {
-        startDetached(QStringLiteral("main"), [](QApplication &application, StartupSequence &sequence) -> QCoro::Task<void> {
-            QCoro::Task<std::optional<int>> running = sequence.run();
-            const std::optional<int> exitCode = co_await running;
-            if (exitCode) {
-                application.exit(*exitCode);
-            }
-        }(app, startup));
+        startDetached(QStringLiteral("main"),
+                      [](QApplication &application, StartupSequence &sequence) -> QCoro::Task<void> {
+                          QCoro::Task<std::optional<int>> running = sequence.run();
+                          const std::optional<int> exitCode = co_await running;
+                          if (exitCode) {
+                              application.exit(*exitCode);
+                          }
+                      }(app, startup));
     });
     platform::callOnStopSignals([&app] { app.exit(0); });
     return app.exec();

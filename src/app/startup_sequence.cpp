@@ -111,7 +111,8 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     stepComesLater(QStringLiteral("初始化版本检测 ..."), QStringLiteral("VersionService"));
 
     info(QStringLiteral("初始化系统通知 ..."));
-    QCoro::Task<void> notificationsStarting = platform::DesktopNotifications::setup(AppInfo::instance().appName);
+    QCoro::Task<void> notificationsStarting =
+        platform::DesktopNotifications::setup(AppInfo::instance().appName);
     co_await notificationsStarting;
 
     info(QStringLiteral("初始化临时收纳 ..."));
@@ -163,7 +164,8 @@ QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
 
 void StartupSequence::setUpLaunchAtLogin() {
     SettingsStore settings;
-    quillmarsh::setUpLaunchAtLogin(settings, AppInfo::instance().appName, QCoreApplication::applicationFilePath());
+    quillmarsh::setUpLaunchAtLogin(settings, AppInfo::instance().appName,
+                                   QCoreApplication::applicationFilePath());
 }
 
 // Linux has no Windows build: the operating system's own version text is logged with the flag
@@ -214,7 +216,8 @@ void StartupSequence::onWindowReady() {
     windowManager_->focus();
     info(QStringLiteral("窗口已显示，应用视觉效果 ..."));
     QTimer::singleShot(kFollowUpDelayMs, this, [this] {
-        info(QStringLiteral("延时回调开始, isWindows11=") + (isWindows11_ ? QStringLiteral("true") : QStringLiteral("false")));
+        info(QStringLiteral("延时回调开始, isWindows11=") +
+             (isWindows11_ ? QStringLiteral("true") : QStringLiteral("false")));
         info(QStringLiteral("开始校正窗口尺寸 ..."));
         windowManager_->setSize(QSize(kWindowWidth, kWindowHeight));
         info(QStringLiteral("延时回调完成"));

@@ -62,8 +62,8 @@ bool inOrder(const QString &text, const QStringList &lines, QString *missing) {
 
 QStringList visibleWindows() {
     QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), kHostWindowName});
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), kHostWindowName});
     search.waitForFinished(10000);
     return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -98,11 +98,24 @@ void stop(QProcess &window) {
 }
 
 const QStringList kStepLines{
-    "初始化 AppInfo ...", "初始化 RegionService ...", "配置开机自启 ...", "Windows 版本: ",
-    "Windows 10 跳过窗口效果设置", "初始化数据库 ...", "初始化主题 ...", "加载最近路径 ...",
-    "初始化 API 客户端 ...", "初始化崩溃上报 ...", "初始化版本检测 ...", "初始化系统通知 ...",
-    "初始化临时收纳 ...", "启动 CLI IPC ...", "初始化窗口管理器 ...", "初始化系统托盘 ...",
-    "初始化完成，准备显示窗口 ...", "启动界面 ...",
+    "初始化 AppInfo ...",
+    "初始化 RegionService ...",
+    "配置开机自启 ...",
+    "Windows 版本: ",
+    "Windows 10 跳过窗口效果设置",
+    "初始化数据库 ...",
+    "初始化主题 ...",
+    "加载最近路径 ...",
+    "初始化 API 客户端 ...",
+    "初始化崩溃上报 ...",
+    "初始化版本检测 ...",
+    "初始化系统通知 ...",
+    "初始化临时收纳 ...",
+    "启动 CLI IPC ...",
+    "初始化窗口管理器 ...",
+    "初始化系统托盘 ...",
+    "初始化完成，准备显示窗口 ...",
+    "启动界面 ...",
 };
 const QStringList kWindowReadyLines{
     "窗口就绪回调开始 ...", "显示窗口 ...", "窗口已显示，应用视觉效果 ...", "延时回调开始, isWindows11=false",
@@ -165,7 +178,8 @@ TEST(Startup, AHolderOfThePortThatNeverAnswersEndsTheStartWithZeroAndNoWindow) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 19527));
     QList<QTcpSocket *> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { held.append(silent.nextPendingConnection()); });
     const test::HostRun run = test::runHost({});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(held.isEmpty());

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-
-
 namespace quillmarsh::platform {
 
 // How the main window looks before it is first shown.

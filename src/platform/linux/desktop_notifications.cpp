@@ -1,11 +1,11 @@
 #include "platform/desktop_notifications.h"
 
+#include <QCoroDBusPendingCall>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QVariantMap>
-#include <QCoroDBusPendingCall>
 
 #include <optional>
 

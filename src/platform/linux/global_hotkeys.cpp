@@ -17,13 +17,13 @@ namespace {
 // Linux input event codes of the keyboard usages 0x04..0x63 (usage page 7), in usage order;
 // 0 where a usage has no key here.
 constexpr std::array<quint8, 0x64> kEvdevOfUsage = {
-    0,   0,   0,   0,   30,  48,  46,  32,  18,  33,  34,  35,  23,  36,  37,  38,  // 0x00-0x0f
-    50,  49,  24,  25,  16,  19,  31,  20,  22,  47,  17,  45,  21,  44,  2,   3,   // 0x10-0x1f
-    4,   5,   6,   7,   8,   9,   10,  11,  28,  1,   14,  15,  57,  12,  13,  26,  // 0x20-0x2f
-    27,  43,  43,  39,  40,  41,  51,  52,  53,  58,  59,  60,  61,  62,  63,  64,  // 0x30-0x3f
-    65,  66,  67,  68,  87,  88,  99,  70,  119, 110, 102, 104, 111, 107, 109, 106, // 0x40-0x4f
-    105, 108, 103, 69,  98,  55,  74,  78,  96,  79,  80,  81,  75,  76,  77,  71,  // 0x50-0x5f
-    72,  73,  82,  83,                                                              // 0x60-0x63
+    0,   0,   0,   0,  30, 48, 46, 32, 18,  33,  34,  35,  23,  36,  37,  38,  // 0x00-0x0f
+    50,  49,  24,  25, 16, 19, 31, 20, 22,  47,  17,  45,  21,  44,  2,   3,   // 0x10-0x1f
+    4,   5,   6,   7,  8,  9,  10, 11, 28,  1,   14,  15,  57,  12,  13,  26,  // 0x20-0x2f
+    27,  43,  43,  39, 40, 41, 51, 52, 53,  58,  59,  60,  61,  62,  63,  64,  // 0x30-0x3f
+    65,  66,  67,  68, 87, 88, 99, 70, 119, 110, 102, 104, 111, 107, 109, 106, // 0x40-0x4f
+    105, 108, 103, 69, 98, 55, 74, 78, 96,  79,  80,  81,  75,  76,  77,  71,  // 0x50-0x5f
+    72,  73,  82,  83,                                                         // 0x60-0x63
 };
 
 constexpr xcb_keysym_t kNumLockSym = 0xff7f;
@@ -106,9 +106,9 @@ struct GlobalHotkeys::Connection {
     bool grab(xcb_keycode_t keycode, uint16_t modifiers) {
         bool granted = true;
         for (const uint16_t variant : lockVariants(modifiers)) {
-            xcb_generic_error_t *error = xcb_request_check(
-                xcb, xcb_grab_key_checked(xcb, 1, root, modifiers | variant, keycode, XCB_GRAB_MODE_ASYNC,
-                                          XCB_GRAB_MODE_ASYNC));
+            xcb_generic_error_t *error =
+                xcb_request_check(xcb, xcb_grab_key_checked(xcb, 1, root, modifiers | variant, keycode,
+                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             granted = granted && !error;
             std::free(error);
         }

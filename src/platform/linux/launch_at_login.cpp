@@ -20,11 +20,20 @@ QString escapeEntryValue(const QString &value) {
     QString escaped;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\\': escaped += QStringLiteral("\\\\"); break;
-        case u'\n': escaped += QStringLiteral("\\n"); break;
-        case u'\t': escaped += QStringLiteral("\\t"); break;
-        case u'\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
+        case u'\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -36,7 +45,8 @@ bool hiddenLine(const QByteArray &line) {
         return false;
     }
     const qsizetype equals = trimmed.indexOf('=');
-    return equals > 0 && trimmed.left(equals).trimmed() == "Hidden" && trimmed.mid(equals + 1).trimmed() == "true";
+    return equals > 0 && trimmed.left(equals).trimmed() == "Hidden" &&
+           trimmed.mid(equals + 1).trimmed() == "true";
 }
 
 } // namespace
@@ -78,15 +88,17 @@ bool LaunchAtLogin::isEnabled() const {
 void LaunchAtLogin::enable() const {
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        throw FileSystemError::fromErrno(QStringLiteral("Cannot create the autostart folder for ") + path, EACCES);
+        throw FileSystemError::fromErrno(QStringLiteral("Cannot create the autostart folder for ") + path,
+                                         EACCES);
     }
     QSaveFile entry(path);
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapeEntryValue(appName_) +
-                         QStringLiteral("\nExec=") + execArgument(executablePath_) +
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") +
+                         escapeEntryValue(appName_) + QStringLiteral("\nExec=") +
+                         execArgument(executablePath_) +
                          QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
     if (!entry.open(QIODevice::WriteOnly) || entry.write(text.toUtf8()) < 0 || !entry.commit()) {
-        throw FileSystemError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + entry.errorString(),
-                              EIO);
+        throw FileSystemError(
+            QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + entry.errorString(), EIO);
     }
 }
 

@@ -37,7 +37,8 @@ qint64 integerOf(const nlohmann::json &value, const char *name) {
 } // namespace
 
 quint32 TempStorageHotKey::physicalUsageCode() const {
-    const std::optional<quint32> usage = keyId ? usageOfLogicalKey(*keyId) : std::optional<quint32>(usageCode);
+    const std::optional<quint32> usage =
+        keyId ? usageOfLogicalKey(*keyId) : std::optional<quint32>(usageCode);
     if (!usage || platform::GlobalHotkeys::xKeycodeOfUsage(*usage) == 0) {
         throw HotkeyFormatError("The hotkey names no known key");
     }

@@ -90,8 +90,8 @@ QString TempStorageService::storageFolderName(const QString &label, const QStrin
     return label + u'_' + safe;
 }
 
-Rule TempStorageService::buildSystemRule(const QString &label, const QString &taskText, const QString &storageFolder,
-                                         const QStringList &sourceDirs) {
+Rule TempStorageService::buildSystemRule(const QString &label, const QString &taskText,
+                                         const QString &storageFolder, const QStringList &sourceDirs) {
     Rule rule;
     rule.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     rule.name = QStringLiteral("[System] ") + label + QStringLiteral(": ") + taskText;
@@ -164,8 +164,8 @@ void TempStorageService::registerWithHandler(const TempStorageHotKey &hotKey) {
                                                        [this] { _onHotkeyTriggered(); });
 }
 
-QCoro::Task<void> TempStorageService::saveConfig(QStringList customPaths, bool fromDesktop, bool fromDownloads,
-                                                 bool isCustomName, QString taskName) {
+QCoro::Task<void> TempStorageService::saveConfig(QStringList customPaths, bool fromDesktop,
+                                                 bool fromDownloads, bool isCustomName, QString taskName) {
     customPaths_ = customPaths;
     fromDesktop_ = fromDesktop;
     fromDownloads_ = fromDownloads;
@@ -227,8 +227,8 @@ QStringList TempStorageService::watchedFolders() const {
     return folders;
 }
 
-QCoro::Task<bool> TempStorageService::toggleStorage(RuleViewModel *ruleViewModel, UserViewModel *userViewModel,
-                                                    QString tempStorageLabel) {
+QCoro::Task<bool> TempStorageService::toggleStorage(RuleViewModel *ruleViewModel,
+                                                    UserViewModel *userViewModel, QString tempStorageLabel) {
     if (status() == StorageStatus::idle) {
         QCoro::Task<bool> starting = _startStorage(ruleViewModel, userViewModel, tempStorageLabel);
         const bool started = co_await starting;
@@ -254,8 +254,8 @@ QCoro::Task<void> TempStorageService::removeEnabledSystemRules(RuleViewModel *ru
     }
 }
 
-QCoro::Task<bool> TempStorageService::_startStorage(RuleViewModel *ruleViewModel, UserViewModel *userViewModel,
-                                                    QString label) {
+QCoro::Task<bool> TempStorageService::_startStorage(RuleViewModel *ruleViewModel,
+                                                    UserViewModel *userViewModel, QString label) {
     // Without a folder to watch the rule would take files from every folder other rules watch.
     const QStringList sources = watchedFolders();
     if (sources.isEmpty()) {
@@ -324,7 +324,8 @@ QCoro::Task<void> TempStorageService::restoreActiveState(RuleViewModel *ruleView
                 co_await deleting;
             }
         }
-        const std::optional<QString> folder = kept.actions.isEmpty() ? std::nullopt : kept.actions.first().destination;
+        const std::optional<QString> folder =
+            kept.actions.isEmpty() ? std::nullopt : kept.actions.first().destination;
         if (folder && platform::folderExists(*folder)) {
             static const QRegularExpression systemName(QStringLiteral("\\[System\\] .+: (.+)"));
             static const QRegularExpression olderName(QStringLiteral("\\[系统\\] 临时收纳: (.+)"));

@@ -44,8 +44,8 @@ public:
     ~TempStorageService() override;
 
     QCoro::Task<void> init();
-    QCoro::Task<void> saveConfig(QStringList customPaths, bool fromDesktop, bool fromDownloads, bool isCustomName,
-                                 QString taskName);
+    QCoro::Task<void> saveConfig(QStringList customPaths, bool fromDesktop, bool fromDownloads,
+                                 bool isCustomName, QString taskName);
     QCoro::Task<bool> toggleStorage(RuleViewModel *ruleViewModel, UserViewModel *userViewModel,
                                     QString tempStorageLabel = QString::fromUtf8(kDefaultLabel));
     QCoro::Task<void> setHotkey(TempStorageHotKey hotKey);
@@ -91,7 +91,8 @@ private:
     void _loadConfig();
     void _registerSavedHotkey();
     void registerWithHandler(const TempStorageHotKey &hotKey);
-    QCoro::Task<bool> _startStorage(RuleViewModel *ruleViewModel, UserViewModel *userViewModel, QString label);
+    QCoro::Task<bool> _startStorage(RuleViewModel *ruleViewModel, UserViewModel *userViewModel,
+                                    QString label);
     QCoro::Task<void> _stopStorage(RuleViewModel *ruleViewModel);
     QCoro::Task<void> removeEnabledSystemRules(RuleViewModel *ruleViewModel);
     QStringList watchedFolders() const;

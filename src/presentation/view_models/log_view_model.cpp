@@ -40,7 +40,8 @@ std::optional<QString> unlessEmpty(const QString &text) {
 
 LogViewModel::LogViewModel(QObject *parent)
     : QObject(parent), uid_(UserContext::kGuest), filterStatus_(kStatusAll),
-      logRepository_(DatabaseService::instance().store()), taskRepository_(DatabaseService::instance().store()),
+      logRepository_(DatabaseService::instance().store()),
+      taskRepository_(DatabaseService::instance().store()),
       logModel_(new RecordListModel(operationLogRowKeys(), this)),
       user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
 
@@ -165,7 +166,8 @@ QCoro::Task<std::optional<QString>> LogViewModel::exportLogs(QString folder) {
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
     // QSaveFile replaces a file of that name only once the whole text is written.
-    if (!file.open(QIODevice::WriteOnly) || file.write(operationLogCsv(logs_).toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(operationLogCsv(logs_).toUtf8()) < 0 ||
+        !file.commit()) {
         debugLine(QStringLiteral("导出日志失败: ") + file.errorString());
         co_return std::nullopt;
     }
@@ -173,8 +175,8 @@ QCoro::Task<std::optional<QString>> LogViewModel::exportLogs(QString folder) {
 }
 
 bool LogViewModel::canUndoLog(const OperationLog &log) const {
-    static const QList<ActionType> undoable{ActionType::moveFile, ActionType::copyFile, ActionType::renameFile,
-                                            ActionType::unzip, ActionType::compress};
+    static const QList<ActionType> undoable{ActionType::moveFile, ActionType::copyFile,
+                                            ActionType::renameFile, ActionType::unzip, ActionType::compress};
     return log.success && !log.undone && undoable.contains(log.actionType);
 }
 
@@ -190,7 +192,8 @@ QCoro::Task<bool> LogViewModel::undoLog(OperationLog log) {
         RuleEngine::instance().recordUndoFingerprint(restored);
     }
     log.undone = true;
-    log.message = QStringLiteral("撤销操作: ") + enumName(log.actionType) + QStringLiteral(" → ") + result.resultMessage;
+    log.message = QStringLiteral("撤销操作: ") + enumName(log.actionType) + QStringLiteral(" → ") +
+                  result.resultMessage;
     logRepository_.addLog(log);
     _removeLogIdFromAllTasks(log.id);
     QCoro::Task<void> loading = loadLogs();

@@ -16,7 +16,7 @@ QVariantMap operationLogRow(const OperationLog &log) {
 }
 
 QList<QByteArray> operationLogRowKeys() {
-    return {"id",        "timestamp", "ruleName", "actionType",   "sourcePath",
+    return {"id",         "timestamp", "ruleName", "actionType",   "sourcePath",
             "targetPath", "success",   "undone",   "errorMessage", "message"};
 }
 

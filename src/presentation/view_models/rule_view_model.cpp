@@ -50,8 +50,8 @@ QVariantMap toggleAnswerMap(const RuleToggleAnswer &answer) {
 } // namespace
 
 RuleViewModel::RuleViewModel(QObject *parent)
-    : QObject(parent),
-      ruleModel_(new RecordListModel({"uuid", "name", "isEnabled", "isSystemRule", "priority", "sourceDirs"}, this)),
+    : QObject(parent), ruleModel_(new RecordListModel(
+                           {"uuid", "name", "isEnabled", "isSystemRule", "priority", "sourceDirs"}, this)),
       user_(this, [this](const QString &uid) { _onUserViewModelChanged(uid); }) {
     startDetached(kModule, loadRules());
     QPointer<RuleViewModel> self(this);

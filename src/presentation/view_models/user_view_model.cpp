@@ -158,7 +158,8 @@ QCoro::Task<void> UserViewModel::_checkExistingToken() {
                 QCoro::Task<void> clearingCache = _clearCachedUserInfo();
                 co_await clearingCache;
             } else {
-                logWarn(QStringLiteral("获取用户信息失败（非认证错误），尝试本地缓存: ") + errorText(failure));
+                logWarn(QStringLiteral("获取用户信息失败（非认证错误），尝试本地缓存: ") +
+                        errorText(failure));
                 QCoro::Task<std::optional<UserInfo>> loadingCache = _loadCachedUserInfo();
                 const std::optional<UserInfo> cached = co_await loadingCache;
                 if (cached) {
@@ -239,9 +240,11 @@ QCoro::Task<bool> UserViewModel::loginWithWechatCode(QString code) {
 }
 
 QCoro::Task<void> UserViewModel::_handleAuthResult(AuthResult result) {
-    const QDateTime expiresAt = result.expiresAt ? result.expiresAt->toQDateTime()
-                                                 : QDateTime::currentDateTime().addSecs(kDefaultSignInSeconds);
-    QCoro::Task<void> saving = ApiClient::instance().saveTokens(result.accessToken, result.accessToken, expiresAt);
+    const QDateTime expiresAt = result.expiresAt
+                                    ? result.expiresAt->toQDateTime()
+                                    : QDateTime::currentDateTime().addSecs(kDefaultSignInSeconds);
+    QCoro::Task<void> saving =
+        ApiClient::instance().saveTokens(result.accessToken, result.accessToken, expiresAt);
     co_await saving;
     state_ = UserState(result.user);
     QCoro::Task<void> caching = _cacheUserInfo(result.user);

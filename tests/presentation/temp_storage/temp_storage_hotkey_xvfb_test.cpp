@@ -108,7 +108,8 @@ TEST_F(TempStorageHotkeyTest, AChordAnotherProgramHoldsIsRefused) {
     EXPECT_THROW(platform::GlobalHotkeys::instance().registerHotkey(QStringLiteral("u"), chord, [] {}),
                  platform::HotkeyError);
     // Released before the other client goes, so the server has surely let go.
-    ASSERT_FALSE(xcb_request_check(other, xcb_ungrab_key_checked(other, keycode, root, XCB_MOD_MASK_CONTROL)));
+    ASSERT_FALSE(
+        xcb_request_check(other, xcb_ungrab_key_checked(other, keycode, root, XCB_MOD_MASK_CONTROL)));
     xcb_disconnect(other);
     EXPECT_NO_THROW(platform::GlobalHotkeys::instance().registerHotkey(QStringLiteral("u"), chord, [] {}));
     platform::GlobalHotkeys::instance().unregisterHotkey(QStringLiteral("u"));
@@ -117,11 +118,14 @@ TEST_F(TempStorageHotkeyTest, AChordAnotherProgramHoldsIsRefused) {
 TEST_F(TempStorageHotkeyTest, WithoutANotificationServerTheFallbackShowsIt) {
     listenerBus->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     QStringList shown;
-    platform::DesktopNotifications::setFallback([&](const QString &, const QString &body) { shown.append(body); });
-    test::awaitTask(platform::DesktopNotifications::show(QStringLiteral("Quillmarsh"), QStringLiteral("hello")));
+    platform::DesktopNotifications::setFallback(
+        [&](const QString &, const QString &body) { shown.append(body); });
+    test::awaitTask(
+        platform::DesktopNotifications::show(QStringLiteral("Quillmarsh"), QStringLiteral("hello")));
     EXPECT_EQ(shown, QStringList{QStringLiteral("hello")});
     platform::DesktopNotifications::setFallback({});
-    EXPECT_THROW(test::awaitTask(platform::DesktopNotifications::show(QStringLiteral("Quillmarsh"), QStringLiteral("x"))),
+    EXPECT_THROW(test::awaitTask(
+                     platform::DesktopNotifications::show(QStringLiteral("Quillmarsh"), QStringLiteral("x"))),
                  platform::NotificationError);
 }
 

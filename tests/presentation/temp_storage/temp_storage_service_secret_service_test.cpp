@@ -2,8 +2,8 @@
 #include "temp_storage_fixture.h"
 
 #include "core/app_logger.h"
-#include "platform/global_hotkeys.h"
 #include "data/services/settings_store.h"
+#include "platform/global_hotkeys.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -46,7 +46,8 @@ TEST_F(TempStorageTest, AStartStoresExactlyTheSystemRuleAndAStopRemovesIt) {
     EXPECT_TRUE(stored->isSystemRule);
     EXPECT_EQ(stored->priority, 0);
     EXPECT_EQ(stored->uid, UserContext::instance().uid());
-    EXPECT_EQ(stored->triggers, (QList<RuleTriggerType>{RuleTriggerType::onCreated, RuleTriggerType::onModified}));
+    EXPECT_EQ(stored->triggers,
+              (QList<RuleTriggerType>{RuleTriggerType::onCreated, RuleTriggerType::onModified}));
     EXPECT_EQ(stored->sourceDirs, (QStringList{desktop(), custom}));
     ASSERT_EQ(stored->conditions.size(), 1);
     EXPECT_EQ(stored->conditions[0].type, ConditionType::pathExclude);
@@ -112,9 +113,10 @@ TEST_F(TempStorageTest, AStopRemovesEveryEnabledSystemRule) {
 TEST_F(TempStorageTest, RestoreAdoptsTheLastSystemRuleOrRemovesItWhenItsFolderIsGone) {
     const QString storage = folder.mkdir(QStringLiteral("kept"));
     const QString oldDownloads = folder.mkdir(QStringLiteral("Downloads-old"));
-    const QString earlier = leftSystemRule(QStringLiteral("[System] 临时收纳: earlier"), storage, {desktop()}).uuid;
-    const Rule kept = leftSystemRule(QStringLiteral("[System] 临时收纳: Plan: B"), storage,
-                                     {downloads(), oldDownloads});
+    const QString earlier =
+        leftSystemRule(QStringLiteral("[System] 临时收纳: earlier"), storage, {desktop()}).uuid;
+    const Rule kept =
+        leftSystemRule(QStringLiteral("[System] 临时收纳: Plan: B"), storage, {downloads(), oldDownloads});
     test::awaitTask(service().restoreActiveState(rules.get()));
     EXPECT_EQ(service().activeRuleUuid(), kept.uuid);
     EXPECT_EQ(service().activeFolderPath(), storage);
@@ -139,8 +141,9 @@ TEST_F(TempStorageTest, HotkeysReadBackAsStoredAndBadOnesAreNoHotkey) {
     hotKey.usageCode = 0x00070017; // T
     hotKey.modifiers = {QStringLiteral("alt"), QStringLiteral("control")};
     const QString json = hotKey.toJson();
-    EXPECT_EQ(json, QStringLiteral(R"({"identifier":"3b1a7c52-0000-4000-8000-000000000001",)"
-                                   R"("key":{"usageCode":458775},"modifiers":["alt","control"],"scope":"system"})"));
+    EXPECT_EQ(json, QStringLiteral(
+                        R"({"identifier":"3b1a7c52-0000-4000-8000-000000000001",)"
+                        R"("key":{"usageCode":458775},"modifiers":["alt","control"],"scope":"system"})"));
     const TempStorageHotKey back = TempStorageHotKey::fromJson(json);
     EXPECT_EQ(back.identifier, hotKey.identifier);
     EXPECT_EQ(back.usageCode, hotKey.usageCode);
@@ -159,7 +162,8 @@ TEST_F(TempStorageTest, HotkeysReadBackAsStoredAndBadOnesAreNoHotkey) {
     SettingsStore().setString(QString::fromLatin1(TempStorageService::kHotkeyKey), QStringLiteral("oops"));
     test::awaitTask(service().init());
     EXPECT_FALSE(service().hotKey());
-    EXPECT_EQ(SettingsStore().getString(QString::fromLatin1(TempStorageService::kHotkeyKey)), QStringLiteral("oops"));
+    EXPECT_EQ(SettingsStore().getString(QString::fromLatin1(TempStorageService::kHotkeyKey)),
+              QStringLiteral("oops"));
 }
 
 TEST_F(TempStorageTest, WithoutAnXServerTheHotkeyIsUnavailableAndStartUpGoesOn) {

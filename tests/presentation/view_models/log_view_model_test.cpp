@@ -51,8 +51,8 @@ protected:
 TEST_F(LogViewModelTest, APageHoldsTheNewestRecordsAndTheCountsIgnoreTheFilters) {
     const DateTime start = DateTime::now().addSecs(-1000);
     for (int i = 0; i < 120; ++i) {
-        put(i % 3 == 0 ? QStringLiteral("Invoices %1").arg(i) : QStringLiteral("photos %1").arg(i), i % 4 != 0,
-            start.addSecs(i));
+        put(i % 3 == 0 ? QStringLiteral("Invoices %1").arg(i) : QStringLiteral("photos %1").arg(i),
+            i % 4 != 0, start.addSecs(i));
     }
     LogViewModel model;
     test::awaitTask(model.loadLogs());
@@ -65,7 +65,8 @@ TEST_F(LogViewModelTest, APageHoldsTheNewestRecordsAndTheCountsIgnoreTheFilters)
     model.setFilterStatus(QStringLiteral("fail"));
     test::awaitTask(model.loadLogs(200));
     EXPECT_EQ(model.rawLogCount(), 30);
-    EXPECT_TRUE(std::none_of(model.logs().begin(), model.logs().end(), [](const OperationLog &l) { return l.success; }));
+    EXPECT_TRUE(std::none_of(model.logs().begin(), model.logs().end(),
+                             [](const OperationLog &l) { return l.success; }));
     EXPECT_EQ(model.totalCount(), 120);
 
     model.clearFilters();
@@ -74,8 +75,7 @@ TEST_F(LogViewModelTest, APageHoldsTheNewestRecordsAndTheCountsIgnoreTheFilters)
     EXPECT_EQ(model.rawLogCount(), 40);
     model.setFilterStatus(QStringLiteral("success"));
     model.setFilterDateRange(DateTime::fromQDateTime(QDateTime(QDate(2026, 5, 1), QTime(0, 0))));
-    EXPECT_EQ(model.activeFilterDescriptions(),
-              (QStringList{"规则: VOICES", "仅成功", "日期: 05-01 ~ ..."}));
+    EXPECT_EQ(model.activeFilterDescriptions(), (QStringList{"规则: VOICES", "仅成功", "日期: 05-01 ~ ..."}));
     model.setFilterDateRange(start.addSecs(100));
     test::awaitTask(model.loadLogs(200));
     for (const OperationLog &log : model.logs()) {
@@ -102,11 +102,13 @@ TEST_F(LogViewModelTest, ExportWritesTheLoadedRecordsAsQuotedCsv) {
     test::awaitTask(model.loadLogs());
     path = test::awaitTask(model.exportLogs(folder.path()));
     ASSERT_TRUE(path);
-    EXPECT_EQ(QString::fromUtf8(test::readFile(*path)),
-              "Time,RuleName,Action,Source,Destination,Status,Error\n"
-              "\"2026-02-07 09:05:04\",\"'=HYPERLINK(\"\"x\"\")\",\"moveFile\",\"/data/=HYPERLINK(\"\"x\"\").txt\","
-              "\"/out/a.txt\",\"Fail\",\"'-disk full\"\n"
-              "\"2026-02-07 09:05:03\",\"say \"\"hi\"\"\",\"copyFile\",\"/data/say \"\"hi\"\".txt\",\"\",\"Success\",\"\"\n");
+    EXPECT_EQ(
+        QString::fromUtf8(test::readFile(*path)),
+        "Time,RuleName,Action,Source,Destination,Status,Error\n"
+        "\"2026-02-07 09:05:04\",\"'=HYPERLINK(\"\"x\"\")\",\"moveFile\",\"/data/=HYPERLINK(\"\"x\"\").txt\","
+        "\"/out/a.txt\",\"Fail\",\"'-disk full\"\n"
+        "\"2026-02-07 09:05:03\",\"say \"\"hi\"\"\",\"copyFile\",\"/data/say "
+        "\"\"hi\"\".txt\",\"\",\"Success\",\"\"\n");
     EXPECT_FALSE(test::awaitTask(model.exportLogs(folder.file(QStringLiteral("missing/folder")))));
     EXPECT_EQ(csvField(QStringLiteral("@SUM(A1)")), QStringLiteral("\"'@SUM(A1)\""));
     EXPECT_EQ(csvField(QStringLiteral("\tx")), QStringLiteral("\"'\tx\""));

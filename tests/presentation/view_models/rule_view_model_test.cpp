@@ -36,7 +36,8 @@ protected:
     // A rule that can be enabled: an existing source folder, one condition, a move into an
     // existing folder.
     Rule completeRule(const QString &name) {
-        Rule rule = test::makeRule(QUuid::createUuid().toString(QUuid::WithoutBraces), UserContext::instance().uid());
+        Rule rule =
+            test::makeRule(QUuid::createUuid().toString(QUuid::WithoutBraces), UserContext::instance().uid());
         rule.name = name;
         rule.isEnabled = false;
         rule.triggers = {RuleTriggerType::onCreated};
@@ -75,10 +76,11 @@ TEST_F(RuleViewModelTest, CompletenessNamesTheFirstMissingPartAndItsStep) {
         {"missing folder", [&](Rule &r) { r.sourceDirs.append(missing); }, 0, "监控目录不存在：" + missing},
         {"no conditions", [](Rule &r) { r.conditions.clear(); }, 1, "触发条件不能为空"},
         {"no actions", [](Rule &r) { r.actions.clear(); }, 2, "执行动作不能为空"},
-        {"copy without destination", [](Rule &r) { r.actions[0] = actionOf(ActionType::copyFile, QString()); }, 2,
+        {"copy without destination",
+         [](Rule &r) { r.actions[0] = actionOf(ActionType::copyFile, QString()); }, 2,
          "移动/复制动作缺少目标路径"},
-        {"rename without template",
-         [](Rule &r) { r.actions.append(actionOf(ActionType::renameFile)); }, 2, "重命名动作缺少命名模板"},
+        {"rename without template", [](Rule &r) { r.actions.append(actionOf(ActionType::renameFile)); }, 2,
+         "重命名动作缺少命名模板"},
         {"delete without destination", [](Rule &r) { r.actions = {actionOf(ActionType::deleteFile)}; }, -1,
          QString()},
         {"empty name", [](Rule &r) { r.name.clear(); }, 3, "规则名称不能为空"},
@@ -194,7 +196,8 @@ TEST_F(RuleViewModelTest, ANewlyEnabledRealTimeRuleMovesADroppedFile) {
     test::waitUntil([] { return false; }, 600);
     ASSERT_TRUE(test::awaitTask(model->toggleRule(model->rules().first(), true)).ok);
 
-    ASSERT_TRUE(test::waitUntil([&] { return MonitorService::instance().isWatching(rule.sourceDirs.first()); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return MonitorService::instance().isWatching(rule.sourceDirs.first()); }));
     test::waitUntil([] { return false; }, 200);
     const QString dropped = folder.write("in-live/report.txt", "data");
     const QString moved = rule.actions[0].destination.value() + "/report.txt";

@@ -66,8 +66,10 @@ protected:
     }
 
     void cacheUser(const QString &id, const QString &email) {
-        test::awaitTask(platform::SecureStore::write(QString::fromLatin1(UserViewModel::kCachedUserIdKey), id));
-        test::awaitTask(platform::SecureStore::write(QString::fromLatin1(UserViewModel::kCachedEmailKey), email));
+        test::awaitTask(
+            platform::SecureStore::write(QString::fromLatin1(UserViewModel::kCachedUserIdKey), id));
+        test::awaitTask(
+            platform::SecureStore::write(QString::fromLatin1(UserViewModel::kCachedEmailKey), email));
     }
 
     static bool automationRuns() {
@@ -78,7 +80,8 @@ protected:
 TEST_F(UserViewModelTest, NoTokenOrAnExpiredOneEndsSignedOutWithoutAskingTheServer) {
     for (const bool expired : {false, true}) {
         if (expired) {
-            test::awaitTask(ApiClient::instance().saveTokens("old", "old", QDateTime::currentDateTime().addSecs(-5)));
+            test::awaitTask(
+                ApiClient::instance().saveTokens("old", "old", QDateTime::currentDateTime().addSecs(-5)));
         }
         const auto model = checkedModel();
         EXPECT_FALSE(model->isLoggedIn());
@@ -124,7 +127,8 @@ TEST_F(UserViewModelTest, ASignInKeepsTheTokenTwiceStartsAutomationAndLogsNoSecr
 TEST_F(UserViewModelTest, AnAnswerOfNotValidSignsOutButKeepsTheTokens) {
     // A token of another device is answered "valid": false.
     const QString code = signInCode(QStringLiteral("bob"));
-    const AuthResult other = test::awaitTask(AuthApi().loginWithWechat(code, "other-device", "other", "1.0.0"));
+    const AuthResult other =
+        test::awaitTask(AuthApi().loginWithWechat(code, "other-device", "other", "1.0.0"));
     test::awaitTask(ApiClient::instance().saveTokens(other.accessToken, other.accessToken,
                                                      QDateTime::currentDateTime().addDays(1)));
     const auto model = checkedModel();
