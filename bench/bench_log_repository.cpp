@@ -1,5 +1,6 @@
 // Operation log store: writing one record per transaction, and reading the run log's first page
 // from a store of 1,000,000 records of 3 users, against the same page through a bare statement.
+#include "operation_log_filler.h"
 #include "ratio_report.h"
 
 #include "data/repositories/log_repository.h"
@@ -30,28 +31,8 @@ struct BigStore {
 
     BigStore() {
         store = std::make_unique<Store>(dir.filePath("bench.sqlite"));
-        const auto started = std::chrono::steady_clock::now();
-        const DateTime first = DateTime::now().addSecs(-kRecords);
-        store->write([&] {
-            const auto logs = store->operationLogs();
-            for (int i = 0; i < kRecords; ++i) {
-                OperationLog log;
-                log.uid = QStringLiteral("user-%1").arg(i % 3);
-                log.timestamp = first.addSecs(i);
-                log.ruleName = QStringLiteral("Task %1 of the day").arg(i % 20, 2, 10, QLatin1Char('0'));
-                log.ruleUuid = QStringLiteral("rule-%1").arg(i % 20);
-                log.actionType = static_cast<ActionType>(i % 5);
-                log.success = i % 7 != 0;
-                log.sourcePath = QStringLiteral("/home/someone/Downloads/file-%1.pdf").arg(i);
-                log.targetPath = QStringLiteral("/home/someone/Documents/sorted/file-%1.pdf").arg(i);
-                log.message = QStringLiteral("moved");
-                logs.put(log);
-            }
-        });
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        std::fprintf(stderr, "built a store of %d operation logs in %lld ms\n", kRecords,
-                     static_cast<long long>(ms.count()));
+        bench::fillOperationLogs(*store, kRecords,
+                                 [](int i) { return QStringLiteral("user-%1").arg(i % 3); });
     }
 };
 

@@ -27,6 +27,10 @@ packages=(
     trash-cli
     # the local stand-in of the cloud service
     qt6-httpserver-dev
+    # the window: Qt Quick, desktop notifications over the session bus, global hotkeys on X
+    qt6-declarative-dev libxcb1-dev libxcb-keysyms1-dev
+    # tests of the window, the hotkey and the start-up on a virtual X server
+    xvfb xauth xdotool
 )
 
 missing=()

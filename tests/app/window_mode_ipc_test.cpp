@@ -30,6 +30,13 @@ QProcessEnvironment noDisplay() {
     return environment;
 }
 
+// No display either, but the window process draws off screen: the window needs a platform.
+QProcessEnvironment offScreen() {
+    QProcessEnvironment environment = noDisplay();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 // The window processes started from the built executable without arguments.
 QList<qint64> windowProcesses() {
     QList<qint64> found;
@@ -66,7 +73,7 @@ TEST(WindowMode, TheCommandLineNeedsNoDisplayAndTellsWhenNothingRuns) {
 TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
     for (const int stopSignal : {SIGTERM, SIGINT}) {
         QProcess window;
-        window.setProcessEnvironment(noDisplay());
+        window.setProcessEnvironment(offScreen());
         window.start(test::hostExecutable(), {});
         ASSERT_TRUE(test::waitUntil(running));
         QFile secret(CliIpcSecret::filePath());
@@ -74,11 +81,11 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
                       ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                   0);
 
-        // Without a window yet there is nothing to show, and "gui.show" is still answered.
+        // "gui.show" is answered by the window process itself.
         const cli_ipc::Json shown =
             test::awaitTask(CliIpcClient::send(cli_ipc::Json::parse(R"({"command":"gui.show"})")));
         EXPECT_EQ(shown.dump(), R"({"ok":true,"data":{"status":"shown"}})");
-        const test::HostRun status = test::runHost({QStringLiteral("status")}, noDisplay());
+        const test::HostRun status = test::runHost({QStringLiteral("status")}, offScreen());
         EXPECT_EQ(status.out, R"({"ok":false,"error":{"code":"NO_HANDLER","message":"Service not ready"}})"
                               "\n");
 
@@ -93,11 +100,11 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
 TEST(WindowMode, LaunchStartsTheWindowProcessDetachedAndFindsItRunningAfterwards) {
     ASSERT_FALSE(running());
     // The launching process ends at once although the window process keeps running.
-    test::HostRun launch = test::runHost({QStringLiteral("launch")}, noDisplay());
+    test::HostRun launch = test::runHost({QStringLiteral("launch")}, offScreen());
     EXPECT_EQ(launch.exitCode, 0);
     EXPECT_EQ(launch.out, "{\"ok\":true,\"data\":{\"status\":\"started\"}}\n");
     EXPECT_TRUE(running());
-    launch = test::runHost({QStringLiteral("launch")}, noDisplay());
+    launch = test::runHost({QStringLiteral("launch")}, offScreen());
     EXPECT_EQ(launch.out, "{\"ok\":true,\"data\":{\"status\":\"already_running\"}}\n");
 
     const QList<qint64> started = windowProcesses();

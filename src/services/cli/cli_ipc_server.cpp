@@ -70,6 +70,17 @@ QCoro::Task<void> CliIpcServer::start() {
     connect(server_, &QObject::destroyed, this, [] { _ipcLog(QStringLiteral("Server socket closed")); });
 }
 
+void CliIpcServer::setAccepting(bool accepting) {
+    if (!server_) {
+        return;
+    }
+    if (accepting) {
+        server_->resumeAccepting();
+    } else {
+        server_->pauseAccepting();
+    }
+}
+
 void CliIpcServer::_handleClient(QTcpSocket *socket) {
     auto *connection = new IpcConnection(socket, idleLimit_, this);
     connect(socket, &QTcpSocket::readyRead, connection,

@@ -42,6 +42,13 @@ public:
     QCoro::Task<void> start();
     bool isRunning() const { return running_; }
 
+    // While not accepting, the port stays taken and connecting clients wait in the system's
+    // queue; they are served once accepting resumes. The window process claims the port early
+    // and accepts only when it can answer.
+    void setAccepting(bool accepting);
+    void setCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
+    void setShowWindowCallback(ShowWindowCallback showWindow) { showWindow_ = std::move(showWindow); }
+
 private:
     void _handleClient(QTcpSocket *socket);
     void _tryProcessMessage(IpcConnection *connection, const QByteArray &bytes, bool endOfStream);

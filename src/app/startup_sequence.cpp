@@ -1,0 +1,235 @@
+#include "app/startup_sequence.h"
+
+#include "app/api_client_startup.h"
+#include "app/composition_root.h"
+#include "app/launch_at_login_setup.h"
+#include "app/windows_build_detection.h"
+#include "core/app_info.h"
+#include "core/app_logger.h"
+#include "core/error_text.h"
+#include "data/services/settings_store.h"
+#include "platform/desktop_notifications.h"
+#include "platform/gui/window_manager.h"
+#include "platform/os_version.h"
+#include "presentation/root_objects.h"
+#include "presentation/temp_storage/temp_storage_service.h"
+#include "services/cli/cli_ipc_client.h"
+#include "services/cli/cli_ipc_server.h"
+#include "services/recent_paths_service.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace quillmarsh {
+
+namespace {
+const QString kModule = QStringLiteral("main");
+constexpr int kFollowUpDelayMs = 100;
+
+void printToConsole(const QString &line) {
+    std::fprintf(stderr, "[main] %s\n", line.toUtf8().constData());
+}
+} // namespace
+
+StartupSequence::StartupSequence() = default;
+StartupSequence::~StartupSequence() = default;
+
+void StartupSequence::info(const QString &line) const {
+    if (logger_) {
+        logger_->info(kModule, line);
+    }
+}
+
+// A step whose service is built elsewhere keeps its line and says so.
+void StartupSequence::stepComesLater(const QString &line, const QString &what) const {
+    info(line);
+    info(what + QStringLiteral(" 尚未接入，跳过此步骤"));
+}
+
+QCoro::Task<std::optional<int>> StartupSequence::run() {
+    std::exception_ptr failure;
+    bool handedOver = false;
+    try {
+        QCoro::Task<bool> steps = runSteps();
+        const bool reachedInterface = co_await steps;
+        handedOver = !reachedInterface;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString error = errorText(failure);
+        if (logger_) {
+            logger_->error(kModule, QStringLiteral("启动失败"), error);
+        }
+        printToConsole(QStringLiteral("启动失败: ") + error);
+        co_return 1;
+    }
+    if (handedOver) {
+        co_return 0;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> StartupSequence::runSteps() {
+    QCoro::Task<void> loggerStarting = AppLogger::init();
+    co_await loggerStarting;
+    logger_ = AppLogger::instance();
+
+    info(QStringLiteral("初始化 AppInfo ..."));
+    QCoro::Task<void> infoStarting = AppInfo::init();
+    co_await infoStarting;
+    QCoro::Task<Claim> claiming = claimIpcEndpoint();
+    const Claim claim = co_await claiming;
+    if (claim == Claim::handedOver) {
+        co_return false;
+    }
+
+    stepComesLater(QStringLiteral("初始化 RegionService ..."), QStringLiteral("RegionService"));
+
+    info(QStringLiteral("配置开机自启 ..."));
+    setUpLaunchAtLogin();
+
+    detectWindowsBuild();
+    info(QStringLiteral("Windows 10 跳过窗口效果设置"));
+
+    info(QStringLiteral("初始化数据库 ..."));
+    services_ = std::make_unique<CompositionRoot>();
+    services_->start(RunMode::window);
+
+    stepComesLater(QStringLiteral("初始化主题 ..."), QStringLiteral("ThemeManager"));
+
+    info(QStringLiteral("加载最近路径 ..."));
+    RecentPathsService::instance().ensureLoaded();
+
+    QCoro::Task<void> apiStarting = initializeApiClient(logger_);
+    co_await apiStarting;
+
+    stepComesLater(QStringLiteral("初始化崩溃上报 ..."), QStringLiteral("CrashReporter"));
+    stepComesLater(QStringLiteral("初始化版本检测 ..."), QStringLiteral("VersionService"));
+
+    info(QStringLiteral("初始化系统通知 ..."));
+    QCoro::Task<void> notificationsStarting =
+        platform::DesktopNotifications::setup(AppInfo::instance().appName);
+    co_await notificationsStarting;
+
+    info(QStringLiteral("初始化临时收纳 ..."));
+    QCoro::Task<void> storageStarting = TempStorageService::instance().init();
+    co_await storageStarting;
+
+    info(QStringLiteral("启动 CLI IPC ..."));
+    startIpcServer();
+
+    info(QStringLiteral("初始化窗口管理器 ..."));
+    buildWindow();
+
+    stepComesLater(QStringLiteral("初始化系统托盘 ..."), QStringLiteral("SystemTrayService"));
+
+    info(QStringLiteral("初始化完成，准备显示窗口 ..."));
+    QCoro::Task<void> preparing = prepareWindow();
+    co_await preparing;
+
+    info(QStringLiteral("启动界面 ..."));
+    startInterface();
+    co_return true;
+}
+
+// The port is taken before anything opens the database: a second start finds it here and
+// hands over. Requests wait until step 15 gives the server its handler.
+QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
+    auto server = std::make_unique<CliIpcServer>();
+    try {
+        QCoro::Task<void> starting = server->start();
+        co_await starting;
+        server->setAccepting(false);
+        ipcServer_ = std::move(server);
+        co_return Claim::claimed;
+    } catch (const CliIpcBindError &) {
+    } catch (const std::exception &failure) {
+        if (logger_) {
+            logger_->error(kModule, QStringLiteral("CLI IPC 服务启动失败"), errorText(failure));
+        }
+        printToConsole(QStringLiteral("CLI IPC 服务启动失败: ") + errorText(failure));
+        co_return Claim::unavailable;
+    }
+    info(QStringLiteral("IPC 端口已被占用，交给正在运行的实例"));
+    cli_ipc::Json request = cli_ipc::Json::object();
+    request["command"] = "gui.show";
+    QCoro::Task<cli_ipc::Json> sending = CliIpcClient::send(std::move(request));
+    co_await sending;
+    co_return Claim::handedOver;
+}
+
+void StartupSequence::setUpLaunchAtLogin() {
+    SettingsStore settings;
+    quillmarsh::setUpLaunchAtLogin(settings, AppInfo::instance().appName,
+                                   QCoreApplication::applicationFilePath());
+}
+
+// Linux has no Windows build: the operating system's own version text is logged with the flag
+// false, so no window effect ever applies.
+void StartupSequence::detectWindowsBuild() {
+    const QString versionText = platform::osVersionText();
+    isWindows11_ = isWindows11VersionText(versionText);
+    info(QStringLiteral("Windows 版本: ") + versionText + QStringLiteral(", Win11=") +
+         (isWindows11_ ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void StartupSequence::startIpcServer() {
+    if (!ipcServer_) {
+        return;
+    }
+    ipcServer_->setShowWindowCallback([] {
+        if (platform::WindowManager *manager = platform::WindowManager::instance()) {
+            manager->show();
+            manager->focus();
+        }
+    });
+    ipcServer_->setAccepting(true);
+}
+
+void StartupSequence::buildWindow() {
+    window_ = std::make_unique<QQuickWindow>();
+    window_->setTitle(AppInfo::instance().appName);
+    windowManager_ = std::make_unique<platform::WindowManager>(window_.get());
+}
+
+QCoro::Task<void> StartupSequence::prepareWindow() {
+    platform::WindowOptions options;
+    options.size = QSize(kWindowWidth, kWindowHeight);
+    options.minimumSize = options.size;
+    options.titleBarHidden = true;
+    QCoro::Task<void> readying = windowManager_->waitUntilReadyToShow(options, [this] { onWindowReady(); });
+    co_await readying;
+}
+
+void StartupSequence::onWindowReady() {
+    info(QStringLiteral("窗口就绪回调开始 ..."));
+    windowManager_->setPreventClose(true);
+    // Closing only hides the window; the interface's title bar ends the program.
+    connect(windowManager_.get(), &platform::WindowManager::closeRequested, windowManager_.get(),
+            &platform::WindowManager::hide);
+    info(QStringLiteral("显示窗口 ..."));
+    windowManager_->show();
+    windowManager_->focus();
+    info(QStringLiteral("窗口已显示，应用视觉效果 ..."));
+    QTimer::singleShot(kFollowUpDelayMs, this, [this] {
+        info(QStringLiteral("延时回调开始, isWindows11=") +
+             (isWindows11_ ? QStringLiteral("true") : QStringLiteral("false")));
+        info(QStringLiteral("开始校正窗口尺寸 ..."));
+        windowManager_->setSize(QSize(kWindowWidth, kWindowHeight));
+        info(QStringLiteral("延时回调完成"));
+    });
+}
+
+// The root view comes with the interface; until then the window stays empty, and the user view
+// model is made at once, as the sign-in gate would, so that the kept sign-in starts automation.
+void StartupSequence::startInterface() {
+    rootObjects_ = std::make_unique<RootObjects>();
+    rootObjects_->userViewModel();
+    info(QStringLiteral("MyApp 尚未接入，显示空窗口"));
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QQuickWindow;
+
+namespace quillmarsh {
+
+class AppLogger;
+class CliIpcServer;
+class CompositionRoot;
+class RootObjects;
+
+namespace platform {
+class WindowManager;
+}
+
+// Window mode from launch to the first window: every process-wide service in its fixed order,
+// each step announced under "main". Right after the application information the IPC port is
+// claimed (a second start hands over to the running one there and ends); requests are
+// accepted only from step 15 on, once they can be answered.
+class StartupSequence : public QObject {
+public:
+    static constexpr int kWindowWidth = 1296;
+    static constexpr int kWindowHeight = 729;
+
+    StartupSequence();
+    ~StartupSequence() override;
+
+    // Runs the steps; answers the exit code when the process is to end (0 after handing over to
+    // the running instance, 1 after a failed step), none when the interface runs.
+    QCoro::Task<std::optional<int>> run();
+
+private:
+    enum class Claim { claimed, handedOver, unavailable };
+
+    // False when the start handed over to the running instance.
+    QCoro::Task<bool> runSteps();
+    QCoro::Task<Claim> claimIpcEndpoint();
+    void setUpLaunchAtLogin();
+    void detectWindowsBuild();
+    void startIpcServer();
+    void buildWindow();
+    QCoro::Task<void> prepareWindow();
+    void onWindowReady();
+    void startInterface();
+    void info(const QString &line) const;
+    void stepComesLater(const QString &line, const QString &what) const;
+
+    AppLogger *logger_ = nullptr;
+    bool isWindows11_ = false;
+    std::unique_ptr<CliIpcServer> ipcServer_;
+    std::unique_ptr<CompositionRoot> services_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<platform::WindowManager> windowManager_;
+    std::unique_ptr<RootObjects> rootObjects_;
+};
+
+} // namespace quillmarsh

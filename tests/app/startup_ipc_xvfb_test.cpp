@@ -1,0 +1,202 @@
+// Window start-up as real processes of the built executable on a virtual X server.
+#include "platform/data_folder.h"
+#include "platform/launch_at_login.h"
+#include "services/cli/cli_ipc_client.h"
+#include "support/await_task.h"
+#include "support/host_process.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+using namespace quillmarsh;
+
+namespace {
+
+const QString kHostWindowName = QStringLiteral("Quillmarsh");
+
+bool serverRunning() {
+    return test::awaitTask(CliIpcClient::isServerRunning());
+}
+
+QStringList logFiles() {
+    QDir logs(platform::appDataFolder() + QStringLiteral("/logs"));
+    QStringList files;
+    for (const QString &name : logs.entryList({QStringLiteral("App-*.log")}, QDir::Files, QDir::Name)) {
+        files.append(logs.filePath(name));
+    }
+    return files;
+}
+
+QString newestLog() {
+    const QStringList files = logFiles();
+    return files.isEmpty() ? QString() : QString::fromUtf8(test::readFile(files.last()));
+}
+
+// Whether the lines occur in the text in this order.
+bool inOrder(const QString &text, const QStringList &lines, QString *missing) {
+    qsizetype from = 0;
+    for (const QString &line : lines) {
+        const qsizetype at = text.indexOf(line, from);
+        if (at < 0) {
+            *missing = line;
+            return false;
+        }
+        from = at + line.size();
+    }
+    return true;
+}
+
+QStringList visibleWindows() {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), kHostWindowName});
+    search.waitForFinished(10000);
+    return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Asks the window to close, as a window manager does when its close button is pressed.
+void requestClose(const QString &windowId) {
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    const auto atom = [x](const char *name) {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(windowId.toUInt());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(x);
+    xcb_disconnect(x);
+}
+
+void stop(QProcess &window) {
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitCode(), 0);
+}
+
+const QStringList kStepLines{
+    "初始化 AppInfo ...",
+    "初始化 RegionService ...",
+    "配置开机自启 ...",
+    "Windows 版本: ",
+    "Windows 10 跳过窗口效果设置",
+    "初始化数据库 ...",
+    "初始化主题 ...",
+    "加载最近路径 ...",
+    "初始化 API 客户端 ...",
+    "初始化崩溃上报 ...",
+    "初始化版本检测 ...",
+    "初始化系统通知 ...",
+    "初始化临时收纳 ...",
+    "启动 CLI IPC ...",
+    "初始化窗口管理器 ...",
+    "初始化系统托盘 ...",
+    "初始化完成，准备显示窗口 ...",
+    "启动界面 ...",
+};
+const QStringList kWindowReadyLines{
+    "窗口就绪回调开始 ...", "显示窗口 ...", "窗口已显示，应用视觉效果 ...", "延时回调开始, isWindows11=false",
+    "开始校正窗口尺寸 ...", "延时回调完成",
+};
+
+TEST(Startup, RunsItsStepsInOrderOnboardsOnceAndASecondStartShowsTheFirstWindow) {
+    ASSERT_FALSE(serverRunning());
+    QProcess first;
+    first.setStandardOutputFile(QProcess::nullDevice());
+    first.setStandardErrorFile(QProcess::nullDevice());
+    first.start(test::hostExecutable(), {});
+    ASSERT_TRUE(test::waitUntil(serverRunning, 60000));
+    ASSERT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("延时回调完成")); }, 30000));
+    QString missing;
+    EXPECT_TRUE(inOrder(newestLog(), kStepLines, &missing)) << missing.toStdString();
+    EXPECT_TRUE(inOrder(newestLog(), kWindowReadyLines, &missing)) << missing.toStdString();
+    EXPECT_TRUE(newestLog().contains(QStringLiteral("Win11=false")));
+
+    // The first start switched launch at login on, with the executable quoted.
+    const platform::LaunchAtLogin launch(QStringLiteral("Quillmarsh"), QString());
+    EXPECT_TRUE(launch.isEnabled());
+    const QString executable = QFileInfo(test::hostExecutable()).absoluteFilePath();
+    EXPECT_TRUE(test::readFile(launch.entryPath()).contains("Exec=\"" + executable.toUtf8() + "\"\n"));
+    QSettings settings(platform::appDataFolder() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("auto_start_onboarded")).toString(), QStringLiteral("true"));
+
+    // Closing only hides the window; a second start shows it again and ends with 0.
+    const QStringList shown = visibleWindows();
+    ASSERT_EQ(shown.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        requestClose(shown.first());
+        return visibleWindows().isEmpty();
+    }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    const int logsBefore = int(logFiles().size());
+    const test::HostRun second = test::runHost({});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(test::waitUntil([] { return visibleWindows().size() == 1; }));
+    ASSERT_EQ(logFiles().size(), logsBefore + 1);
+    const QString secondLog = newestLog();
+    EXPECT_TRUE(secondLog.contains(QStringLiteral("初始化 AppInfo ...")));
+    for (const char *absent : {"初始化数据库", "初始化崩溃上报", "初始化临时收纳", "快捷键"}) {
+        EXPECT_FALSE(secondLog.contains(QString::fromUtf8(absent))) << absent;
+    }
+    stop(first);
+
+    // A later start writes nothing, even though the entry was removed since.
+    launch.disable();
+    QProcess later;
+    later.setStandardOutputFile(QProcess::nullDevice());
+    later.setStandardErrorFile(QProcess::nullDevice());
+    later.start(test::hostExecutable(), {});
+    ASSERT_TRUE(test::waitUntil(serverRunning, 60000));
+    EXPECT_FALSE(launch.isEnabled());
+    stop(later);
+}
+
+TEST(Startup, AHolderOfThePortThatNeverAnswersEndsTheStartWithZeroAndNoWindow) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 19527));
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { held.append(silent.nextPendingConnection()); });
+    const test::HostRun run = test::runHost({});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(held.isEmpty());
+    EXPECT_TRUE(visibleWindows().isEmpty());
+    EXPECT_FALSE(newestLog().contains(QStringLiteral("初始化窗口管理器")));
+}
+
+TEST(Startup, AFailingStepEndsTheProcessWithOne) {
+    // The data folder lies under a file: the settings and the database cannot be written.
+    const test::TempFolder folder;
+    const QString blocker = folder.write(QStringLiteral("blocker"), "x");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCALAPPDATA"), blocker + QStringLiteral("/data"));
+    const test::HostRun run = test::runHost({}, environment, folder.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral("启动失败"))) << run.err.toStdString();
+    EXPECT_FALSE(serverRunning());
+}
+
+} // namespace
