@@ -27,6 +27,14 @@ packages=(
     trash-cli
     # the local stand-in of the cloud service
     qt6-httpserver-dev
+    # the interface: Qt Quick with the QML modules it imports, Qt Quick Test
+    qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+    qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    # the icon font bundled at build time, and the fonts of the Chinese texts
+    fonts-material-design-icons-iconfont fonts-noto-cjk
+    # the screenshot run of the interface on a virtual X server
+    xvfb xauth
 )
 
 missing=()
