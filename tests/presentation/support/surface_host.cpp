@@ -107,15 +107,4 @@ QImage SurfaceHost::grab() {
     return view_.grabWindow();
 }
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 } // namespace quillmarsh::test

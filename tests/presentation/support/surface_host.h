@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/host_process.h"
+
 #include <QImage>
 #include <QList>
 #include <QQuickView>
@@ -8,7 +10,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 
 namespace quillmarsh::test {
@@ -47,8 +48,5 @@ public:
 private:
     QQuickView view_;
 };
-
-// Runs the event loop until the condition holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 } // namespace quillmarsh::test
