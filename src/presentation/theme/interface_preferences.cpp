@@ -14,6 +14,17 @@ constexpr std::array kPaneModes = {PaneDisplayMode::top, PaneDisplayMode::expand
                                    PaneDisplayMode::minimal, PaneDisplayMode::automatic};
 constexpr double kUnreadableWidth = 100.0;
 
+// The first mode whose text, as textOf writes it, equals the given one.
+template <typename Mode, std::size_t count>
+std::optional<Mode> modeWithText(const std::array<Mode, count> &modes, QString (*textOf)(Mode), const QString &text) {
+    for (Mode mode : modes) {
+        if (textOf(mode) == text) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString AppLocale::text() const {
@@ -38,12 +49,7 @@ QString themeModeName(ThemeMode mode) {
 }
 
 std::optional<ThemeMode> themeModeFromName(const QString &name) {
-    for (ThemeMode mode : kThemeModes) {
-        if (themeModeName(mode) == name) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return modeWithText(kThemeModes, themeModeName, name);
 }
 
 QString themeModeStoredForm(ThemeMode mode) {
@@ -51,12 +57,7 @@ QString themeModeStoredForm(ThemeMode mode) {
 }
 
 ThemeMode themeModeFromStoredForm(const QString &text) {
-    for (ThemeMode mode : kThemeModes) {
-        if (themeModeStoredForm(mode) == text) {
-            return mode;
-        }
-    }
-    return ThemeMode::system;
+    return modeWithText(kThemeModes, themeModeStoredForm, text).value_or(ThemeMode::system);
 }
 
 QString paneDisplayModeName(PaneDisplayMode mode) {
@@ -76,12 +77,7 @@ QString paneDisplayModeName(PaneDisplayMode mode) {
 }
 
 std::optional<PaneDisplayMode> paneDisplayModeFromName(const QString &name) {
-    for (PaneDisplayMode mode : kPaneModes) {
-        if (paneDisplayModeName(mode) == name) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return modeWithText(kPaneModes, paneDisplayModeName, name);
 }
 
 ColumnWidths defaultColumnWidths() {
