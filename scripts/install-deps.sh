@@ -27,10 +27,16 @@ packages=(
     trash-cli
     # the local stand-in of the cloud service
     qt6-httpserver-dev
-    # the window: Qt Quick, desktop notifications over the session bus, global hotkeys on X
-    qt6-declarative-dev libxcb1-dev libxcb-keysyms1-dev
-    # tests of the window, the hotkey and the start-up on a virtual X server
-    xvfb xauth xdotool
+    # the interface: Qt Quick with the QML modules it imports, Qt Quick Test
+    qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+    qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    # the icon font bundled at build time, and the fonts of the Chinese texts
+    fonts-material-design-icons-iconfont fonts-noto-cjk
+    # the screenshot run of the interface on a virtual X server
+    xvfb xauth
+    # global hotkeys on X, and the start-up and hotkey tests that drive them
+    libxcb1-dev libxcb-keysyms1-dev xdotool
 )
 
 missing=()

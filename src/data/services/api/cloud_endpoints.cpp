@@ -67,12 +67,20 @@ QString CloudEndpoints::signInBaseUrl() {
     return chooseAddress(kSignInBaseVariable, kSignInBaseSetting, defaultSignInBaseUrl());
 }
 
+QString CloudEndpoints::siteBaseUrl() {
+    return chooseAddress(kSiteBaseVariable, kSiteBaseSetting, defaultSiteBaseUrl());
+}
+
 QString CloudEndpoints::defaultApiBaseUrl() {
     return QStringLiteral("https://%1/api/v1").arg(QString::fromUtf8(build::kApiHost));
 }
 
 QString CloudEndpoints::defaultSignInBaseUrl() {
     return QStringLiteral("https://open.weixin.qq.com");
+}
+
+QString CloudEndpoints::defaultSiteBaseUrl() {
+    return QStringLiteral("https://%1").arg(QString::fromUtf8(build::kSiteHost));
 }
 
 bool CloudEndpoints::isAcceptedAddress(const QUrl &url) {

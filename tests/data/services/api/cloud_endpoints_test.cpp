@@ -59,4 +59,15 @@ TEST(CloudEndpoints, EnvironmentThenSettingThenDefaultAndAWarningForARefusedAddr
     qunsetenv(CloudEndpoints::kApiBaseVariable);
 }
 
+TEST(CloudEndpoints, TheWebSiteComesFromItsVariableOrSettingElseTheBuildDefault) {
+    qunsetenv(CloudEndpoints::kSiteBaseVariable);
+    EXPECT_EQ(CloudEndpoints::siteBaseUrl(), "https://www.quillmarsh.invalid");
+    SettingsStore().setString(CloudEndpoints::kSiteBaseSetting, "https://site.example.com/");
+    EXPECT_EQ(CloudEndpoints::siteBaseUrl(), "https://site.example.com");
+    qputenv(CloudEndpoints::kSiteBaseVariable, "http://127.0.0.1:7000");
+    EXPECT_EQ(CloudEndpoints::siteBaseUrl(), "http://127.0.0.1:7000");
+    qunsetenv(CloudEndpoints::kSiteBaseVariable);
+    SettingsStore().remove(CloudEndpoints::kSiteBaseSetting);
+}
+
 } // namespace

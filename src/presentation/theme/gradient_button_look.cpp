@@ -1,0 +1,45 @@
+#include "presentation/theme/gradient_button_look.h"
+
+namespace quillmarsh {
+
+namespace {
+
+const QColor kNormalStart = QColor::fromRgba(0xFF0062F8);
+const QColor kNormalEnd = QColor::fromRgba(0xFF0033EE);
+const QColor kDangerStart = QColor::fromRgba(0xFFFF4444);
+const QColor kDangerEnd = QColor::fromRgba(0xFFCC0000);
+
+GradientButtonLook outlinedLook(const ThemeData &theme, bool danger, bool enabled) {
+    GradientButtonLook look;
+    const QColor line = danger ? kDangerEnd : kNormalEnd;
+    look.borderWidth = 1;
+    look.text = line;
+    look.background = enabled ? QColor(Qt::transparent) : theme.subtleFill;
+    look.border = enabled ? line : theme.divider;
+    return look;
+}
+
+GradientButtonLook filledLook(const ThemeData &theme, bool danger, bool enabled) {
+    GradientButtonLook look;
+    if (!enabled) {
+        look.background = theme.subtleFill;
+        look.text = theme.textSecondary;
+        return look;
+    }
+    look.hasGradient = true;
+    look.gradientStart = danger ? kDangerStart : kNormalStart;
+    look.gradientEnd = danger ? kDangerEnd : kNormalEnd;
+    look.background = QColor(Qt::transparent);
+    look.text = QColor(Qt::white);
+    return look;
+}
+
+} // namespace
+
+GradientButtonLook gradientButtonLook(const ThemeData &theme, bool outlined, bool danger, bool enabled) {
+    GradientButtonLook look = outlined ? outlinedLook(theme, danger, enabled) : filledLook(theme, danger, enabled);
+    look.cursor = enabled ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    return look;
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,42 @@
+#include "presentation/ui_module.h"
+
+#include "core/app_logger.h"
+#include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/glyph_table.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+// Generated with the QML module: registers its C++ types.
+void qml_register_types_Quillmarsh();
+
+namespace quillmarsh {
+
+void prepareInterface() {
+    QQuickStyle::setStyle(QStringLiteral("Universal"));
+    if (!GlyphTable::loadFont()) {
+        if (AppLogger *logger = AppLogger::instance()) {
+            logger->warn(QStringLiteral("main"), QStringLiteral("图标字体加载失败"));
+        }
+    }
+}
+
+void attachInterface(QQmlEngine &engine, std::function<void(const QString &)> warningSink) {
+    static const bool registered = [] {
+        qml_register_types_Quillmarsh();
+        // One object for the whole process, which the start-up loads before any engine exists.
+        qmlRegisterSingletonInstance("Quillmarsh", 1, 0, "ThemeManager", &ThemeManager::instance());
+        return true;
+    }();
+    Q_UNUSED(registered);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (warningSink) {
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [sink = std::move(warningSink)](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings) {
+                sink(warning.toString());
+            }
+        });
+    }
+}
+
+} // namespace quillmarsh

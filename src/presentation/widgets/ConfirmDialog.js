@@ -1,0 +1,62 @@
+.pragma library
+
+// Confirmation dialogs as promises.
+//
+// show(context, {title, content, confirmText, cancelText, confirmStyle, maxWidth, titleIcon})
+// resolves true (confirm), false (cancel) or undefined (closed any other way); it always has
+// both buttons, the cancel one reading "取消" unless cancelText is given. content is a text or
+// a Component; confirmStyle is "normal" or "danger".
+//
+// showStateful(context, {title, titleIcon, cancelText, confirmText, content}) resolves "confirm"
+// or undefined; content(redraw, setState) gives the Component to show, redraw() builds it again
+// and setState({confirmText, confirmStyle}) replaces the confirm button's text and style.
+
+const boxUrl = "qrc:/qt/qml/Quillmarsh/widgets/ConfirmDialogBox.qml"
+
+function given(value, fallback) {
+    return value === undefined ? fallback : value
+}
+
+function open(context, properties, confirmValue, cancelValue, prepare) {
+    return new Promise((resolve, reject) => {
+        const component = Qt.createComponent(boxUrl)
+        const dialog = component.createObject(context, properties)
+        if (dialog === null) {
+            reject(new Error(component.errorString()))
+            return
+        }
+        if (prepare)
+            prepare(dialog)
+        dialog.confirmHandler = () => dialog.finish(confirmValue)
+        dialog.cancelHandler = () => dialog.finish(cancelValue)
+        dialog.finished.connect(resolve)
+        dialog.open()
+    })
+}
+
+function show(context, options) {
+    return open(context, {
+        title: options.title,
+        content: options.content,
+        confirmText: options.confirmText,
+        cancelText: given(options.cancelText, null),
+        confirmStyle: given(options.confirmStyle, "normal"),
+        maxWidth: given(options.maxWidth, 420),
+        titleIcon: given(options.titleIcon, "")
+    }, true, false)
+}
+
+function showStateful(context, options) {
+    const setState = dialog => state => {
+        dialog.confirmText = state.confirmText
+        dialog.confirmStyle = state.confirmStyle
+    }
+    return open(context, {
+        title: options.title,
+        titleIcon: options.titleIcon,
+        cancelText: options.cancelText,
+        confirmText: options.confirmText
+    }, "confirm", undefined, dialog => {
+        dialog.content = options.content(() => dialog.redraw(), setState(dialog))
+    })
+}

@@ -1,0 +1,136 @@
+#include "l10n/app_localizations.h"
+#include "l10n/language_pick.h"
+#include "l10n/text_tables.h"
+#include "support/test_environment.h"
+
+#include <QObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace quillmarsh;
+using namespace quillmarsh::test;
+
+namespace {
+
+// The keys of the areas filled so far, as the key list gives them; a later page adds its area.
+const QStringList kShellKeys = {
+    "version", "officialSite", "helpGuide", "share", "shareCopied", "shareText", "feedback", "ruleEngine",
+    "announcement", "runLog", "appSettings", "agentIntegration", "dashboard", "accountLogin",
+    "newVersionAvailable", "newVersionWithDate", "changelog", "dontRemind", "upgradeNow", "downloadingProgress",
+    "updateDownloadFailed"};
+const QStringList kSharedKeys = {
+    "appTitle", "appSlogan", "tempStorage", "cancel", "userAgreement", "privacyPolicy", "retry",
+    "selectWatchFolder", "confirm", "delete", "undo", "operationCol", "actionError", "actionMove", "actionCopy",
+    "actionRename", "actionDelete", "actionUnzip", "actionCompress", "actionCreateDir", "actionVacuumDir",
+    "actionDefault", "operationFailed", "ok", "eventDriven", "intervalMode", "calendarMode", "actTypeMove",
+    "actTypeCopy", "actTypeDelete", "actTypeRename", "actTypeNewFolder", "actTypeUnzip", "actTypeCompress"};
+
+// Placeholders the key list names; "shareText" carries the web site's address, which is a
+// setting, as "{siteUrl}".
+const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
+    {"version", {"version"}},
+    {"newVersionAvailable", {"version"}},
+    {"newVersionWithDate", {"version", "date"}},
+    {"downloadingProgress", {"percent"}},
+    {"shareText", {"siteUrl"}},
+};
+
+QSet<QString> placeholdersOf(const QString &text) {
+    QSet<QString> names;
+    static const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
+    for (const auto &match : placeholder.globalMatch(text)) {
+        names.insert(match.captured(1));
+    }
+    return names;
+}
+
+TEST(AppLocalizations, TheTellingRows) {
+    const AppLocalizations zh("zh");
+    const AppLocalizations en("en");
+    EXPECT_EQ(zh.t("appTitle"), "羽沼");
+    EXPECT_EQ(en.t("appTitle"), "Quillmarsh");
+    EXPECT_EQ(en.t("appSlogan"), "Every file finds its rightful place");
+    EXPECT_EQ(zh.t("newVersionAvailable", {{"version", "1.2.3"}}), "V1.2.3");
+    EXPECT_EQ(en.t("newVersionAvailable", {{"version", "1.2.3"}}), "V1.2.3");
+    EXPECT_EQ(en.t("newVersionWithDate", {{"version", "2.0.0"}, {"date", "2024-05-01"}}), "V2.0.0   2024-05-01");
+    EXPECT_EQ(zh.t("cancel"), "取消");
+    EXPECT_EQ(en.t("ok"), "OK");
+    EXPECT_EQ(zh.t("shareText", {{"siteUrl", "https://x.invalid"}}).split('\n').size(), 4);
+    EXPECT_TRUE(en.t("shareText", {{"siteUrl", "https://x.invalid"}}).endsWith("\nhttps://x.invalid"));
+}
+
+TEST(AppLocalizations, AMissingKeyOrLanguageShowsTheKey) {
+    for (const char *key : {"loading", "noCondition", "varCreateDate"}) {
+        EXPECT_EQ(AppLocalizations("zh").t(key), key);
+        EXPECT_EQ(AppLocalizations("en").t(key), key);
+    }
+    EXPECT_EQ(AppLocalizations("fr").t("appTitle"), "appTitle");
+}
+
+TEST(AppLocalizations, ArgumentsReplaceInTheOrderGiven) {
+    TempFolder folder;
+    folder.write("t.json", R"({"pair": {"zh": "{a}-{b}-{a}", "en": "{a} {missing}"}})");
+    const TextTables tables(folder.path());
+    const AppLocalizations zh("zh", &tables);
+    EXPECT_EQ(zh.t("pair", {{"a", "{b}"}, {"b", "x"}}), "x-x-x");
+    EXPECT_EQ(zh.t("pair", {{"b", "x"}, {"a", "{b}"}}), "{b}-x-{b}");
+    EXPECT_EQ(zh.t("pair", {{"a", "1"}, {"unused", "2"}}), "1-{b}-1");
+    EXPECT_EQ(AppLocalizations("en", &tables).t("pair", {{"a", "1"}}), "1 {missing}");
+}
+
+TEST(AppLocalizations, WithoutAnInterfaceTheTextsAreChinese) {
+    QObject outsideTheInterface;
+    EXPECT_FALSE(AppLocalizations::of(&outsideTheInterface).has_value());
+    EXPECT_EQ(AppLocalizationsExtension::l10n(&outsideTheInterface).languageCode(), "zh");
+    EXPECT_EQ(AppLocalizationsExtension::t(nullptr, "confirm"), "确认");
+}
+
+TEST(TextTables, BothLanguagesHoldTheSameKeysWithTheSamePlaceholders) {
+    const auto *zh = TextTables::instance().table("zh");
+    const auto *en = TextTables::instance().table("en");
+    ASSERT_TRUE(zh && en);
+    EXPECT_EQ(QSet<QString>(zh->keyBegin(), zh->keyEnd()), QSet<QString>(en->keyBegin(), en->keyEnd()));
+    for (auto entry = zh->begin(); entry != zh->end(); ++entry) {
+        EXPECT_EQ(placeholdersOf(entry.value()), placeholdersOf(en->value(entry.key()))) << entry.key().toStdString();
+    }
+    for (const auto &[key, names] : kPlaceholders) {
+        EXPECT_EQ(placeholdersOf(zh->value(key)), names) << key.toStdString();
+    }
+}
+
+TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
+    const auto *zh = TextTables::instance().table("zh");
+    ASSERT_TRUE(zh);
+    const QSet<QString> known = QSet<QString>(kShellKeys.begin(), kShellKeys.end()) +
+                                QSet<QString>(kSharedKeys.begin(), kSharedKeys.end());
+    for (const QString &key : known) {
+        EXPECT_TRUE(zh->contains(key)) << key.toStdString();
+        EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();
+    }
+    for (auto key = zh->keyBegin(); key != zh->keyEnd(); ++key) {
+        EXPECT_TRUE(known.contains(*key)) << "not on the key list: " << key->toStdString();
+    }
+}
+
+TEST(LanguagePick, AChoiceDecidesElseTheSystemsPreferredLanguagesElseChinese) {
+    const struct {
+        std::optional<AppLocale> chosen;
+        QStringList system;
+        const char *expected;
+    } cases[] = {
+        {AppLocale{"en", ""}, {"zh-CN"}, "en"},
+        {AppLocale{"zh", "CN"}, {"en-US"}, "zh"},
+        {AppLocale{"fr", "FR"}, {"en-US"}, "zh"},
+        {std::nullopt, {"en-US", "zh-CN"}, "en"},
+        {std::nullopt, {"de-DE", "zh-TW"}, "zh"},
+        {std::nullopt, {"de-DE", "en_GB"}, "en"},
+        {std::nullopt, {"de-DE"}, "zh"},
+        {std::nullopt, {}, "zh"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(pickLanguageCode(c.chosen, c.system), c.expected) << c.system.join(",").toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#include "presentation/support/surface_catalog.h"
+
+namespace quillmarsh::test {
+
+namespace {
+
+const QString kGalleries = QStringLiteral("tests/presentation/surfaces/");
+
+Surface navigation(const QString &mode, bool overlayOpen = false) {
+    return {"navigation-" + mode + (overlayOpen ? "-open" : ""),
+            kGalleries + "NavigationGallery.qml",
+            {1296, 729},
+            {{"mode", mode}, {"overlayOpen", overlayOpen}}};
+}
+
+} // namespace
+
+QList<Surface> allSurfaces() {
+    return {
+        {"controls", kGalleries + "KitGallery.qml", {1296, 860}, {}},
+        {"confirm-dialog", kGalleries + "ConfirmGallery.qml", {900, 600}, {{"stateful", false}}},
+        {"confirm-dialog-stateful", kGalleries + "ConfirmGallery.qml", {900, 600}, {{"stateful", true}}},
+        navigation("expanded"),
+        navigation("compact"),
+        navigation("minimal"),
+        navigation("minimal", true),
+        navigation("top"),
+    };
+}
+
+} // namespace quillmarsh::test

@@ -1,0 +1,110 @@
+#include "presentation/support/surface_host.h"
+
+#include "presentation/theme/theme_manager.h"
+#include "presentation/ui_module.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace quillmarsh::test {
+
+namespace {
+
+QStringList &collected() {
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+bool comesFromQml(const QMessageLogContext &context, const QString &message) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    return category == QLatin1String("qml") || category == QLatin1String("js") || category.startsWith("qt.qml") ||
+           message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String("qrc:/"));
+}
+
+void collectingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && comesFromQml(context, message)) {
+        collected().append(message);
+    }
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    }
+}
+
+} // namespace
+
+QString Look::name() const {
+    return theme + "-" + language.left(2);
+}
+
+QList<Look> allLooks() {
+    return {{"light", "zh_CN"}, {"light", "en_US"}, {"dark", "zh_CN"}, {"dark", "en_US"}};
+}
+
+void applyLook(const Look &look) {
+    ThemeManager &preferences = ThemeManager::instance();
+    preferences.setThemeMode(look.theme == QLatin1String("dark") ? ThemeMode::dark : ThemeMode::light);
+    preferences.setLocale(AppLocale::parse(look.language));
+}
+
+SurfaceHost::SurfaceHost(QSize size) {
+    collected().clear();
+    previousHandler = qInstallMessageHandler(collectingHandler);
+    attachInterface(*view_.engine(), [](const QString &warning) {
+        if (!collected().contains(warning)) {
+            collected().append(warning);
+        }
+    });
+    view_.setResizeMode(QQuickView::SizeRootObjectToView);
+    view_.resize(size);
+}
+
+SurfaceHost::~SurfaceHost() {
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+bool SurfaceHost::load(const QUrl &source, const QVariantMap &properties) {
+    view_.setInitialProperties(properties);
+    view_.setSource(source);
+    if (view_.status() != QQuickView::Ready) {
+        for (const QQmlError &error : view_.errors()) {
+            collected().append(error.toString());
+        }
+        return false;
+    }
+    view_.show();
+    return waitUntil([this] { return view_.isExposed(); });
+}
+
+QStringList SurfaceHost::warnings() const {
+    return collected();
+}
+
+QQuickItem *SurfaceHost::find(const QString &objectName) const {
+    QQuickItem *rootItem = root();
+    if (!rootItem) {
+        return nullptr;
+    }
+    if (rootItem->objectName() == objectName) {
+        return rootItem;
+    }
+    if (auto *item = rootItem->findChild<QQuickItem *>(objectName)) {
+        return item;
+    }
+    // Popups put their content under the window's overlay, outside the root item.
+    return view_.contentItem()->findChild<QQuickItem *>(objectName);
+}
+
+QImage SurfaceHost::grab() {
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return view_.grabWindow();
+}
+
+} // namespace quillmarsh::test

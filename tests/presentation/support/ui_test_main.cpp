@@ -1,0 +1,18 @@
+// Interface tests run on a QGuiApplication with the control style and the icon font ready, in
+// their own data folder like every test process.
+#include "presentation/support/interface_test_environment.h"
+#include "support/test_environment.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+    quillmarsh::test::TestEnvironment::setUpProcess();
+    quillmarsh::test::prepareInterfaceTests();
+    QGuiApplication app(argc, argv);
+    quillmarsh::test::prepareInterfaceTestApplication();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    quillmarsh::test::TestEnvironment::tearDownProcess();
+    return rc;
+}
