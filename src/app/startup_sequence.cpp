@@ -13,6 +13,7 @@
 #include "platform/os_version.h"
 #include "presentation/root_objects.h"
 #include "presentation/temp_storage/temp_storage_service.h"
+#include "presentation/theme/theme_manager.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_ipc_server.h"
 #include "services/recent_paths_service.h"
@@ -99,7 +100,11 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     services_ = std::make_unique<CompositionRoot>();
     services_->start(RunMode::window);
 
-    stepComesLater(QStringLiteral("初始化主题 ..."), QStringLiteral("ThemeManager"));
+    info(QStringLiteral("初始化主题 ..."));
+    QCoro::Task<void> themeStarting = ThemeManager::instance().init();
+    co_await themeStarting;
+    // Preference writes are not awaited; whatever still waits is written before the process ends.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { ThemeManager::instance().sync(); });
 
     info(QStringLiteral("加载最近路径 ..."));
     RecentPathsService::instance().ensureLoaded();
