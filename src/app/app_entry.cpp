@@ -1,4 +1,5 @@
 #include "app/api_client_startup.h"
+#include "app/command_line_handler.h"
 #include "app/composition_root.h"
 #include "app/headless_window.h"
 #include "core/app_info.h"
@@ -76,5 +77,5 @@ extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
     }
     std::unique_ptr<CompositionRoot> services;
     QCoro::waitFor(startWindowMode(services));
-    return runHeadlessWindow(app);
+    return runHeadlessWindow(app, services ? commandLineHandler() : CliIpcServer::CommandHandler());
 }

@@ -40,8 +40,8 @@ QCoro::Task<void> handOverToRunningProcess() {
 }
 } // namespace
 
-int runHeadlessWindow(QCoreApplication &app) {
-    CliIpcServer server;
+int runHeadlessWindow(QCoreApplication &app, CliIpcServer::CommandHandler handler) {
+    CliIpcServer server(std::move(handler));
     if (!QCoro::waitFor(startIpcServer(server))) {
         QCoro::waitFor(handOverToRunningProcess());
         return 0;

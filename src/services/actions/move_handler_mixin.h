@@ -24,6 +24,7 @@ public:
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
     ActionResult project(const StepRequest &request) const override;
+    QCoro::Task<StepPlan> plan(StepRequest request) const override;
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 
@@ -41,6 +42,17 @@ public:
     static bool _verifyFile(const QString &source, const QString &target);
 
 private:
+    // The step's plan with what handleMove needs besides: the folder it writes into (after the
+    // sub-path) and the path it tries first, both checked by the protection rules.
+    struct TransferPlan {
+        StepPlan step;
+        QString folder;
+        QString firstChoice;
+        std::optional<QString> subPath;
+        bool cleanEmpty = false;
+    };
+    static QCoro::Task<TransferPlan> planTransfer(StepRequest request);
+
     QCoro::Task<void> transfer(const StepRequest &request, const QString &source, const QString &target,
                                bool isCopy, bool crossDrive);
     QCoro::Task<void> _safeMoveCrossDrive(QString source, QString target, bool isCopy);
