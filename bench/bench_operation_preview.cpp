@@ -42,13 +42,18 @@ QCoro::Task<FullScanResult> noScan(Rule, std::optional<QString>) {
     co_return FullScanResult{};
 }
 
+// The store in the temporary data folder, open before the services over it are built.
+DatabaseService &openStore(const QTemporaryDir &root, DatabaseService &db) {
+    qputenv("LOCALAPPDATA", root.filePath(QStringLiteral("appdata")).toUtf8());
+    QDir().mkpath(root.filePath(QStringLiteral("appdata")));
+    UserContext::instance().setCurrentUid(kUser);
+    db.init();
+    return db;
+}
+
 // The program's services over a store in a temporary data folder, and the folder of files.
 struct Services {
     Services() {
-        qputenv("LOCALAPPDATA", root.filePath(QStringLiteral("appdata")).toUtf8());
-        QDir().mkpath(root.filePath(QStringLiteral("appdata")));
-        UserContext::instance().setCurrentUid(kUser);
-        db.init();
         installBuiltInStepHandlers(executor);
         fill();
         rule = saveRule();
@@ -89,7 +94,8 @@ struct Services {
     QTemporaryDir root;
     QString in = root.filePath(QStringLiteral("in"));
     QString out = root.filePath(QStringLiteral("out"));
-    DatabaseService db;
+    DatabaseService store;
+    DatabaseService &db = openStore(root, store);
     WatchdogService watchdog{db};
     ActionExecutor executor;
     RuleEngine engine{db.store(), executor, watchdog};

@@ -166,12 +166,14 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
     }
     plan.step.target = plan.firstChoice;
     // Already there: the same text, or the same file under another spelling.
-    if (path_rules::equals(plan.firstChoice, given) || platform::FileIdentity::isSameFile(given, plan.firstChoice)) {
+    const bool taken = MiscHandlerMixin::fileEntryExists(plan.firstChoice);
+    if (path_rules::equals(plan.firstChoice, given) ||
+        (taken && platform::FileIdentity::isSameFile(given, plan.firstChoice))) {
         plan.step.noChange = true;
         co_return plan;
     }
     plan.step.crossVolume = _isCrossDrive(given, plan.firstChoice);
-    if (MiscHandlerMixin::fileEntryExists(plan.firstChoice)) {
+    if (taken) {
         const MiscHandlerMixin::ConflictDecision decision =
             co_await MiscHandlerMixin::planConflict(plan.firstChoice, request.action.conflictStrategy);
         plan.step.conflict = decision.outcome;

@@ -112,7 +112,8 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
                                                   bool publishEvents, std::optional<QString> requestId,
                                                   std::optional<QString> ruleUuid) {
     const QString path = _normalizePath(filePath);
-    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path);
+    const QList<Rule> userRules = _userRules();
+    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path, userRules);
     const QString id = requestId.value_or(_newUuid());
     if (publishEvents) {
         _publishAccepted(kExecute, QStringLiteral("Rule execution request accepted"), id, workspace.id);
@@ -120,7 +121,7 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     std::exception_ptr failure;
     ToolJson answer;
     try {
-        answer = co_await _runRequest(confirmations, path, workspace, id, ruleUuid);
+        answer = co_await _runRequest(confirmations, path, workspace, id, ruleUuid, userRules);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -147,8 +148,8 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
 
 QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirmations, QString path,
                                                McpWorkspaceDefinition workspace, QString requestId,
-                                               std::optional<QString> ruleUuid) {
-    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid);
+                                               std::optional<QString> ruleUuid, QList<Rule> userRules) {
+    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
     if (!rule) {
         co_return _buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
                                       requestId, true, workspace.id);

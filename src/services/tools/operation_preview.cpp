@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quillmarsh {
 
 namespace {
@@ -53,7 +55,11 @@ QString ToolService::_buildSourceDirId(const QString &folder) {
     return QStringLiteral("workspace-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
-QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString path) {
+QList<Rule> ToolService::_userRules() {
+    return rules_.getAllRules(UserContext::instance().uid());
+}
+
+QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString path, QList<Rule> userRules) {
     if (path.isEmpty()) {
         throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
     }
@@ -69,7 +75,7 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString
                                    protection.reason.value_or(QString()),
                                pathDetails(path));
     }
-    std::optional<McpWorkspaceDefinition> workspace = _resolveSourceDir(path);
+    std::optional<McpWorkspaceDefinition> workspace = _resolveSourceDir(path, userRules);
     if (!workspace) {
         throw McpToolException(403, QStringLiteral("Err_PermissionDenied"),
                                QStringLiteral("Target path is not within the authorized workspace."),
@@ -78,8 +84,12 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString
     co_return std::move(*workspace);
 }
 
-std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QString &path) {
-    for (const Rule &rule : rules_.getEnabledRules(UserContext::instance().uid())) {
+std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QString &path,
+                                                                     const QList<Rule> &userRules) {
+    for (const Rule &rule : userRules) {
+        if (!rule.isEnabled) {
+            continue;
+        }
         for (const QString &entry : rule.sourceDirs) {
             const QString folder = _normalizePath(entry);
             if (folder.isEmpty() || (!path_rules::equals(path, folder) && !path_rules::isInside(path, folder))) {
@@ -97,13 +107,16 @@ std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QStri
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(QString path, std::optional<QString> ruleUuid) {
+QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(QString path, std::optional<QString> ruleUuid,
+                                                                   QList<Rule> userRules) {
     const QString uuid = ruleUuid.value_or(QString()).trimmed();
     if (uuid.isEmpty()) {
-        const std::optional<Rule> found = co_await _findMatchedRules(path);
+        const std::optional<Rule> found = co_await _findMatchedRules(path, userRules);
         co_return found;
     }
-    const std::optional<Rule> rule = rules_.getRuleByUuid(uuid, UserContext::instance().uid());
+    const auto given = std::find_if(userRules.cbegin(), userRules.cend(),
+                                    [&uuid](const Rule &rule) { return rule.uuid == uuid; });
+    const std::optional<Rule> rule = given == userRules.cend() ? std::nullopt : std::optional<Rule>(*given);
     if (!rule) {
         throw McpToolException(404, QStringLiteral("Err_RuleNotFound"),
                                QStringLiteral("Specified rule_uuid does not exist."),
@@ -118,10 +131,9 @@ QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(QString path, 
     co_return rule;
 }
 
-QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(QString path) {
-    const QList<Rule> rules = rules_.getEnabledRules(UserContext::instance().uid());
-    for (const Rule &rule : rules) {
-        if (rule.priority > 0) {
+QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(QString path, QList<Rule> userRules) {
+    for (const Rule &rule : userRules) {
+        if (!rule.isEnabled || rule.priority > 0) {
             continue;
         }
         const bool matches = co_await _ruleMatches(rule, path);
@@ -151,9 +163,9 @@ QCoro::Task<ToolService::_RulePreview> ToolService::_buildRulePreview(McpExecuti
     co_return preview;
 }
 
-ToolJson ToolService::_existingRules(const Rule &chosen) {
+ToolJson ToolService::_existingRules(const Rule &chosen, const QList<Rule> &userRules) {
     ToolJson list = ToolJson::array();
-    for (const Rule &rule : rules_.getAllRules(UserContext::instance().uid())) {
+    for (const Rule &rule : userRules) {
         const bool sharesFolder = std::any_of(rule.sourceDirs.cbegin(), rule.sourceDirs.cend(),
                                               [&](const QString &folder) { return chosen.sourceDirs.contains(folder); });
         if (rule.uuid != chosen.uuid && sharesFolder) {
@@ -165,9 +177,10 @@ ToolJson ToolService::_existingRules(const Rule &chosen) {
 
 QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optional<QString> ruleUuid) {
     const QString path = _normalizePath(filePath);
-    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path);
+    const QList<Rule> userRules = _userRules();
+    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path, userRules);
     const QString requestId = _newUuid();
-    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid);
+    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
 
     ToolJson answer = ToolJson::object();
     answer["request_id"] = text(requestId);
@@ -191,7 +204,7 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
     answer["preview_steps"] = tool_text::recordList(preview.steps);
     answer["warnings"] = tool_text::textList(preview.warnings);
     answer["policy"] = preview.evaluation.toJson();
-    answer["existing_rules"] = _existingRules(*rule);
+    answer["existing_rules"] = _existingRules(*rule, userRules);
     answer["timestamp"] = text(_nowIso());
     co_return answer;
 }

@@ -129,8 +129,12 @@ public:
     static QString _normalizePath(const QString &path);
     // "workspace-" and the first 16 hex digits of the SHA-256 of the lower-cased folder.
     static QString _buildSourceDirId(const QString &folder);
-    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(QString path);
-    QCoro::Task<std::optional<Rule>> _resolveRuleForPath(QString path, std::optional<QString> ruleUuid);
+    // The current user's automatic rules that are not deleted, by ascending priority: read once
+    // per request, and what the workspace, the choice of the rule and the preview look at.
+    QList<Rule> _userRules();
+    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(QString path, QList<Rule> userRules);
+    QCoro::Task<std::optional<Rule>> _resolveRuleForPath(QString path, std::optional<QString> ruleUuid,
+                                                         QList<Rule> userRules);
     QCoro::Task<bool> _ruleMatches(Rule rule, QString path);
     QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, QString path, Rule rule,
                                                 QString workspaceId);
@@ -170,9 +174,10 @@ public:
     static bool _isDestructiveAction(ActionType type, const ToolJson &params, bool willOverwrite);
 
 private:
-    std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path);
-    QCoro::Task<std::optional<Rule>> _findMatchedRules(QString path);
-    ToolJson _existingRules(const Rule &chosen);
+    static std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path,
+                                                                   const QList<Rule> &userRules);
+    QCoro::Task<std::optional<Rule>> _findMatchedRules(QString path, QList<Rule> userRules);
+    static ToolJson _existingRules(const Rule &chosen, const QList<Rule> &userRules);
 
     QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,
                                          std::optional<QString> requestId, std::optional<QString> ruleUuid);
@@ -180,7 +185,7 @@ private:
     // audit; answers the execution answer.
     QCoro::Task<ToolJson> _runRequest(McpExecutionConfirmations confirmations, QString path,
                                       McpWorkspaceDefinition workspace, QString requestId,
-                                      std::optional<QString> ruleUuid);
+                                      std::optional<QString> ruleUuid, QList<Rule> userRules);
     static ToolJson _buildActionPayload(bool executed, const QString &filePath, bool matched, const QString &message,
                                         const QString &requestId, bool success, const QString &workspaceId,
                                         const std::optional<ToolJson> &data = std::nullopt,
