@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "app/api_client_startup.h"
+#include "app/command_line_handler.h"
 #include "app/composition_root.h"
 #include "app/launch_at_login_setup.h"
 #include "app/windows_build_detection.h"
@@ -192,6 +193,7 @@ void StartupSequence::startIpcServer() {
             manager->focus();
         }
     });
+    ipcServer_->setCommandHandler(commandLineHandler());
     ipcServer_->setAccepting(true);
 }
 

@@ -85,9 +85,10 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
         const cli_ipc::Json shown =
             test::awaitTask(CliIpcClient::send(cli_ipc::Json::parse(R"({"command":"gui.show"})")));
         EXPECT_EQ(shown.dump(), R"({"ok":true,"data":{"status":"shown"}})");
+        // The command handler answers "status" itself; nobody has signed in.
         const test::HostRun status = test::runHost({QStringLiteral("status")}, offScreen());
-        EXPECT_EQ(status.out, R"({"ok":false,"error":{"code":"NO_HANDLER","message":"Service not ready"}})"
-                              "\n");
+        EXPECT_TRUE(status.out.startsWith(R"({"ok":true,"data":{"app_running":true,"app_version":")"));
+        EXPECT_TRUE(status.out.endsWith(R"(,"logged_in":false,"uid":"guest"}})" "\n"));
 
         ::kill(pid_t(window.processId()), stopSignal);
         ASSERT_TRUE(window.waitForFinished(30000));

@@ -18,4 +18,16 @@ public:
     McpPolicyDeniedError(const QString &what, const QString &flagKey);
 };
 
+// A sub-path parameter that would lead a step out of its destination folder.
+class SubPathError : public ActionError {
+public:
+    enum class Kind { absolute, driveLetter, parentNavigation };
+
+    SubPathError(Kind kind, const QString &message) : ActionError(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
 } // namespace quillmarsh

@@ -139,7 +139,8 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
             throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
         }
     }
-    StepRequest request{run.path, action, decodeActionParams(action), rule, sink, context};
+    const ActionParams params = decodeActionParams(action);
+    StepRequest request{run.path, action, params, rule, sink, context};
     const ActionResult result = co_await executeSingle(std::move(request), run);
     if (context.isDryRun()) {
         run.report << reportLine(action.type, run.path, result);
@@ -154,7 +155,7 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
         }
         run.path = *result.resultPath;
     }
-    if (action_utils::endsFileLife(action.type) && result.success && !isLast) {
+    if (action_utils::endsChain(action, params) && result.success && !isLast) {
         actionDebug(kTag, QStringLiteral("Terminal action completed, subsequent actions skipped"));
         co_return true;
     }
@@ -274,6 +275,15 @@ QCoro::Task<ActionResult> ActionExecutor::dispatchStep(StepRequest request) {
         throw ActionError(QStringLiteral("No step handler for action type: ") + enumName(type));
     }
     co_return co_await found->second->runStep(std::move(request));
+}
+
+QCoro::Task<StepPlan> ActionExecutor::planStep(StepRequest request) const {
+    const auto found = stepHandlers_.find(request.action.type);
+    if (found == stepHandlers_.end()) {
+        co_return StepPlan::stays(request.path);
+    }
+    const StepPlan plan = co_await found->second->plan(std::move(request));
+    co_return plan;
 }
 
 ActionResult ActionExecutor::dryRunProjection(const StepRequest &request) const {

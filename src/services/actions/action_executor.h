@@ -50,6 +50,10 @@ public:
     // dry run a failure record goes to log, then the step's error is rethrown.
     QCoro::Task<QString> executeChainWithContext(QString filePath, QList<ActionItem> actions, Rule rule,
                                                  LogCallback log, ExecutionContext context);
+    // What the step's group decides for it before it touches the file (StepHandlerGroup::plan);
+    // a step no group runs (intercept, rollback) writes nothing and leaves the file.
+    QCoro::Task<StepPlan> planStep(StepRequest request) const;
+
     // The projected report lines; a failing step becomes an error line, never an exception.
     QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);
 

@@ -38,10 +38,10 @@ bool hasParentPart(const QString &relative, const QRegularExpression &separators
 // destination or leave it by an absolute path.
 void checkExpandedSubPath(const QString &expanded) {
     if (path_rules::isAbsolute(expanded)) {
-        throw ActionError(kAbsoluteSubPath);
+        throw SubPathError(SubPathError::Kind::absolute, kAbsoluteSubPath);
     }
     if (hasParentPart(expanded, QRegularExpression(QStringLiteral("/")))) {
-        throw ActionError(kParentSubPath);
+        throw SubPathError(SubPathError::Kind::parentNavigation, kParentSubPath);
     }
 }
 
@@ -64,18 +64,18 @@ std::optional<QString> sanitizeSubPath(const std::optional<QString> &value) {
         return std::nullopt;
     }
     if (path_rules::isAbsolute(*text)) {
-        throw ActionError(kAbsoluteSubPath);
+        throw SubPathError(SubPathError::Kind::absolute, kAbsoluteSubPath);
     }
     static const QRegularExpression driveLetterPrefixPattern(QStringLiteral("^[a-zA-Z]:"));
     if (driveLetterPrefixPattern.match(*text).hasMatch()) {
-        throw ActionError(kDriveLetterSubPath);
+        throw SubPathError(SubPathError::Kind::driveLetter, kDriveLetterSubPath);
     }
     const QString normal = path_rules::normalize(*text);
     if (normal.isEmpty() || normal == QLatin1String(".")) {
         return std::nullopt;
     }
     if (normal == QLatin1String("..") || normal.startsWith(QStringLiteral("../"))) {
-        throw ActionError(kParentSubPath);
+        throw SubPathError(SubPathError::Kind::parentNavigation, kParentSubPath);
     }
     return normal;
 }
@@ -112,7 +112,7 @@ SubPathTarget resolveSubPathTarget(const QString &destination, const std::option
     checkExpandedSubPath(expanded);
     const QString folder = path_rules::normalize(path_rules::join(destination, expanded));
     if (!path_rules::equals(folder, destination) && !path_rules::isInside(folder, destination)) {
-        throw ActionError(kParentSubPath);
+        throw SubPathError(SubPathError::Kind::parentNavigation, kParentSubPath);
     }
     return {folder, checked};
 }
@@ -212,8 +212,8 @@ QCoro::Task<bool> isReadOnly(QString path) {
     co_return platform::FileAttributes::isReadOnly(path);
 }
 
-bool canUndoAction(const OperationLog &record) {
-    switch (record.actionType) {
+bool isUndoableType(ActionType type) {
+    switch (type) {
     case ActionType::moveFile:
     case ActionType::copyFile:
     case ActionType::renameFile:
@@ -221,10 +221,14 @@ bool canUndoAction(const OperationLog &record) {
     case ActionType::compress:
     case ActionType::forceRemoveReadOnly:
     case ActionType::modifyFileAttributes:
-        return record.success && !record.undone;
+        return true;
     default:
         return false;
     }
+}
+
+bool canUndoAction(const OperationLog &record) {
+    return isUndoableType(record.actionType) && record.success && !record.undone;
 }
 
 } // namespace quillmarsh::action_utils

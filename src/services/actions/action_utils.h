@@ -20,7 +20,7 @@ namespace quillmarsh::action_utils {
 // whatever the file's name, so it always fits.
 QString ownTemporaryPath(const QString &folder, const QString &use, const QString &suffix = {});
 
-// A relative sub-folder in normal form, or absent for none/blank/".". Raises ActionError
+// A relative sub-folder in normal form, or absent for none/blank/".". Raises SubPathError
 // "subPath 不能是绝对路径", "subPath 不能包含驱动器字母" or "subPath 不能包含上级目录".
 std::optional<QString> sanitizeSubPath(const std::optional<QString> &value);
 
@@ -32,7 +32,7 @@ QString resolvePathPlaceholders(const QString &templateText, const QString &file
 // The folder a move or copy writes into: the destination, or the destination joined with the
 // sub-path expanded for the file. The template is checked, expanded, and the expansion checked
 // again (no absolute path, no ".." part), and the folder must stay inside the destination, so
-// a file's own name can never lead the step out of it. Raises ActionError for a forbidden one.
+// a file's own name can never lead the step out of it. Raises SubPathError for a forbidden one.
 struct SubPathTarget {
     QString folder;
     // The template as checked, before expansion; absent when no sub-path applies.
@@ -80,6 +80,9 @@ QCoro::Task<bool> isDirectoryEmpty(QString folder);
 
 QCoro::Task<bool> isHidden(QString path);
 QCoro::Task<bool> isReadOnly(QString path);
+
+// The action types whose logged steps can be undone.
+bool isUndoableType(ActionType type);
 
 // Successful moves, copies, renames, unzips, compressions and attribute changes can be undone,
 // once: a record already undone is refused.

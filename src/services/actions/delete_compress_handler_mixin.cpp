@@ -88,7 +88,21 @@ ActionResult DeleteCompressHandlerMixin::project(const StepRequest &request) con
     if (request.action.type == ActionType::deleteFile) {
         return ActionResult::done(std::nullopt);
     }
-    return ActionResult::done(action_utils::firstFreeNumberedPath(action_utils::buildCompressTargetPath(request.path)));
+    return ActionResult::done(_resolveCompressConflict(action_utils::buildCompressTargetPath(request.path)));
+}
+
+QCoro::Task<StepPlan> DeleteCompressHandlerMixin::plan(StepRequest request) const {
+    if (request.action.type == ActionType::deleteFile) {
+        co_return StepPlan::removes();
+    }
+    const QString wanted = action_utils::buildCompressTargetPath(request.path);
+    StepPlan plan;
+    plan.target = _resolveCompressConflict(wanted);
+    plan.resultPath = plan.target;
+    if (*plan.target != wanted) {
+        plan.conflict = ConflictOutcome::numbered;
+    }
+    co_return plan;
 }
 
 QCoro::Task<ActionResult> DeleteCompressHandlerMixin::runStep(StepRequest request) {

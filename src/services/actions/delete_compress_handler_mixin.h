@@ -20,6 +20,7 @@ public:
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
     ActionResult project(const StepRequest &request) const override;
+    QCoro::Task<StepPlan> plan(StepRequest request) const override;
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 

@@ -34,6 +34,19 @@ ActionResult MiscHandlerMixin::project(const StepRequest &request) const {
                                                hasTemplate ? *name : path_rules::baseName(request.path)));
 }
 
+QCoro::Task<StepPlan> MiscHandlerMixin::plan(StepRequest request) const {
+    if (request.action.type == ActionType::renameFile) {
+        // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
+        const StepPlan renamed = co_await planRename(std::move(request));
+        co_return renamed;
+    }
+    StepPlan plan = StepPlan::stays(request.path);
+    if (request.action.type == ActionType::createDir) {
+        plan.target = action_utils::resolveCreateDirDestination(request.action, request.params);
+    }
+    co_return plan;
+}
+
 QCoro::Task<ActionResult> MiscHandlerMixin::runStep(StepRequest request) {
     // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
     QString resultPath;
@@ -73,24 +86,27 @@ bool MiscHandlerMixin::fileEntryExists(const QString &path) {
     return info.isSymLink() || (info.exists() && !info.isDir());
 }
 
-QCoro::Task<std::optional<QString>> MiscHandlerMixin::resolveConflict(QString targetPath,
-                                                                      ConflictResolution strategy,
-                                                                      ExecutionContext context) {
+QCoro::Task<MiscHandlerMixin::ConflictDecision> MiscHandlerMixin::planConflict(QString targetPath,
+                                                                               ConflictResolution strategy) {
     switch (strategy) {
     case ConflictResolution::skip:
-        co_return std::nullopt;
+        co_return ConflictDecision{ConflictOutcome::skip, std::nullopt};
     case ConflictResolution::overwrite:
-        co_await moveToRecycleBin(targetPath, context.mcpConfirmations().allow_recycle_fallback);
-        co_return targetPath;
+        co_return ConflictDecision{ConflictOutcome::overwrite, targetPath};
     case ConflictResolution::rename:
-        co_return action_utils::firstFreeNumberedPath(targetPath);
+        co_return ConflictDecision{ConflictOutcome::numbered, action_utils::firstFreeNumberedPath(targetPath)};
     case ConflictResolution::version:
         break;
     }
     // The folder is named before the co_await: GCC 12 destroys a temporary argument there twice.
     const QString folder = path_rules::parent(targetPath);
     const QStringList files = co_await listFolderFiles(folder);
-    co_return FileUtilities::instance().getNextVersion(targetPath, files);
+    co_return ConflictDecision{ConflictOutcome::versioned,
+                               FileUtilities::instance().getNextVersion(targetPath, files)};
+}
+
+QCoro::Task<void> MiscHandlerMixin::clearForOverwrite(QString targetPath, ExecutionContext context) {
+    co_await moveToRecycleBin(targetPath, context.mcpConfirmations().allow_recycle_fallback);
 }
 
 QCoro::Task<QStringList> MiscHandlerMixin::listFolderFiles(QString folder) {

@@ -22,18 +22,26 @@ public:
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
     ActionResult project(const StepRequest &request) const override;
+    QCoro::Task<StepPlan> plan(StepRequest request) const override;
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 
-    // The path to write to when a file already holds targetPath: none for skip (the step leaves
-    // the file where it is), the same path after sending the old file to the trash for overwrite,
-    // the first free "name(n).ext" for rename or the next "name_V<n>.ext" for version.
-    static QCoro::Task<std::optional<QString>> resolveConflict(QString targetPath, ConflictResolution strategy,
-                                                               ExecutionContext context);
+    // What a step does when a file already holds targetPath, reading the folder but changing
+    // nothing: skip (no path, the step leaves the file where it is), overwrite (the same path),
+    // the first free "name(n).ext" for rename, the next "name_V<n>.ext" for version.
+    struct ConflictDecision {
+        ConflictOutcome outcome = ConflictOutcome::none;
+        std::optional<QString> path;
+    };
+    static QCoro::Task<ConflictDecision> planConflict(QString targetPath, ConflictResolution strategy);
+    // Clears the way for an overwrite the step was granted: the file there goes to the trash.
+    static QCoro::Task<void> clearForOverwrite(QString targetPath, ExecutionContext context);
     // True when something other than a folder holds the path (a dangling link counts).
     static bool fileEntryExists(const QString &path);
 
     QCoro::Task<QString> handleRename(StepRequest request);
+    // The new name and its conflict, as handleRename will act on them.
+    static QCoro::Task<StepPlan> planRename(StepRequest request);
     QCoro::Task<QString> handleCreateDir(StepRequest request);
     QCoro::Task<QString> handleVacuum(StepRequest request);
     QCoro::Task<QString> handleForceRemoveReadOnly(StepRequest request);

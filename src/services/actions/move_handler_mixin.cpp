@@ -184,6 +184,55 @@ ActionResult MoveHandlerMixin::project(const StepRequest &request) const {
         action_utils::buildDryRunTargetPath(request.path, request.action, request.params).value_or(request.path));
 }
 
+QCoro::Task<StepPlan> MoveHandlerMixin::plan(StepRequest request) const {
+    const TransferPlan transfer = co_await planTransfer(std::move(request));
+    co_return transfer.step;
+}
+
+QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepRequest request) {
+    const QString given = request.path;
+    TransferPlan plan;
+    plan.step = StepPlan::stays(given);
+    const std::optional<QString> destination = stringOrNull(request.action.destination);
+    if (!destination) {
+        plan.step.noChange = true;
+        co_return plan;
+    }
+    const bool isCopy = request.action.type == ActionType::copyFile;
+    const MoveCopyParams params = MoveCopyParams::read(request.params, isCopy);
+    const action_utils::SubPathTarget into = action_utils::resolveSubPathTarget(*destination, params.subPath, given);
+    plan.folder = into.folder;
+    plan.subPath = into.subPath;
+    plan.cleanEmpty = params.cleanEmpty;
+    const QString wanted = path_rules::join(into.folder, path_rules::baseName(given));
+    plan.firstChoice = FileUtilities::instance().truncatePath(wanted);
+    if (plan.firstChoice != wanted) {
+        actionDebug(kTag, QStringLiteral("Path too long, truncated: ") + wanted + QStringLiteral(" -> ") +
+                              plan.firstChoice);
+    }
+    plan.step.target = plan.firstChoice;
+    // Already there: the same text, or the same file under another spelling.
+    const bool taken = MiscHandlerMixin::fileEntryExists(plan.firstChoice);
+    if (path_rules::equals(plan.firstChoice, given) ||
+        (taken && platform::FileIdentity::isSameFile(given, plan.firstChoice))) {
+        plan.step.noChange = true;
+        co_return plan;
+    }
+    plan.step.crossVolume = _isCrossDrive(given, plan.firstChoice);
+    if (taken) {
+        const MiscHandlerMixin::ConflictDecision decision =
+            co_await MiscHandlerMixin::planConflict(plan.firstChoice, request.action.conflictStrategy);
+        plan.step.conflict = decision.outcome;
+        if (!decision.path) {
+            plan.step.noChange = true;
+            co_return plan;
+        }
+        plan.step.target = decision.path;
+    }
+    plan.step.resultPath = plan.step.target;
+    co_return plan;
+}
+
 QCoro::Task<ActionResult> MoveHandlerMixin::runStep(StepRequest request) {
     const bool isCopy = request.action.type == ActionType::copyFile;
     const QString resultPath = co_await handleMove(std::move(request), isCopy);
@@ -235,47 +284,36 @@ bool MoveHandlerMixin::_verifyFile(const QString &source, const QString &target)
 
 QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCopy) {
     const QString given = request.path;
-    const std::optional<QString> destination = stringOrNull(request.action.destination);
-    if (!destination) {
+    const TransferPlan plan = co_await planTransfer(request);
+    if (!plan.step.target) {
         co_return given;
     }
-    const MoveCopyParams params = MoveCopyParams::read(request.params, isCopy);
-    const action_utils::SubPathTarget into =
-        action_utils::resolveSubPathTarget(*destination, params.subPath, given);
-    if (!co_await allowed_(into.folder)) {
+    if (!co_await allowed_(plan.folder)) {
         throw ActionError(QStringLiteral("Watchdog blocked: target path is system-protected - ") +
-                          into.folder);
+                          plan.folder);
     }
-    QString target = path_rules::join(into.folder, path_rules::baseName(given));
-    const QString shortened = FileUtilities::instance().truncatePath(target);
-    if (shortened != target) {
-        actionDebug(kTag, QStringLiteral("Path too long, truncated: ") + target + QStringLiteral(" -> ") +
-                              shortened);
-        target = shortened;
+    if (!co_await allowed_(plan.firstChoice)) {
+        throw ActionError(QStringLiteral("Watchdog blocked: target file is system-protected - ") +
+                          plan.firstChoice);
     }
-    if (!co_await allowed_(target)) {
-        throw ActionError(QStringLiteral("Watchdog blocked: target file is system-protected - ") + target);
-    }
-    // Already there: the same text, or the same file under another spelling.
-    if (path_rules::equals(target, given) || platform::FileIdentity::isSameFile(given, target)) {
+    if (plan.step.noChange && plan.step.conflict == ConflictOutcome::none) {
         co_return given;
     }
-    const bool crossDrive = _isCrossDrive(given, target);
+    const bool crossDrive = plan.step.crossVolume;
     if (crossDrive && !isCopy) {
         request.context.mcpConfirmations().require(Flag::allowCrossVolume,
                                                    QStringLiteral("cross-volume move"));
     }
-    if (MiscHandlerMixin::fileEntryExists(target)) {
-        if (request.action.conflictStrategy == ConflictResolution::overwrite) {
-            request.context.mcpConfirmations().require(Flag::allowOverwrite, QStringLiteral("overwrite"));
-        }
-        const std::optional<QString> resolved = co_await MiscHandlerMixin::resolveConflict(
-            target, request.action.conflictStrategy, request.context);
-        if (!resolved) {
-            co_return given;
-        }
-        target = *resolved;
+    if (plan.step.conflict == ConflictOutcome::overwrite) {
+        request.context.mcpConfirmations().require(Flag::allowOverwrite, QStringLiteral("overwrite"));
+        co_await MiscHandlerMixin::clearForOverwrite(plan.firstChoice, request.context);
     }
+    if (plan.step.noChange) {
+        co_return given;
+    }
+    const QString target = *plan.step.target;
+    const action_utils::SubPathTarget into{plan.folder, plan.subPath};
+    const bool cleanEmpty = plan.cleanEmpty;
     // A same-volume move creates the folder only when its rename finds it missing.
     if (crossDrive || isCopy) {
         createFolder(into.folder);
@@ -287,7 +325,7 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     const ActionType type = isCopy ? ActionType::copyFile : ActionType::moveFile;
     OperationLog record = request.record(type);
     record.targetPath = target;
-    if (const QString message = successMessage(into.subPath, params.cleanEmpty); !message.isEmpty()) {
+    if (const QString message = successMessage(into.subPath, cleanEmpty); !message.isEmpty()) {
         record.message = message;
     }
     std::optional<int64_t> intentId;
@@ -300,7 +338,7 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
             record.undoMeta = copyUndoMeta(target);
         }
         request.log(record);
-        if (params.cleanEmpty) {
+        if (cleanEmpty) {
             co_await _cleanupEmptySourceDirectory(given, request);
         }
     } catch (...) {

@@ -31,6 +31,7 @@ public:
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
     ActionResult project(const StepRequest &request) const override;
+    QCoro::Task<StepPlan> plan(StepRequest request) const override;
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 
@@ -53,6 +54,17 @@ public:
     static bool _verifyFile(const QString &source, const QString &target);
 
 private:
+    // The step's plan with what handleMove needs besides: the folder it writes into (after the
+    // sub-path) and the path it tries first, both checked by the protection rules.
+    struct TransferPlan {
+        StepPlan step;
+        QString folder;
+        QString firstChoice;
+        std::optional<QString> subPath;
+        bool cleanEmpty = false;
+    };
+    static QCoro::Task<TransferPlan> planTransfer(StepRequest request);
+
     // Carries the pending record's file from its source to its target; an intent it opens is
     // noted in intentId, for the record that closes it.
     QCoro::Task<void> transfer(const StepRequest &request, const OperationLog &pending, bool isCopy,

@@ -100,7 +100,7 @@ QCoro::Task<int> MiscHandlerMixin::_calculateNextCounter(QString path, QString n
     co_return int(std::min<qlonglong>(highest, std::numeric_limits<int>::max() - 1) + 1);
 }
 
-QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
+QCoro::Task<StepPlan> MiscHandlerMixin::planRename(StepRequest request) {
     const QString current = request.path;
     const RenameParams params = RenameParams::read(request.params);
     const QDateTime modified = QFileInfo(current).lastModified().toLocalTime();
@@ -132,23 +132,39 @@ QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
         throw ActionError(QStringLiteral("Rename produced an invalid file name: ") + newFileName);
     }
 
-    QString target =
+    StepPlan plan = StepPlan::stays(current);
+    const QString target =
         FileUtilities::instance().truncatePath(path_rules::join(path_rules::parent(current), newFileName));
     // Only the very same name is "no change": a change of letter case is a real rename here.
     if (path_rules::equals(QFileInfo(target).absoluteFilePath(), QFileInfo(current).absoluteFilePath())) {
+        plan.noChange = true;
+        co_return plan;
+    }
+    plan.target = target;
+    if (fileEntryExists(target) && !platform::FileIdentity::isSameFile(current, target)) {
+        const ConflictDecision decision = co_await planConflict(target, request.action.conflictStrategy);
+        plan.conflict = decision.outcome;
+        if (!decision.path) {
+            plan.noChange = true;
+            co_return plan;
+        }
+        plan.target = decision.path;
+    }
+    plan.resultPath = plan.target;
+    co_return plan;
+}
+
+QCoro::Task<QString> MiscHandlerMixin::handleRename(StepRequest request) {
+    const QString current = request.path;
+    const StepPlan plan = co_await planRename(request);
+    if (plan.noChange) {
         co_return current;
     }
-    if (fileEntryExists(target) && !platform::FileIdentity::isSameFile(current, target)) {
-        if (request.action.conflictStrategy == ConflictResolution::overwrite) {
-            request.context.mcpConfirmations().require(McpExecutionConfirmations::Flag::allowOverwrite,
-                                                       QStringLiteral("rename overwrite"));
-        }
-        const std::optional<QString> resolved =
-            co_await resolveConflict(target, request.action.conflictStrategy, request.context);
-        if (!resolved) {
-            co_return current;
-        }
-        target = *resolved;
+    const QString target = *plan.target;
+    if (plan.conflict == ConflictOutcome::overwrite) {
+        request.context.mcpConfirmations().require(McpExecutionConfirmations::Flag::allowOverwrite,
+                                                   QStringLiteral("rename overwrite"));
+        co_await clearForOverwrite(target, request.context);
     }
 
     auto protection = requireUnprotected(allowed_, target);

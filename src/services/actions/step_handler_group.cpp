@@ -10,6 +10,10 @@ ActionResult StepHandlerGroup::project(const StepRequest &request) const {
     return ActionResult::done(request.path);
 }
 
+QCoro::Task<StepPlan> StepHandlerGroup::plan(StepRequest request) const {
+    co_return StepPlan::stays(request.path);
+}
+
 void StepRequest::logFailed(OperationLog record, const QString &errorText,
                             const std::optional<QString> &message) const {
     record.success = false;

@@ -9,7 +9,8 @@
 //
 // The executor then calls runStep() for every step of those types that survives its own
 // checks (the path exists, the file is not locked, the loop fuse did not trip, not a dry run),
-// and undo() for a logged record of an undoable type (canUndoAction). A group keeps the
+// plan() for what a step would decide (the chain planner, chain_planner.h, asks it for
+// previews), and undo() for a logged record of an undoable type (canUndoAction). A group keeps the
 // executor reference it was built with, e.g. for recordFingerprint().
 //
 // runStep(): return ActionResult::done(path after the step) or ActionResult::done(std::nullopt)
@@ -34,6 +35,7 @@
 #include "services/actions/action_params.h"
 #include "services/actions/action_result.h"
 #include "services/actions/execution_context.h"
+#include "services/actions/step_plan.h"
 
 #include <QList>
 #include <QString>
@@ -72,9 +74,13 @@ public:
     // The action types whose steps this group runs.
     virtual QList<ActionType> stepTypes() const = 0;
     virtual QCoro::Task<ActionResult> runStep(StepRequest request) = 0;
-    // What the step would do, doing nothing (dry run, preview): where the file would be after it.
+    // The dry run's projection, doing nothing: where the file would be after the step.
     // Raises where the step would refuse its parameters. By default the file stays where it is.
     virtual ActionResult project(const StepRequest &request) const;
+    // The decisions the step takes before it touches the file, reading the disk but changing
+    // nothing; runStep acts on the same plan, and previews show it. Raises where the step would
+    // refuse its parameters. By default the step writes nothing and the file stays.
+    virtual QCoro::Task<StepPlan> plan(StepRequest request) const;
 
     // The action types whose logged records this group undoes.
     virtual QList<ActionType> undoTypes() const = 0;

@@ -263,14 +263,28 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undo(OperationLog record) {
     co_return co_await std::move(undoing);
 }
 
+QString UnzipHandlerMixin::extractionFolder(const StepRequest &request) {
+    const UnzipParams params = UnzipParams::read(request.params);
+    const std::optional<QString> destination = stringOrNull(request.action.destination);
+    const QString base = params.customTarget && destination ? *destination : path_rules::parent(request.path);
+    return path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
+}
+
+QCoro::Task<StepPlan> UnzipHandlerMixin::plan(StepRequest request) const {
+    StepPlan plan = StepPlan::stays(request.path);
+    plan.target = extractionFolder(request);
+    if (UnzipParams::read(request.params).deleteArchive) {
+        plan.resultPath.reset();
+    }
+    co_return plan;
+}
+
 QCoro::Task<QString> UnzipHandlerMixin::handleUnzip(StepRequest request) {
     const UnzipParams params = UnzipParams::read(request.params);
     Extraction extraction;
     extraction.archive = request.path;
     const QString extension = path_rules::extension(request.path).mid(1).toLower();
-    const std::optional<QString> destination = stringOrNull(request.action.destination);
-    const QString base = params.customTarget && destination ? *destination : path_rules::parent(request.path);
-    extraction.folder = path_rules::join(base, path_rules::baseNameWithoutExtension(request.path));
+    extraction.folder = extractionFolder(request);
     auto protection = requireUnprotected(allowed_, extraction.folder);
     co_await std::move(protection);
 

@@ -36,6 +36,8 @@ public:
 
     QList<ActionType> stepTypes() const override { return {ActionType::unzip}; }
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
+    // Writes the extraction folder; the chain goes on with the archive unless the step deletes it.
+    QCoro::Task<StepPlan> plan(StepRequest request) const override;
     QList<ActionType> undoTypes() const override { return {ActionType::unzip}; }
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 
@@ -50,6 +52,10 @@ public:
 
 private:
     struct Extraction;
+
+    // The folder the archive unpacks into: named after the archive, in its own folder or in the
+    // action's destination when the target mode is custom.
+    static QString extractionFolder(const StepRequest &request);
 
     // Creates the staging folder and stores the extraction's intent.
     void prepare(const StepRequest &request, Extraction &extraction);

@@ -182,12 +182,7 @@ QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rul
 
 QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePath, const Rule &rule,
                                                            const ExecutionContext &context,
-                                                           std::optional<QString> uid, bool realTime) {
-    // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
-    // argument of a coroutine twice.
-    const LogCallback log = [this, uid, realTime](const OperationLog &record) {
-        storeLogInBackground(record, uid, realTime);
-    };
+                                                           const LogCallback &log) {
     std::optional<QString> failure;
     try {
         co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
@@ -199,7 +194,10 @@ QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePa
 
 QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid) {
     const ExecutionContext context = ExecutionContext::uiExecution(uid);
-    const std::optional<QString> failure = co_await runActions(filePath, rule, context, uid, true);
+    // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
+    // argument of a coroutine twice.
+    const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid); };
+    const std::optional<QString> failure = co_await runActions(filePath, rule, context, log);
     if (!failure) {
         engineFingerprints_.insert(filePath, clock_());
         co_return;
@@ -234,47 +232,67 @@ QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, 
 
 QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, ExecutionContext context,
                                                 std::optional<QString> uid) {
-    const std::optional<QString> failure = co_await runActions(filePath, rule, context, uid, false);
+    // The chain hands its records over without waiting; their ids are gathered once it is done.
+    auto storing = std::make_shared<std::vector<QCoro::Task<int64_t>>>();
+    const LogCallback log = [this, uid, storing](const OperationLog &record) {
+        storing->push_back(storeRecord(record, uid));
+    };
+    const std::optional<QString> failure = co_await runActions(filePath, rule, context, log);
+    std::vector<int64_t> ids;
+    for (QCoro::Task<int64_t> &stored : *storing) {
+        try {
+            ids.push_back(co_await std::move(stored));
+        } catch (const std::exception &error) {
+            debugLine([&] { return QStringLiteral("写入日志失败: ") + errorText(error); });
+        }
+    }
     if (!failure) {
-        co_return answer(true, rule, std::nullopt, true);
+        ProcessResult result = answer(true, rule, std::nullopt, true);
+        result.operationLogIds = std::move(ids);
+        co_return result;
     }
     const QString message = QStringLiteral("执行失败: ") + *failure;
     const OperationLog record = OperationLog::failedStep(rule, ActionType::intercept, filePath, message, uid);
     try {
-        co_await logs_(record);
+        ids.push_back(co_await logs_(record));
     } catch (const std::exception &error) {
         debugLine([&] { return QStringLiteral("写入失败日志异常: %1").arg(errorText(error)); });
     }
-    co_return answer(false, std::nullopt, message, true);
+    ProcessResult result = answer(false, std::nullopt, message, true);
+    result.operationLogIds = std::move(ids);
+    co_return result;
 }
 
-void RuleEngine::storeLogInBackground(OperationLog record, std::optional<QString> uid, bool realTime) {
+void RuleEngine::storeLogInBackground(OperationLog record, std::optional<QString> uid) {
     if (!record.uid || record.uid->isEmpty()) {
         record.uid = uid;
     }
     // The chain goes on at once; the record is stored as the store allows.
-    startDetached(kTag, storeLog(std::move(record), realTime));
+    startDetached(kTag, storeLog(std::move(record)));
 }
 
-QCoro::Task<void> RuleEngine::storeLog(OperationLog record, bool realTime) {
+QCoro::Task<int64_t> RuleEngine::storeRecord(OperationLog record, std::optional<QString> uid) {
+    if (!record.uid || record.uid->isEmpty()) {
+        record.uid = std::move(uid);
+    }
+    const int64_t id = co_await logs_(record);
+    co_return id;
+}
+
+QCoro::Task<void> RuleEngine::storeLog(OperationLog record) {
     std::optional<QString> failure;
     try {
         const int64_t id = co_await logs_(record);
-        if (realTime) {
-            debugLine([&] {
-                return QStringLiteral("✅ 日志记录成功: ID=%1, UID=%2, Action=%3")
-                    .arg(id)
-                    .arg(record.uid.value_or(QString()), enumText(record.actionType));
-            });
-        }
+        debugLine([&] {
+            return QStringLiteral("✅ 日志记录成功: ID=%1, UID=%2, Action=%3")
+                .arg(id)
+                .arg(record.uid.value_or(QString()), enumText(record.actionType));
+        });
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (failure) {
-        debugLine([&] {
-            return (realTime ? QStringLiteral("❌ 写入日志失败: ") : QStringLiteral("写入日志失败: ")) +
-                   *failure;
-        });
+        debugLine([&] { return QStringLiteral("❌ 写入日志失败: ") + *failure; });
     }
 }
 

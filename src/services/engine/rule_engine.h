@@ -5,6 +5,7 @@
 #include "data/models/rule.h"
 #include "platform/date_time.h"
 #include "services/actions/execution_context.h"
+#include "services/actions/step_handler_group.h"
 #include "services/conditions/condition_evaluator.h"
 
 #include <QHash>
@@ -13,9 +14,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quillmarsh {
 
@@ -33,6 +36,9 @@ struct ProcessResult {
     std::optional<QString> resultMessage;
     // False only when the rule's conditions did not match the file.
     bool conditionsMatched = false;
+    // The ids of the run-log records a real executeRule run stored, in the order the run wrote
+    // them; all are stored before the run answers.
+    std::vector<int64_t> operationLogIds = {};
 };
 
 // The counts of one full scan of a rule's source folders.
@@ -114,6 +120,10 @@ public:
     void startCleanupTimer();
     bool isCleanupTimerRunning() const { return cleanupTimer_.isActive(); }
 
+    // The rule's conditions on the file as every run judges them: its condition tree when it has
+    // one, else its flat condition list, under its match mode.
+    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const FileHandle &file);
+
     size_t engineFuseLogCount() const { return engineFuseLogs_.size(); }
     size_t engineFingerprintCount() const { return engineFingerprints_.size(); }
     size_t undoCooldownCount() const { return undoCooldowns_.size(); }
@@ -125,18 +135,18 @@ private:
                                                       std::optional<QString> uid);
     // The file's handle is shared by all rules of one event: its status is read once.
     QCoro::Task<bool> ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
-    QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid);
-    // Runs the rule's actions with their records stored in the background; answers the error
-    // text of a chain that raised.
+    // Runs the rule's actions, handing their records to log; answers the error text of a chain
+    // that raised.
     QCoro::Task<std::optional<QString>> runActions(const QString &filePath, const Rule &rule,
-                                                   const ExecutionContext &context,
-                                                   std::optional<QString> uid, bool realTime);
+                                                   const ExecutionContext &context, const LogCallback &log);
     QCoro::Task<ProcessResult> runChain(QString filePath, Rule rule, ExecutionContext context,
                                         std::optional<QString> uid);
     // Fills in a missing owner and stores the record without holding up the chain.
-    void storeLogInBackground(OperationLog record, std::optional<QString> uid, bool realTime);
-    QCoro::Task<void> storeLog(OperationLog record, bool realTime);
+    void storeLogInBackground(OperationLog record, std::optional<QString> uid);
+    // Fills in a missing owner and starts storing the record; the task answers its id.
+    QCoro::Task<int64_t> storeRecord(OperationLog record, std::optional<QString> uid);
+    QCoro::Task<void> storeLog(OperationLog record);
 
     RuleSource rules_;
     LogStore logs_;

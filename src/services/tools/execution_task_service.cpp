@@ -72,6 +72,10 @@ ExecutionTaskService &ExecutionTaskService::instance() {
     return service;
 }
 
+void ExecutionTaskService::recordTaskAudit(TaskAudit &audit) {
+    audits_.saveTaskAudit(audit);
+}
+
 std::optional<TaskAudit> ExecutionTaskService::getTaskAudit(const QString &taskId) {
     return audits_.getTaskAudit(taskId, UserContext::instance().uid());
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // Small text helpers the tool operations share when they write their answers.
 namespace quillmarsh::tool_text {
@@ -34,6 +35,22 @@ inline ToolJson textList(const QStringList &values) {
 
 inline ToolJson textOrNull(const std::optional<QString> &value) {
     return value ? ToolJson(text(*value)) : ToolJson(nullptr);
+}
+
+// The JSON form of each record, in order.
+template <typename Record>
+ToolJson recordList(const std::vector<Record> &records) {
+    ToolJson list = ToolJson::array();
+    for (const Record &record : records) {
+        list.push_back(record.toJson());
+    }
+    return list;
+}
+
+// Whether the parameter holds exactly this text.
+inline bool paramIs(const ToolJson &params, const char *key, const char *value) {
+    const auto found = params.find(key);
+    return found != params.end() && found->is_string() && found->get<std::string>() == value;
 }
 
 } // namespace quillmarsh::tool_text

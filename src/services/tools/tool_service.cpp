@@ -1,7 +1,9 @@
 #include "services/tools/tool_service.h"
 
 #include "data/services/database_service.h"
+#include "services/actions/action_executor.h"
 #include "services/automation/monitor_service.h"
+#include "services/engine/rule_engine.h"
 #include "services/recent_paths_service.h"
 #include "services/automation/scheduler_service.h"
 #include "services/tool_models/mcp_tool_exception.h"
@@ -22,7 +24,8 @@ ToolService &ToolService::_instance() {
     static ToolService service(
         ToolServiceParts{DatabaseService::instance(), WatchdogService::instance(), MonitorService::instance(),
                          SchedulerService::instance(), RecentPathsService::instance(), EventHub::instance(),
-                         SafetyPolicyEngine::instance(), ExecutionTaskService::instance()});
+                         SafetyPolicyEngine::instance(), ExecutionTaskService::instance(), ActionExecutor::instance(),
+                         RuleEngine::instance()});
     return service;
 }
 

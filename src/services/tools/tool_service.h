@@ -17,16 +17,19 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <vector>
 
 namespace quillmarsh {
 
+class ActionExecutor;
 class DatabaseService;
 class EventHub;
 class ExecutionTaskService;
 class MonitorService;
 class RecentPathsService;
+class RuleEngine;
 class SafetyPolicyEngine;
 class SchedulerService;
 class WatchdogService;
@@ -41,6 +44,8 @@ struct ToolServiceParts {
     EventHub &events;
     SafetyPolicyEngine &policy;
     ExecutionTaskService &tasks;
+    ActionExecutor &executor;
+    RuleEngine &engine;
 };
 
 // The agent tool layer of the window process: rule, library, protection rule, log and rollback
@@ -106,6 +111,37 @@ public:
     QCoro::Task<ToolJson> getTaskAudit(QString taskId);
     QCoro::Task<ToolJson> rollbackTask(QString taskId, ToolGrants grants);
 
+    // Preview and execution of the rule that handles a file.
+    QCoro::Task<ToolJson> previewOperation(QString filePath, std::optional<QString> ruleUuid);
+    // One file, under the confirmations the request granted.
+    QCoro::Task<ToolJson> execute(QString filePath, std::optional<QString> ruleUuid,
+                                  McpExecutionConfirmations confirmations);
+    // Items one after another; each grants only its own "confirmations".
+    QCoro::Task<ToolJson> executeBatch(ToolJson items);
+
+    // What preview and execution share.
+    struct _RulePreview {
+        std::vector<McpActionPreviewStep> steps;
+        QStringList warnings;
+        McpPolicyEvaluation evaluation;
+    };
+    // Trimmed, then in normal form.
+    static QString _normalizePath(const QString &path);
+    // "workspace-" and the first 16 hex digits of the SHA-256 of the lower-cased folder.
+    static QString _buildSourceDirId(const QString &folder);
+    // The current user's automatic rules that are not deleted, by ascending priority: read once
+    // per request, and what the workspace, the choice of the rule and the preview look at.
+    QList<Rule> _userRules();
+    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(QString path, QList<Rule> userRules);
+    QCoro::Task<std::optional<Rule>> _resolveRuleForPath(QString path, std::optional<QString> ruleUuid,
+                                                         QList<Rule> userRules);
+    QCoro::Task<bool> _ruleMatches(Rule rule, QString path);
+    QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, QString path, Rule rule,
+                                                QString workspaceId);
+    QCoro::Task<std::vector<McpActionPreviewStep>> _buildActionPreviewSteps(QString path, Rule rule);
+    // A step's fields that need no file: index, type, label, summary, delete mode, parameters.
+    static McpActionPreviewStep _describeStep(int64_t index, const ActionItem &action);
+
     // Frame.
     static QString _nowIso();
     static QString _newUuid();
@@ -138,6 +174,31 @@ public:
     static bool _isDestructiveAction(ActionType type, const ToolJson &params, bool willOverwrite);
 
 private:
+    static std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path,
+                                                                   const QList<Rule> &userRules);
+    QCoro::Task<std::optional<Rule>> _findMatchedRules(QString path, QList<Rule> userRules);
+    static ToolJson _existingRules(const Rule &chosen, const QList<Rule> &userRules);
+
+    QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,
+                                         std::optional<QString> requestId, std::optional<QString> ruleUuid);
+    // Chooses the rule, judges its steps, runs it through the engine and stores the run's task
+    // audit; answers the execution answer.
+    QCoro::Task<ToolJson> _runRequest(McpExecutionConfirmations confirmations, QString path,
+                                      McpWorkspaceDefinition workspace, QString requestId,
+                                      std::optional<QString> ruleUuid, QList<Rule> userRules);
+    static ToolJson _buildActionPayload(bool executed, const QString &filePath, bool matched, const QString &message,
+                                        const QString &requestId, bool success, const QString &workspaceId,
+                                        const std::optional<ToolJson> &data = std::nullopt,
+                                        const std::optional<QString> &errorMessage = std::nullopt,
+                                        const ToolJson &extra = ToolJson::object());
+    static ToolJson _serializeError(std::exception_ptr error);
+    void _publishAccepted(const QString &action, const QString &message, const QString &requestId,
+                          const std::optional<QString> &workspaceId);
+    void _publishCompleted(const QString &action, const QString &message, const QString &requestId,
+                           const ToolJson &result, const std::optional<QString> &workspaceId);
+    void _publishFailed(const QString &action, const ToolJson &error, const QString &message,
+                        const QString &requestId, const std::optional<QString> &workspaceId);
+
     void _publish(const QString &toolId, const QString &eventName, const QString &message,
                   const QString &requestId);
     // Refuses, before anything is read or stored, a delete the request did not confirm.

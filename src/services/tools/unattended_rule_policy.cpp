@@ -10,31 +10,18 @@ namespace quillmarsh {
 
 namespace {
 
+using tool_text::paramIs;
+
 bool runsUnattended(const Rule &rule) {
     return rule.isEnabled && (isEventTriggerMode(rule.triggerMode) || isScheduledRule(rule));
-}
-
-bool paramIs(const ToolJson &params, const char *key, const char *value) {
-    const auto found = params.find(key);
-    return found != params.end() && found->is_string() && found->get<std::string>() == value;
 }
 
 // What an action would do to any file, judged without one: no target, so neither a
 // cross-volume move nor a reverse relocation can be told here.
 McpActionPreviewStep stepWithoutFile(int64_t index, const ActionItem &action) {
-    const ToolJson params = ToolService::_decodeActionParams(action);
-    McpActionPreviewStep step;
-    step.index = index;
-    step.actionType = enumName(action.type);
-    step.label = ToolService::_actionLabel(action.type);
-    step.summary = ToolService::_actionSummary(action, params);
+    McpActionPreviewStep step = ToolService::_describeStep(index, action);
     step.willOverwrite = action.conflictStrategy == ConflictResolution::overwrite;
-    step.isDestructive = ToolService::_isDestructiveAction(action.type, params, step.willOverwrite);
-    if (action.type == ActionType::deleteFile) {
-        step.deleteMode =
-            paramIs(params, "mode", "permanent") ? QStringLiteral("permanent") : QStringLiteral("recycle");
-    }
-    step.params = params;
+    step.isDestructive = ToolService::_isDestructiveAction(action.type, step.params, step.willOverwrite);
     return step;
 }
 

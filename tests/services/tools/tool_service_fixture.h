@@ -79,7 +79,8 @@ protected:
     EventHub events;
     SafetyPolicyEngine policy;
     ExecutionTaskService tasks{db.store(), processServices().actionExecutor()};
-    ToolService tools{ToolServiceParts{db, watchdog, monitor, scheduler, recentPaths, events, policy, tasks}};
+    ToolService tools{ToolServiceParts{db, watchdog, monitor, scheduler, recentPaths, events, policy, tasks,
+                                       processServices().actionExecutor(), processServices().ruleEngine()}};
     std::vector<McpEvent> published;
 };
 

@@ -1,0 +1,163 @@
+// The rule commands of the command handler that do more than pass keys on: create (with its
+// warnings and the "incomplete" mark), update, and execute-all over a rule's folders.
+#include "services/cli/handler/cli_command_handler.h"
+#include "services/cli/handler/cli_request_keys.h"
+#include "services/tools/tool_requests.h"
+#include "services/tools/tool_service.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quillmarsh {
+
+namespace {
+
+using Json = CliCommandHandler::Json;
+using namespace cli_keys;
+
+const char *const kIncompleteReason =
+    "Rule is missing required fields (conditions, actions, destination path, or rename template)";
+
+bool emptyText(const Json &action, const char *key) {
+    const Json &value = valueOf(action, key);
+    return value.is_null() || (value.is_string() && value.get<std::string>().empty());
+}
+
+bool typeIs(const Json &action, const char *type) {
+    const Json &value = valueOf(action, "type");
+    return value.is_string() && value.get<std::string>() == type;
+}
+
+// A move or copy without its destination, or a rename without its template.
+bool lacksRequiredField(const Json &action) {
+    if (!action.is_object()) {
+        return false;
+    }
+    if (typeIs(action, "moveFile") || typeIs(action, "copyFile")) {
+        return emptyText(action, "destination");
+    }
+    return typeIs(action, "renameFile") && emptyText(action, "rename_template");
+}
+
+std::optional<Json> schedule(const Json &request) {
+    if (!holds(request, "schedule")) {
+        return std::nullopt;
+    }
+    return Json{{"cron", valueOf(request, "schedule")}};
+}
+
+// Every file below the folder by path: links are neither followed nor collected.
+QStringList filesBelow(const QString &folder) {
+    QStringList files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        files << walk.next();
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Json sourceDirsOf(const Json &envelope) {
+    const Json &data = valueOf(envelope, "data");
+    return data.is_object() ? valueOf(data, "source_dirs") : Json();
+}
+
+} // namespace
+
+QCoro::Task<Json> CliCommandHandler::createRule(Json request) {
+    if (std::optional<Json> refusal = _validateCreateRequest(request)) {
+        co_return *refusal;
+    }
+    const QStringList warnings = _collectCreateWarnings(request);
+    const std::optional<Json> conditions = _resolveConditions(request);
+    const std::optional<Json> actions = _resolveActions(request);
+    if (!conditions || !actions) {
+        throw std::invalid_argument("The rule needs conditions and actions");
+    }
+    const bool incomplete = conditions->empty() || actions->empty() ||
+                            std::any_of(actions->begin(), actions->end(), lacksRequiredField);
+    RuleCreateInput input;
+    input.name = text(request, "name");
+    input.sourceDirs = {text(request, "source")};
+    input.includeSubfolders = _parseIncludeSubfolders(request);
+    const Json &enabled = valueOf(request, "enabled");
+    input.enabled = !(enabled.is_boolean() && !enabled.get<bool>());
+    input.description = optionalText(request, "description");
+    input.conditions = *conditions;
+    input.actions = *actions;
+    input.triggerMode = optionalText(request, "trigger");
+    input.scheduleConfig = schedule(request);
+    const ToolGrants grants = ToolGrants::fromRequest(request);
+    Json answer = co_await tools_.createRule(std::move(input), grants);
+    if (!warnings.isEmpty()) {
+        Json list = Json::array();
+        for (const QString &warning : warnings) {
+            list.push_back(warning.toStdString());
+        }
+        answer["warnings"] = std::move(list);
+    }
+    if (incomplete) {
+        answer["incomplete"] = true;
+        answer["incomplete_reason"] = kIncompleteReason;
+    }
+    co_return answer;
+}
+
+QCoro::Task<Json> CliCommandHandler::updateRule(Json request) {
+    if (std::optional<Json> refusal = _validateUpdateRequest(request)) {
+        co_return *refusal;
+    }
+    RuleUpdateInput input;
+    input.uuid = text(request, "uuid");
+    input.conditions = _resolveConditions(request);
+    input.actions = _resolveActions(request);
+    input.name = optionalText(request, "name");
+    if (const std::optional<QString> source = optionalText(request, "source")) {
+        input.sourceDirs = QStringList{*source};
+    }
+    if (request.contains("no-subfolders")) {
+        input.includeSubfolders = false;
+    } else if (request.contains("include-subfolders")) {
+        input.includeSubfolders = true;
+    }
+    input.triggerMode = optionalText(request, "trigger");
+    input.scheduleConfig = schedule(request);
+    input.description = optionalText(request, "description");
+    const ToolGrants grants = ToolGrants::fromRequest(request);
+    const Json answer = co_await tools_.updateRule(std::move(input), grants);
+    co_return answer;
+}
+
+QCoro::Task<Json> CliCommandHandler::executeAll(Json request) {
+    const QString uuid = optionalText(request, "uuid").value_or(QString());
+    if (uuid.isEmpty()) {
+        co_return cli_ipc::errorResponse("INVALID_PARAMETER", std::string("Missing --uuid parameter"));
+    }
+    const Json rule = co_await tools_.getRule(uuid);
+    const Json folders = sourceDirsOf(rule);
+    if (!folders.is_array() || folders.empty()) {
+        co_return cli_ipc::errorResponse("INVALID_PARAMETER", std::string("Rule has no source directories"));
+    }
+    Json items = Json::array();
+    for (const Json &folder : folders) {
+        const QString path = folder.is_string() ? QString::fromStdString(folder.get<std::string>()) : QString();
+        if (path.isEmpty() || !QFileInfo(path).isDir()) {
+            continue;
+        }
+        for (const QString &file : filesBelow(path)) {
+            items.push_back(Json{{"file_path", file.toStdString()}, {"rule_uuid", uuid.toStdString()}});
+        }
+    }
+    if (items.empty()) {
+        co_return cli_ipc::errorResponse("NO_FILES", std::string("No files found in source directories"));
+    }
+    const Json answer = co_await tools_.executeBatch(std::move(items));
+    co_return answer;
+}
+
+} // namespace quillmarsh

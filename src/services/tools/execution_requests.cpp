@@ -1,0 +1,253 @@
+// Execution requests: the rule that handles a file runs for real, after its planned steps were
+// judged under the confirmations the request granted; each run that reaches the engine is
+// stored as a task audit, so that it can be rolled back.
+#include "core/error_text.h"
+#include "core/user_context.h"
+#include "services/actions/execution_context.h"
+#include "services/engine/rule_engine.h"
+#include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/event_hub.h"
+#include "services/tools/execution_task_audit.h"
+#include "services/tools/execution_task_service.h"
+#include "services/tools/safety_policy_engine.h"
+#include "services/tools/tool_json_text.h"
+#include "services/tools/tool_service.h"
+
+namespace quillmarsh {
+
+namespace {
+
+using tool_text::text;
+
+const QString kExecute = QStringLiteral("actions.execute");
+const QString kExecuteBatch = QStringLiteral("actions.execute_batch");
+
+std::optional<QString> optionalText(const ToolJson &item, const char *key) {
+    const auto found = item.find(key);
+    if (found == item.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+bool isTrue(const ToolJson &answer, const char *key) {
+    const auto found = answer.find(key);
+    return found != answer.end() && found->is_boolean() && found->get<bool>();
+}
+
+QString batchStatus(const ToolJson &answer) {
+    if (!isTrue(answer, "success")) {
+        return QStringLiteral("error");
+    }
+    return isTrue(answer, "executed") ? QStringLiteral("success") : QStringLiteral("skipped");
+}
+
+} // namespace
+
+ToolJson ToolService::_buildActionPayload(bool executed, const QString &filePath, bool matched,
+                                          const QString &message, const QString &requestId, bool success,
+                                          const QString &workspaceId, const std::optional<ToolJson> &data,
+                                          const std::optional<QString> &errorMessage, const ToolJson &extra) {
+    ToolJson answer = ToolJson::object();
+    answer["request_id"] = text(requestId);
+    answer["tool_id"] = text(kExecute);
+    answer["workspace_id"] = text(workspaceId);
+    answer["file_path"] = text(filePath);
+    answer["success"] = success;
+    answer["matched"] = matched;
+    answer["executed"] = executed;
+    answer["message"] = text(message);
+    if (errorMessage) {
+        answer["error_message"] = text(*errorMessage);
+    }
+    answer["target"] = ToolJson{{"file_path", text(filePath)}};
+    answer["summary"] = ToolJson{{"success", success}, {"matched", matched}, {"executed", executed}};
+    if (data) {
+        answer["data"] = *data;
+    }
+    for (const auto &[key, value] : extra.items()) {
+        answer[key] = value;
+    }
+    answer["timestamp"] = text(_nowIso());
+    return answer;
+}
+
+ToolJson ToolService::_serializeError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const McpToolException &refusal) {
+        return ToolJson{{"code", text(refusal.code())}, {"message", text(refusal.message())}, {"details", refusal.details()}};
+    } catch (...) {
+        return ToolJson{{"message", text(errorText(std::current_exception()))}};
+    }
+}
+
+void ToolService::_publishAccepted(const QString &action, const QString &message, const QString &requestId,
+                                   const std::optional<QString> &workspaceId) {
+    parts_.events.publish(
+        McpEvent(action, QStringLiteral("request.accepted"), _newUuid(), message, requestId, workspaceId));
+}
+
+void ToolService::_publishCompleted(const QString &action, const QString &message, const QString &requestId,
+                                    const ToolJson &result, const std::optional<QString> &workspaceId) {
+    parts_.events.publish(McpEvent(action, QStringLiteral("request.completed"), _newUuid(), message, requestId,
+                                   workspaceId, std::nullopt, result));
+}
+
+void ToolService::_publishFailed(const QString &action, const ToolJson &error, const QString &message,
+                                 const QString &requestId, const std::optional<QString> &workspaceId) {
+    parts_.events.publish(McpEvent(action, QStringLiteral("request.failed"), _newUuid(), message, requestId,
+                                   workspaceId, std::nullopt, std::nullopt, error));
+}
+
+QCoro::Task<ToolJson> ToolService::execute(QString filePath, std::optional<QString> ruleUuid,
+                                           McpExecutionConfirmations confirmations) {
+    // Named, not temporaries: GCC 12 destroys a temporary argument of a co_await twice.
+    const std::optional<QString> newRequestId;
+    const ToolJson answer = co_await _executeSingle(confirmations, filePath, true, newRequestId, ruleUuid);
+    co_return answer;
+}
+
+QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations confirmations, QString filePath,
+                                                  bool publishEvents, std::optional<QString> requestId,
+                                                  std::optional<QString> ruleUuid) {
+    const QString path = _normalizePath(filePath);
+    const QList<Rule> userRules = _userRules();
+    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path, userRules);
+    const QString id = requestId.value_or(_newUuid());
+    if (publishEvents) {
+        _publishAccepted(kExecute, QStringLiteral("Rule execution request accepted"), id, workspace.id);
+    }
+    std::exception_ptr failure;
+    ToolJson answer;
+    try {
+        answer = co_await _runRequest(confirmations, path, workspace, id, ruleUuid, userRules);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (publishEvents) {
+            _publishFailed(kExecute, _serializeError(failure), QStringLiteral("Rule execution failed"), id,
+                           workspace.id);
+        }
+        std::rethrow_exception(failure);
+    }
+    if (!publishEvents) {
+        co_return answer;
+    }
+    if (!isTrue(answer, "matched")) {
+        _publishCompleted(kExecute, QStringLiteral("No rule matched, execution ended"), id, answer, workspace.id);
+    } else if (isTrue(answer, "success")) {
+        _publishCompleted(kExecute, QStringLiteral("Rule execution completed"), id, answer, workspace.id);
+    } else {
+        const ToolJson error{{"message", answer.value("error_message", std::string())}};
+        _publishFailed(kExecute, error, QStringLiteral("Rule execution failed"), id, workspace.id);
+    }
+    co_return answer;
+}
+
+QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirmations, QString path,
+                                               McpWorkspaceDefinition workspace, QString requestId,
+                                               std::optional<QString> ruleUuid, QList<Rule> userRules) {
+    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
+    if (!rule) {
+        co_return _buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
+                                      requestId, true, workspace.id);
+    }
+    const _RulePreview preview = co_await _buildRulePreview(confirmations, path, *rule, workspace.id);
+    parts_.policy.assertExecutable(preview.evaluation);
+
+    const QString uid = UserContext::instance().uid();
+    ExecuteRuleOptions options;
+    options.executionContext = ExecutionContext::normal(confirmations, uid);
+    options.uid = uid;
+    const DateTime startedAt = DateTime::now().toUtc();
+    const ProcessResult run = co_await parts_.engine.executeRule(path, *rule, options);
+    if (run.success) {
+        parts_.policy.recordExecution(preview.steps, requestId, workspace.id);
+    }
+    TaskAudit audit = buildExecutionTaskAudit(ExecutedRun{uid, requestId, workspace.id, path, rule->uuid,
+                                                          preview.steps, preview.evaluation, run.success,
+                                                          run.resultMessage, run.operationLogIds, startedAt,
+                                                          DateTime::now().toUtc()});
+    parts_.tasks.recordTaskAudit(audit);
+
+    ToolJson details = ToolJson::object();
+    details["matched_rule"] = _serializeRule(*rule);
+    details["preview_steps"] = tool_text::recordList(preview.steps);
+    details["policy"] = preview.evaluation.toJson();
+    details["warnings"] = tool_text::textList(preview.warnings);
+    ToolJson extra = details;
+    extra["task_id"] = text(audit.taskId);
+    const QString message =
+        run.success ? QStringLiteral("Rule execution completed.") : QStringLiteral("Rule execution failed.");
+    co_return _buildActionPayload(run.success, path, true, message, requestId, run.success, workspace.id, details,
+                                  run.resultMessage, extra);
+}
+
+QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
+    const QString batchId = _newUuid();
+    _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
+    const int64_t total = items.is_array() ? static_cast<int64_t>(items.size()) : 0;
+    ToolJson progressItems = ToolJson::array();
+    int64_t successes = 0;
+    int64_t errors = 0;
+    int64_t skipped = 0;
+    for (int64_t i = 0; i < total; ++i) {
+        const ToolJson &item = items[static_cast<size_t>(i)];
+        if (!item.is_object()) {
+            const McpToolException refusal(400, QStringLiteral("INVALID_PARAMETER"),
+                                           QStringLiteral("Batch item %1 is not an object").arg(i));
+            _publishFailed(kExecuteBatch, _serializeError(std::make_exception_ptr(refusal)),
+                           QStringLiteral("Batch execution failed"), batchId, std::nullopt);
+            throw refusal;
+        }
+        McpBatchProgressItem progress;
+        progress.index = i;
+        progress.total = total;
+        progress.filePath = optionalText(item, "file_path").value_or(QString());
+        progress.itemRequestId =
+            optionalText(item, "request_id").value_or(batchId + u':' + QString::number(i + 1));
+        progress.ruleUuid = optionalText(item, "rule_uuid");
+        const McpExecutionConfirmations confirmations =
+            McpExecutionConfirmations::fromJson(item.value("confirmations", ToolJson(nullptr)));
+        const std::optional<QString> itemRequestId = progress.itemRequestId;
+        std::exception_ptr failure;
+        try {
+            progress.result = co_await _executeSingle(confirmations, progress.filePath, false, itemRequestId,
+                                                      progress.ruleUuid);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            progress.status = QStringLiteral("error");
+            progress.error = _serializeError(failure);
+        } else {
+            progress.status = batchStatus(*progress.result);
+        }
+        successes += progress.status == QLatin1String("success");
+        errors += progress.status == QLatin1String("error");
+        skipped += progress.status == QLatin1String("skipped");
+        const ToolJson progressJson = progress.toJson();
+        progressItems.push_back(progressJson);
+        parts_.events.publish(McpEvent(kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
+                                       QStringLiteral("Processed %1/%2 items").arg(i + 1).arg(total), batchId,
+                                       std::nullopt, double(i + 1) / double(total) * 100.0, progressJson));
+    }
+    ToolJson answer = ToolJson::object();
+    answer["request_id"] = text(batchId);
+    answer["tool_id"] = text(kExecuteBatch);
+    answer["continue_on_error"] = true;
+    answer["total"] = total;
+    answer["processed_count"] = progressItems.size();
+    answer["success_count"] = successes;
+    answer["error_count"] = errors;
+    answer["skipped_count"] = skipped;
+    answer["blocked_count"] = total - static_cast<int64_t>(progressItems.size());
+    answer["items"] = std::move(progressItems);
+    answer["timestamp"] = text(_nowIso());
+    _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId, answer, std::nullopt);
+    co_return answer;
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,68 @@
+#include "services/tools/execution_task_audit.h"
+
+#include "data/models/enums/stored_enums.h"
+#include "services/actions/action_utils.h"
+#include "services/tools/tool_json_text.h"
+
+#include <QCryptographicHash>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quillmarsh {
+
+namespace {
+
+QString jsonText(const ToolJson &json) {
+    return QString::fromStdString(json.dump());
+}
+
+QString planSnapshot(const std::vector<McpActionPreviewStep> &steps) {
+    return jsonText(ToolJson{{"steps", tool_text::recordList(steps)}});
+}
+
+// Each match of a confirmation rule the verdict went through.
+QString confirmReasons(const McpPolicyEvaluation &evaluation) {
+    ToolJson reasons = ToolJson::array();
+    for (const McpPolicyRuleMatch &match : evaluation.matchedRules) {
+        if (match.category == QLatin1String("policy")) {
+            reasons.push_back(McpConfirmReason{match.id, evaluation.riskLevel, match.summary, true}.toJson());
+        }
+    }
+    return jsonText(reasons);
+}
+
+bool canBeUndone(const McpActionPreviewStep &step) {
+    ActionType type = ActionType::intercept;
+    return enumFromName(step.actionType, type) && action_utils::isUndoableType(type);
+}
+
+} // namespace
+
+TaskAudit buildExecutionTaskAudit(const ExecutedRun &run) {
+    TaskAudit audit;
+    audit.taskId = QStringLiteral("task_") + QUuid::createUuid().toString(QUuid::Id128);
+    audit.uid = run.uid;
+    audit.requestId = run.requestId;
+    audit.workspaceId = run.workspaceId;
+    audit.entryPath = run.entryPath;
+    audit.ruleUuid = run.ruleUuid;
+    audit.planSnapshotJson = planSnapshot(run.steps);
+    audit.planHash = QString::fromLatin1(
+        QCryptographicHash::hash(audit.planSnapshotJson.toUtf8(), QCryptographicHash::Sha256).toHex());
+    audit.confirmReasonsJson = confirmReasons(run.evaluation);
+    audit.status = run.success ? QStringLiteral("completed") : QStringLiteral("failed");
+    audit.operationLogIdsJson = jsonText(ToolJson(run.operationLogIds));
+    audit.executedStepCount = static_cast<int64_t>(run.operationLogIds.size());
+    audit.latestErrorMessage = run.errorMessage;
+    audit.rollbackSupported = std::any_of(run.steps.cbegin(), run.steps.cend(), canBeUndone);
+    audit.createdAt = run.startedAt;
+    audit.startedAt = run.startedAt;
+    audit.completedAt = run.completedAt;
+    if (!run.operationLogIds.empty()) {
+        audit.latestOperationAt = run.completedAt;
+    }
+    return audit;
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,212 @@
+// The operation preview and what execution requests share with it: the path in normal form, its
+// workspace, the choice of the rule, and the judged steps of the rule on the file.
+#include "core/user_context.h"
+#include "platform/path_rules.h"
+#include "services/conditions/file_handle.h"
+#include "services/engine/rule_engine.h"
+#include "services/protection/watchdog_service.h"
+#include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/safety_policy_engine.h"
+#include "services/tools/tool_json_text.h"
+#include "services/tools/tool_service.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quillmarsh {
+
+namespace {
+
+using tool_text::text;
+
+const QString kPreviewTool = QStringLiteral("watchdog.preview_operation");
+
+ToolJson pathDetails(const QString &path) {
+    return ToolJson{{"path", text(path)}};
+}
+
+// Something at the path, a dangling link included: links are not followed.
+bool entryExists(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The verdict of a preview without a rule: nothing to judge, nothing to confirm.
+McpPolicyEvaluation nothingToJudge() {
+    McpPolicyEvaluation evaluation;
+    evaluation.allowed = true;
+    evaluation.decision = QStringLiteral("allow");
+    evaluation.riskLevel = QStringLiteral("low");
+    evaluation.enforcementMode = QStringLiteral("enforced");
+    return evaluation;
+}
+
+} // namespace
+
+QString ToolService::_normalizePath(const QString &path) {
+    return path_rules::normalize(path.trimmed());
+}
+
+QString ToolService::_buildSourceDirId(const QString &folder) {
+    const QByteArray digest =
+        QCryptographicHash::hash(_normalizePath(folder).toLower().toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("workspace-") + QString::fromLatin1(digest.toHex().left(16));
+}
+
+QList<Rule> ToolService::_userRules() {
+    return rules_.getAllRules(UserContext::instance().uid());
+}
+
+QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString path, QList<Rule> userRules) {
+    if (path.isEmpty()) {
+        throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
+    }
+    if (!entryExists(path)) {
+        throw McpToolException(404, QStringLiteral("Err_FileDoesNotExist"),
+                               QStringLiteral("Target path does not exist."), pathDetails(path));
+    }
+    co_await parts_.watchdog.ensureLoaded();
+    const WatchdogCheckResult protection = parts_.watchdog.check(path);
+    if (!protection.allowed) {
+        throw McpToolException(403, QStringLiteral("Err_PermissionDenied"),
+                               QStringLiteral("Target path is blocked by protection policy: ") +
+                                   protection.reason.value_or(QString()),
+                               pathDetails(path));
+    }
+    std::optional<McpWorkspaceDefinition> workspace = _resolveSourceDir(path, userRules);
+    if (!workspace) {
+        throw McpToolException(403, QStringLiteral("Err_PermissionDenied"),
+                               QStringLiteral("Target path is not within the authorized workspace."),
+                               pathDetails(path));
+    }
+    co_return std::move(*workspace);
+}
+
+std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QString &path,
+                                                                     const QList<Rule> &userRules) {
+    for (const Rule &rule : userRules) {
+        if (!rule.isEnabled) {
+            continue;
+        }
+        for (const QString &entry : rule.sourceDirs) {
+            const QString folder = _normalizePath(entry);
+            if (folder.isEmpty() || (!path_rules::equals(path, folder) && !path_rules::isInside(path, folder))) {
+                continue;
+            }
+            McpWorkspaceDefinition workspace;
+            workspace.id = _buildSourceDirId(folder);
+            const QString name = path_rules::baseName(folder);
+            workspace.displayName = name.isEmpty() ? folder : name;
+            workspace.roots = {folder};
+            workspace.source = QStringLiteral("rule");
+            return workspace;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(QString path, std::optional<QString> ruleUuid,
+                                                                   QList<Rule> userRules) {
+    const QString uuid = ruleUuid.value_or(QString()).trimmed();
+    if (uuid.isEmpty()) {
+        const std::optional<Rule> found = co_await _findMatchedRules(path, userRules);
+        co_return found;
+    }
+    const auto given = std::find_if(userRules.cbegin(), userRules.cend(),
+                                    [&uuid](const Rule &rule) { return rule.uuid == uuid; });
+    const std::optional<Rule> rule = given == userRules.cend() ? std::nullopt : std::optional<Rule>(*given);
+    if (!rule) {
+        throw McpToolException(404, QStringLiteral("Err_RuleNotFound"),
+                               QStringLiteral("Specified rule_uuid does not exist."),
+                               ToolJson{{"rule_uuid", text(uuid)}});
+    }
+    const bool matches = co_await _ruleMatches(*rule, path);
+    if (!matches) {
+        throw McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
+                               QStringLiteral("Specified rule does not match this file."),
+                               ToolJson{{"rule_uuid", text(uuid)}, {"file_path", text(path)}});
+    }
+    co_return rule;
+}
+
+QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(QString path, QList<Rule> userRules) {
+    for (const Rule &rule : userRules) {
+        if (!rule.isEnabled || rule.priority > 0) {
+            continue;
+        }
+        const bool matches = co_await _ruleMatches(rule, path);
+        if (matches) {
+            co_return rule;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ToolService::_ruleMatches(Rule rule, QString path) {
+    const FileHandle file(path);
+    const EvaluationResult result = co_await parts_.engine.evaluateRuleConditions(rule, file);
+    co_return result.matches;
+}
+
+QCoro::Task<ToolService::_RulePreview> ToolService::_buildRulePreview(McpExecutionConfirmations confirmations,
+                                                                      QString path, Rule rule, QString workspaceId) {
+    _RulePreview preview;
+    preview.steps = co_await _buildActionPreviewSteps(path, rule);
+    preview.evaluation = parts_.policy.evaluate(confirmations, preview.steps, workspaceId);
+    for (const McpActionPreviewStep &step : preview.steps) {
+        preview.warnings.append(step.warnings);
+    }
+    preview.warnings.append(preview.evaluation.warnings);
+    preview.warnings.removeDuplicates();
+    co_return preview;
+}
+
+ToolJson ToolService::_existingRules(const Rule &chosen, const QList<Rule> &userRules) {
+    ToolJson list = ToolJson::array();
+    for (const Rule &rule : userRules) {
+        const bool sharesFolder = std::any_of(rule.sourceDirs.cbegin(), rule.sourceDirs.cend(),
+                                              [&](const QString &folder) { return chosen.sourceDirs.contains(folder); });
+        if (rule.uuid != chosen.uuid && sharesFolder) {
+            list.push_back(ToolJson{{"uuid", text(rule.uuid)}, {"name", text(rule.name)}, {"is_enabled", rule.isEnabled}});
+        }
+    }
+    return list;
+}
+
+QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optional<QString> ruleUuid) {
+    const QString path = _normalizePath(filePath);
+    const QList<Rule> userRules = _userRules();
+    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path, userRules);
+    const QString requestId = _newUuid();
+    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
+
+    ToolJson answer = ToolJson::object();
+    answer["request_id"] = text(requestId);
+    answer["tool_id"] = text(kPreviewTool);
+    answer["workspace_id"] = text(workspace.id);
+    answer["file_path"] = text(path);
+    if (!rule) {
+        answer["matched"] = false;
+        answer["allowed"] = true;
+        answer["message"] = "No matching rule found for preview.";
+        answer["preview_steps"] = ToolJson::array();
+        answer["policy"] = nothingToJudge().toJson();
+        answer["timestamp"] = text(_nowIso());
+        co_return answer;
+    }
+    const McpExecutionConfirmations none = McpExecutionConfirmations::none();
+    const _RulePreview preview = co_await _buildRulePreview(none, path, *rule, workspace.id);
+    answer["matched"] = true;
+    answer["allowed"] = preview.evaluation.allowed;
+    answer["matched_rule"] = _serializeRule(*rule);
+    answer["preview_steps"] = tool_text::recordList(preview.steps);
+    answer["warnings"] = tool_text::textList(preview.warnings);
+    answer["policy"] = preview.evaluation.toJson();
+    answer["existing_rules"] = _existingRules(*rule, userRules);
+    answer["timestamp"] = text(_nowIso());
+    co_return answer;
+}
+
+} // namespace quillmarsh

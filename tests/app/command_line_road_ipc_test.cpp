@@ -1,0 +1,71 @@
+// The command line against the running program: a window process started from the built
+// executable serves "auto-rules" commands through its command handler, tool service and engine.
+#include "services/cli/cli_ipc_client.h"
+#include "support/await_task.h"
+#include "support/file_tree.h"
+#include "support/host_process.h"
+#include "support/test_environment.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
+using namespace quillmarsh;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+bool running() {
+    return test::awaitTask(CliIpcClient::isServerRunning());
+}
+
+QProcessEnvironment noDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    return environment;
+}
+
+Json cli(const QStringList &arguments) {
+    const test::HostRun run = test::runHost(arguments, noDisplay());
+    return Json::parse(run.out.toStdString());
+}
+
+} // namespace
+
+TEST(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
+    ASSERT_FALSE(running());
+    QProcess window;
+    window.setProcessEnvironment(noDisplay());
+    window.start(test::hostExecutable(), {});
+    ASSERT_TRUE(test::waitUntil(running));
+
+    test::TempFolder files;
+    const QString in = files.mkdir("in");
+    const QString out = files.mkdir("out");
+    const QString file = files.write("in/a.txt", "a");
+    const Json created = cli({"auto-rules", "create", "--name", "Copy", "--source", in, "--condition", "ext:txt",
+                              "--action", "copy:" + out, "--enable"});
+    ASSERT_EQ(created["status"], "created") << created.dump();
+    const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+
+    const Json preview = cli({"auto-rules", "preview", "--uuid", uuid, "--path", file});
+    EXPECT_EQ(preview["preview_steps"][0]["target_path"], (out + "/a.txt").toStdString());
+    const Json executed = cli({"auto-rules", "execute", "--uuid", uuid, "--path", file, "--confirm"});
+    ASSERT_TRUE(executed["executed"].get<bool>()) << executed.dump();
+    EXPECT_TRUE(test::treeIs(out, {{"a.txt", test::file("a")}}));
+
+    const QString taskId = QString::fromStdString(executed["task_id"].get<std::string>());
+    const Json rolledBack = cli({"logs", "rollback", "--task-id", taskId, "--confirm"});
+    EXPECT_EQ(rolledBack["status"], "rolled_back") << rolledBack.dump();
+    EXPECT_TRUE(test::treeIs(out, {}));
+    EXPECT_TRUE(test::treeIs(in, {{"a.txt", test::file("a")}}));
+
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitCode(), 0);
+}

@@ -1,0 +1,258 @@
+// The command-line road end to end: the real executable sends its request over the real port to
+// a server whose command handler works through a tool service over the real store, the rule
+// engine and real folders.
+#include "data/repositories/rule_repository.h"
+#include "services/cli/cli_ipc_client.h"
+#include "services/cli/cli_ipc_server.h"
+#include "services/cli/handler/cli_command_handler.h"
+#include "support/file_tree.h"
+#include "support/host_process.h"
+#include "../tools/tool_service_fixture.h"
+
+#include <QFile>
+
+namespace quillmarsh::test {
+namespace {
+
+using Json = cli_ipc::Json;
+
+class CommandLineRoad : public ToolServiceFixture {
+protected:
+    CommandLineRoad() { awaitTask(server->start()); }
+
+    // The executable's answer to one command line.
+    Json cli(const QStringList &arguments) {
+        const HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(), files.path());
+        const Json answer = Json::parse(run.out.toStdString());
+        EXPECT_EQ(run.exitCode, answer.value("ok", true) ? 0 : 1) << run.out.toStdString();
+        return answer;
+    }
+
+    Json handle(const char *request) { return awaitTask(handler.handle(Json::parse(request))); }
+
+    Rule saveRule(QList<ActionItem> actions, QString source = {}) {
+        Rule rule;
+        rule.uuid = ToolService::_newUuid();
+        rule.uid = uid;
+        rule.name = QStringLiteral("road");
+        rule.sourceDirs = {source.isEmpty() ? in : source};
+        rule.actions = std::move(actions);
+        RuleRepository(db.store()).saveRule(rule);
+        return rule;
+    }
+
+    static ActionItem step(ActionType type, const QString &destination = {}, const QString &renameTemplate = {}) {
+        ActionItem item;
+        item.type = type;
+        if (!destination.isEmpty()) {
+            item.destination = destination;
+        }
+        if (!renameTemplate.isEmpty()) {
+            item.renameTemplate = renameTemplate;
+        }
+        return item;
+    }
+
+    static std::string code(const Json &answer) { return answer["error"]["code"].get<std::string>(); }
+
+    QString in = files.mkdir("in");
+    QString out = files.mkdir("out");
+    CliCommandHandler handler{tools};
+    std::unique_ptr<CliIpcServer> server = std::make_unique<CliIpcServer>(
+        [this](Json request) { return handler.handle(std::move(request)); });
+};
+
+TEST_F(CommandLineRoad, PreviewRefusesPathsOutsideAWorkspaceAndRulesThatDoNotApply) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    Rule other = saveRule({step(ActionType::deleteFile)});
+    ConditionItem pdf;
+    pdf.type = ConditionType::extensionFilter;
+    pdf.value = QStringLiteral("pdf");
+    other.conditions = {pdf};
+    RuleRepository(db.store()).saveRule(other);
+    const QString file = files.write("in/a.txt");
+    const QString outside = files.write("elsewhere/a.txt");
+    const QString uuid = rule.uuid;
+    EXPECT_EQ(code(cli({"auto-rules", "preview", "--uuid", uuid, "--path", outside})), "Err_PermissionDenied");
+    EXPECT_EQ(code(cli({"auto-rules", "preview", "--uuid", uuid, "--path", in + "/missing.txt"})),
+              "Err_FileDoesNotExist");
+    EXPECT_EQ(code(cli({"auto-rules", "preview", "--uuid", "no-such-rule", "--path", file})), "Err_RuleNotFound");
+    EXPECT_EQ(code(cli({"auto-rules", "preview", "--uuid", other.uuid, "--path", file})), "Err_RuleNotMatched");
+
+    const Json preview = cli({"auto-rules", "preview", "--uuid", uuid, "--path", file + "/"});
+    EXPECT_EQ(preview["file_path"], file.toStdString());
+    EXPECT_EQ(preview["workspace_id"], ToolService::_buildSourceDirId(in).toStdString());
+    EXPECT_EQ(preview["existing_rules"][0]["uuid"], other.uuid.toStdString());
+    EXPECT_TRUE(preview["allowed"].get<bool>());
+    EXPECT_EQ(preview["preview_steps"][0]["target_path"], (out + "/a.txt").toStdString());
+}
+
+TEST_F(CommandLineRoad, ExecuteRollsBackOnceAndASecondRollbackChangesNothing) {
+    const Rule rule = saveRule({step(ActionType::renameFile, {}, QStringLiteral("renamed"))});
+    const QString path = files.write("in/a.txt", "a");
+    const Json executed = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--path", path, "--confirm"});
+    ASSERT_TRUE(executed["executed"].get<bool>()) << executed.dump();
+    EXPECT_TRUE(treeIs(in, {{"renamed.txt", file("a")}}));
+    const QString taskId = QString::fromStdString(executed["task_id"].get<std::string>());
+    EXPECT_TRUE(taskId.startsWith("task_") && taskId.size() == 37);
+
+    const Json task = cli({"logs", "show", "--task-id", taskId})["task"];
+    EXPECT_EQ(task["status"], "completed");
+    EXPECT_EQ(task["rule_uuid"], rule.uuid.toStdString());
+    EXPECT_TRUE(task["rollback_supported"].get<bool>());
+    EXPECT_EQ(task["operation_log_ids"].size(), 1u);
+
+    const Json rolledBack = cli({"logs", "rollback", "--task-id", taskId, "--confirm"});
+    EXPECT_EQ(rolledBack["status"], "rolled_back");
+    EXPECT_TRUE(treeIs(in, {{"a.txt", file("a")}}));
+    const Json again = cli({"logs", "rollback", "--task-id", taskId, "--confirm"});
+    EXPECT_EQ(again["message"], "Task already rolled back; nothing changed.");
+    EXPECT_TRUE(treeIs(in, {{"a.txt", file("a")}}));
+}
+
+TEST_F(CommandLineRoad, ARawRequestWithoutConfirmationsDeletesNothing) {
+    const Rule rule = saveRule({step(ActionType::deleteFile)});
+    const QString file = files.write("in/a.txt", "keep");
+    Json request{{"command", "auto-rules.execute"}, {"uuid", rule.uuid.toStdString()}, {"path", file.toStdString()}};
+    const Json answer = awaitTask(CliIpcClient::send(std::move(request)));
+    EXPECT_EQ(code(answer), "Err_PolicyDenied");
+    EXPECT_EQ(readFile(file), "keep");
+    EXPECT_EQ(eventNames(), (QStringList{"request.accepted", "request.failed"}));
+}
+
+TEST_F(CommandLineRoad, TheBreakerRefusesMovingAFileStraightBack) {
+    const QString file = files.write("in/a.txt");
+    const Rule forth = saveRule({step(ActionType::renameFile, {}, QStringLiteral("b"))});
+    ASSERT_TRUE(cli({"auto-rules", "execute", "--uuid", forth.uuid, "--path", file, "--confirm"})["executed"].get<bool>());
+    const Rule back = saveRule({step(ActionType::renameFile, {}, QStringLiteral("a"))});
+    EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", back.uuid, "--path", in + "/b.txt", "--confirm"})),
+              "Err_PolicyCircuitOpen");
+    EXPECT_TRUE(QFileInfo::exists(in + "/b.txt"));
+}
+
+TEST_F(CommandLineRoad, BatchesCountTheirItemsAndRunWithoutConfirmations) {
+    const Rule copy = saveRule({step(ActionType::copyFile, out)});
+    files.write("in/a.txt");
+    files.write("in/b.txt");
+    const Json batch =
+        cli({"auto-rules", "execute", "--uuid", copy.uuid, "--paths", "in/a.txt,in/b.txt,in/missing.txt", "--confirm"});
+    EXPECT_EQ(batch["total"], 3);
+    EXPECT_EQ(batch["success_count"], 2);
+    EXPECT_EQ(batch["error_count"], 1);
+    EXPECT_EQ(batch["items"][2]["error"]["code"], "Err_FileDoesNotExist");
+    const std::string batchId = batch["request_id"].get<std::string>();
+    EXPECT_EQ(batch["items"][1]["item_request_id"], batchId + ":2");
+    EXPECT_EQ(eventNames().count("request.progress"), 3);
+    EXPECT_TRUE(QFileInfo::exists(out + "/b.txt"));
+
+    // A batch grants nothing: a delete is refused item by item.
+    const Rule remove = saveRule({step(ActionType::deleteFile)}, files.mkdir("second"));
+    files.write("second/c.txt");
+    const Json refused = cli({"auto-rules", "execute", "--uuid", remove.uuid, "--paths", "second/c.txt", "--confirm"});
+    EXPECT_EQ(refused["items"][0]["error"]["code"], "Err_PolicyDenied");
+    EXPECT_TRUE(QFileInfo::exists(files.file("second/c.txt")));
+}
+
+TEST_F(CommandLineRoad, ExecuteAllTakesEveryFileBelowTheFoldersButNoLinks) {
+    const Rule rule = saveRule({step(ActionType::copyFile, out)});
+    writeTree(in, {{"a.txt", file("a")}, {"sub/b.txt", file("b")}, {"link.txt", link(in + "/a.txt")}});
+    const Json all = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--all", "--confirm"});
+    EXPECT_EQ(all["total"], 2);
+    EXPECT_EQ(all["success_count"], 2);
+    EXPECT_TRUE(treeIs(out, {{"a.txt", file("a")}, {"b.txt", file("b")}}));
+
+    const Rule nowhere = saveRule({step(ActionType::copyFile, out)}, files.file("gone"));
+    EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", nowhere.uuid, "--all", "--confirm"})), "NO_FILES");
+}
+
+TEST_F(CommandLineRoad, CreateReadsTheShortFormsWithWarningsAndMarksIncompleteRules) {
+    const Json created = cli({"auto-rules", "create", "--name", "Pics", "--source", in, "--condition", "ext:jpg,png",
+                              "--action", "move:" + out});
+    ASSERT_EQ(created["status"], "created") << created.dump();
+    EXPECT_EQ(created["warnings"], Json::parse(R"(["Condition \"png\" has no type prefix (e.g. \"ext:jpg\"). Treated as filename match."])"));
+    EXPECT_FALSE(created.contains("incomplete"));
+    const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+    const Json shown = cli({"auto-rules", "show", "--uuid", uuid});
+    EXPECT_EQ(shown["data"]["conditions"][0]["type"], "extensionFilter");
+    EXPECT_EQ(shown["data"]["conditions"][0]["value"], "jpg,png");
+
+    const Json incomplete =
+        cli({"auto-rules", "create", "--name", "Bare", "--source", in, "--condition", "report,ext:pdf", "--action", "move"});
+    EXPECT_TRUE(incomplete["incomplete"].get<bool>());
+    EXPECT_EQ(incomplete["incomplete_reason"],
+              "Rule is missing required fields (conditions, actions, destination path, or rename template)");
+    EXPECT_EQ(incomplete["warnings"].size(), 2u);
+}
+
+// Every command the handler knows reaches its operation with the keys it reads; the answer names
+// the operation (its tool id) or is the handler's own.
+TEST_F(CommandLineRoad, EveryCommandReachesItsOperation) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    const std::string u = rule.uuid.toStdString();
+    const std::string dir = in.toStdString();
+    const struct {
+        std::string request;
+        std::string expected;
+    } cases[] = {
+        {R"({"command":"auto-rules.list","enabled":"true"})", "rules.list"},
+        {R"({"command":"auto-rules.show","uuid":")" + u + R"("})", "rules.get"},
+        {R"({"command":"auto-rules.update","uuid":")" + u + R"(","name":"renamed"})", "rules.update"},
+        {R"({"command":"auto-rules.toggle","uuid":")" + u + R"(","enabled":true})", "rules.toggle"},
+        {R"({"command":"auto-rules.reorder","uuids":[")" + u + R"("]})", "rules.reorder"},
+        {R"({"command":"auto-rules.stats","uuid":")" + u + R"("})", "rules.stats"},
+        {R"({"command":"auto-rules.preview","uuid":")" + u + R"(","path":")" + dir + R"("})", "watchdog.preview_operation"},
+        {R"({"command":"auto-rules.preview","uuid":")" + u + R"("})", "INVALID_PARAMETER"},
+        {R"({"command":"auto-rules.execute","uuid":")" + u + R"(","path":""})", "INVALID_PARAMETER"},
+        {R"({"command":"auto-rules.execute-batch","uuid":")" + u + R"(","paths":[]})", "INVALID_PARAMETER"},
+        {R"({"command":"auto-rules.execute-all"})", "INVALID_PARAMETER"},
+        {R"({"command":"auto-rules.toggle","uuid":")" + u + R"("})", "INTERNAL_ERROR"},
+        {R"({"command":"auto-rules.create","name":"x","source":"/s","condition":"a","conditions-json":"{\"type\":\"name\"}","action":"move:/d"})",
+         "INVALID_JSON"},
+        {R"({"command":"auto-rules.update"})", "INVALID_PARAMETER"},
+        {R"({"command":"logs.list"})", "logs"},
+        {R"({"command":"logs.show","task_id":"task_none"})", "Err_TaskNotFound"},
+        {R"({"command":"logs.rollback","task_id":"task_none"})", "ROLLBACK_CONFIRM_REQUIRED"},
+        {R"({"command":"watchdog.list"})", "watchdog.rules.list"},
+        {R"({"command":"watchdog.create","target":")" + dir + R"(","type":"dir","nature":"blacklist","disable":"true"})",
+         "watchdog.rules.create"},
+        {R"({"command":"watchdog.show","uuid":"none"})", "Err_WatchdogRuleNotFound"},
+        {R"({"command":"watchdog.update","uuid":"none"})", "Err_WatchdogRuleNotFound"},
+        {R"({"command":"watchdog.toggle","uuid":"none","enabled":false})", "Err_WatchdogRuleNotFound"},
+        {R"({"command":"watchdog.delete","uuid":"none"})", "DELETE_CONFIRM_REQUIRED"},
+        {R"({"command":"condition-templates.create","name":"t","json":"[]"})", "resources.condition_templates.create"},
+        {R"({"command":"condition-templates.list"})", "resources.condition_templates.list"},
+        {R"({"command":"condition-templates.show","uuid":"none"})", "Err_TemplateNotFound"},
+        {R"({"command":"condition-templates.update","uuid":"none"})", "Err_TemplateNotFound"},
+        {R"({"command":"condition-templates.delete","uuid":"none"})", "DELETE_CONFIRM_REQUIRED"},
+        {R"({"command":"action-templates.create","name":"t","actions":"[]"})", "resources.action_templates.create"},
+        {R"({"command":"action-templates.list"})", "resources.action_templates.list"},
+        {R"({"command":"action-templates.show","uuid":"none"})", "Err_TemplateNotFound"},
+        {R"({"command":"action-templates.update","uuid":"none","actions":null})", "Err_TemplateNotFound"},
+        {R"({"command":"action-templates.delete","uuid":"none"})", "DELETE_CONFIRM_REQUIRED"},
+        {R"({"command":"file-types.create","name":"docs","extensions":" pdf , doc"})", "resources.file_type_groups.create"},
+        {R"({"command":"file-types.list"})", "resources.file_type_groups.list"},
+        {R"({"command":"file-types.show","uuid":"none"})", "Err_GroupNotFound"},
+        {R"({"command":"file-types.update","uuid":"none"})", "Err_GroupNotFound"},
+        {R"({"command":"file-types.delete","uuid":"none"})", "DELETE_CONFIRM_REQUIRED"},
+        {R"({"command":"common-dirs.add","path":")" + dir + R"("})", "resources.common_dirs.add"},
+        {R"({"command":"common-dirs.list"})", "resources.common_dirs.list"},
+        {R"({"command":"common-dirs.remove","path":")" + dir + R"("})", "resources.common_dirs.remove"},
+        {R"({"command":"auto-rules.delete","uuid":")" + u + R"(","confirm":true})", "rules.delete"},
+        {R"({"command":"feedback.list"})", "NO_HANDLER"},
+        {R"({"command":"ping"})", "UNKNOWN_COMMAND"},
+        {R"({})", "UNKNOWN_COMMAND"},
+    };
+    for (const auto &c : cases) {
+        const Json answer = handle(c.request.c_str());
+        const std::string got = answer.contains("tool_id") ? answer["tool_id"].get<std::string>()
+                                : answer.contains("error") ? code(answer)
+                                : answer.contains("logs")  ? "logs"
+                                                           : answer.dump();
+        EXPECT_EQ(got, c.expected) << c.request << " -> " << answer.dump();
+    }
+    EXPECT_EQ(handle(R"({})")["error"]["message"], "Unknown command: ");
+    EXPECT_EQ(handle(R"({"command":"status"})")["data"]["uid"], uid.toStdString());
+}
+
+} // namespace
+} // namespace quillmarsh::test

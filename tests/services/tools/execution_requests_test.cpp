@@ -1,0 +1,85 @@
+// Execution requests and the choice of the rule, through the tool service over the real store,
+// the engine and real folders.
+#include "data/repositories/rule_repository.h"
+#include "tool_service_fixture.h"
+
+namespace quillmarsh::test {
+namespace {
+
+class ExecutionRequests : public ToolServiceFixture {
+protected:
+    QString in = files.mkdir("in");
+    QString out = files.mkdir("out");
+
+    Rule saveRule(int64_t priority, QStringList sources, bool enabled = true) {
+        Rule rule;
+        rule.uuid = ToolService::_newUuid();
+        rule.uid = uid;
+        rule.name = QStringLiteral("p%1").arg(priority);
+        rule.priority = priority;
+        rule.isEnabled = enabled;
+        rule.sourceDirs = std::move(sources);
+        ActionItem copy;
+        copy.type = ActionType::copyFile;
+        copy.destination = out;
+        rule.actions = {copy};
+        RuleRepository(db.store()).saveRule(rule);
+        return rule;
+    }
+};
+
+TEST_F(ExecutionRequests, TheFirstRuleByPriorityGivesTheWorkspaceAndOnlyRulesUpToPriorityZeroAreChosen) {
+    const QString sub = files.mkdir("in/sub");
+    const Rule outer = saveRule(-1, {in});
+    saveRule(0, {sub}, false);
+    const Rule later = saveRule(1, {sub});
+    const QString file = files.write("in/sub/a.txt");
+    const ToolJson preview = awaitTask(tools.previewOperation(file, std::nullopt));
+    EXPECT_EQ(preview["workspace_id"], ToolService::_buildSourceDirId(in).toStdString());
+    EXPECT_EQ(preview["matched_rule"]["uuid"], outer.uuid.toStdString());
+
+    RuleRepository(db.store()).deleteRuleByUuid(outer.uuid, uid);
+    const ToolJson none = awaitTask(tools.previewOperation(file, std::nullopt));
+    EXPECT_FALSE(none["matched"].get<bool>());
+    EXPECT_EQ(none["message"], "No matching rule found for preview.");
+    // Given by uuid, a rule of any priority is previewed.
+    EXPECT_TRUE(awaitTask(tools.previewOperation(file, later.uuid))["matched"].get<bool>());
+}
+
+TEST_F(ExecutionRequests, ARunIsAnnouncedAndAFileNoRuleTakesIsAnsweredWithoutRunning) {
+    const Rule first = saveRule(0, {in});
+    const QString file = files.write("in/a.txt");
+    const ToolJson executed = awaitTask(tools.execute(file, std::nullopt, McpExecutionConfirmations::none()));
+    EXPECT_TRUE(executed["executed"].get<bool>());
+    EXPECT_EQ(executed["message"], "Rule execution completed.");
+    EXPECT_EQ(executed["data"]["preview_steps"], executed["preview_steps"]);
+    const auto keys = [&] {
+        std::vector<std::string> names;
+        for (const auto &[key, value] : executed.items()) {
+            names.push_back(key);
+        }
+        return names;
+    }();
+    EXPECT_EQ(std::vector<std::string>(keys.end() - 2, keys.end()), (std::vector<std::string>{"task_id", "timestamp"}));
+    EXPECT_EQ(eventNames(), (QStringList{"request.accepted", "request.completed"}));
+    EXPECT_EQ(published.back().result->value("task_id", std::string()), executed["task_id"].get<std::string>());
+
+    published.clear();
+    RuleRepository(db.store()).deleteRuleByUuid(first.uuid, uid);
+    Rule onlyPdf = saveRule(0, {in});
+    ConditionItem pdf;
+    pdf.type = ConditionType::extensionFilter;
+    pdf.value = QStringLiteral("pdf");
+    onlyPdf.conditions = {pdf};
+    RuleRepository(db.store()).saveRule(onlyPdf);
+    const ToolJson unmatched = awaitTask(tools.execute(file, std::nullopt, McpExecutionConfirmations::all()));
+    EXPECT_TRUE(unmatched["success"].get<bool>());
+    EXPECT_FALSE(unmatched["matched"].get<bool>());
+    EXPECT_FALSE(unmatched["executed"].get<bool>());
+    EXPECT_EQ(unmatched["message"], "No matching executable rule found.");
+    EXPECT_FALSE(unmatched.contains("task_id"));
+    EXPECT_EQ(published.back().message, "No rule matched, execution ended");
+}
+
+} // namespace
+} // namespace quillmarsh::test
