@@ -9,7 +9,12 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillmarsh::platform {
 
@@ -32,9 +37,34 @@ QString folderOf(const QString &path, qsizetype cut) {
     return cut <= 0 ? QString(path_rules::kSeparator) : path.left(cut);
 }
 
+// The kernel's own name for what an open descriptor reaches: one open and one read, where
+// realpath asks about every component of the path in turn.
+std::optional<QString> nameOfOpened(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    char name[PATH_MAX];
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(descriptor.c_str(), name, sizeof name);
+    ::close(fd);
+    // Anything but a plain absolute name (no /proc, a name cut short, a file removed meanwhile)
+    // is left to realpath.
+    static constexpr std::string_view kRemoved = " (deleted)";
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof name) || name[0] != '/' ||
+        std::string_view(name, length).ends_with(kRemoved)) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(QByteArray(name, length));
+}
+
 std::optional<QString> resolvedExisting(const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (std::optional<QString> opened = nameOfOpened(native)) {
+        return opened;
+    }
     char resolved[PATH_MAX];
-    if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr) {
+    if (::realpath(native.constData(), resolved) == nullptr) {
         return std::nullopt;
     }
     return QFile::decodeName(resolved);

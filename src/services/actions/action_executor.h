@@ -23,6 +23,10 @@
 
 namespace quillmarsh {
 
+namespace platform {
+class FolderNames;
+}
+
 // Runs a rule's action chain on one file, step by step, and undoes logged steps. The steps
 // themselves come from the handler groups (step_handler_group.h).
 class ActionExecutor {
@@ -48,11 +52,16 @@ public:
     // dry run a failure record goes to log, then the step's error is rethrown.
     QCoro::Task<QString> executeChainWithContext(QString filePath, QList<ActionItem> actions, Rule rule,
                                                  LogCallback log, ExecutionContext context);
+    // The same on a file the caller has met already: the first step reuses its status and, within a
+    // scan, its folder names.
+    QCoro::Task<QString> executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule, LogCallback log,
+                                        ExecutionContext context);
     // The projected report lines; a failing step becomes an error line, never an exception.
     QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);
 
-    // True when another program holds the file open or is editing it. Never raises.
-    QCoro::Task<bool> isFileLocked(QString path);
+    // True when another program holds the file open or is editing it; the office lock files are
+    // looked up among names when given (a scan's), else one by one. Never raises.
+    QCoro::Task<bool> isFileLocked(QString path, platform::FolderNames *names = nullptr);
     // Marks a path as just produced by a step (move, copy, rename and compress call this).
     void recordFingerprint(const QString &path);
 

@@ -107,6 +107,12 @@ void renameIntoFolder(const QString &source, const QString &target) {
     platform::NoReplaceRename::rename(source, target);
 }
 
+// Whether the target is the source file: by the status already read when there is one.
+bool namesSameFile(const std::optional<platform::FileFacts> &source, const QString &given, const QString &target) {
+    return source ? platform::FileIdentity::isFile(target, source->device, source->inode)
+                  : platform::FileIdentity::isSameFile(given, target);
+}
+
 // A link moves as itself, the way mv does: the same link text at the target, never a copy
 // of what it leads to.
 void moveLinkAcross(const QString &source, const QString &target) {
@@ -198,11 +204,15 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     if (!co_await allowed_(target)) {
         throw ActionError(QStringLiteral("Watchdog blocked: target file is system-protected - ") + target);
     }
+    // The source's status as the chain read it; one query here otherwise.
+    const std::optional<platform::FileFacts> source =
+        request.file ? request.file->status() : platform::readFileFacts(given);
     // Already there: the same text, or the same file under another spelling.
-    if (path_rules::equals(target, given) || platform::FileIdentity::isSameFile(given, target)) {
+    if (path_rules::equals(target, given) || namesSameFile(source, given, target)) {
         co_return given;
     }
-    const bool crossDrive = _isCrossDrive(given, target);
+    const bool crossDrive = source ? !platform::FileVolume::isOnDevice(target, source->device)
+                                   : _isCrossDrive(given, target);
     if (crossDrive && !isCopy) {
         request.context.mcpConfirmations().require(Flag::allowCrossVolume,
                                                    QStringLiteral("cross-volume move"));
@@ -222,9 +232,11 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     if (crossDrive || isCopy) {
         createFolder(into.folder);
     }
-    actionDebug(kTag, QStringLiteral("Safe-Move: ") +
-                          (crossDrive ? QStringLiteral("cross-drive") : QStringLiteral("same-drive")) +
-                          QStringLiteral(" - ") + given + kArrow + target);
+    actionDebug(kTag, [&] {
+        return QStringLiteral("Safe-Move: ") +
+               (crossDrive ? QStringLiteral("cross-drive") : QStringLiteral("same-drive")) +
+               QStringLiteral(" - ") + given + kArrow + target;
+    });
 
     const ActionType type = isCopy ? ActionType::copyFile : ActionType::moveFile;
     std::exception_ptr failure;

@@ -34,6 +34,7 @@
 #include "services/actions/action_params.h"
 #include "services/actions/action_result.h"
 #include "services/actions/execution_context.h"
+#include "services/conditions/file_handle.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace quillmarsh {
 
@@ -57,6 +59,9 @@ struct StepRequest {
     Rule rule;
     LogCallback log;
     ExecutionContext context;
+    // The file at path as the chain met it, while the chain has not moved it: a step reads its
+    // status from here (read once, shared with the rules that chose the chain).
+    std::optional<FileHandle> file = std::nullopt;
 
     // A record of this step: the rule's name and uuid, the type and `sourcePath` = path, success.
     OperationLog record(ActionType type) const;
