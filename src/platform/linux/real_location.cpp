@@ -58,24 +58,25 @@ std::optional<QString> nameOfOpened(const QByteArray &path) {
     return QFile::decodeName(QByteArray(name, length));
 }
 
-std::optional<QString> resolvedExisting(const QString &path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (std::optional<QString> opened = nameOfOpened(native)) {
-        return opened;
-    }
+std::optional<QString> resolvedByRealpath(const QString &path) {
     char resolved[PATH_MAX];
-    if (::realpath(native.constData(), resolved) == nullptr) {
+    if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr) {
         return std::nullopt;
     }
     return QFile::decodeName(resolved);
 }
 
 QString resolve(const QString &absolute, int linksLeft) {
-    // Walks up by text only until something exists: ".." in the written part is left to
-    // realpath, which reads it through the links before it, as the kernel does.
+    // Walks up by text only until something exists: ".." in the written part is left to the
+    // kernel (or realpath), which reads it through the links before it.
     QString existing = absolute;
     QString rest;
     while (existing.size() > 1) {
+        // Whatever exists, links and all, in one open; a dangling link or a missing name is
+        // taken apart below.
+        if (const std::optional<QString> opened = nameOfOpened(QFile::encodeName(existing))) {
+            return path_rules::normalize(path_rules::join(*opened, rest));
+        }
         const qsizetype cut = existing.lastIndexOf(path_rules::kSeparator);
         const Entry entry = entryAt(existing);
         if (entry == Entry::link && linksLeft > 0) {
@@ -85,7 +86,7 @@ QString resolve(const QString &absolute, int linksLeft) {
             }
         }
         if (entry != Entry::missing) {
-            if (const std::optional<QString> resolved = resolvedExisting(existing)) {
+            if (const std::optional<QString> resolved = resolvedByRealpath(existing)) {
                 return path_rules::normalize(path_rules::join(*resolved, rest));
             }
         }
