@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +61,23 @@ std::optional<QString> nameOfOpened(const QByteArray &path) {
     return QFile::decodeName(QByteArray(name, length));
 }
 
+enum class Walk { withoutLinks, throughLinks, missing, unknown };
+
+// How the kernel walks to the path when told to refuse every link on the way: a path that
+// exists and is reached without one is its own real location.
+Walk walkTo(const QByteArray &path) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
+    if (fd >= 0) {
+        ::close(static_cast<int>(fd));
+        return Walk::withoutLinks;
+    }
+    // A missing name met before any link: an open that follows links stops there as well.
+    return errno == ELOOP ? Walk::throughLinks : errno == ENOENT ? Walk::missing : Walk::unknown;
+}
+
 std::optional<QString> resolvedByRealpath(const QString &path) {
     char resolved[PATH_MAX];
     if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr) {
@@ -74,8 +94,15 @@ QString resolve(const QString &absolute, int linksLeft) {
     while (existing.size() > 1) {
         // Whatever exists, links and all, in one open; a dangling link or a missing name is
         // taken apart below.
-        if (const std::optional<QString> opened = nameOfOpened(QFile::encodeName(existing))) {
-            return path_rules::normalize(path_rules::join(*opened, rest));
+        const QByteArray native = QFile::encodeName(existing);
+        const Walk walk = walkTo(native);
+        if (walk == Walk::withoutLinks) {
+            return path_rules::normalize(path_rules::join(existing, rest));
+        }
+        if (walk != Walk::missing) {
+            if (const std::optional<QString> opened = nameOfOpened(native)) {
+                return path_rules::normalize(path_rules::join(*opened, rest));
+            }
         }
         const qsizetype cut = existing.lastIndexOf(path_rules::kSeparator);
         const Entry entry = entryAt(existing);
