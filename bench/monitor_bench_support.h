@@ -90,6 +90,7 @@ public:
         rule.actions[0].type = ActionType::moveFile;
         rule.actions[0].destination = sorted_;
         RuleRepository(db_.store()).saveRule(rule);
+        rule_ = rule;
         monitor_ = std::make_unique<MonitorService>(
             db_.store(), *watchdog_,
             [this](QString path, RuleTriggerType trigger, std::optional<QString> uid) {
@@ -103,6 +104,15 @@ public:
     const QStringList &folders() const { return folders_; }
     const QString &sorted() const { return sorted_; }
     MonitorService &monitor() { return *monitor_; }
+    RuleEngine &engine() { return *engine_; }
+    // The rule that moves every file out of the watched folders.
+    const Rule &rule() const { return rule_; }
+    // A new folder beside the watched ones, outside the monitor's sight.
+    QString newFolder(const QString &name) const {
+        const QString folder = root_.filePath(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
 
 private:
     QTemporaryDir root_;
@@ -113,6 +123,7 @@ private:
     std::unique_ptr<MonitorService> monitor_;
     QStringList folders_;
     QString sorted_;
+    Rule rule_;
 };
 
 } // namespace quillmarsh::bench

@@ -20,6 +20,13 @@ struct Ratio {
     double target = 0;
 };
 
+// One line: the ratio as measured beside its target.
+inline void printRatio(const Ratio &ratio, double value) {
+    std::printf("ratio %s / %s = %.3g (target <= %.3g: %s)\n", ratio.measured.c_str(), ratio.yardstick.c_str(),
+                value, ratio.target, value <= ratio.target ? "met" : "NOT met");
+    std::fflush(stdout);
+}
+
 // The console output as usual, with each run's real time per iteration kept by name.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -40,9 +47,7 @@ public:
                 std::printf("ratio %s / %s: not measured\n", ratio.measured.c_str(), ratio.yardstick.c_str());
                 continue;
             }
-            const double value = *measured / *yardstick;
-            std::printf("ratio %s / %s = %.3g (target <= %.3g: %s)\n", ratio.measured.c_str(),
-                        ratio.yardstick.c_str(), value, ratio.target, value <= ratio.target ? "met" : "NOT met");
+            printRatio(ratio, *measured / *yardstick);
         }
     }
 

@@ -19,6 +19,9 @@ struct FileFacts {
     DateTime changed;
     // Absent where the file system does not record a creation (birth) time.
     std::optional<DateTime> created;
+    // Which file it is: the device holding it and its number there.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // One status query (statx on Linux), following links. Absent when the path does not name a

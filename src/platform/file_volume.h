@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace quillmarsh::platform {
 
 // Whether two paths lie on one volume, so that a rename can carry a file from one to the other.
@@ -11,6 +13,8 @@ class FileVolume {
 public:
     // False when the source cannot be read or no ancestor of the target exists.
     static bool isSameVolume(const QString &source, const QString &target);
+    // The same for a source whose device is known already (FileFacts::device).
+    static bool isOnDevice(const QString &target, uint64_t device);
 };
 
 } // namespace quillmarsh::platform

@@ -1,8 +1,12 @@
 #include "platform/file_lock_probe.h"
 
+#include "platform/folder_names.h"
+
 #include "support/test_environment.h"
 
 #include <QFile>
+
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -32,6 +36,31 @@ TEST(FileLockProbeTest, OfficeLockFilesBesideTheFileMeanLocked) {
     }
     dir.write(".~lock.other.docx#");
     EXPECT_FALSE(FileLockProbe::isLocked(doc));
+}
+
+TEST(FileLockProbeTest, FolderNamesReadOnceAnswerAsTheExactLookUps) {
+    TempFolder dir;
+    const QString doc = dir.write("report.docx", "x");
+    const QString sheet = dir.write("sheet.ods", "x");
+    const QString notes = dir.write("notes.txt", "x");
+    const QString plain = dir.write("plain.txt", "x");
+    dir.write("~$report.docx");
+    dir.write(".~lock.sheet.ods#");
+    // A link counts only when it leads somewhere, as an exact look-up says.
+    ASSERT_TRUE(QFile::link(doc, dir.file(".~notes.txt")));
+    ASSERT_TRUE(QFile::link(dir.file("gone"), dir.file("~$plain.txt")));
+
+    FolderNames names;
+    for (const auto &[path, locked] : {std::pair{doc, true}, {sheet, true}, {notes, true}, {plain, false}}) {
+        EXPECT_EQ(FileLockProbe::isLocked(path), locked) << path.toStdString();
+        EXPECT_EQ(FileLockProbe::isLocked(path, names), locked) << path.toStdString();
+    }
+    // The folder was read once: a lock file that comes later is only seen by an exact look-up.
+    dir.write("~$notes.ods");
+    EXPECT_TRUE(FileLockProbe::isLocked(dir.file("notes.ods")));
+    EXPECT_FALSE(FileLockProbe::isLocked(dir.file("notes.ods"), names));
+    // A folder that cannot be read is asked name by name.
+    EXPECT_FALSE(FileLockProbe::isLocked(dir.file("missing/a.docx"), names));
 }
 
 TEST(FileLockProbeTest, RecordLockOfAnotherProcessMeansLocked) {

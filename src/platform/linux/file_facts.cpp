@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace quillmarsh::platform {
 
@@ -27,6 +28,8 @@ std::optional<FileFacts> readFileFacts(const QString &path) {
     facts.modified = toDateTime(info.stx_mtime);
     facts.modifiedNs = info.stx_mtime.tv_sec * 1000000000 + info.stx_mtime.tv_nsec;
     facts.changed = toDateTime(info.stx_ctime);
+    facts.device = ::makedev(info.stx_dev_major, info.stx_dev_minor);
+    facts.inode = info.stx_ino;
     if ((info.stx_mask & STATX_BTIME) != 0) {
         facts.created = toDateTime(info.stx_btime);
     }

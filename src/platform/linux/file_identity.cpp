@@ -8,10 +8,13 @@ namespace quillmarsh::platform {
 
 bool FileIdentity::isSameFile(const QString &a, const QString &b) {
     struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && isFile(b, first.st_dev, first.st_ino);
+}
+
+bool FileIdentity::isFile(const QString &path, uint64_t device, uint64_t inode) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == device &&
+           info.st_ino == inode;
 }
 
 } // namespace quillmarsh::platform

@@ -1,5 +1,6 @@
 #include "platform/file_lock_probe.h"
 
+#include "platform/folder_names.h"
 #include "platform/path_rules.h"
 
 #include <QFile>
@@ -11,14 +12,18 @@ namespace quillmarsh::platform {
 
 namespace {
 
-// Editors leave "~$name", ".~lock.name#" or ".~name" beside the file. Only exact names are
-// looked up: listing the folder for every file would make a large folder cost its size squared.
-bool hasOfficeLockFile(const QString &path) {
+// Editors leave "~$name", ".~lock.name#" or ".~name" beside the file; exists(folder, name) says
+// whether one is there. Alone, a file's lock names are looked up exactly: listing the folder for
+// every file would make a large folder cost its size squared.
+template <typename Exists> bool hasOfficeLockFile(const QString &path, Exists exists) {
     const QString folder = path_rules::parent(path);
     const QString name = path_rules::baseName(path);
-    return QFile::exists(path_rules::join(folder, QStringLiteral("~$") + name)) ||
-           QFile::exists(path_rules::join(folder, QStringLiteral(".~lock.") + name + u'#')) ||
-           QFile::exists(path_rules::join(folder, QStringLiteral(".~") + name));
+    return exists(folder, QStringLiteral("~$") + name) || exists(folder, QStringLiteral(".~lock.") + name + u'#') ||
+           exists(folder, QStringLiteral(".~") + name);
+}
+
+bool existsExactly(const QString &folder, const QString &name) {
+    return QFile::exists(path_rules::join(folder, name));
 }
 
 // Asks whether a write lock over the whole file could be taken. A read-only descriptor never
@@ -41,7 +46,14 @@ bool hasForeignRecordLock(const QString &path) {
 } // namespace
 
 bool FileLockProbe::isLocked(const QString &path) {
-    return hasOfficeLockFile(path) || hasForeignRecordLock(path);
+    return hasOfficeLockFile(path, &existsExactly) || hasForeignRecordLock(path);
+}
+
+bool FileLockProbe::isLocked(const QString &path, FolderNames &names) {
+    const auto existsAmongNames = [&names](const QString &folder, const QString &name) {
+        return names.exists(folder, name);
+    };
+    return hasOfficeLockFile(path, existsAmongNames) || hasForeignRecordLock(path);
 }
 
 } // namespace quillmarsh::platform

@@ -37,11 +37,14 @@ bool deviceOfNearestExisting(const QString &path, dev_t &device) {
 
 } // namespace
 
+bool FileVolume::isOnDevice(const QString &target, uint64_t device) {
+    dev_t targetDevice{};
+    return deviceOfNearestExisting(target, targetDevice) && targetDevice == device;
+}
+
 bool FileVolume::isSameVolume(const QString &source, const QString &target) {
     dev_t sourceDevice{};
-    dev_t targetDevice{};
-    return deviceOf(source, sourceDevice) && deviceOfNearestExisting(target, targetDevice) &&
-           sourceDevice == targetDevice;
+    return deviceOf(source, sourceDevice) && isOnDevice(target, sourceDevice);
 }
 
 } // namespace quillmarsh::platform

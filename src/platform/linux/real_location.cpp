@@ -6,10 +6,18 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillmarsh::platform {
 
@@ -32,7 +40,45 @@ QString folderOf(const QString &path, qsizetype cut) {
     return cut <= 0 ? QString(path_rules::kSeparator) : path.left(cut);
 }
 
-std::optional<QString> resolvedExisting(const QString &path) {
+// The kernel's own name for what an open descriptor reaches: one open and one read, where
+// realpath asks about every component of the path in turn.
+std::optional<QString> nameOfOpened(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    char name[PATH_MAX];
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(descriptor.c_str(), name, sizeof name);
+    ::close(fd);
+    // Anything but a plain absolute name (no /proc, a name cut short, a file removed meanwhile)
+    // is left to realpath.
+    static constexpr std::string_view kRemoved = " (deleted)";
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof name) || name[0] != '/' ||
+        std::string_view(name, length).ends_with(kRemoved)) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(QByteArray(name, length));
+}
+
+enum class Walk { withoutLinks, throughLinks, missing, unknown };
+
+// How the kernel walks to the path when told to refuse every link on the way: a path that
+// exists and is reached without one is its own real location.
+Walk walkTo(const QByteArray &path) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
+    if (fd >= 0) {
+        ::close(static_cast<int>(fd));
+        return Walk::withoutLinks;
+    }
+    // A missing name met before any link: an open that follows links stops there as well.
+    return errno == ELOOP ? Walk::throughLinks : errno == ENOENT ? Walk::missing : Walk::unknown;
+}
+
+std::optional<QString> resolvedByRealpath(const QString &path) {
     char resolved[PATH_MAX];
     if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr) {
         return std::nullopt;
@@ -41,11 +87,23 @@ std::optional<QString> resolvedExisting(const QString &path) {
 }
 
 QString resolve(const QString &absolute, int linksLeft) {
-    // Walks up by text only until something exists: ".." in the written part is left to
-    // realpath, which reads it through the links before it, as the kernel does.
+    // Walks up by text only until something exists: ".." in the written part is left to the
+    // kernel (or realpath), which reads it through the links before it.
     QString existing = absolute;
     QString rest;
     while (existing.size() > 1) {
+        // Whatever exists, links and all, in one open; a dangling link or a missing name is
+        // taken apart below.
+        const QByteArray native = QFile::encodeName(existing);
+        const Walk walk = walkTo(native);
+        if (walk == Walk::withoutLinks) {
+            return path_rules::normalize(path_rules::join(existing, rest));
+        }
+        if (walk != Walk::missing) {
+            if (const std::optional<QString> opened = nameOfOpened(native)) {
+                return path_rules::normalize(path_rules::join(*opened, rest));
+            }
+        }
         const qsizetype cut = existing.lastIndexOf(path_rules::kSeparator);
         const Entry entry = entryAt(existing);
         if (entry == Entry::link && linksLeft > 0) {
@@ -55,7 +113,7 @@ QString resolve(const QString &absolute, int linksLeft) {
             }
         }
         if (entry != Entry::missing) {
-            if (const std::optional<QString> resolved = resolvedExisting(existing)) {
+            if (const std::optional<QString> resolved = resolvedByRealpath(existing)) {
                 return path_rules::normalize(path_rules::join(*resolved, rest));
             }
         }

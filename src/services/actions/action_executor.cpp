@@ -58,6 +58,8 @@ void claim(std::map<ActionType, StepHandlerGroup *> &table, const QList<ActionTy
 struct ActionExecutor::ChainRun {
     // Where the file is now.
     QString path;
+    // The file as the chain met it, until a step moves it.
+    std::optional<FileHandle> entered;
     // Paths this run's own steps produced: the loop fuse must not stop the run on them.
     QSet<QString> produced;
     // Dry-run report lines.
@@ -96,8 +98,15 @@ QCoro::Task<std::optional<QString>> ActionExecutor::executeChain(QString filePat
 QCoro::Task<QString> ActionExecutor::executeChainWithContext(QString filePath, QList<ActionItem> actions,
                                                              Rule rule, LogCallback log,
                                                              ExecutionContext context) {
+    FileHandle file(std::move(filePath));
+    co_return co_await executeChainOn(std::move(file), std::move(actions), std::move(rule), std::move(log),
+                                      std::move(context));
+}
+
+QCoro::Task<QString> ActionExecutor::executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule,
+                                                    LogCallback log, ExecutionContext context) {
     LogCallback sink = withUid(std::move(log), context.uid());
-    ChainRun run{std::move(filePath), {}, {}};
+    ChainRun run{file.path(), file, {}, {}};
     std::exception_ptr failure;
     qsizetype step = 0;
     // No break inside the try: the step's own coroutine answers whether the walk stops.
@@ -134,13 +143,14 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
                                             const ExecutionContext &context) {
     // Awaited apart from the dry-run test: GCC 12 fails on a co_await inside "&&".
     if (!context.isDryRun()) {
-        const bool locked = co_await isFileLocked(run.path);
+        platform::FolderNames *names = run.entered ? run.entered->folderNames() : nullptr;
+        const bool locked = co_await isFileLocked(run.path, names);
         if (locked) {
             throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
         }
     }
     const ActionParams params = decodeActionParams(action);
-    StepRequest request{run.path, action, params, rule, sink, context};
+    StepRequest request{run.path, action, params, rule, sink, context, run.entered};
     const ActionResult result = co_await executeSingle(std::move(request), run);
     if (context.isDryRun()) {
         run.report << reportLine(action.type, run.path, result);
@@ -152,6 +162,7 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
     if (result.resultPath) {
         if (*result.resultPath != run.path) {
             run.produced.insert(*result.resultPath);
+            run.entered.reset();
         }
         run.path = *result.resultPath;
     }
@@ -181,7 +192,7 @@ OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype s
 QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionItem> actions, Rule rule) {
     const ExecutionContext context = ExecutionContext::dryRun();
     const LogCallback ignore = [](const OperationLog &) {};
-    ChainRun run{std::move(filePath), {}, {}};
+    ChainRun run{std::move(filePath), std::nullopt, {}, {}};
     for (const ActionItem &action : std::as_const(actions)) {
         bool stop = false;
         try {
@@ -209,8 +220,11 @@ QCoro::Task<bool> ActionExecutor::dryRunStep(ChainRun &run, const ActionItem &ac
     co_return action_utils::endsFileLife(action.type) && result.success;
 }
 
-QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {
+QCoro::Task<bool> ActionExecutor::isFileLocked(QString path, platform::FolderNames *names) {
     try {
+        if (names) {
+            co_return platform::FileLockProbe::isLocked(path, *names);
+        }
         co_return platform::FileLockProbe::isLocked(path);
     } catch (const std::exception &) {
         co_return false;
@@ -244,7 +258,9 @@ QCoro::Task<UndoResult> ActionExecutor::undoOperation(OperationLog record) {
 }
 
 QCoro::Task<ActionResult> ActionExecutor::executeSingle(StepRequest request, ChainRun &run) {
-    if (!QFileInfo::exists(request.path)) {
+    // The status the rules read answers for a file still in place; anything else is asked anew.
+    const bool known = request.file && request.file->exists();
+    if (!known && !QFileInfo::exists(request.path)) {
         co_return ActionResult{};
     }
     if (!request.context.isDryRun() && !run.produced.contains(request.path) &&

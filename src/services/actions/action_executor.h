@@ -24,6 +24,9 @@
 namespace quillmarsh {
 
 class IntentRepository;
+namespace platform {
+class FolderNames;
+}
 
 // Runs a rule's action chain on one file, step by step, and undoes logged steps. The steps
 // themselves come from the handler groups (step_handler_group.h).
@@ -54,11 +57,16 @@ public:
     // a step no group runs (intercept, rollback) writes nothing and leaves the file.
     QCoro::Task<StepPlan> planStep(StepRequest request) const;
 
+    // The same on a file the caller has met already: the first step reuses its status and, within a
+    // scan, its folder names.
+    QCoro::Task<QString> executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule, LogCallback log,
+                                        ExecutionContext context);
     // The projected report lines; a failing step becomes an error line, never an exception.
     QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);
 
-    // True when another program holds the file open or is editing it. Never raises.
-    QCoro::Task<bool> isFileLocked(QString path);
+    // True when another program holds the file open or is editing it; the office lock files are
+    // looked up among names when given (a scan's), else one by one. Never raises.
+    QCoro::Task<bool> isFileLocked(QString path, platform::FolderNames *names = nullptr);
     // Marks a path as just produced by a step (move, copy, rename and compress call this).
     void recordFingerprint(const QString &path);
 

@@ -108,6 +108,12 @@ void renameIntoFolder(const QString &source, const QString &target) {
     platform::NoReplaceRename::rename(source, target);
 }
 
+// Whether the target is the source file: by the status already read when there is one.
+bool namesSameFile(const std::optional<platform::FileFacts> &source, const QString &given, const QString &target) {
+    return source ? platform::FileIdentity::isFile(target, source->device, source->inode)
+                  : platform::FileIdentity::isSameFile(given, target);
+}
+
 // A link moves as itself, the way mv does: the same link text at the target, never a copy
 // of what it leads to.
 void moveLinkAcross(const QString &source, const QString &target) {
@@ -211,14 +217,17 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
                               plan.firstChoice);
     }
     plan.step.target = plan.firstChoice;
+    // The source's status as the chain read it; one query here otherwise.
+    const std::optional<platform::FileFacts> source =
+        request.file ? request.file->status() : platform::readFileFacts(given);
     // Already there: the same text, or the same file under another spelling.
-    const bool taken = MiscHandlerMixin::fileEntryExists(plan.firstChoice);
-    if (path_rules::equals(plan.firstChoice, given) ||
-        (taken && platform::FileIdentity::isSameFile(given, plan.firstChoice))) {
+    if (path_rules::equals(plan.firstChoice, given) || namesSameFile(source, given, plan.firstChoice)) {
         plan.step.noChange = true;
         co_return plan;
     }
-    plan.step.crossVolume = _isCrossDrive(given, plan.firstChoice);
+    plan.step.crossVolume = source ? !platform::FileVolume::isOnDevice(plan.firstChoice, source->device)
+                                   : _isCrossDrive(given, plan.firstChoice);
+    const bool taken = MiscHandlerMixin::fileEntryExists(plan.firstChoice);
     if (taken) {
         const MiscHandlerMixin::ConflictDecision decision =
             co_await MiscHandlerMixin::planConflict(plan.firstChoice, request.action.conflictStrategy);
@@ -318,9 +327,11 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     if (crossDrive || isCopy) {
         createFolder(into.folder);
     }
-    actionDebug(kTag, QStringLiteral("Safe-Move: ") +
-                          (crossDrive ? QStringLiteral("cross-drive") : QStringLiteral("same-drive")) +
-                          QStringLiteral(" - ") + given + kArrow + target);
+    actionDebug(kTag, [&] {
+        return QStringLiteral("Safe-Move: ") +
+               (crossDrive ? QStringLiteral("cross-drive") : QStringLiteral("same-drive")) +
+               QStringLiteral(" - ") + given + kArrow + target;
+    });
 
     const ActionType type = isCopy ? ActionType::copyFile : ActionType::moveFile;
     OperationLog record = request.record(type);

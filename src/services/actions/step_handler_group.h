@@ -35,6 +35,7 @@
 #include "services/actions/action_params.h"
 #include "services/actions/action_result.h"
 #include "services/actions/execution_context.h"
+#include "services/conditions/file_handle.h"
 #include "services/actions/step_plan.h"
 
 #include <QList>
@@ -43,6 +44,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace quillmarsh {
 
@@ -59,6 +61,9 @@ struct StepRequest {
     Rule rule;
     LogCallback log;
     ExecutionContext context;
+    // The file at path as the chain met it, while the chain has not moved it: a step reads its
+    // status from here (read once, shared with the rules that chose the chain).
+    std::optional<FileHandle> file = std::nullopt;
 
     // A record of this step: the rule's name and uuid, the type and `sourcePath` = path, success.
     OperationLog record(ActionType type) const;

@@ -1,26 +1,40 @@
 #include "services/conditions/file_handle.h"
 
+#include "platform/folder_names.h"
 #include "services/conditions/condition_error.h"
+#include "services/protection/watchdog_matcher.h"
+
+#include <utility>
 
 namespace quillmarsh {
 
-const std::optional<platform::FileFacts> &FileHandle::query() const {
-    if (!facts_) {
-        facts_ = platform::readFileFacts(path_);
+FileHandle::FileHandle(QString path, std::shared_ptr<platform::FolderNames> folderNames)
+    : state_(std::make_shared<State>(State{std::move(path), std::move(folderNames), std::nullopt, std::nullopt})) {}
+
+const std::optional<platform::FileFacts> &FileHandle::status() const {
+    if (!state_->facts) {
+        state_->facts = platform::readFileFacts(state_->path);
     }
-    return *facts_;
+    return *state_->facts;
 }
 
 bool FileHandle::exists() const {
-    return query().has_value();
+    return status().has_value();
 }
 
 const platform::FileFacts &FileHandle::facts() const {
-    const auto &facts = query();
+    const auto &facts = status();
     if (!facts) {
-        throw ConditionError(QStringLiteral("File not found: ") + path_);
+        throw ConditionError(QStringLiteral("File not found: ") + state_->path);
     }
     return *facts;
+}
+
+const QString &FileHandle::normalizedPath() const {
+    if (!state_->normalized) {
+        state_->normalized = watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(state_->path));
+    }
+    return *state_->normalized;
 }
 
 } // namespace quillmarsh

@@ -4,28 +4,46 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
-#include <utility>
 
 namespace quillmarsh {
 
-// The file that the conditions of one evaluation look at. Its status is read once, at the first
-// question, and shared by every condition of that evaluation: a rule of ten conditions costs
-// one status query per file.
+namespace platform {
+class FolderNames;
+}
+
+// One file as the engine met it. Its status is read once, at the first question, and its
+// normal form for path comparisons made once; every copy of the handle shares both, so the
+// conditions of all the rules of one event and the steps of the chain that follows cost one
+// status query per file. Within a scan the handle also carries the scan's folder names, for the
+// office lock-file look-up.
 class FileHandle {
 public:
-    explicit FileHandle(QString path) : path_(std::move(path)) {}
+    explicit FileHandle(QString path, std::shared_ptr<platform::FolderNames> folderNames = nullptr);
 
-    const QString &path() const { return path_; }
+    const QString &path() const { return state_->path; }
     bool exists() const;
     // Throws ConditionError when the file is not there.
     const platform::FileFacts &facts() const;
+    // The status as read; absent when no regular file is there.
+    const std::optional<platform::FileFacts> &status() const;
+    // The path as the protection check compares it (watchdog_matcher::normalizePath of the
+    // absolute path): absolute, lexically normal, lower-cased.
+    const QString &normalizedPath() const;
+    // The names of the scanned folders, read once per folder for the whole scan; nullptr outside
+    // a scan.
+    platform::FolderNames *folderNames() const { return state_->folderNames.get(); }
 
 private:
-    const std::optional<platform::FileFacts> &query() const;
+    struct State {
+        QString path;
+        std::shared_ptr<platform::FolderNames> folderNames;
+        std::optional<std::optional<platform::FileFacts>> facts;
+        std::optional<QString> normalized;
+    };
 
-    QString path_;
-    mutable std::optional<std::optional<platform::FileFacts>> facts_;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace quillmarsh

@@ -9,6 +9,7 @@
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "data/services/store/store.h"
+#include "platform/folder_names.h"
 #include "services/actions/action_executor.h"
 #include "services/engine/enabled_rules.h"
 #include "services/engine/rule_file_listing.h"
@@ -129,7 +130,9 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
         co_return;
     }
     co_await watchdog_.ensureLoaded();
-    const WatchdogCheckResult protection = watchdog_.check(filePath);
+    // Made normal once here; the rules and the chain share it and the file's status.
+    const FileHandle file(filePath);
+    const WatchdogCheckResult protection = watchdog_.check(file);
     if (!protection.allowed) {
         debugLine([&] {
             return QStringLiteral("看门狗拦截: %1 - %2 | %1")
@@ -137,14 +140,14 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
         });
         co_return;
     }
-    const std::optional<Rule> match = co_await findMatchingRule(filePath, trigger, uid);
+    const std::optional<Rule> match = co_await findMatchingRule(file, trigger, uid);
     if (match) {
         debugLine([&] { return QStringLiteral("规则匹配成功: %1").arg(match->name); });
-        co_await runRealTimeChain(filePath, *match, uid);
+        co_await runRealTimeChain(file, *match, uid);
     }
 }
 
-QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, RuleTriggerType trigger,
+QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(FileHandle file, RuleTriggerType trigger,
                                                               std::optional<QString> uid) {
     QList<Rule> rules = co_await rules_(uid);
     const auto byPriority = [](const Rule &a, const Rule &b) { return a.priority < b.priority; };
@@ -152,7 +155,6 @@ QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(QString filePath, 
     if (!std::is_sorted(rules.cbegin(), rules.cend(), byPriority)) {
         std::stable_sort(rules.begin(), rules.end(), byPriority);
     }
-    const FileHandle file(filePath);
     for (const Rule &rule : rules) {
         if (co_await ruleMatches(rule, file, trigger)) {
             co_return rule;
@@ -165,7 +167,7 @@ QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const FileHandle &fi
     const QString &filePath = file.path();
     if (!rule.triggers.contains(trigger) ||
         !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
-        rule_scope::isCoveredByDestination(filePath, rule)) {
+        rule_scope::isCoveredByDestination(file, rule)) {
         co_return false;
     }
     const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
@@ -180,26 +182,26 @@ QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rul
     co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, file);
 }
 
-QCoro::Task<std::optional<QString>> RuleEngine::runActions(const QString &filePath, const Rule &rule,
+QCoro::Task<std::optional<QString>> RuleEngine::runActions(const FileHandle &file, const Rule &rule,
                                                            const ExecutionContext &context,
                                                            const LogCallback &log) {
     std::optional<QString> failure;
     try {
-        co_await executor_.executeChainWithContext(filePath, rule.actions, rule, log, context);
+        co_await executor_.executeChainOn(file, rule.actions, rule, log, context);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     co_return failure;
 }
 
-QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid) {
+QCoro::Task<void> RuleEngine::runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid) {
     const ExecutionContext context = ExecutionContext::uiExecution(uid);
     // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
     // argument of a coroutine twice.
     const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid); };
-    const std::optional<QString> failure = co_await runActions(filePath, rule, context, log);
+    const std::optional<QString> failure = co_await runActions(file, rule, context, log);
     if (!failure) {
-        engineFingerprints_.insert(filePath, clock_());
+        engineFingerprints_.insert(file.path(), clock_());
         co_return;
     }
     debugLine([&] { return QStringLiteral("❌ 执行失败: %1").arg(*failure); });
@@ -209,14 +211,19 @@ QCoro::Task<void> RuleEngine::runRealTimeChain(QString filePath, Rule rule, std:
 }
 
 QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, ExecuteRuleOptions options) {
+    FileHandle file(std::move(filePath));
+    co_return co_await executeRuleOn(std::move(file), std::move(rule), std::move(options));
+}
+
+QCoro::Task<ProcessResult> RuleEngine::executeRuleOn(FileHandle file, Rule rule, ExecuteRuleOptions options) {
     debugLine([&] { return QStringLiteral("手动执行规则: %1").arg(rule.name); });
-    const FileHandle file(filePath);
+    const QString &filePath = file.path();
     const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
     }
     co_await watchdog_.ensureLoaded();
-    const WatchdogCheckResult protection = watchdog_.check(filePath);
+    const WatchdogCheckResult protection = watchdog_.check(file);
     if (!protection.allowed) {
         co_return answer(false, std::nullopt,
                          QStringLiteral("看门狗拦截: ") + protection.reason.value_or(QString()), true);
@@ -227,17 +234,17 @@ QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, 
     }
     ExecutionContext context = options.executionContext.value_or(ExecutionContext::uiExecution(options.uid));
     const std::optional<QString> uid = options.uid ? options.uid : context.uid();
-    co_return co_await runChain(filePath, std::move(rule), std::move(context), uid);
+    co_return co_await runChain(std::move(file), std::move(rule), std::move(context), uid);
 }
 
-QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, ExecutionContext context,
+QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, ExecutionContext context,
                                                 std::optional<QString> uid) {
     // The chain hands its records over without waiting; their ids are gathered once it is done.
     auto storing = std::make_shared<std::vector<QCoro::Task<int64_t>>>();
     const LogCallback log = [this, uid, storing](const OperationLog &record) {
         storing->push_back(storeRecord(record, uid));
     };
-    const std::optional<QString> failure = co_await runActions(filePath, rule, context, log);
+    const std::optional<QString> failure = co_await runActions(file, rule, context, log);
     std::vector<int64_t> ids;
     for (QCoro::Task<int64_t> &stored : *storing) {
         try {
@@ -252,7 +259,8 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(QString filePath, Rule rule, Exe
         co_return result;
     }
     const QString message = QStringLiteral("执行失败: ") + *failure;
-    const OperationLog record = OperationLog::failedStep(rule, ActionType::intercept, filePath, message, uid);
+    const OperationLog record =
+        OperationLog::failedStep(rule, ActionType::intercept, file.path(), message, uid);
     try {
         ids.push_back(co_await logs_(record));
     } catch (const std::exception &error) {
@@ -299,17 +307,20 @@ QCoro::Task<void> RuleEngine::storeLog(OperationLog record) {
 QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid) {
     const rule_scope::SubfolderSettings settings = rule_scope::readSubfolderMetaPrefix(rule.sourceDirsMeta);
     const ExecuteRuleOptions options{.uid = uid};
+    // Each folder's names are read once for the whole scan, for the office lock-file look-ups.
+    const auto folderNames = std::make_shared<platform::FolderNames>();
     FullScanResult counts;
     for (const QString &folder : rule.sourceDirs) {
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
-        for (const QString &file : files) {
+        for (const QString &path : files) {
+            const FileHandle file(path, folderNames);
             // The rule's own output, already sorted into a destination inside its source.
-            if (FileFilter::shouldIgnore(file) || rule_scope::isCoveredByDestination(file, rule)) {
+            if (FileFilter::shouldIgnore(path) || rule_scope::isCoveredByDestination(file, rule)) {
                 continue;
             }
             ++counts.totalScanned;
-            const ProcessResult result = co_await executeRule(file, rule, options);
+            const ProcessResult result = co_await executeRuleOn(file, rule, options);
             if (result.success && result.matchedRule) {
                 ++counts.executed;
             } else if (result.resultMessage && result.conditionsMatched) {

@@ -131,16 +131,19 @@ public:
 private:
     bool isEngineFuseTriggered(const QString &key, const DateTime &now);
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
-    QCoro::Task<std::optional<Rule>> findMatchingRule(QString filePath, RuleTriggerType trigger,
+    QCoro::Task<std::optional<Rule>> findMatchingRule(FileHandle file, RuleTriggerType trigger,
                                                       std::optional<QString> uid);
     // The file's handle is shared by all rules of one event: its status is read once.
     QCoro::Task<bool> ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
-    QCoro::Task<void> runRealTimeChain(QString filePath, Rule rule, std::optional<QString> uid);
+    QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
+    // executeRule on a file met already (its path made normal and its status read once, shared
+    // with the chain).
+    QCoro::Task<ProcessResult> executeRuleOn(FileHandle file, Rule rule, ExecuteRuleOptions options);
     // Runs the rule's actions, handing their records to log; answers the error text of a chain
     // that raised.
-    QCoro::Task<std::optional<QString>> runActions(const QString &filePath, const Rule &rule,
+    QCoro::Task<std::optional<QString>> runActions(const FileHandle &file, const Rule &rule,
                                                    const ExecutionContext &context, const LogCallback &log);
-    QCoro::Task<ProcessResult> runChain(QString filePath, Rule rule, ExecutionContext context,
+    QCoro::Task<ProcessResult> runChain(FileHandle file, Rule rule, ExecutionContext context,
                                         std::optional<QString> uid);
     // Fills in a missing owner and stores the record without holding up the chain.
     void storeLogInBackground(OperationLog record, std::optional<QString> uid);

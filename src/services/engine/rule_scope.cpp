@@ -139,8 +139,8 @@ std::optional<QString> destinationCoverPrefix(const std::optional<QString> &dest
     return prefixes.of(*destination, coverPrefixOf);
 }
 
-bool isCoveredByDestination(const QString &path, const Rule &rule) {
-    const QString lowered = path.toLower();
+bool isCoveredByDestination(const FileHandle &file, const Rule &rule) {
+    const QString &lowered = file.normalizedPath();
     for (const ActionItem &action : rule.actions) {
         const auto prefix = destinationCoverPrefix(action.destination);
         if (prefix && lowered.startsWith(*prefix)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
+#include "services/conditions/file_handle.h"
 
 #include <QHash>
 #include <QString>
@@ -42,8 +43,9 @@ bool isInSourceScope(const QString &path, const Rule &rule, const SubfolderSetti
 // "{Year}/{Month}" must not cover every file).
 std::optional<QString> destinationCoverPrefix(const std::optional<QString> &destination);
 
-// True when any action of the rule writes to a place that covers the path, so that the rule's
-// own output never triggers it again. Letter case is ignored: skipping fails safe.
-bool isCoveredByDestination(const QString &path, const Rule &rule);
+// True when any action of the rule writes to a place that covers the file's path (in its normal
+// form), so that the rule's own output never triggers it again. Letter case is ignored: skipping
+// fails safe.
+bool isCoveredByDestination(const FileHandle &file, const Rule &rule);
 
 } // namespace quillmarsh::rule_scope

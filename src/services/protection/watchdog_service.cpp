@@ -6,6 +6,7 @@
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
 #include "platform/real_location.h"
+#include "services/conditions/file_handle.h"
 #include "services/protection/watchdog_matcher.h"
 
 #include <QTimer>
@@ -83,6 +84,14 @@ void WatchdogService::invalidateCache() {
 }
 
 WatchdogCheckResult WatchdogService::check(const QString &path) {
+    return checkNormalized(path, watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(path)));
+}
+
+WatchdogCheckResult WatchdogService::check(const FileHandle &file) {
+    return checkNormalized(file.path(), file.normalizedPath());
+}
+
+WatchdogCheckResult WatchdogService::checkNormalized(const QString &path, const QString &normalized) {
     if (!lastLoadedAt_) {
         AppLogger::debug(
             kTag, QStringLiteral(
@@ -90,7 +99,6 @@ WatchdogCheckResult WatchdogService::check(const QString &path) {
                       path);
     }
     const QString uid = UserContext::instance().uid();
-    const QString normalized = watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(path));
     WatchdogCheckResult answer = decide(normalized, uid);
     if (answer.allowed) {
         // A link on the way may lead somewhere else: that place must be allowed as well.

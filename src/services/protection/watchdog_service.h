@@ -40,6 +40,8 @@ struct WatchdogCheckResult {
 // Decides whether the program may operate on a path: root and the users' configuration folders
 // are fixed protections, the protection rules of the current user and of the system come from
 // the store and are cached. Every blocked answer leaves an intercept record in the run log.
+class FileHandle;
+
 class WatchdogService : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +62,8 @@ public:
     QCoro::Task<void> ensureLoaded();
     // Answers from memory only; never throws and never waits.
     WatchdogCheckResult check(const QString &path);
+    // The same for a file whose normal form is made already.
+    WatchdogCheckResult check(const FileHandle &file);
     // The next ensureLoaded() reloads.
     void invalidateCache();
 
@@ -67,6 +71,7 @@ public:
     const WildcardCache &patternCache() const { return patterns_; }
 
 private:
+    WatchdogCheckResult checkNormalized(const QString &path, const QString &normalizedPath);
     WatchdogCheckResult decide(const QString &normalizedPath, const QString &uid);
     const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath, const QString &uid);
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);

@@ -327,6 +327,18 @@ TEST_F(RuleEngineTest, CatchAllRuleNeverTakesTheProgramsOwnPartialFiles) {
     EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/.quillmarsh-unzip-0a1b2c3d4e5f/b.pdf"))));
 }
 
+TEST_F(RuleEngineTest, FullScanLeavesAFileAnEditorHoldsInPlace) {
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    tmp.write(QStringLiteral("In/a.pdf"));
+    tmp.write(QStringLiteral("In/b.pdf"));
+    tmp.write(QStringLiteral("In/.~lock.b.pdf#"));
+
+    const FullScanResult counts = test::awaitTask(engine.executeFullScan(rule, kUser));
+    EXPECT_EQ(counts, (FullScanResult{.executed = 1, .failed = 1, .matched = 1, .totalScanned = 2}));
+    EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/b.pdf"))));
+}
+
 TEST_F(RuleEngineTest, FullScanOfAMissingFolderFindsNothing) {
     Rule rule = saveMoveRule(QStringLiteral("r"), {tmp.file(QStringLiteral("none"))}, out);
     EXPECT_EQ(test::awaitTask(engine.executeFullScan(rule, kUser)), FullScanResult{});

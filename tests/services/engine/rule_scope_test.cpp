@@ -100,9 +100,9 @@ TEST(DestinationCover, AnyActionOfTheRuleCoversByPlainPrefix) {
     Rule rule;
     rule.actions = {ActionItem{}, ActionItem{}};
     rule.actions[1].destination = QStringLiteral("/data/Sorted");
-    EXPECT_TRUE(isCoveredByDestination(QStringLiteral("/DATA/sorted/x.pdf"), rule));
-    EXPECT_TRUE(isCoveredByDestination(QStringLiteral("/data/sorted2/x.pdf"), rule));
-    EXPECT_FALSE(isCoveredByDestination(QStringLiteral("/data/in/x.pdf"), rule));
+    EXPECT_TRUE(isCoveredByDestination(FileHandle(QStringLiteral("/DATA/sorted/x.pdf")), rule));
+    EXPECT_TRUE(isCoveredByDestination(FileHandle(QStringLiteral("/data/sorted2/x.pdf")), rule));
+    EXPECT_FALSE(isCoveredByDestination(FileHandle(QStringLiteral("/data/in/x.pdf")), rule));
 }
 
 } // namespace
