@@ -27,6 +27,8 @@ packages=(
     trash-cli
     # the local stand-in of the cloud service
     qt6-httpserver-dev
+    # Ed25519 verification of downloaded installers; the stand-in's TLS certificate and release key
+    libssl-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "app/api_client_startup.h"
+#include "app/cloud_services_startup.h"
 #include "app/composition_root.h"
 #include "app/headless_window.h"
 #include "core/app_info.h"
@@ -53,8 +54,10 @@ QCoro::Task<void> startWindowMode(std::unique_ptr<CompositionRoot> &services) {
         const AppInfo info = AppInfo::instance();
         logger->info("main", "AppInfo: " + info.appName + " " + info.version + " (" + info.buildNumber + ")");
     }
+    initializeRegion(logger);
     services = buildServices(logger);
     co_await initializeApiClient(logger);
+    co_await initializeCrashReportingAndVersionCheck(logger);
     if (services) {
         services->start(RunMode::window);
     }
