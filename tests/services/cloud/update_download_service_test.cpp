@@ -61,24 +61,14 @@ protected:
         return test::readFile(output());
     }
 
-    // Raises UpdateDownloadError; answers its message.
-    QString refusal(QCoro::Task<QString> download) {
+    // The message of the UpdateDownloadError the download or start raises.
+    template <typename T> QString refusal(QCoro::Task<T> task) {
         try {
-            test::awaitTask(std::move(download));
+            test::awaitTask(std::move(task));
         } catch (const UpdateDownloadError &error) {
             return error.message();
         }
-        ADD_FAILURE() << "the download was not refused";
-        return {};
-    }
-
-    QString refusal(QCoro::Task<void> launch) {
-        try {
-            test::awaitTask(std::move(launch));
-        } catch (const UpdateDownloadError &error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "the start was not refused";
+        ADD_FAILURE() << "it was not refused";
         return {};
     }
 
