@@ -60,6 +60,15 @@ QString plainMessage(const std::exception &error) {
     return plain ? plain->message() : QString::fromUtf8(error.what());
 }
 
+// A new folder of this user's own in the temporary folder for one download.
+QString privateDownloadFolder() {
+    try {
+        return platform::createPrivateTempFolder(QStringLiteral("quillmarsh-update-"));
+    } catch (const std::exception &error) {
+        throw UpdateDownloadError(plainMessage(error));
+    }
+}
+
 // Moves what has arrived into the file and the hash.
 void drain(QNetworkReply &reply, QFile &file, Sha256Digest &hash, std::optional<QString> &writeFailure) {
     if (!reply.isOpen() || writeFailure) {
@@ -178,8 +187,7 @@ QCoro::Task<QString> UpdateDownloadService::downloadInstaller(QString url, QStri
     }
     const QString fileName = installerFileName(url);
     const Expected expected = expectedProof(sha256, signature);
-    const QString folder = platform::createPrivateTempFolder(QStringLiteral("quillmarsh-update-"));
-    const QString target = folder + '/' + fileName;
+    const QString target = privateDownloadFolder() + '/' + fileName;
     std::optional<QString> failure;
     try {
         const QByteArray digest = co_await fetch(url, target, progress);
