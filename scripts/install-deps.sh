@@ -37,6 +37,8 @@ packages=(
     xvfb xauth
     # global hotkeys on X, and the start-up and hotkey tests that drive them
     libxcb1-dev libxcb-keysyms1-dev xdotool
+    # Ed25519 verification of downloaded installers; the stand-in's TLS certificate and release key
+    libssl-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "app/api_client_startup.h"
+#include "app/cloud_services_startup.h"
 #include "app/command_line_handler.h"
 #include "app/composition_root.h"
 #include "app/launch_at_login_setup.h"
@@ -89,7 +90,7 @@ QCoro::Task<bool> StartupSequence::runSteps() {
         co_return false;
     }
 
-    stepComesLater(QStringLiteral("初始化 RegionService ..."), QStringLiteral("RegionService"));
+    initializeRegion(logger_);
 
     info(QStringLiteral("配置开机自启 ..."));
     setUpLaunchAtLogin();
@@ -113,8 +114,8 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     QCoro::Task<void> apiStarting = initializeApiClient(logger_);
     co_await apiStarting;
 
-    stepComesLater(QStringLiteral("初始化崩溃上报 ..."), QStringLiteral("CrashReporter"));
-    stepComesLater(QStringLiteral("初始化版本检测 ..."), QStringLiteral("VersionService"));
+    QCoro::Task<void> cloudServicesStarting = initializeCrashReportingAndVersionCheck(logger_);
+    co_await cloudServicesStarting;
 
     info(QStringLiteral("初始化系统通知 ..."));
     QCoro::Task<void> notificationsStarting =

@@ -6,6 +6,11 @@ namespace quillmarsh {
 
 namespace {
 BusinessErrorReporter *registeredReporter = nullptr;
+UnhandledErrorReporter *registeredUnhandledReporter = nullptr;
+} // namespace
+
+QString stackFrameLine(const QString &name, const QString &file, int line) {
+    return QStringLiteral("at %1 (%2:%3)").arg(name, file).arg(line);
 }
 
 void CrashReportHook::setReporter(BusinessErrorReporter *reporter) {
@@ -17,6 +22,15 @@ BusinessErrorReporter &CrashReportHook::reporter() {
         throw StateError(QStringLiteral("ApiClient 未初始化，请先调用 initialize()"));
     }
     return *registeredReporter;
+}
+
+
+void CrashReportHook::setUnhandledErrorReporter(UnhandledErrorReporter *reporter) {
+    registeredUnhandledReporter = reporter;
+}
+
+UnhandledErrorReporter *CrashReportHook::unhandledErrorReporter() {
+    return registeredUnhandledReporter;
 }
 
 } // namespace quillmarsh

@@ -18,8 +18,8 @@ MaskRule rule(const QString &pattern, const QString &replacement) {
 }
 
 const std::vector<MaskRule> &maskRules() {
-    // A key that names a secret: anything ending in "token" or "password".
-    const QString secretKey = QStringLiteral(R"re([\w-]*token|[\w-]*password)re");
+    // A key that names a secret: anything ending in "token", "password", "passwd" or "pwd".
+    const QString secretKey = QStringLiteral(R"re([\w-]*token|[\w-]*password|[\w-]*passwd|[\w-]*pwd)re");
     // "code" counts only as a whole key, so statusCode or error_code stay readable.
     const QString jsonKey = secretKey + QStringLiteral("|code|authorization");
     static const std::vector<MaskRule> rules = {

@@ -1,5 +1,7 @@
 #include "core/detached_task.h"
 
+#include "core/crash_report_hook.h"
+
 #include "core/state_error.h"
 
 #include <QCoreApplication>
@@ -77,6 +79,33 @@ TEST_F(DetachedTaskTest, ATaskThatSucceedsLogsNothing) {
     }
     EXPECT_TRUE(finished);
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+// What the crash reporter would get.
+class RecordingReporter : public UnhandledErrorReporter {
+public:
+    void reportUnhandledError(const QString &layer, const QString &message, const QString &stackTrace) override {
+        reports.append({layer, message, stackTrace});
+    }
+    QList<QStringList> reports;
+};
+
+TEST_F(DetachedTaskTest, AnEscapingErrorIsReportedWithThePlaceThatStartedTheTask) {
+    RecordingReporter reporter;
+    CrashReportHook::setUnhandledErrorReporter(&reporter);
+    bool finished = false;
+    const int line = __LINE__ + 1;
+    startDetached(QStringLiteral("Scanner"), failAfterAPause(&finished));
+    waitForAWarning();
+    CrashReportHook::setUnhandledErrorReporter(nullptr);
+
+    ASSERT_EQ(reporter.reports.size(), 1);
+    EXPECT_EQ(reporter.reports[0][0], "platform");
+    EXPECT_EQ(reporter.reports[0][1], "Bad state: the store went away");
+    EXPECT_EQ(reporter.reports[0][2],
+              QStringLiteral("at DetachedTaskTest_AnEscapingErrorIsReportedWithThePlaceThatStartedTheTask_Test.TestBody "
+                             "(detached_task_test.cpp:%1)")
+                  .arg(line));
 }
 
 } // namespace

@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"/r?Access_Token=a.b-c&refresh-token=r1&PASSWORD=hunter2 done",
                  "/r?Access_Token=***&refresh-token=***&PASSWORD=*** done"},
         MaskCase{"token=abc#frag", "token=***#frag"},
+        // The short password keys.
+        MaskCase{"login?user=u&passwd=s3cret&PWD=x1 ok", "login?user=u&passwd=***&PWD=*** ok"},
+        MaskCase{R"({"db_pwd":"p","Passwd": "q","user":"u"})", R"({"db_pwd":"***","Passwd": "***","user":"u"})"},
         // Headers.
         MaskCase{"Authorization: Bearer eyJhbGciOi.eyJzdWIi.sig==", "Authorization: Bearer ***"},
         MaskCase{"authorization: bearer abc, next", "authorization: bearer ***, next"},

@@ -2,6 +2,8 @@
 
 #include "core/app_info.h"
 #include "core/app_logger.h"
+#include "core/device_info_helper.h"
+#include "data/services/api/auth_api.h"
 #include "data/services/api/api_client.h"
 #include "local_cloud_server.h"
 #include "support/await_task.h"
@@ -68,6 +70,15 @@ protected:
     // The code of a fresh sign-in as the named account.
     QString signInCode(const QString &name) {
         return QUrlQuery(signInThroughPage(name)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    }
+
+    // Signs in as the named account and stores the token, as the sign-in page would.
+    void signIn(const QString &name) {
+        const QString code = signInCode(name);
+        const QString device = awaitTask(DeviceInfoHelper::getDeviceId());
+        const AuthResult result = awaitTask(AuthApi().loginWithWechat(code, device, "pc", "1.0.0"));
+        awaitTask(ApiClient::instance().saveTokens(result.accessToken, result.accessToken,
+                                                   QDateTime::currentDateTime().addDays(15)));
     }
 
     QString logText() const { return QString::fromUtf8(readFile(AppLogger::instance()->currentLogFile())); }

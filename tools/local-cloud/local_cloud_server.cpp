@@ -4,6 +4,7 @@
 #include "cloud_database.h"
 #include "cloud_router.h"
 #include "cloud_services.h"
+#include "download_endpoints.h"
 #include "report_endpoints.h"
 #include "signin_page.h"
 #include "sync_endpoints.h"
@@ -13,6 +14,8 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -63,7 +66,7 @@ constexpr size_t kKeptRequests = 1000;
 } // namespace
 
 LocalCloudServer::LocalCloudServer(LocalCloudOptions options, QObject *parent)
-    : QAbstractHttpServer(parent), options_(std::move(options)) {
+    : QAbstractHttpServer(parent), options_(std::move(options)), tls_(TlsIdentity::makeSelfSigned()) {
     QDir().mkpath(options_.dataFolder);
     database_ = std::make_unique<CloudDatabase>(options_.dataFolder + QStringLiteral("/local-cloud.sqlite"));
     services_ = std::unique_ptr<CloudServices>(new CloudServices{
@@ -75,6 +78,7 @@ LocalCloudServer::LocalCloudServer(LocalCloudOptions options, QObject *parent)
     addSyncEndpoints(*router_, *services_);
     addReportEndpoints(*router_, *services_);
     addSystemEndpoints(*router_, *services_);
+    addDownloadEndpoints(*router_, downloads_);
 }
 
 LocalCloudServer::~LocalCloudServer() = default;
@@ -93,6 +97,41 @@ QString LocalCloudServer::baseUrl() const {
 
 QString LocalCloudServer::apiBaseUrl() const {
     return services_->baseUrl + QStringLiteral("/api/v1");
+}
+
+quint16 LocalCloudServer::startTls(quint16 port) {
+    auto *server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(tls_.certificate);
+    configuration.setPrivateKey(tls_.privateKey);
+    server->setSslConfiguration(configuration);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    tlsBaseUrl_ = QStringLiteral("https://127.0.0.1:%1").arg(server->serverPort());
+    return server->serverPort();
+}
+
+PublishedInstaller LocalCloudServer::publishInstaller(const QString &name, const QByteArray &installer) {
+    downloads_.put(name, installer);
+    return {tlsBaseUrl_ + QStringLiteral("/downloads/") + name, ReleaseSigner::sha256Hex(installer),
+            signer_.signInstaller(installer)};
+}
+
+QString LocalCloudServer::publishTamperedCopy(const QString &name, const QByteArray &installer) {
+    QByteArray changed = installer;
+    changed[changed.size() - 1] = static_cast<char>(changed.back() ^ 0x01);
+    downloads_.put(name, changed);
+    return tlsBaseUrl_ + QStringLiteral("/downloads/") + name;
+}
+
+QByteArray LocalCloudServer::testInstaller() {
+    return QByteArrayLiteral("#!/bin/sh\n"
+                             "# Test installer of the local stand-in: writes its arguments, one a line.\n"
+                             "out=\"$QUILLMARSH_TEST_INSTALLER_OUTPUT\"\n"
+                             "printf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
 }
 
 void LocalCloudServer::addFault(const QString &path, const PathFault &fault) {
@@ -142,6 +181,10 @@ bool LocalCloudServer::handleRequest(const QHttpServerRequest &request, QTcpSock
         }
         if (fault->drop) {
             socket->abort();
+            return true;
+        }
+        if (fault->answer) {
+            answer(*responder, CloudReply::json(*fault->answer));
             return true;
         }
         answer(*responder,

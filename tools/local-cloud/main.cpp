@@ -62,8 +62,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "quillmarsh-local-cloud: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    // The first line names the address, for scripts that start the stand-in.
+    // The first line names the address, for scripts that start the stand-in; the second the
+    // TLS listener's (its certificate is made anew at each start).
     std::printf("%s\n", server.baseUrl().toUtf8().constData());
+    if (server.startTls() != 0) {
+        std::printf("%s\n", server.tlsBaseUrl().toUtf8().constData());
+    }
     std::fflush(stdout);
     quitOnSignals(app);
     return app.exec();

@@ -14,14 +14,6 @@ const QByteArray kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 
 class ReportsTest : public test::LocalCloudFixture {
 protected:
-    void signIn(const QString &name) {
-        const QString code = signInCode(name);
-        const QString device = test::awaitTask(DeviceInfoHelper::getDeviceId());
-        const AuthResult result = test::awaitTask(AuthApi().loginWithWechat(code, device, "pc", "1.0.0"));
-        test::awaitTask(ApiClient::instance().saveTokens(result.accessToken, result.accessToken,
-                                                         QDateTime::currentDateTime().addDays(15)));
-    }
-
     Json post(const QString &path, const std::optional<ApiBody> &body) {
         const ApiRequestOptions options;
         return test::awaitTask(ApiClient::instance().post(path, body, options)).data;

@@ -76,6 +76,36 @@ std::optional<qint64> optionalWholeNumber(const Json &object, const char *key) {
     return value->is_number_integer() ? value->get<qint64>() : static_cast<qint64>(value->get<double>());
 }
 
+std::optional<qint64> optionalInteger(const Json &object, const char *key) {
+    const Json *value = find(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return typed(*value, value->is_number_integer(), key, "a whole number").get<qint64>();
+}
+
+qint64 requiredInteger(const Json &object, const char *key) {
+    const std::optional<qint64> number = optionalInteger(object, key);
+    if (!number) {
+        fail(QStringLiteral("%1 is required").arg(keyName(key)));
+    }
+    return *number;
+}
+
+std::optional<QStringList> optionalTextList(const Json &object, const char *key) {
+    const Json *value = find(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    typed(*value, value->is_array(), key, "a list of texts");
+    QStringList texts;
+    for (const Json &element : *value) {
+        typed(element, element.is_string(), key, "a list of texts");
+        texts.append(QString::fromStdString(element.get<std::string>()));
+    }
+    return texts;
+}
+
 DateTime strictDate(const Json &object, const char *key) {
     const QString text = requiredText(object, key);
     DateTime parsed;

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,11 @@ std::optional<QString> optionalText(const Json &object, const char *key);
 std::optional<bool> optionalBool(const Json &object, const char *key);
 // A number truncated to a whole number.
 std::optional<qint64> optionalWholeNumber(const Json &object, const char *key);
+// A JSON integer (a fraction or a text raises).
+std::optional<qint64> optionalInteger(const Json &object, const char *key);
+qint64 requiredInteger(const Json &object, const char *key);
+// A JSON list whose elements are all texts.
+std::optional<QStringList> optionalTextList(const Json &object, const char *key);
 // A text parsed as ISO-8601; a malformed one raises.
 DateTime strictDate(const Json &object, const char *key);
 // A text parsed as ISO-8601; nothing when absent or malformed.
