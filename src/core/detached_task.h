@@ -15,7 +15,8 @@ namespace quillmarsh {
 // Writes a warning under the tag that a task nobody awaits failed with the given error text,
 // and hands the error to the crash reporter (layer "platform") when one is registered; the
 // stack text names the place that started the task. The program goes on.
-void logDetachedTaskFailure(const QString &tag, const QString &error, const std::source_location &startedAt);
+void logDetachedTaskFailure(const QString &tag, const QString &error,
+                            const std::source_location &startedAt = std::source_location::current());
 
 namespace detail {
 

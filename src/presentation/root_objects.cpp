@@ -1,9 +1,11 @@
 #include "presentation/root_objects.h"
 
+#include "presentation/theme/theme_manager.h"
 #include "presentation/view_models/dashboard_view_model.h"
 #include "presentation/view_models/log_view_model.h"
 #include "presentation/view_models/rule_view_model.h"
 #include "presentation/view_models/user_view_model.h"
+#include "services/cloud/watchdog_sync_service.h"
 
 namespace quillmarsh {
 
@@ -55,6 +57,14 @@ QObject *RootObjects::logViewModelObject() {
 
 QObject *RootObjects::dashboardViewModelObject() {
     return dashboardViewModel();
+}
+
+QObject *RootObjects::themeManagerObject() {
+    return &ThemeManager::instance();
+}
+
+QObject *RootObjects::watchdogSyncServiceObject() {
+    return &WatchdogSyncService::instance();
 }
 
 } // namespace quillmarsh

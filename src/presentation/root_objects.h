@@ -18,6 +18,9 @@ class RootObjects : public QObject {
     Q_PROPERTY(QObject *ruleViewModel READ ruleViewModelObject CONSTANT)
     Q_PROPERTY(QObject *logViewModel READ logViewModelObject CONSTANT)
     Q_PROPERTY(QObject *dashboardViewModel READ dashboardViewModelObject CONSTANT)
+    // The process-wide instances, never re-bound.
+    Q_PROPERTY(QObject *themeManager READ themeManagerObject CONSTANT)
+    Q_PROPERTY(QObject *watchdogSyncService READ watchdogSyncServiceObject CONSTANT)
 public:
     explicit RootObjects(QObject *parent = nullptr);
 
@@ -31,6 +34,8 @@ private:
     QObject *ruleViewModelObject();
     QObject *logViewModelObject();
     QObject *dashboardViewModelObject();
+    static QObject *themeManagerObject();
+    static QObject *watchdogSyncServiceObject();
 
     UserViewModel *user_ = nullptr;
     RuleViewModel *rules_ = nullptr;

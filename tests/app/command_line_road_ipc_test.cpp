@@ -30,6 +30,13 @@ QProcessEnvironment noDisplay() {
     return environment;
 }
 
+// The window process draws nowhere: it needs a platform, not a screen.
+QProcessEnvironment offScreen() {
+    QProcessEnvironment environment = noDisplay();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 Json cli(const QStringList &arguments) {
     const test::HostRun run = test::runHost(arguments, noDisplay());
     return Json::parse(run.out.toStdString());
@@ -40,7 +47,7 @@ Json cli(const QStringList &arguments) {
 TEST(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
     ASSERT_FALSE(running());
     QProcess window;
-    window.setProcessEnvironment(noDisplay());
+    window.setProcessEnvironment(offScreen());
     window.start(test::hostExecutable(), {});
     ASSERT_TRUE(test::waitUntil(running));
 

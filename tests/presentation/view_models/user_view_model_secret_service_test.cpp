@@ -3,6 +3,8 @@
 #include "presentation/view_models/user_view_model.h"
 
 #include "presentation/root_objects.h"
+#include "presentation/theme/theme_manager.h"
+#include "services/cloud/watchdog_sync_service.h"
 #include "presentation/view_models/dashboard_view_model.h"
 #include "presentation/view_models/log_view_model.h"
 #include "presentation/view_models/rule_view_model.h"
@@ -280,6 +282,9 @@ TEST_F(UserViewModelTest, ThePageModelsFollowTheUserFromGuestToTheSignedInId) {
     EXPECT_EQ(rules->currentUid(), UserContext::kGuest);
     EXPECT_EQ(UserContext::instance().uid(), UserContext::kGuest);
     EXPECT_EQ(logs->uid(), UserContext::kGuest);
+    // The process-wide objects are handed out as they are.
+    EXPECT_EQ(roots.property("themeManager").value<QObject *>(), &ThemeManager::instance());
+    EXPECT_EQ(roots.property("watchdogSyncService").value<QObject *>(), &WatchdogSyncService::instance());
 
     // A user signed in offline as 42 (kept token, cached user, server unreachable).
     test::awaitTask(ApiClient::instance().saveTokens("t42", "t42", QDateTime::currentDateTime().addDays(1)));

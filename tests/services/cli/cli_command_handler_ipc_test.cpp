@@ -238,7 +238,7 @@ TEST_F(CommandLineRoad, EveryCommandReachesItsOperation) {
         {R"({"command":"common-dirs.list"})", "resources.common_dirs.list"},
         {R"({"command":"common-dirs.remove","path":")" + dir + R"("})", "resources.common_dirs.remove"},
         {R"({"command":"auto-rules.delete","uuid":")" + u + R"(","confirm":true})", "rules.delete"},
-        {R"({"command":"feedback.list"})", "NO_HANDLER"},
+        {R"({"command":"feedback.show"})", "INVALID_PARAMETER"},
         {R"({"command":"ping"})", "UNKNOWN_COMMAND"},
         {R"({})", "UNKNOWN_COMMAND"},
     };

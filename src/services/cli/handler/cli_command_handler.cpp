@@ -2,6 +2,7 @@
 
 #include "core/app_info.h"
 #include "core/user_context.h"
+#include "services/cli/handler/cli_feedback_commands.h"
 #include "services/cli/handler/cli_request_keys.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/tool_requests.h"
@@ -53,11 +54,9 @@ std::optional<QString> filePath(const Json &request) {
     return path && !path->isEmpty() ? path : std::nullopt;
 }
 
-// Until the report API is given to the handler, feedback answers as it did without a handler.
-Operation notReady() {
-    return [](CliCommandHandler &, ToolService &, const Json &) {
-        return answered(cli_ipc::errorResponse("NO_HANDLER", std::string("Service not ready")));
-    };
+// A feedback request, answered over the report API.
+Operation feedback(QCoro::Task<Json> (*answer)(Json)) {
+    return [answer](CliCommandHandler &, ToolService &, const Json &request) { return answer(request); };
 }
 
 const std::vector<std::pair<QString, Operation>> &commands() {
@@ -224,9 +223,9 @@ const std::vector<std::pair<QString, Operation>> &commands() {
          tool([](ToolService &tools, const Json &request) { return tools.addCommonDir(text(request, "path")); })},
         {QStringLiteral("common-dirs.remove"),
          tool([](ToolService &tools, const Json &request) { return tools.removeCommonDir(text(request, "path")); })},
-        {QStringLiteral("feedback.submit"), notReady()},
-        {QStringLiteral("feedback.list"), notReady()},
-        {QStringLiteral("feedback.show"), notReady()},
+        {QStringLiteral("feedback.submit"), feedback(cli_feedback::submit)},
+        {QStringLiteral("feedback.list"), feedback(cli_feedback::list)},
+        {QStringLiteral("feedback.show"), feedback(cli_feedback::show)},
     };
     return table;
 }
