@@ -22,23 +22,8 @@ bool running() {
     return test::awaitTask(CliIpcClient::isServerRunning());
 }
 
-QProcessEnvironment noDisplay() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    return environment;
-}
-
-// The window process draws nowhere: it needs a platform, not a screen.
-QProcessEnvironment offScreen() {
-    QProcessEnvironment environment = noDisplay();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
 Json cli(const QStringList &arguments) {
-    const test::HostRun run = test::runHost(arguments, noDisplay());
+    const test::HostRun run = test::runHost(arguments, test::noDisplay());
     return Json::parse(run.out.toStdString());
 }
 
@@ -47,7 +32,7 @@ Json cli(const QStringList &arguments) {
 TEST(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
     ASSERT_FALSE(running());
     QProcess window;
-    window.setProcessEnvironment(offScreen());
+    window.setProcessEnvironment(test::offScreen());
     window.start(test::hostExecutable(), {});
     ASSERT_TRUE(test::waitUntil(running));
 

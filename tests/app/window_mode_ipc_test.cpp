@@ -21,22 +21,6 @@ bool running() {
     return test::awaitTask(CliIpcClient::isServerRunning());
 }
 
-// An environment without any display.
-QProcessEnvironment noDisplay() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    return environment;
-}
-
-// No display either, but the window process draws off screen: the window needs a platform.
-QProcessEnvironment offScreen() {
-    QProcessEnvironment environment = noDisplay();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
 // The window processes started from the built executable without arguments.
 QList<qint64> windowProcesses() {
     QList<qint64> found;
@@ -57,13 +41,13 @@ QList<qint64> windowProcesses() {
 
 TEST(WindowMode, TheCommandLineNeedsNoDisplayAndTellsWhenNothingRuns) {
     ASSERT_FALSE(running());
-    test::HostRun run = test::runHost({QStringLiteral("status")}, noDisplay());
+    test::HostRun run = test::runHost({QStringLiteral("status")}, test::noDisplay());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
         run.out,
         R"({"ok":true,"data":{"app_running":false,"app_version":"unknown","logged_in":false,"uid":null}})"
         "\n");
-    run = test::runHost({QStringLiteral("auto-rules"), QStringLiteral("list")}, noDisplay());
+    run = test::runHost({QStringLiteral("auto-rules"), QStringLiteral("list")}, test::noDisplay());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, R"({"ok":false,"error":{"code":"APP_NOT_RUNNING",)"
                        R"("message":"Quillmarsh is not running. Start it with: Quillmarsh launch"}})"
@@ -73,7 +57,7 @@ TEST(WindowMode, TheCommandLineNeedsNoDisplayAndTellsWhenNothingRuns) {
 TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
     for (const int stopSignal : {SIGTERM, SIGINT}) {
         QProcess window;
-        window.setProcessEnvironment(offScreen());
+        window.setProcessEnvironment(test::offScreen());
         window.start(test::hostExecutable(), {});
         ASSERT_TRUE(test::waitUntil(running));
         QFile secret(CliIpcSecret::filePath());
@@ -86,7 +70,7 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
             test::awaitTask(CliIpcClient::send(cli_ipc::Json::parse(R"({"command":"gui.show"})")));
         EXPECT_EQ(shown.dump(), R"({"ok":true,"data":{"status":"shown"}})");
         // The command handler answers "status" itself; nobody has signed in.
-        const test::HostRun status = test::runHost({QStringLiteral("status")}, offScreen());
+        const test::HostRun status = test::runHost({QStringLiteral("status")}, test::offScreen());
         EXPECT_TRUE(status.out.startsWith(R"({"ok":true,"data":{"app_running":true,"app_version":")"));
         EXPECT_TRUE(status.out.endsWith(R"(,"logged_in":false,"uid":"guest"}})" "\n"));
 
@@ -101,11 +85,11 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
 TEST(WindowMode, LaunchStartsTheWindowProcessDetachedAndFindsItRunningAfterwards) {
     ASSERT_FALSE(running());
     // The launching process ends at once although the window process keeps running.
-    test::HostRun launch = test::runHost({QStringLiteral("launch")}, offScreen());
+    test::HostRun launch = test::runHost({QStringLiteral("launch")}, test::offScreen());
     EXPECT_EQ(launch.exitCode, 0);
     EXPECT_EQ(launch.out, "{\"ok\":true,\"data\":{\"status\":\"started\"}}\n");
     EXPECT_TRUE(running());
-    launch = test::runHost({QStringLiteral("launch")}, offScreen());
+    launch = test::runHost({QStringLiteral("launch")}, test::offScreen());
     EXPECT_EQ(launch.out, "{\"ok\":true,\"data\":{\"status\":\"already_running\"}}\n");
 
     const QList<qint64> started = windowProcesses();

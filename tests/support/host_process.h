@@ -31,6 +31,11 @@ inline HostRun runHost(const QStringList &arguments,
     return runProgram(hostExecutable(), arguments, environment, workingFolder);
 }
 
+// This process's environment without any display.
+QProcessEnvironment noDisplay();
+// No display either, but a window process draws off screen: the window needs a platform.
+QProcessEnvironment offScreen();
+
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 30000);
 
