@@ -55,7 +55,8 @@ MonitorService::MonitorService(Store &store, WatchdogService &watchdog, FileEven
                                RetryQueueManager *retryQueue, MonitorSettings settings, Clock clock,
                                QObject *parent)
     : QObject(parent), store_(store), watchdog_(watchdog), processor_(std::move(processor)),
-      retryQueue_(retryQueue), settings_(settings), clock_(std::move(clock)) {
+      retryQueue_(retryQueue), settings_(settings), clock_(std::move(clock)),
+      settlingTick_(new SettlingTick(std::chrono::milliseconds(settings_.stableCheckIntervalMs))) {
     trailingRefresh_.setSingleShot(true);
     connect(&trailingRefresh_, &QTimer::timeout, this,
             [this] { startDetached(kTag, refreshMonitoring()); });
@@ -63,6 +64,7 @@ MonitorService::MonitorService(Store &store, WatchdogService &watchdog, FileEven
 
 MonitorService::~MonitorService() {
     dispose();
+    settlingTick_->release();
 }
 
 MonitorService &MonitorService::instance() {

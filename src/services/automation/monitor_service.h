@@ -5,6 +5,7 @@
 #include "platform/date_time.h"
 #include "platform/folder_watcher.h"
 #include "services/automation/retry_queue_manager.h"
+#include "services/automation/settling_tick.h"
 
 #include <QHash>
 #include <QObject>
@@ -99,8 +100,8 @@ private:
     void scheduleStableRetry(const QString &path, RuleTriggerType trigger, int attempt = 1);
     QCoro::Task<void> executeStableRetry(QString path, RuleTriggerType trigger, int attempt);
     void cancelStableRetry(const QString &path);
-    // Waits on the loop; false when this service went away meanwhile.
-    QCoro::Task<bool> pause(int ms);
+    // Waits one reading interval of the stability wait; false when this service went away meanwhile.
+    QCoro::Task<bool> pause();
 
     Store &store_;
     WatchdogService &watchdog_;
@@ -115,6 +116,8 @@ private:
     QSet<QString> restartingDirs_;
     // Files whose stability wait is running.
     QSet<QString> settlingPaths_;
+    // Paces the readings of every settling file; released (not deleted) when the service goes.
+    SettlingTick *settlingTick_;
     bool isDisposed_ = false;
     // Counts sign-outs, so that a restart planned before one never acts after it.
     int generation_ = 0;

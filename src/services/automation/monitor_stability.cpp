@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <qcoro/qcorotimer.h>
-
-#include <chrono>
 #include <filesystem>
 
 namespace quillmarsh {
@@ -35,9 +32,10 @@ bool canOpenForReading(const QString &path) {
 
 } // namespace
 
-QCoro::Task<bool> MonitorService::pause(int ms) {
+QCoro::Task<bool> MonitorService::pause() {
     const QPointer<MonitorService> alive(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    SettlingTick::Wait interval = settlingTick_->wait();
+    co_await interval;
     co_return !alive.isNull();
 }
 
@@ -78,7 +76,7 @@ QCoro::Task<bool> MonitorService::readUntilStable(QString path) {
         } else {
             debugLine(QStringLiteral("文件被锁定，重试 (%1/%2): %3").arg(pass).arg(kStablePasses).arg(path));
         }
-        if (!co_await pause(settings_.stableCheckIntervalMs)) {
+        if (!co_await pause()) {
             co_return false;
         }
     }

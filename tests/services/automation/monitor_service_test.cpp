@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -232,6 +233,37 @@ TEST_F(MonitorServiceTest, ASlowlyWrittenFileIsHandedOverOnceAfterItSettles) {
     EXPECT_EQ(handed.size(), 1u);
     EXPECT_EQ(QFileInfo(path).size(), 400 * 64) << "handed over only once complete";
     EXPECT_GE(LogCapture::count("文件尚未稳定，安排延迟重试: " + path), 1);
+}
+
+TEST_F(MonitorServiceTest, ManyFilesSettlingTogetherAreEachHandedOverOnceTwoIntervalsAfterTheirEvent) {
+    const QString inbox = files.mkdir("inbox");
+    saveRule("rule", {inbox});
+    settings.stableCheckIntervalMs = 250;
+    QElapsedTimer sinceWritten;
+    std::vector<qint64> handedAfterMs;
+    start([&](QString path, RuleTriggerType trigger, std::optional<QString> uid) {
+        handedAfterMs.push_back(sinceWritten.elapsed());
+        return record(std::move(path), trigger, std::move(uid));
+    });
+    ASSERT_TRUE(waitWatching(inbox));
+
+    constexpr int kFiles = 300;
+    const QString unsettled = files.write("inbox/growing.bin");
+    sinceWritten.start();
+    GrowingFiles growing({unsettled});
+    for (int i = 0; i < kFiles; ++i) {
+        files.write(QStringLiteral("inbox/file%1.txt").arg(i), "settled");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handed.size() >= kFiles; }, 4 * kWaitMs));
+    QTest::qWait(300);
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = inbox + QStringLiteral("/file%1.txt").arg(i);
+        EXPECT_EQ(std::count_if(handed.begin(), handed.end(), [&](const auto &h) { return h.first == path; }), 1)
+            << path.toStdString();
+    }
+    EXPECT_EQ(handed.size(), std::size_t{kFiles}) << "the growing file is never handed over";
+    // Three equal readings two intervals apart, however many files wait at once.
+    EXPECT_GE(*std::min_element(handedAfterMs.begin(), handedAfterMs.end()), 2 * 250);
 }
 
 TEST_F(MonitorServiceTest, ARemovedFileIsHandedOverAtOnceAsDeleted) {
