@@ -17,4 +17,15 @@ bool FileIdentity::isFile(const QString &path, uint64_t device, uint64_t inode) 
            info.st_ino == inode;
 }
 
+PathEntry FileIdentity::entryOf(const QString &path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return {};
+    }
+    const PathEntry::Kind kind = S_ISLNK(info.st_mode)  ? PathEntry::Kind::link
+                                 : S_ISDIR(info.st_mode) ? PathEntry::Kind::folder
+                                                         : PathEntry::Kind::other;
+    return {kind, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 } // namespace quillmarsh::platform

@@ -108,10 +108,30 @@ void renameIntoFolder(const QString &source, const QString &target) {
     platform::NoReplaceRename::rename(source, target);
 }
 
-// Whether the target is the source file: by the status already read when there is one.
-bool namesSameFile(const std::optional<platform::FileFacts> &source, const QString &given, const QString &target) {
+using EntryKind = platform::PathEntry::Kind;
+
+// Whether the target is the source file: by the statuses already read, a link at the target
+// followed.
+bool namesSameFile(const std::optional<platform::FileFacts> &source, const QString &given, const QString &target,
+                   const platform::PathEntry &entry) {
+    if (entry.kind == EntryKind::missing) {
+        return false;
+    }
+    if (source && entry.kind != EntryKind::link) {
+        return entry.device == source->device && entry.inode == source->inode;
+    }
     return source ? platform::FileIdentity::isFile(target, source->device, source->inode)
                   : platform::FileIdentity::isSameFile(given, target);
+}
+
+// Whether the target lands on the device: by its entry when it is there as itself, else by its
+// nearest existing folder (what a link leads to for a link).
+bool landsOnDevice(const QString &target, const platform::PathEntry &entry, uint64_t device) {
+    if (entry.kind == EntryKind::folder || entry.kind == EntryKind::other) {
+        return entry.device == device;
+    }
+    const QString from = entry.kind == EntryKind::missing ? path_rules::parent(target) : target;
+    return platform::FileVolume::isOnDevice(from, device);
 }
 
 // A link moves as itself, the way mv does: the same link text at the target, never a copy
@@ -220,14 +240,17 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
     // The source's status as the chain read it; one query here otherwise.
     const std::optional<platform::FileFacts> source =
         request.file ? request.file->status() : platform::readFileFacts(given);
+    // The target's entry, read once for the three questions below.
+    const platform::PathEntry existing = platform::FileIdentity::entryOf(plan.firstChoice);
     // Already there: the same text, or the same file under another spelling.
-    if (path_rules::equals(plan.firstChoice, given) || namesSameFile(source, given, plan.firstChoice)) {
+    if (path_rules::equals(plan.firstChoice, given) || namesSameFile(source, given, plan.firstChoice, existing)) {
         plan.step.noChange = true;
         co_return plan;
     }
-    plan.step.crossVolume = source ? !platform::FileVolume::isOnDevice(plan.firstChoice, source->device)
+    plan.step.crossVolume = source ? !landsOnDevice(plan.firstChoice, existing, source->device)
                                    : _isCrossDrive(given, plan.firstChoice);
-    const bool taken = MiscHandlerMixin::fileEntryExists(plan.firstChoice);
+    // As MiscHandlerMixin::fileEntryExists answers: a link or anything but a folder.
+    const bool taken = existing.kind == EntryKind::link || existing.kind == EntryKind::other;
     if (taken) {
         const MiscHandlerMixin::ConflictDecision decision =
             co_await MiscHandlerMixin::planConflict(plan.firstChoice, request.action.conflictStrategy);

@@ -155,6 +155,21 @@ TEST_F(MoveHandlerTest, RenameStrategyTakesTheFirstFreeNumber) {
                                     {"out/a(2).txt", test::file("new")}}));
 }
 
+TEST_F(MoveHandlerTest, ALinkOfTheTargetNameTakesItUnlessItLeadsToTheFileItself) {
+    const QString file = dir.write("in/a.txt", "new");
+    dir.mkdir("out");
+    ASSERT_TRUE(QFile::link(dir.file("gone.txt"), dir.file("out/a.txt")));
+    EXPECT_EQ(move(file, action(ActionType::moveFile, dir.file("out"))), dir.file("out/a(1).txt"));
+    EXPECT_TRUE(treeIs(dir.path(), {{"in", test::folder()},
+                                    {"out/a.txt", test::link(dir.file("gone.txt"))},
+                                    {"out/a(1).txt", test::file("new")}}));
+
+    const QString kept = dir.write("in/b.txt", "kept");
+    ASSERT_TRUE(QFile::link(kept, dir.file("out/b.txt")));
+    EXPECT_EQ(move(kept, action(ActionType::moveFile, dir.file("out"))), kept);
+    EXPECT_EQ(test::readFile(kept), "kept");
+}
+
 TEST_F(MoveHandlerTest, VersionStrategyCountsPastTheHighestVersion) {
     const QString file = dir.write("in/report.pdf", "new");
     dir.write("out/report.pdf");
