@@ -25,6 +25,7 @@ QList<Surface> allSurfaces() {
         navigation("minimal"),
         navigation("minimal", true),
         navigation("top"),
+        {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
     };
 }
 
