@@ -247,6 +247,8 @@ void StartupSequence::startInterface() {
     attachInterface(*engine_, [](const QQmlError &warning) {
         CrashReporter::instance().reportUiError(warning.description(), warning.url().toString(), warning.line());
     });
+    // The power glyph ends the program through the event loop: settings are written on the way out.
+    connect(engine_.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     QQmlComponent component(engine_.get(), QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/MyApp.qml"));
     rootView_.reset(qobject_cast<QQuickItem *>(component.create()));
     if (!rootView_) {

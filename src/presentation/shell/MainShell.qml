@@ -1,8 +1,9 @@
 import QtQuick
 import Quillmarsh
 
-// The main window content: the navigation view over the pages, its selection and display mode
-// kept by the interface preferences. A stored index outside the nine items shows the account.
+// The main window content: the title bar, then the navigation view over the pages, its
+// selection and display mode kept by the interface preferences. A stored index outside the nine
+// items shows the account.
 Item {
     id: shell
 
@@ -11,10 +12,21 @@ Item {
     readonly property var user: Root.userViewModel
     readonly property int accountIndex: 6
 
+    CustomTitleBar {
+        id: titleBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+    }
+
     NavigationView {
         id: navigation
 
-        anchors.fill: parent
+        objectName: "shellNavigation"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         displayMode: ThemeManager.paneDisplayMode
         openPaneLength: ThemeManager.paneWidth
         selectedIndex: ThemeManager.selectedIndex >= 0 && ThemeManager.selectedIndex <= 8

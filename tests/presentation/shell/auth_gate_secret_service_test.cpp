@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillmarsh;
@@ -88,9 +89,12 @@ TEST_F(AuthGateTest, SignedInShowsTheShellWhereOnlyTheAccountItemRefreshesTheUse
 
     click(waitFor("navRunLog"));
     ASSERT_TRUE(test::waitUntil([] { return ThemeManager::instance().selectedIndex() == 3; }));
+    // The refresh ends with the model's notice; the model must outlive it.
+    QSignalSpy refreshed(objects->userViewModel(), &UserViewModel::changed);
     click(account);
     ASSERT_TRUE(test::waitUntil([] { return ThemeManager::instance().selectedIndex() == 6; }));
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/api/v1/auth/verify").size() == verifiedAtStart + 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return refreshed.count() > 0; }));
     EXPECT_TRUE(host->warnings().isEmpty()) << host->warnings().join('\n').toStdString();
 }
 
@@ -117,11 +121,9 @@ TEST_F(AuthGateTest, AStoredIndexOutsideTheItemsShowsTheAccount) {
     signIn(QStringLiteral("bob"));
     ThemeManager::instance().setSelectedIndex(12);
     showRootView();
-    QQuickItem *navigation = waitFor("mainShell");
+    QQuickItem *navigation = waitFor("shellNavigation");
     ASSERT_NE(navigation, nullptr);
-    QQuickItem *view = navigation->childItems().value(0);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->property("selectedIndex").toInt(), 6);
+    EXPECT_EQ(navigation->property("selectedIndex").toInt(), 6);
 }
 
 } // namespace

@@ -26,6 +26,7 @@ QList<Surface> allSurfaces() {
         navigation("minimal", true),
         navigation("top"),
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
+        {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
     };
 }
 
