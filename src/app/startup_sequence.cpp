@@ -16,15 +16,21 @@
 #include "presentation/root_objects.h"
 #include "presentation/temp_storage/temp_storage_service.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/ui_module.h"
+#include "services/cloud/crash_reporter.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_ipc_server.h"
 #include "services/recent_paths_service.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace quillmarsh {
 
@@ -232,12 +238,27 @@ void StartupSequence::onWindowReady() {
     });
 }
 
-// The root view comes with the interface; until then the window stays empty, and the user view
-// model is made at once, as the sign-in gate would, so that the kept sign-in starts automation.
+// The root view fills the window; every QML warning of its engine goes to the crash reporter.
 void StartupSequence::startInterface() {
     rootObjects_ = std::make_unique<RootObjects>();
-    rootObjects_->userViewModel();
-    info(QStringLiteral("MyApp 尚未接入，显示空窗口"));
+    rootObjects_->exposeToInterface();
+    prepareInterface();
+    engine_ = std::make_unique<QQmlEngine>();
+    attachInterface(*engine_, [](const QQmlError &warning) {
+        CrashReporter::instance().reportUiError(warning.description(), warning.url().toString(), warning.line());
+    });
+    // The power glyph ends the program through the event loop: settings are written on the way out.
+    connect(engine_.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QQmlComponent component(engine_.get(), QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/MyApp.qml"));
+    rootView_.reset(qobject_cast<QQuickItem *>(component.create()));
+    if (!rootView_) {
+        throw std::runtime_error(component.errorString().toStdString());
+    }
+    QQuickItem *content = window_->contentItem();
+    rootView_->setParentItem(content);
+    rootView_->setSize(content->size());
+    connect(content, &QQuickItem::widthChanged, rootView_.get(), [this, content] { rootView_->setSize(content->size()); });
+    connect(content, &QQuickItem::heightChanged, rootView_.get(), [this, content] { rootView_->setSize(content->size()); });
 }
 
 } // namespace quillmarsh

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace quillmarsh {
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<platform::WindowManager> windowManager_;
     std::unique_ptr<RootObjects> rootObjects_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickItem> rootView_;
 };
 
 } // namespace quillmarsh

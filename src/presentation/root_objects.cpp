@@ -7,9 +7,26 @@
 #include "presentation/view_models/user_view_model.h"
 #include "services/cloud/watchdog_sync_service.h"
 
+#include <QPointer>
+#include <QQmlEngine>
+
 namespace quillmarsh {
 
 RootObjects::RootObjects(QObject *parent) : QObject(parent) {}
+
+namespace {
+QPointer<RootObjects> exposedObjects;
+}
+
+void RootObjects::exposeToInterface() {
+    static const int registered = qmlRegisterSingletonType<RootObjects>(
+        "Quillmarsh", 1, 0, "Root", [](QQmlEngine *, QJSEngine *) -> RootObjects * {
+            QJSEngine::setObjectOwnership(exposedObjects.data(), QJSEngine::CppOwnership);
+            return exposedObjects.data();
+        });
+    Q_UNUSED(registered);
+    exposedObjects = this;
+}
 
 UserViewModel *RootObjects::userViewModel() {
     if (!user_) {

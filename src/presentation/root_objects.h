@@ -29,6 +29,9 @@ public:
     LogViewModel *logViewModel();
     DashboardViewModel *dashboardViewModel();
 
+    // Makes these objects the QML singleton Root of every engine that first asks for it from now on.
+    void exposeToInterface();
+
 private:
     QObject *userViewModelObject();
     QObject *ruleViewModelObject();

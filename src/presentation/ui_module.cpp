@@ -21,11 +21,16 @@ void prepareInterface() {
     }
 }
 
-void attachInterface(QQmlEngine &engine, std::function<void(const QString &)> warningSink) {
+void attachInterface(QQmlEngine &engine, std::function<void(const QQmlError &)> warningSink) {
     static const bool registered = [] {
         qml_register_types_Quillmarsh();
-        // One object for the whole process, which the start-up loads before any engine exists.
-        qmlRegisterSingletonInstance("Quillmarsh", 1, 0, "ThemeManager", &ThemeManager::instance());
+        // One object for the whole process, which the start-up loads before any engine exists;
+        // every engine sees the same one.
+        qmlRegisterSingletonType<ThemeManager>("Quillmarsh", 1, 0, "ThemeManager", [](QQmlEngine *, QJSEngine *) {
+            ThemeManager *preferences = &ThemeManager::instance();
+            QJSEngine::setObjectOwnership(preferences, QJSEngine::CppOwnership);
+            return preferences;
+        });
         return true;
     }();
     Q_UNUSED(registered);
@@ -33,7 +38,7 @@ void attachInterface(QQmlEngine &engine, std::function<void(const QString &)> wa
     if (warningSink) {
         QObject::connect(&engine, &QQmlEngine::warnings, &engine, [sink = std::move(warningSink)](const QList<QQmlError> &warnings) {
             for (const QQmlError &warning : warnings) {
-                sink(warning.toString());
+                sink(warning);
             }
         });
     }

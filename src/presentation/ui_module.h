@@ -5,6 +5,7 @@
 #include <functional>
 
 class QQmlEngine;
+class QQmlError;
 
 namespace quillmarsh {
 
@@ -14,7 +15,7 @@ void prepareInterface();
 // Makes the QML module "Quillmarsh" importable in the engine (its files load by "qrc:" URL:
 // kInterfaceRoot + "widgets/Icon.qml"), and hands every QML warning of the engine to the sink
 // when one is given.
-void attachInterface(QQmlEngine &engine, std::function<void(const QString &)> warningSink = {});
+void attachInterface(QQmlEngine &engine, std::function<void(const QQmlError &)> warningSink = {});
 
 inline constexpr const char *kInterfaceRoot = "qrc:/qt/qml/Quillmarsh/";
 

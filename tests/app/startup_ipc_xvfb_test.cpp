@@ -134,6 +134,9 @@ TEST(Startup, RunsItsStepsInOrderOnboardsOnceAndASecondStartShowsTheFirstWindow)
     EXPECT_TRUE(inOrder(newestLog(), kStepLines, &missing)) << missing.toStdString();
     EXPECT_TRUE(inOrder(newestLog(), kWindowReadyLines, &missing)) << missing.toStdString();
     EXPECT_TRUE(newestLog().contains(QStringLiteral("Win11=false")));
+    // The interface draws its first frame once.
+    ASSERT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("首帧渲染完成")); }, 30000));
+    EXPECT_EQ(newestLog().count(QStringLiteral("首帧渲染完成")), 1);
 
     // The first start switched launch at login on, with the executable quoted.
     const platform::LaunchAtLogin launch(QStringLiteral("Quillmarsh"), QString());

@@ -17,16 +17,18 @@ using namespace quillmarsh::test;
 
 namespace {
 
-TEST(InterfaceModule, HandsTheEnginesQmlWarningsToTheSink) {
-    QStringList received;
+TEST(InterfaceModule, HandsTheEnginesQmlWarningsWithTheirPlaceToTheSink) {
+    QList<QQmlError> received;
     QQmlEngine engine;
-    attachInterface(engine, [&](const QString &warning) { received.append(warning); });
+    attachInterface(engine, [&](const QQmlError &warning) { received.append(warning); });
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nItem { width: noSuchName.width }", QUrl::fromLocalFile("/nowhere/Broken.qml"));
     std::unique_ptr<QObject> item(component.create());
     ASSERT_TRUE(item) << component.errorString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
-    EXPECT_TRUE(received.first().contains("Broken.qml")) << received.first().toStdString();
+    EXPECT_EQ(received.first().url(), QUrl::fromLocalFile("/nowhere/Broken.qml"));
+    EXPECT_EQ(received.first().line(), 2);
+    EXPECT_TRUE(received.first().description().contains("noSuchName")) << received.first().toString().toStdString();
 }
 
 TEST(InterfaceModule, AnObjectOfTheInterfaceGetsItsLanguage) {

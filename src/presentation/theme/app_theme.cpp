@@ -84,6 +84,8 @@ ThemeData AppTheme::buildTheme(Brightness brightness) {
     theme.base = QColor::fromRgba(tint);
     theme.pageBackground = theme.surface;
 
+    theme.titleBarBackground = QColor::fromRgba(dark ? 0xFF1A1A1A : 0xFFEBEBEB);
+
     const QColor itemColor = QColor::fromRgba(dark ? 0xFFE0E0E0 : 0xFF1D1D1D);
     theme.paneBackground = theme.surface;
     theme.paneOverlayBackground = QColor::fromRgba(dark ? 0xFF252525 : 0xFFFFFFFF);

@@ -50,6 +50,7 @@ class CurrentTheme : public QObject {
     Q_PROPERTY(QColor success READ success NOTIFY changed)
     Q_PROPERTY(QColor warning READ warning NOTIFY changed)
     Q_PROPERTY(QColor badge READ badge NOTIFY changed)
+    Q_PROPERTY(QColor titleBarBackground READ titleBarBackground NOTIFY changed)
     Q_PROPERTY(QColor paneBackground READ paneBackground NOTIFY changed)
     Q_PROPERTY(QColor paneOverlayBackground READ paneOverlayBackground NOTIFY changed)
     Q_PROPERTY(QColor selectedItemColor READ selectedItemColor NOTIFY changed)
@@ -107,6 +108,7 @@ public:
     QColor success() const { return data_.success; }
     QColor warning() const { return data_.warning; }
     QColor badge() const { return data_.badge; }
+    QColor titleBarBackground() const { return data_.titleBarBackground; }
     QColor paneBackground() const { return data_.paneBackground; }
     QColor paneOverlayBackground() const { return data_.paneOverlayBackground; }
     QColor selectedItemColor() const { return data_.selectedItemText.color; }

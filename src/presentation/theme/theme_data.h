@@ -44,6 +44,9 @@ struct ThemeData {
     // Dots that ask for attention (an unread reply, a skipped update).
     QColor badge;
 
+    // The window's own title bar.
+    QColor titleBarBackground;
+
     // Navigation pane.
     QColor paneBackground;
     QColor paneOverlayBackground;

@@ -25,6 +25,8 @@ QList<Surface> allSurfaces() {
         navigation("minimal"),
         navigation("minimal", true),
         navigation("top"),
+        {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
+        {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
     };
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 
 namespace quillmarsh::test {
@@ -53,7 +54,8 @@ void applyLook(const Look &look) {
 SurfaceHost::SurfaceHost(QSize size) {
     collected().clear();
     previousHandler = qInstallMessageHandler(collectingHandler);
-    attachInterface(*view_.engine(), [](const QString &warning) {
+    attachInterface(*view_.engine(), [](const QQmlError &error) {
+        const QString warning = error.toString();
         if (!collected().contains(warning)) {
             collected().append(warning);
         }
@@ -84,19 +86,32 @@ QStringList SurfaceHost::warnings() const {
     return collected();
 }
 
-QQuickItem *SurfaceHost::find(const QString &objectName) const {
-    QQuickItem *rootItem = root();
-    if (!rootItem) {
-        return nullptr;
-    }
-    if (rootItem->objectName() == objectName) {
-        return rootItem;
-    }
-    if (auto *item = rootItem->findChild<QQuickItem *>(objectName)) {
+namespace {
+
+// The item of that name in the visual tree below the item (the item included): items a
+// Repeater or Loader makes are visual children, not always object children.
+QQuickItem *findVisual(QQuickItem *item, const QString &objectName) {
+    if (item->objectName() == objectName) {
         return item;
     }
-    // Popups put their content under the window's overlay, outside the root item.
-    return view_.contentItem()->findChild<QQuickItem *>(objectName);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findVisual(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *SurfaceHost::find(const QString &objectName) const {
+    // The window's content holds the root item and the overlay where popups put their content.
+    QQuickItem *content = view_.contentItem();
+    if (QQuickItem *item = findVisual(content, objectName)) {
+        return item;
+    }
+    return content->findChild<QQuickItem *>(objectName);
 }
 
 QImage SurfaceHost::grab() {

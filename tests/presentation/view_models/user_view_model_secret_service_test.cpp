@@ -22,6 +22,7 @@
 #include "services/engine/rule_engine.h"
 #include "support/host_process.h"
 #include "support/local_cloud_fixture.h"
+#include "presentation/support/user_session.h"
 #include "support/process_services.h"
 
 #include <QUuid>
@@ -37,17 +38,11 @@ protected:
         LocalCloudFixture::SetUp();
         // Every test's stand-in starts its accounts at id 1: no records of an earlier test's.
         DatabaseService::instance().clearUserData(QStringLiteral("1"));
-        test::awaitTask(platform::SecureStore::remove(QString::fromLatin1(UserViewModel::kCachedUserIdKey)));
-        test::awaitTask(platform::SecureStore::remove(QString::fromLatin1(UserViewModel::kCachedEmailKey)));
+        test::forgetCachedUser();
     }
 
     void TearDown() override {
-        RuleEngine::instance().deactivate();
-        MonitorService::instance().dispose();
-        RetryQueueManager::instance().stopScanner();
-        SchedulerService::instance().cancelAll();
-        UserContext::instance().reset();
-        AppLogger::clearUid();
+        test::stopUserServices();
     }
 
     // A view model after its start check.

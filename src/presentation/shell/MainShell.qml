@@ -1,0 +1,66 @@
+import QtQuick
+import Quillmarsh
+
+// The main window content: the title bar, then the navigation view over the pages, its
+// selection and display mode kept by the interface preferences. A stored index outside the nine
+// items shows the account.
+Item {
+    id: shell
+
+    objectName: "mainShell"
+
+    readonly property var user: Root.userViewModel
+    readonly property int accountIndex: 6
+
+    CustomTitleBar {
+        id: titleBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+    }
+
+    NavigationView {
+        id: navigation
+
+        objectName: "shellNavigation"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        displayMode: ThemeManager.paneDisplayMode
+        openPaneLength: ThemeManager.paneWidth
+        selectedIndex: ThemeManager.selectedIndex >= 0 && ThemeManager.selectedIndex <= 8
+                       ? ThemeManager.selectedIndex : shell.accountIndex
+        items: [
+            {title: L10n.t("dashboard"), glyph: "home", objectName: "navDashboard"},
+            {title: L10n.t("tempStorage"), glyph: "package", objectName: "navTempStorage"},
+            {title: L10n.t("ruleEngine"), glyph: "sort", objectName: "navRuleEngine"},
+            {title: L10n.t("runLog"), glyph: "history", objectName: "navRunLog"},
+            {title: L10n.t("agentIntegration"), glyph: "robot", objectName: "navAgent"},
+            {title: L10n.t("announcement"), glyph: "megaphone", objectName: "navAnnouncement"}
+        ]
+        footerItems: [
+            {title: shell.user.isLoggedIn ? "UID: " + shell.user.userId : L10n.t("accountLogin"),
+             glyph: "contact", objectName: "navAccount"},
+            {title: L10n.t("feedback"), glyph: "feedback", badge: ThemeManager.feedbackHasReply,
+             objectName: "navFeedback"},
+            {title: L10n.t("appSettings"), glyph: "settings", objectName: "navSettings"}
+        ]
+        onItemInvoked: index => {
+            ThemeManager.selectedIndex = index
+            if (index === shell.accountIndex && shell.user.isLoggedIn)
+                shell.user.refreshUserInfoQml()
+        }
+        onDisplayModeRequested: mode => ThemeManager.paneDisplayMode = mode
+
+        PageTitle { text: L10n.t("dashboard") }
+        PageTitle { text: L10n.t("tempStorage") }
+        PageTitle { text: L10n.t("ruleEngine") }
+        PageTitle { text: L10n.t("runLog") }
+        PageTitle { text: L10n.t("agentIntegration") }
+        PageTitle { text: L10n.t("announcement") }
+        PageTitle { text: navigation.footerItems[0].title }
+        PageTitle { text: L10n.t("feedback") }
+        PageTitle { text: L10n.t("appSettings") }
+    }
+}

@@ -1,0 +1,129 @@
+// The sign-in gate of the window over the real user view model, the local stand-in of the cloud
+// and the private keyring.
+#include "presentation/root_objects.h"
+#include "presentation/shell/sign_in_gate.h"
+#include "presentation/support/surface_host.h"
+#include "presentation/support/user_session.h"
+#include "presentation/theme/theme_manager.h"
+#include "presentation/ui_module.h"
+#include "presentation/view_models/user_view_model.h"
+
+#include "services/cloud/crash_markers.h"
+#include "support/host_process.h"
+#include "support/local_cloud_fixture.h"
+#include "support/process_services.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quillmarsh;
+
+namespace {
+
+class AuthGateTest : public test::LocalCloudFixture {
+protected:
+    void SetUp() override {
+        test::processServices();
+        LocalCloudFixture::SetUp();
+        test::forgetCachedUser();
+        ThemeManager::instance().setPaneDisplayMode(PaneDisplayMode::expanded);
+    }
+
+    void TearDown() override {
+        host.reset();
+        test::stopUserServices();
+    }
+
+    // The window's root view over fresh root objects, as the start-up shows it.
+    void showRootView() {
+        objects = std::make_unique<RootObjects>();
+        objects->exposeToInterface();
+        host = std::make_unique<test::SurfaceHost>(QSize(1296, 800));
+        ASSERT_TRUE(host->load(QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/MyApp.qml")))
+            << host->warnings().join('\n').toStdString();
+    }
+
+    QQuickItem *waitFor(const QString &objectName) {
+        QQuickItem *found = nullptr;
+        test::waitUntil([&] { return (found = host->find(objectName)) != nullptr; });
+        return found;
+    }
+
+    void click(QQuickItem *item) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&host->view(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    static QStringList openScopeMarkers() {
+        return QDir(CrashMarkers::defaultFolder())
+            .entryList({QString::fromLatin1(SignInGate::kFirstFrameScope) + "*"}, QDir::Files);
+    }
+
+    std::unique_ptr<RootObjects> objects;
+    std::unique_ptr<test::SurfaceHost> host;
+};
+
+TEST_F(AuthGateTest, SignedOutShowsTheSignInPageAndLogsTheFirstFrameOnce) {
+    showRootView();
+    ASSERT_NE(waitFor("loginPage"), nullptr);
+    EXPECT_EQ(host->find("mainShell"), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return logText().contains(QStringLiteral("首帧渲染完成")); }));
+    host->grab();
+    host->grab();
+    EXPECT_EQ(logText().count(QStringLiteral("首帧渲染完成")), 1);
+    EXPECT_TRUE(openScopeMarkers().isEmpty()) << openScopeMarkers().join(',').toStdString();
+    EXPECT_TRUE(host->warnings().isEmpty()) << host->warnings().join('\n').toStdString();
+}
+
+TEST_F(AuthGateTest, SignedInShowsTheShellWhereOnlyTheAccountItemRefreshesTheUser) {
+    signIn(QStringLiteral("alice"));
+    ThemeManager::instance().setSelectedIndex(0);
+    showRootView();
+    ASSERT_NE(waitFor("mainShell"), nullptr);
+    QQuickItem *account = waitFor("navAccount");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->property("title").toString(), "UID: " + objects->userViewModel()->property("userId").toString());
+    const size_t verifiedAtStart = requestsTo("/api/v1/auth/verify").size();
+
+    click(waitFor("navRunLog"));
+    ASSERT_TRUE(test::waitUntil([] { return ThemeManager::instance().selectedIndex() == 3; }));
+    // The refresh ends with the model's notice; the model must outlive it.
+    QSignalSpy refreshed(objects->userViewModel(), &UserViewModel::changed);
+    click(account);
+    ASSERT_TRUE(test::waitUntil([] { return ThemeManager::instance().selectedIndex() == 6; }));
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/api/v1/auth/verify").size() == verifiedAtStart + 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return refreshed.count() > 0; }));
+    EXPECT_TRUE(host->warnings().isEmpty()) << host->warnings().join('\n').toStdString();
+}
+
+TEST_F(AuthGateTest, AnAccountRemovalKeepsTheShellUntilTheUserIsSignedOut) {
+    signIn(QStringLiteral("carol"));
+    showRootView();
+    auto *gate = qobject_cast<SignInGate *>(waitFor("authGate"));
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return gate->view() == QLatin1String("shell"); }));
+    UserViewModel *user = objects->userViewModel();
+    QStringList shownWhileSignedIn;
+    QObject::connect(gate, &SignInGate::viewChanged, gate, [&] {
+        if (user->isLoggedIn()) {
+            shownWhileSignedIn.append(gate->view());
+        }
+    });
+
+    ASSERT_TRUE(test::awaitTask(user->deleteAccount()));
+    ASSERT_TRUE(test::waitUntil([&] { return host->find("loginPage") != nullptr; }));
+    EXPECT_TRUE(shownWhileSignedIn.isEmpty()) << shownWhileSignedIn.join(',').toStdString();
+}
+
+TEST_F(AuthGateTest, AStoredIndexOutsideTheItemsShowsTheAccount) {
+    signIn(QStringLiteral("bob"));
+    ThemeManager::instance().setSelectedIndex(12);
+    showRootView();
+    QQuickItem *navigation = waitFor("shellNavigation");
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->property("selectedIndex").toInt(), 6);
+}
+
+} // namespace

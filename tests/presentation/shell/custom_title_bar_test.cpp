@@ -1,0 +1,49 @@
+// The window buttons of the title bar on a real window.
+#include "presentation/support/interface_test_environment.h"
+#include "presentation/support/surface_host.h"
+
+#include "support/host_process.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quillmarsh::test;
+
+namespace {
+
+class CustomTitleBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.load(QUrl::fromLocalFile(sourcePath("tests/presentation/surfaces/TitleBarGallery.qml"))))
+            << host.warnings().join('\n').toStdString();
+    }
+
+    void click(const QString &objectName) {
+        QQuickItem *item = host.find(objectName);
+        ASSERT_NE(item, nullptr) << objectName.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&host.view(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    SurfaceHost host{QSize(1296, 120)};
+};
+
+TEST_F(CustomTitleBarTest, CloseOnlyHidesTheWindow) {
+    QSignalSpy quit(host.view().engine(), &QQmlEngine::quit);
+    click("windowClose");
+    EXPECT_TRUE(waitUntil([&] { return !host.view().isVisible(); }));
+    EXPECT_EQ(quit.count(), 0);
+}
+
+TEST_F(CustomTitleBarTest, PowerAsksTheEngineToQuit) {
+    QSignalSpy quit(host.view().engine(), &QQmlEngine::quit);
+    click("windowPower");
+    EXPECT_TRUE(waitUntil([&] { return quit.count() == 1; }));
+    EXPECT_TRUE(host.view().isVisible());
+    EXPECT_TRUE(host.warnings().isEmpty()) << host.warnings().join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+import QtQuick
+import Quillmarsh
+
+GalleryRoot {
+    CustomTitleBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+    }
+}
