@@ -18,6 +18,7 @@
 #include "services/recent_paths_service.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <array>
@@ -188,15 +189,24 @@ QCoro::Task<void> UserViewModel::refreshUserInfo() {
     co_await verifying;
 }
 
+// Started without waiting by the shell's account item: the model may be gone when the answer
+// comes, and then nothing of it is touched.
 QCoro::Task<void> UserViewModel::_verifyStoredSignIn(bool raiseEveryFailure) {
+    const QPointer<UserViewModel> self(this);
     try {
         const std::optional<QString> deviceId = currentDeviceId_;
         QCoro::Task<VerifyResult> verifying = authApi_.verifyToken(deviceId);
         const VerifyResult result = co_await verifying;
+        if (!self) {
+            co_return;
+        }
         if (result.valid && result.user) {
             state_ = UserState(result.user);
             QCoro::Task<void> caching = _cacheUserInfo(*result.user);
             co_await caching;
+            if (!self) {
+                co_return;
+            }
             notify();
         }
     } catch (...) {

@@ -164,6 +164,16 @@ TEST_F(UserViewModelTest, OnlyAnAnswerOf401ForgetsTheSignIn) {
     EXPECT_TRUE(logText().contains("Token 已失效，清除本地 Token"));
 }
 
+TEST_F(UserViewModelTest, ARefreshWhoseModelIsGoneWhenTheAnswerComesTouchesNothing) {
+    auto model = signedInModel(QStringLiteral("fiona"));
+    test::forgetCachedUser();
+    QCoro::Task<void> refreshing = model->refreshUserInfo();
+    model.reset();
+    test::awaitTask(std::move(refreshing));
+    EXPECT_FALSE(requestsTo("/api/v1/auth/verify").empty());
+    EXPECT_FALSE(stored(UserViewModel::kCachedUserIdKey));
+}
+
 TEST_F(UserViewModelTest, AnUnreachableServerWithoutCachedUserEndsSignedOutKeepingTheTokens) {
     signedInModel(QStringLiteral("dave"));
     TearDown();
