@@ -9,9 +9,20 @@ const QColor kNormalEnd = QColor::fromRgba(0xFF0033EE);
 const QColor kDangerStart = QColor::fromRgba(0xFFFF4444);
 const QColor kDangerEnd = QColor::fromRgba(0xFFCC0000);
 
+// The deep blue and red of the light look read poorly on a dark surface: in dark brightness
+// the outline and its text take a lighter shade of the same colour.
+const QColor kDarkDangerLine = QColor::fromRgba(0xFFFF6B6B);
+
+QColor outlineColour(const ThemeData &theme, bool danger) {
+    if (theme.brightness == Brightness::dark) {
+        return danger ? kDarkDangerLine : theme.accent.lighter;
+    }
+    return danger ? kDangerEnd : kNormalEnd;
+}
+
 GradientButtonLook outlinedLook(const ThemeData &theme, bool danger, bool enabled) {
     GradientButtonLook look;
-    const QColor line = danger ? kDangerEnd : kNormalEnd;
+    const QColor line = outlineColour(theme, danger);
     look.borderWidth = 1;
     look.text = line;
     look.background = enabled ? QColor(Qt::transparent) : theme.subtleFill;

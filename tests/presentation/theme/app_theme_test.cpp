@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace quillmarsh;
 
 namespace {
@@ -97,6 +100,31 @@ TEST(GradientButtonLook, EachStateHasThePartsColoursAndCursor) {
     EXPECT_EQ(disabled.text, theme.textSecondary);
     EXPECT_EQ(disabled.cursor, Qt::ArrowCursor);
     EXPECT_EQ(gradientButtonLook(theme, true, false, false).background, theme.subtleFill);
+}
+
+double relativeLuminance(const QColor &colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+    const double lighter = std::max(relativeLuminance(a), relativeLuminance(b));
+    const double darker = std::min(relativeLuminance(a), relativeLuminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+TEST(GradientButtonLook, OutlinedTextStaysReadableOnTheDarkGround) {
+    const ThemeData theme = AppTheme::buildTheme(Brightness::dark);
+    for (const bool danger : {false, true}) {
+        for (const bool enabled : {false, true}) {
+            const GradientButtonLook look = gradientButtonLook(theme, true, danger, enabled);
+            SCOPED_TRACE(testing::Message() << danger << enabled);
+            EXPECT_GE(contrast(look.text, theme.base), 4.5);
+        }
+    }
 }
 
 } // namespace
