@@ -8,6 +8,7 @@
 #include "data/services/api/api_client.h"
 #include "local_cloud_server.h"
 #include "platform/secure_store.h"
+#include "bench_cloud.h"
 #include "qt_application.h"
 
 #include <QCoro/QCoroTask>
@@ -45,14 +46,7 @@ struct BenchCloud {
     bool tokenStored = false;
 
     BenchCloud() {
-        bench::application();
-        QCoro::waitFor(AppInfo::init());
-        localcloud::LocalCloudOptions options;
-        options.dataFolder = dir.filePath("cloud");
-        server = std::make_unique<localcloud::LocalCloudServer>(options);
-        server->start();
-        QCoro::waitFor(ApiClient::initialize(std::make_shared<SecureTokenStorage>(),
-                                             ApiClientSettings{server->apiBaseUrl(), RequestTimeouts{}}));
+        server = bench::startBenchCloud(dir);
         tokenStored = QCoro::waitFor(storeToken());
     }
 

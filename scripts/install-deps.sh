@@ -35,6 +35,8 @@ packages=(
     fonts-material-design-icons-iconfont fonts-noto-cjk
     # the screenshot run of the interface on a virtual X server
     xvfb xauth
+    # a tray on the virtual X server for the tray icon test
+    trayer
     # global hotkeys on X, and the start-up and hotkey tests that drive them
     libxcb1-dev libxcb-keysyms1-dev xdotool
     # Ed25519 verification of downloaded installers; the stand-in's TLS certificate and release key

@@ -14,6 +14,7 @@
 #include "platform/gui/window_manager.h"
 #include "platform/os_version.h"
 #include "presentation/root_objects.h"
+#include "presentation/shell/system_tray_service.h"
 #include "presentation/temp_storage/temp_storage_service.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/ui_module.h"
@@ -50,12 +51,6 @@ void StartupSequence::info(const QString &line) const {
     if (logger_) {
         logger_->info(kModule, line);
     }
-}
-
-// A step whose service is built elsewhere keeps its line and says so.
-void StartupSequence::stepComesLater(const QString &line, const QString &what) const {
-    info(line);
-    info(what + QStringLiteral(" 尚未接入，跳过此步骤"));
 }
 
 QCoro::Task<std::optional<int>> StartupSequence::run() {
@@ -138,7 +133,8 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     info(QStringLiteral("初始化窗口管理器 ..."));
     buildWindow();
 
-    stepComesLater(QStringLiteral("初始化系统托盘 ..."), QStringLiteral("SystemTrayService"));
+    info(QStringLiteral("初始化系统托盘 ..."));
+    SystemTrayService::instance().init();
 
     info(QStringLiteral("初始化完成，准备显示窗口 ..."));
     QCoro::Task<void> preparing = prepareWindow();
@@ -196,8 +192,7 @@ void StartupSequence::startIpcServer() {
     }
     ipcServer_->setShowWindowCallback([] {
         if (platform::WindowManager *manager = platform::WindowManager::instance()) {
-            manager->show();
-            manager->focus();
+            manager->showAndFocus();
         }
     });
     ipcServer_->setCommandHandler(commandLineHandler());

@@ -52,7 +52,6 @@ private:
     void onWindowReady();
     void startInterface();
     void info(const QString &line) const;
-    void stepComesLater(const QString &line, const QString &what) const;
 
     AppLogger *logger_ = nullptr;
     bool isWindows11_ = false;

@@ -3,6 +3,7 @@
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
 #include "presentation/support/interface_test_environment.h"
+#include "presentation/support/surface_root_objects.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ using namespace quillmarsh::test;
 namespace {
 
 TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
+    exposeSurfaceRootObjects();
     for (const Surface &surface : allSurfaces()) {
         for (const Look &look : allLooks()) {
             SCOPED_TRACE((surface.name + " " + look.name()).toStdString());

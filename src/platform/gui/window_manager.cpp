@@ -82,6 +82,11 @@ void WindowManager::focus() {
     }
 }
 
+void WindowManager::showAndFocus() {
+    show();
+    focus();
+}
+
 void WindowManager::hide() {
     if (window_) {
         window_->hide();

@@ -40,6 +40,8 @@ public:
     void show();
     void focus();
     void hide();
+    // Brings the window back: shown (restored when minimised), raised and focused.
+    void showAndFocus();
     void minimize();
     void maximize();
     void restore();

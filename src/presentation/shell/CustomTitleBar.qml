@@ -8,6 +8,8 @@ import Quillmarsh
 Rectangle {
     id: bar
 
+    property url logoSource: "qrc:/assets/images/24.png"
+
     implicitHeight: 32
     color: Theme.titleBarBackground
 
@@ -15,12 +17,29 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Icon {
+        // The product's image; its glyph when the image cannot be loaded.
+        Item {
             Layout.leftMargin: 8
             Layout.preferredWidth: 20
-            glyph: "logo"
-            size: 20
-            color: Theme.accent
+            Layout.preferredHeight: 20
+
+            Image {
+                id: logo
+
+                objectName: "titleBarLogo"
+                anchors.fill: parent
+                source: bar.logoSource
+                sourceSize: Qt.size(40, 40)
+                smooth: true
+            }
+            Icon {
+                objectName: "titleBarLogoGlyph"
+                anchors.fill: parent
+                visible: logo.status !== Image.Ready
+                glyph: "logo"
+                size: 20
+                color: Theme.accent
+            }
         }
 
         Item {

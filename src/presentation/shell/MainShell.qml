@@ -1,9 +1,10 @@
 import QtQuick
 import Quillmarsh
 
-// The main window content: the title bar, then the navigation view over the pages, its
-// selection and display mode kept by the interface preferences. A stored index outside the nine
-// items shows the account.
+// The main window content: the title bar, the navigation view over the pages (its selection and
+// display mode kept by the interface preferences; a stored index outside the nine items shows
+// the account) and the status bar. After its first frame it checks for an update (offering it
+// in the update dialog) and for a feedback reply.
 Item {
     id: shell
 
@@ -19,6 +20,38 @@ Item {
         anchors.right: parent.right
     }
 
+    ShellStartChecks {
+        user: shell.user
+        onUpdateOffered: updateDialog.createObject(shell).open()
+    }
+
+    Component {
+        id: updateDialog
+
+        UpdateDialog {}
+    }
+
+    StatusBar {
+        id: statusBar
+
+        objectName: "statusBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        infoBar: shellInfoBar
+    }
+
+    InfoBar {
+        id: shellInfoBar
+
+        objectName: "shellInfoBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: statusBar.top
+        anchors.bottomMargin: 12
+        z: 1
+        visible: false
+    }
+
     NavigationView {
         id: navigation
 
@@ -26,7 +59,7 @@ Item {
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.bottom: statusBar.top
         displayMode: ThemeManager.paneDisplayMode
         openPaneLength: ThemeManager.paneWidth
         selectedIndex: ThemeManager.selectedIndex >= 0 && ThemeManager.selectedIndex <= 8

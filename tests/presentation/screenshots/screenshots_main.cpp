@@ -3,6 +3,7 @@
 #include "presentation/support/interface_test_environment.h"
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
+#include "presentation/support/surface_root_objects.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ int main(int argc, char **argv) {
     prepareInterfaceTests();
     QGuiApplication app(argc, argv);
     prepareInterfaceTestApplication();
+    exposeSurfaceRootObjects();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     int failures = 0;

@@ -27,6 +27,7 @@ QList<Surface> allSurfaces() {
         navigation("top"),
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
+        {"shell", kGalleries + "ShellGallery.qml", {1296, 729}, {}},
     };
 }
 

@@ -1,15 +1,15 @@
-// Interface tests run on a QGuiApplication with the control style and the icon font ready, in
-// their own data folder like every test process.
+// Interface tests run on a QApplication (as the program does: the tray icon needs Widgets) with
+// the control style and the icon font ready, in their own data folder like every test process.
 #include "presentation/support/interface_test_environment.h"
 #include "support/test_environment.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
     quillmarsh::test::TestEnvironment::setUpProcess();
     quillmarsh::test::prepareInterfaceTests();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     quillmarsh::test::prepareInterfaceTestApplication();
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
