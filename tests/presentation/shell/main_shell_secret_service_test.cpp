@@ -34,16 +34,11 @@ protected:
         test::forgetCachedUser();
         ThemeManager::instance().setFeedbackHasReply(false);
         ThemeManager::instance().setLocale(AppLocale::parse(QStringLiteral("zh_CN")));
+        replyCheckLinesBefore = replyCheckLines();
     }
 
     void TearDown() override {
         host.reset();
-        // The shell's reply check outlives it: its answer must arrive before the next test
-        // replaces the API client (each request writes one line when sent, one when answered).
-        test::waitUntil([&] {
-            return logText().count(QStringLiteral("GET /reports/has-replied")) ==
-                   2 * qsizetype(requestsTo("/api/v1/reports/has-replied").size());
-        });
         test::stopUserServices();
     }
 
@@ -56,6 +51,9 @@ protected:
         ASSERT_TRUE(host->load(QUrl::fromLocalFile(qEnvironmentVariable("QUILLMARSH_SOURCE_DIR") +
                                                    "/tests/presentation/surfaces/ShellGallery.qml")))
             << host->warnings().join('\n').toStdString();
+        // Its reply check is answered (a line when sent, one when answered) before the test
+        // goes on, so no request is left for the next test's API client.
+        ASSERT_TRUE(test::waitUntil([&] { return replyCheckLines() - replyCheckLinesBefore >= 2; }));
     }
 
     // Signs in; the staff then replies to a report of the user.
@@ -83,8 +81,11 @@ protected:
         QTest::mouseClick(&host->view(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    qsizetype replyCheckLines() const { return logText().count(QStringLiteral("GET /reports/has-replied")); }
+
     std::unique_ptr<RootObjects> objects;
     std::unique_ptr<test::SurfaceHost> host;
+    qsizetype replyCheckLinesBefore = 0;
 };
 
 // One story, as the update check runs once per process (so this test comes first: every shell
