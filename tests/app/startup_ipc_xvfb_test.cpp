@@ -134,6 +134,8 @@ TEST(Startup, RunsItsStepsInOrderOnboardsOnceAndASecondStartShowsTheFirstWindow)
     EXPECT_TRUE(inOrder(newestLog(), kStepLines, &missing)) << missing.toStdString();
     EXPECT_TRUE(inOrder(newestLog(), kWindowReadyLines, &missing)) << missing.toStdString();
     EXPECT_TRUE(newestLog().contains(QStringLiteral("Win11=false")));
+    // Without a tray on this desktop the tray's failure is logged and the start goes on.
+    EXPECT_TRUE(newestLog().contains(QStringLiteral("系统托盘初始化失败: ")));
     // The interface draws its first frame once.
     ASSERT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("首帧渲染完成")); }, 30000));
     EXPECT_EQ(newestLog().count(QStringLiteral("首帧渲染完成")), 1);

@@ -122,7 +122,8 @@ void UpdateDialogState::fail() {
 QCoro::Task<void> UpdateDialogState::closeForcedUpdateLater() {
     const QPointer<UpdateDialogState> self(this);
     const std::chrono::milliseconds delay(kForcedCloseDelayMs);
-    co_await QCoro::sleepFor(delay);
+    QCoro::Task<void> waiting = QCoro::sleepFor(delay);
+    co_await waiting;
     if (self && self->open_) {
         close();
         Q_EMIT dismissed();
