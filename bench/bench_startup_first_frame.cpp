@@ -88,13 +88,26 @@ struct SignedInCloud {
     }
 };
 
-bool logShowsFirstFrame(const QString &dataRoot) {
+// The line the window logs once its stored sign-in is confirmed and the user's services start.
+const QByteArray kSignedInLine = QStringLiteral("开始初始化服务，UID=").toUtf8();
+
+bool logShows(const QString &dataRoot, const QByteArray &line) {
     QDirIterator logs(dataRoot, {QStringLiteral("App-*.log")}, QDir::Files, QDirIterator::Subdirectories);
     while (logs.hasNext()) {
         QFile log(logs.next());
-        if (log.open(QIODevice::ReadOnly) && log.readAll().contains(kFirstFrameLine)) {
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains(line)) {
             return true;
         }
+    }
+    return false;
+}
+
+bool waitForLine(const QString &dataRoot, const QByteArray &line, const QElapsedTimer &clock, const QProcess &window) {
+    while (clock.elapsed() < kStartLimitMs && window.state() != QProcess::NotRunning) {
+        if (logShows(dataRoot, line)) {
+            return true;
+        }
+        QThread::msleep(2);
     }
     return false;
 }
@@ -107,7 +120,8 @@ void endAndWait(QProcess &process) {
     }
 }
 
-// One start in a fresh data folder; the time until the first frame is logged, none on failure.
+// One start in a fresh data folder; the time until the first frame is logged, none on failure
+// or when the start did not end signed in.
 std::optional<qint64> startToFirstFrameMs() {
     QTemporaryDir data;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -122,12 +136,12 @@ std::optional<qint64> startToFirstFrameMs() {
     clock.start();
     window.start(QStringLiteral(QUILLMARSH_HOST_EXE), {});
     std::optional<qint64> elapsed;
-    while (clock.elapsed() < kStartLimitMs && window.state() != QProcess::NotRunning) {
-        if (logShowsFirstFrame(data.path())) {
-            elapsed = clock.elapsed();
-            break;
-        }
-        QThread::msleep(2);
+    if (waitForLine(data.path(), kFirstFrameLine, clock, window)) {
+        elapsed = clock.elapsed();
+    }
+    // Not timed: only a start that ends signed in counts.
+    if (!waitForLine(data.path(), kSignedInLine, clock, window)) {
+        elapsed.reset();
     }
     endAndWait(window);
     return elapsed;
@@ -141,7 +155,7 @@ void BM_StartupToFirstFrame(benchmark::State &state) {
     for (auto _ : state) {
         const std::optional<qint64> elapsed = startToFirstFrameMs();
         if (!elapsed) {
-            state.SkipWithError("the window did not log its first frame");
+            state.SkipWithError("the window did not log its first frame signed in");
             break;
         }
         state.SetIterationTime(double(*elapsed) / 1000.0);
