@@ -12,6 +12,7 @@
 #include "qt_application.h"
 #include "ratio_report.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,7 +21,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -107,7 +107,8 @@ bool waitForLine(const QString &dataRoot, const QByteArray &line, const QElapsed
         if (logShows(dataRoot, line)) {
             return true;
         }
-        QThread::msleep(2);
+        // The stand-in answers the window from this process's event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     return false;
 }
