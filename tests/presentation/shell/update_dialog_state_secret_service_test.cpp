@@ -10,12 +10,15 @@
 #include "services/cloud/version_service.h"
 #include "support/host_process.h"
 #include "support/local_cloud_fixture.h"
+#include "presentation/support/surface_host.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QQuickItem>
+#include <QTest>
 
 using namespace quillmarsh;
 
@@ -178,6 +181,28 @@ TEST_F(UpdateDialogStateTest, DontRemindSkipsTheVersionForTheNextStartAndDotsThe
     test::awaitTask(nextStart.checkVersion());
     EXPECT_FALSE(nextStart.shouldShowUpdateDialog());
     EXPECT_TRUE(nextStart.hasSkippedUpdate());
+}
+
+TEST_F(UpdateDialogStateTest, AForcedOfferShowsOnlyUpgradeAndStaysOnAClickOutside) {
+    VersionInfo info = release(QString(), true);
+    info.releaseDate = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 5), QTime(12, 0)));
+    UpdateDialogState offer(info, *downloads);
+    test::SurfaceHost host(QSize(900, 600));
+    ASSERT_TRUE(host.load(QUrl::fromLocalFile(qEnvironmentVariable("QUILLMARSH_SOURCE_DIR") +
+                                              "/tests/presentation/surfaces/UpdateDialogGallery.qml"),
+                          {{"offer", QVariant::fromValue<QObject *>(&offer)}}))
+        << host.warnings().join('\n').toStdString();
+    const auto find = [&](const char *name) { return host.view().contentItem()->findChild<QObject *>(name); };
+    ASSERT_TRUE(test::waitUntil([&] { return find("updateDialogUpgrade") != nullptr; }));
+    EXPECT_TRUE(find("updateDialogUpgrade")->property("visible").toBool());
+    EXPECT_FALSE(find("updateDialogDontRemind")->property("visible").toBool());
+    EXPECT_EQ(find("updateDialogTitle")->property("text").toString(), "V2.0.0   2026-03-05");
+
+    QTest::mouseClick(&host.view(), Qt::LeftButton, {}, QPoint(10, 10));
+    host.grab();
+    EXPECT_NE(find("updateDialog"), nullptr);
+    EXPECT_TRUE(offer.isOpen());
+    EXPECT_TRUE(host.warnings().isEmpty()) << host.warnings().join('\n').toStdString();
 }
 
 } // namespace
