@@ -10,7 +10,11 @@ Item {
 
     required property var listState
 
-    Component.onCompleted: Qt.callLater(listState.loadData)
+    // False while the page has no store to read (a gallery without the program's services).
+    property bool canLoad: true
+
+    Component.onCompleted: if (canLoad) Qt.callLater(listState.loadData)
+    onCanLoadChanged: if (canLoad) listState.loadData()
 
     PathPicker {
         id: picker

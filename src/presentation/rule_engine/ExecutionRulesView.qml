@@ -260,5 +260,10 @@ Item {
                 }
             }
         }
+        // Keeps the header and the empty state at the top while the list is hidden.
+        Item {
+            Layout.fillHeight: true
+            visible: !list.visible
+        }
     }
 }

@@ -120,15 +120,18 @@ Item {
             }
             TemplateLibraryView {
                 listState: conditionState
+                canLoad: page.userViewModel !== null
             }
             TemplateLibraryView {
                 listState: actionState
+                canLoad: page.userViewModel !== null
                 nameColumnKey: "thActionName"
                 emptyGlyph: "flash"
                 hasEmptyState: false
             }
             CommonDirsView {
                 listState: dirsState
+                canLoad: page.userViewModel !== null
             }
             Item { objectName: "fileTypesPlace" }
             Item { objectName: "watchdogPlace" }

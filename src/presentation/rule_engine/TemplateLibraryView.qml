@@ -14,7 +14,11 @@ Item {
     // The condition list has an empty state, the action list shows its header alone.
     property bool hasEmptyState: true
 
-    Component.onCompleted: Qt.callLater(listState.start)
+    // False while the page has no store to read (a gallery without the program's services).
+    property bool canLoad: true
+
+    Component.onCompleted: if (canLoad) Qt.callLater(listState.start)
+    onCanLoadChanged: if (canLoad) listState.start()
 
     ColumnLayout {
         anchors.fill: parent

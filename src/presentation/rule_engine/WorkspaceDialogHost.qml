@@ -135,15 +135,24 @@ Item {
                 width: parent.width
                 spacing: 4
 
-                InfoBar {
-                    objectName: "workspaceNotice"
+                // The bars' tints are translucent: an opaque ground keeps them readable over rows.
+                Rectangle {
                     Layout.fillWidth: true
-                    severity: noticeRow.severity
-                    title: noticeRow.title
-                    content: noticeRow.content
-                    duration: noticeRow.actionUuid.length > 0 ? 0 : 5000
-                    Component.onCompleted: show(noticeRow.content, noticeRow.severity)
-                    onClosed: notices.remove(noticeRow.index)
+                    implicitHeight: noticeBar.implicitHeight
+                    color: Theme.base
+                    radius: 4
+
+                    InfoBar {
+                        id: noticeBar
+                        objectName: "workspaceNotice"
+                        anchors.fill: parent
+                        severity: noticeRow.severity
+                        title: noticeRow.title
+                        content: noticeRow.content
+                        duration: noticeRow.actionUuid.length > 0 ? 0 : 5000
+                        Component.onCompleted: show(noticeRow.content, noticeRow.severity)
+                        onClosed: notices.remove(noticeRow.index)
+                    }
                 }
                 ToolButton {
                     objectName: "workspaceNoticeEdit"
