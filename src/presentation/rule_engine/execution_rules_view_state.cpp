@@ -32,7 +32,9 @@ QString triggerTipKey(const QString &mode) {
 
 } // namespace
 
-ExecutionRulesViewState::ExecutionRulesViewState(QObject *parent) : WorkspaceListState(parent) {}
+ExecutionRulesViewState::ExecutionRulesViewState(QObject *parent) : WorkspaceListState(parent) {
+    connect(this, &WorkspaceListState::languageChanged, this, &ExecutionRulesViewState::readRows);
+}
 
 QObject *ExecutionRulesViewState::ruleViewModelObject() const {
     return rules_;
@@ -86,9 +88,18 @@ void ExecutionRulesViewState::readRows() {
             }
         }
     }
+    const QList<Rule> rows = enabled + disabled;
+    const AppLocalizations texts = language().isEmpty() ? AppLocalizationsExtension::l10n(this) : AppLocalizations(language());
+    QList<RowFacts> facts;
+    for (const Rule &rule : rows) {
+        const bool valid =
+            ResourceLibraryValidationService::instance().validateExecutionRule(rule) == ValidationStatus::valid;
+        facts.append({valid, ruleSummaryText(rule, texts)});
+    }
     beginResetModel();
     enabledCount_ = static_cast<int>(enabled.size());
-    rows_ = enabled + disabled;
+    rows_ = rows;
+    facts_ = facts;
     endResetModel();
     Q_EMIT rowsRead();
 }
@@ -116,7 +127,7 @@ QVariant ExecutionRulesViewState::data(const QModelIndex &index, int role) const
         return {};
     }
     const Rule &rule = rows_.at(index.row());
-    const auto status = [&] { return ResourceLibraryValidationService::instance().validateExecutionRule(rule); };
+    const RowFacts &facts = facts_.at(index.row());
     switch (role) {
     case UuidRole:
         return rule.uuid;
@@ -131,16 +142,14 @@ QVariant ExecutionRulesViewState::data(const QModelIndex &index, int role) const
     case SectionRole:
         return rule.isEnabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
     case StatusValidRole:
-        return status() == ValidationStatus::valid;
+        return facts.valid;
     case StatusGlyphRole:
-        return status() == ValidationStatus::valid ? triggerGlyph(rule.triggerMode) : QStringLiteral("warning");
+        return facts.valid ? triggerGlyph(rule.triggerMode) : QStringLiteral("warning");
     case StatusTipRole:
-        return status() == ValidationStatus::valid
-                   ? text(triggerTipKey(rule.triggerMode))
-                   : ResourceLibraryValidationService::getStatusMessage(ValidationStatus::invalid, rule.name);
+        return facts.valid ? text(triggerTipKey(rule.triggerMode))
+                           : ResourceLibraryValidationService::getStatusMessage(ValidationStatus::invalid, rule.name);
     case SummaryRole:
-        return ruleSummaryText(rule, language().isEmpty() ? AppLocalizationsExtension::l10n(this)
-                                                          : AppLocalizations(language()));
+        return facts.summary;
     case IsPushingRole:
         return busyItem() == rule.uuid;
     default:

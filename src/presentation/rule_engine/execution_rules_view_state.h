@@ -99,7 +99,14 @@ private:
     QPointer<RuleViewModel> rules_;
     QPointer<UserViewModel> user_;
     QMetaObject::Connection rulesConnection_;
+    // What a row shows beside its rule, worked out once per reading of the list.
+    struct RowFacts {
+        bool valid = false;
+        QString summary;
+    };
+
     QList<Rule> rows_;
+    QList<RowFacts> facts_;
     int enabledCount_ = 0;
     bool isRunning_ = false;
 };
