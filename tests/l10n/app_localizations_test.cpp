@@ -26,6 +26,23 @@ const QStringList kSharedKeys = {
     "actionDefault", "operationFailed", "ok", "eventDriven", "intervalMode", "calendarMode", "actTypeMove",
     "actTypeCopy", "actTypeDelete", "actTypeRename", "actTypeNewFolder", "actTypeUnzip", "actTypeCompress"};
 
+const QStringList kRuleWorkspaceKeys = {
+    "executionRules", "conditionTemplate", "actionTemplate", "commonDirectories", "fileTypeGroups", "watchdog",
+    "rule", "protectionRules", "directCreate", "createFromCloud", "manageCloudRules", "uploadAll",
+    "ruleNameCol", "descriptionCol", "noRulesConfigured", "startAutomation", "disabledRules", "dragToSort",
+    "noDesc", "executeNow", "pushToCloud", "editRule", "copyRule", "deleteRule", "disableRule",
+    "enableRuleNow", "monitorLabel", "noDir", "andOthers", "actionLabel", "steps", "noCondition",
+    "confirmDeleteRuleTitle", "ruleWillBeDeleted", "pushSuccess", "pushFailed", "thDir", "thActions",
+    "thCondName", "thActionName", "thDesc", "noCommonDirs", "noCommonDirsHint", "dropToAddDir",
+    "dropFolderOnly", "dropFolderOnlyDesc", "addedDirs", "openDir", "openDirFailed", "openDirError",
+    "dirNotExist", "uploadToCloud", "edit", "copyConfig", "noCondTemplates", "noCondHint",
+    "dialogDeleteConditionTemplate", "dialogDeleteConditionTemplateDesc", "copySuffix", "dialogCopySuccess",
+    "dialogCopyConditionDesc", "uploadSuccess", "uploadFailed", "condUploaded", "actionUploaded",
+    "condUploadError", "actionUploadError", "dirUploaded", "dirUploadError", "incompleteConfig",
+    "cyclicRiskDetected", "targetDir", "cyclicRiskDesc", "continueExecution", "confirmExecution",
+    "willExecuteRule", "executeActionConfirm", "execute", "executing", "executionComplete", "successCount",
+    "failedCount", "noMatchedFiles"};
+
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
 const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
@@ -34,6 +51,19 @@ const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
     {"newVersionWithDate", {"version", "date"}},
     {"downloadingProgress", {"percent"}},
     {"shareText", {"siteUrl"}},
+    {"andOthers", {"count"}},
+    {"ruleWillBeDeleted", {"name"}},
+    {"addedDirs", {"n"}},
+    {"openDirError", {"e"}},
+    {"dialogDeleteConditionTemplateDesc", {"name"}},
+    {"copySuffix", {"name"}},
+    {"dialogCopyConditionDesc", {"name", "copyName"}},
+    {"condUploadError", {"e"}},
+    {"actionUploadError", {"e"}},
+    {"dirUploadError", {"e"}},
+    {"willExecuteRule", {"name"}},
+    {"successCount", {"count"}},
+    {"failedCount", {"count"}},
 };
 
 QSet<QString> placeholdersOf(const QString &text) {
@@ -61,7 +91,7 @@ TEST(AppLocalizations, TheTellingRows) {
 }
 
 TEST(AppLocalizations, AMissingKeyOrLanguageShowsTheKey) {
-    for (const char *key : {"loading", "noCondition", "varCreateDate"}) {
+    for (const char *key : {"loading", "varCreateDate"}) {
         EXPECT_EQ(AppLocalizations("zh").t(key), key);
         EXPECT_EQ(AppLocalizations("en").t(key), key);
     }
@@ -103,7 +133,8 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     const auto *zh = TextTables::instance().table("zh");
     ASSERT_TRUE(zh);
     const QSet<QString> known = QSet<QString>(kShellKeys.begin(), kShellKeys.end()) +
-                                QSet<QString>(kSharedKeys.begin(), kSharedKeys.end());
+                                QSet<QString>(kSharedKeys.begin(), kSharedKeys.end()) +
+                                QSet<QString>(kRuleWorkspaceKeys.begin(), kRuleWorkspaceKeys.end());
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();

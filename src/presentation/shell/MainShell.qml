@@ -88,7 +88,7 @@ Item {
 
         PageTitle { text: L10n.t("dashboard") }
         PageTitle { text: L10n.t("tempStorage") }
-        PageTitle { text: L10n.t("ruleEngine") }
+        RuleEngineShellPage { ruleViewModel: Root.ruleViewModel; userViewModel: Root.userViewModel }
         PageTitle { text: L10n.t("runLog") }
         PageTitle { text: L10n.t("agentIntegration") }
         PageTitle { text: L10n.t("announcement") }

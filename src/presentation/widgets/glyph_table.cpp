@@ -13,7 +13,7 @@ constexpr const char *kFontResource = ":/fonts/MaterialIcons-Regular.ttf";
 constexpr const char *kFontFamily = "Material Icons";
 
 // Meaning, code point.
-constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
+constexpr std::array<std::pair<const char *, char32_t>, 54> kGlyphs = {{
     // navigation
     {"home", 0xE88A},
     {"package", 0xE1A1},
@@ -64,6 +64,17 @@ constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
     {"search", 0xE8B6},
     {"filter", 0xE152},
     {"image", 0xE3F4},
+    // rule workspace
+    {"play", 0xE037},
+    {"cloudUpload", 0xE2C3},
+    {"cloudDownload", 0xE2C0},
+    {"cloud", 0xE2BD},
+    {"dragHandle", 0xE945},
+    {"pause", 0xE034},
+    {"flash", 0xE3E7},
+    {"security", 0xE32A},
+    {"category", 0xE574},
+    {"inbox", 0xE156},
 }};
 
 QString &loadedFamily() {

@@ -304,7 +304,18 @@ QCoro::Task<void> RuleEngine::storeLog(OperationLog record) {
     }
 }
 
-QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid) {
+void tallyScanResult(FullScanResult &counts, const ProcessResult &result) {
+    ++counts.totalScanned;
+    if (result.success && result.matchedRule) {
+        ++counts.executed;
+    } else if (result.resultMessage && result.conditionsMatched) {
+        ++counts.failed;
+    }
+    counts.matched = counts.executed;
+}
+
+QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid,
+                                                        FullScanObserver observer) {
     const rule_scope::SubfolderSettings settings = rule_scope::readSubfolderMetaPrefix(rule.sourceDirsMeta);
     const ExecuteRuleOptions options{.uid = uid};
     // Each folder's names are read once for the whole scan, for the office lock-file look-ups.
@@ -313,22 +324,22 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
     for (const QString &folder : rule.sourceDirs) {
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
+        if (observer.onFolderListed) {
+            observer.onFolderListed(folder, static_cast<int>(files.size()));
+        }
         for (const QString &path : files) {
             const FileHandle file(path, folderNames);
             // The rule's own output, already sorted into a destination inside its source.
             if (FileFilter::shouldIgnore(path) || rule_scope::isCoveredByDestination(file, rule)) {
                 continue;
             }
-            ++counts.totalScanned;
             const ProcessResult result = co_await executeRuleOn(file, rule, options);
-            if (result.success && result.matchedRule) {
-                ++counts.executed;
-            } else if (result.resultMessage && result.conditionsMatched) {
-                ++counts.failed;
+            tallyScanResult(counts, result);
+            if (observer.onFileDone) {
+                observer.onFileDone(path, result);
             }
         }
     }
-    counts.matched = counts.executed;
     co_return counts;
 }
 

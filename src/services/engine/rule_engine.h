@@ -52,6 +52,17 @@ struct FullScanResult {
     friend bool operator==(const FullScanResult &, const FullScanResult &) = default;
 };
 
+// Counts one file's answer into a scan's counts: a run with a matched rule is executed, a
+// failure after the conditions matched is failed, a non-match counts for nothing.
+void tallyScanResult(FullScanResult &counts, const ProcessResult &result);
+
+// What a full scan tells its caller while it goes: each folder once listed (with its number of
+// files, 0 for a folder that does not exist) and each file's answer.
+struct FullScanObserver {
+    std::function<void(const QString &folder, int fileCount)> onFolderListed;
+    std::function<void(const QString &path, const ProcessResult &result)> onFileDone;
+};
+
 // One event the engine fuse suppressed; only counted.
 struct EngineFuseLog {};
 
@@ -108,7 +119,8 @@ public:
 
     // The rule over every file of its source folders but those under one of its own
     // destinations. Raises when listing a folder fails.
-    QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid);
+    QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid,
+                                                FullScanObserver observer = {});
 
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
     void recordUndoFingerprint(const QString &path);

@@ -28,6 +28,10 @@ QList<Surface> allSurfaces() {
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
         {"shell", kGalleries + "ShellGallery.qml", {1296, 729}, {}},
+        {"rule-workspace-rules", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 0}}},
+        {"rule-workspace-conditions", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 1}}},
+        {"rule-workspace-actions", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 2}}},
+        {"rule-workspace-folders", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 3}}},
     };
 }
 

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmarsh
+
+// Shows the dialogs and notices of the workspace lists given in `states`: each dialog request
+// as a confirmation box (one button when it has no cancel text), a modal progress box for
+// "modal" requests, each notice as an info bar at the top of the page.
+Item {
+    id: host
+
+    property var states: []
+    // The action button of a notice: the page opens the rule wizard (uuid, step).
+    signal noticeActionChosen(string uuid, int step)
+
+    readonly property string boxUrl: "qrc:/qt/qml/Quillmarsh/widgets/ConfirmDialogBox.qml"
+    property var shownRequest: ({})
+    property var progressBoxes: ({})
+
+    function openDialog(state, id, request) {
+        if (request.modal) {
+            const box = progressComponent.createObject(Overlay.overlay, {title: request.title})
+            progressBoxes[id] = box
+            box.open()
+            return
+        }
+        shownRequest = request
+        const single = (request.cancelText || "").length === 0
+        const box = Qt.createComponent(boxUrl).createObject(host, {
+            title: request.title,
+            titleIcon: request.titleGlyph || "",
+            content: body,
+            confirmText: request.confirmText,
+            cancelText: single ? null : request.cancelText,
+            confirmStyle: request.style === "danger" ? "danger" : "normal",
+            maxWidth: request.maxWidth || 420
+        })
+        box.confirmHandler = () => box.finish(true)
+        if (!single)
+            box.cancelHandler = () => box.finish(false)
+        box.finished.connect(result => state.answerDialog(id, result))
+        box.open()
+    }
+
+    function closeDialog(id) {
+        const box = progressBoxes[id]
+        if (box) {
+            box.close()
+            box.destroy()
+            delete progressBoxes[id]
+        }
+    }
+
+    function showNotice(severity, title, content, action) {
+        notices.append({severity: severity, title: title, content: content,
+                        actionUuid: action.uuid || "", actionStep: action.step === undefined ? -1 : action.step})
+    }
+
+    Instantiator {
+        model: host.states
+
+        Connections {
+            required property var modelData
+            target: modelData
+            function onDialogRequested(id, request) { host.openDialog(modelData, id, request) }
+            function onDialogClosed(id) { host.closeDialog(id) }
+            function onNotice(severity, title, content, action) { host.showNotice(severity, title, content, action) }
+        }
+    }
+
+    Component {
+        id: body
+
+        WorkspaceDialogBody {
+            Component.onCompleted: request = host.shownRequest
+        }
+    }
+
+    Component {
+        id: progressComponent
+
+        Popup {
+            property string title
+
+            objectName: "workspaceProgress"
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(400, (Overlay.overlay ? Overlay.overlay.width : 400) - 48)
+            modal: true
+            dim: true
+            closePolicy: Popup.NoAutoClose
+            padding: 24
+            background: Rectangle {
+                color: Theme.paneOverlayBackground
+                border.color: Theme.divider
+                radius: 8
+            }
+            contentItem: ColumnLayout {
+                spacing: 16
+                Text {
+                    text: title
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                }
+                ProgressRing {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 32
+                    implicitHeight: 32
+                }
+            }
+        }
+    }
+
+    ListModel { id: notices }
+
+    Column {
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 8
+        width: Math.min(560, parent.width - 32)
+        spacing: 6
+        z: 10
+
+        Repeater {
+            model: notices
+
+            RowLayout {
+                id: noticeRow
+                required property int index
+                required property string severity
+                required property string title
+                required property string content
+                required property string actionUuid
+                required property int actionStep
+                width: parent.width
+                spacing: 4
+
+                // The bars' tints are translucent: an opaque ground keeps them readable over rows.
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: noticeBar.implicitHeight
+                    color: Theme.base
+                    radius: 4
+
+                    InfoBar {
+                        id: noticeBar
+                        objectName: "workspaceNotice"
+                        anchors.fill: parent
+                        severity: noticeRow.severity
+                        title: noticeRow.title
+                        content: noticeRow.content
+                        duration: noticeRow.actionUuid.length > 0 ? 0 : 5000
+                        Component.onCompleted: show(noticeRow.content, noticeRow.severity)
+                        onClosed: notices.remove(noticeRow.index)
+                    }
+                }
+                ToolButton {
+                    objectName: "workspaceNoticeEdit"
+                    visible: noticeRow.actionUuid.length > 0
+                    Accessible.name: L10n.t("editRule")
+                    contentItem: Icon { glyph: "edit"; size: 16; color: Theme.accent }
+                    onClicked: {
+                        host.noticeActionChosen(noticeRow.actionUuid, noticeRow.actionStep)
+                        notices.remove(noticeRow.index)
+                    }
+                }
+            }
+        }
+    }
+}

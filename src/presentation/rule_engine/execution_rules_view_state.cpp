@@ -1,0 +1,282 @@
+#include "presentation/rule_engine/execution_rules_view_state.h"
+
+#include "core/detached_task.h"
+#include "core/error_text.h"
+#include "presentation/rule_engine/library_item_upload.h"
+#include "presentation/rule_engine/resource_library_validation_service.h"
+#include "presentation/rule_engine/rule_list_arithmetic.h"
+#include "presentation/view_models/rule_view_model.h"
+#include "presentation/view_models/user_view_model.h"
+#include "services/library/cloud_payloads.h"
+
+namespace quillmarsh {
+
+namespace {
+
+const QString kTag = QStringLiteral("ExecutionRulesView");
+
+QString triggerGlyph(const QString &mode) {
+    if (mode == QLatin1String("interval") || mode == QLatin1String("schedule")) {
+        return QStringLiteral("interval");
+    }
+    return mode == QLatin1String("calendar") ? QStringLiteral("calendar") : QStringLiteral("event");
+}
+
+QString triggerTipKey(const QString &mode) {
+    const QString glyph = triggerGlyph(mode);
+    if (glyph == QLatin1String("interval")) {
+        return QStringLiteral("intervalMode");
+    }
+    return glyph == QLatin1String("calendar") ? QStringLiteral("calendarMode") : QStringLiteral("eventDriven");
+}
+
+} // namespace
+
+ExecutionRulesViewState::ExecutionRulesViewState(QObject *parent) : WorkspaceListState(parent) {
+    connect(this, &WorkspaceListState::languageChanged, this, &ExecutionRulesViewState::readRows);
+}
+
+QObject *ExecutionRulesViewState::ruleViewModelObject() const {
+    return rules_;
+}
+
+void ExecutionRulesViewState::setRuleViewModelObject(QObject *model) {
+    setRuleViewModel(qobject_cast<RuleViewModel *>(model));
+}
+
+QObject *ExecutionRulesViewState::userViewModelObject() const {
+    return user_;
+}
+
+void ExecutionRulesViewState::setUserViewModelObject(QObject *model) {
+    setUserViewModel(qobject_cast<UserViewModel *>(model));
+}
+
+void ExecutionRulesViewState::setRuleViewModel(RuleViewModel *model) {
+    if (rules_ == model) {
+        return;
+    }
+    disconnect(rulesConnection_);
+    rules_ = model;
+    if (model) {
+        rulesConnection_ = connect(model, &RuleViewModel::changed, this, &ExecutionRulesViewState::readRows);
+    }
+    readRows();
+    Q_EMIT sourcesChanged();
+}
+
+void ExecutionRulesViewState::setUserViewModel(UserViewModel *model) {
+    user_ = model;
+    Q_EMIT sourcesChanged();
+}
+
+bool ExecutionRulesViewState::isLoading() const {
+    return rules_ && rules_->isLoading();
+}
+
+bool ExecutionRulesViewState::isEmpty() const {
+    return !rules_ || rules_->rules().isEmpty();
+}
+
+void ExecutionRulesViewState::readRows() {
+    QList<Rule> enabled;
+    QList<Rule> disabled;
+    if (rules_) {
+        for (const Rule &rule : rules_->rules()) {
+            if (!rule.isSystemRule) {
+                (rule.isEnabled ? enabled : disabled).append(rule);
+            }
+        }
+    }
+    const QList<Rule> rows = enabled + disabled;
+    const AppLocalizations texts = language().isEmpty() ? AppLocalizationsExtension::l10n(this) : AppLocalizations(language());
+    QList<RowFacts> facts;
+    for (const Rule &rule : rows) {
+        const bool valid =
+            ResourceLibraryValidationService::instance().validateExecutionRule(rule) == ValidationStatus::valid;
+        facts.append({valid, ruleSummaryText(rule, texts)});
+    }
+    beginResetModel();
+    enabledCount_ = static_cast<int>(enabled.size());
+    rows_ = rows;
+    facts_ = facts;
+    endResetModel();
+    Q_EMIT rowsRead();
+}
+
+int ExecutionRulesViewState::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QHash<int, QByteArray> ExecutionRulesViewState::roleNames() const {
+    return {{UuidRole, "uuid"},
+            {NameRole, "name"},
+            {DescriptionRole, "description"},
+            {IsEnabledRole, "isEnabled"},
+            {PositionRole, "position"},
+            {SectionRole, "section"},
+            {StatusValidRole, "statusValid"},
+            {StatusGlyphRole, "statusGlyph"},
+            {StatusTipRole, "statusTip"},
+            {SummaryRole, "summary"},
+            {IsPushingRole, "isPushing"}};
+}
+
+QVariant ExecutionRulesViewState::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) {
+        return {};
+    }
+    const Rule &rule = rows_.at(index.row());
+    const RowFacts &facts = facts_.at(index.row());
+    switch (role) {
+    case UuidRole:
+        return rule.uuid;
+    case NameRole:
+        return rule.name;
+    case DescriptionRole:
+        return rule.description.value_or(QString());
+    case IsEnabledRole:
+        return rule.isEnabled;
+    case PositionRole:
+        return rule.isEnabled ? index.row() + 1 : 0;
+    case SectionRole:
+        return rule.isEnabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    case StatusValidRole:
+        return facts.valid;
+    case StatusGlyphRole:
+        return facts.valid ? triggerGlyph(rule.triggerMode) : QStringLiteral("warning");
+    case StatusTipRole:
+        return facts.valid ? text(triggerTipKey(rule.triggerMode))
+                           : ResourceLibraryValidationService::getStatusMessage(ValidationStatus::invalid, rule.name);
+    case SummaryRole:
+        return facts.summary;
+    case IsPushingRole:
+        return busyItem() == rule.uuid;
+    default:
+        return {};
+    }
+}
+
+std::optional<Rule> ExecutionRulesViewState::listedRule(const QString &uuid) const {
+    for (const Rule &rule : rows_) {
+        if (rule.uuid == uuid) {
+            return rule;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> ExecutionRulesViewState::reorder(int oldPosition, int newGap) {
+    if (!rules_) {
+        co_return;
+    }
+    QPointer<ExecutionRulesViewState> self(this);
+    QList<Rule> ordered = reorderedEnabledRules(rules_->rules(), oldPosition, newGap);
+    try {
+        co_await rules_->reorderEnabledRules(std::move(ordered));
+    } catch (...) {
+        if (self) {
+            showOperationFailed(errorText(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<void> ExecutionRulesViewState::toggle(QString uuid) {
+    const std::optional<Rule> rule = listedRule(uuid);
+    if (!rules_ || !rule) {
+        co_return;
+    }
+    QPointer<ExecutionRulesViewState> self(this);
+    const bool signedIn = user_ && user_->uid().has_value();
+    RuleToggleAnswer answer;
+    try {
+        answer = co_await rules_->toggleRule(*rule, signedIn);
+    } catch (...) {
+        answer = {false, errorText(std::current_exception()), noStep};
+    }
+    if (!self || answer.ok) {
+        co_return;
+    }
+    if (answer.step >= 0) {
+        Q_EMIT openWizardRequested(uuid, answer.step, false);
+    } else {
+        showOperationFailed(answer.message);
+    }
+}
+
+QCoro::Task<void> ExecutionRulesViewState::confirmAndDelete(QString uuid) {
+    const std::optional<Rule> rule = listedRule(uuid);
+    if (!rules_ || !rule) {
+        co_return;
+    }
+    QPointer<ExecutionRulesViewState> self(this);
+    const QVariantMap question{{"title", text("confirmDeleteRuleTitle")},
+                               {"content", text("ruleWillBeDeleted", {{"name", rule->name}})},
+                               {"confirmText", text("delete")},
+                               {"cancelText", text("cancel")},
+                               {"style", "danger"}};
+    const QVariant answer = co_await ask(question);
+    if (!self || answer != QVariant(true) || !rules_) {
+        co_return;
+    }
+    try {
+        co_await rules_->deleteRule(uuid);
+    } catch (...) {
+        if (self) {
+            showOperationFailed(errorText(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<void> ExecutionRulesViewState::pushToCloud(QString uuid) {
+    const std::optional<Rule> rule = listedRule(uuid);
+    if (!rule || busyItem()) {
+        co_return;
+    }
+    QPointer<ExecutionRulesViewState> self(this);
+    setBusyItem(uuid, IsPushingRole);
+    const QString dataType = cloud_payloads::kRuleTemplate;
+    const std::function<cloud_payloads::Json()> makePayload = [pushed = *rule] {
+        return cloud_payloads::ruleTemplatePayload(pushed);
+    };
+    const std::optional<QString> failure = co_await uploadLibraryItem(dataType, uuid, makePayload);
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showNotice(QStringLiteral("error"), text("pushFailed"), *failure);
+    } else {
+        showNotice(QStringLiteral("success"), text("pushSuccess"), QString());
+    }
+    setBusyItem(std::nullopt, IsPushingRole);
+}
+
+void ExecutionRulesViewState::moveEnabledRule(int oldPosition, int newGap) {
+    startDetached(kTag, reorder(oldPosition, newGap));
+}
+
+void ExecutionRulesViewState::toggleRule(const QString &uuid) {
+    startDetached(kTag, toggle(uuid));
+}
+
+void ExecutionRulesViewState::deleteRule(const QString &uuid) {
+    startDetached(kTag, confirmAndDelete(uuid));
+}
+
+void ExecutionRulesViewState::pushRule(const QString &uuid) {
+    startDetached(kTag, pushToCloud(uuid));
+}
+
+void ExecutionRulesViewState::executeRule(const QString &uuid) {
+    startDetached(kTag, runNow(uuid));
+}
+
+void ExecutionRulesViewState::editRule(const QString &uuid, int step) {
+    Q_EMIT openWizardRequested(uuid, step, false);
+}
+
+void ExecutionRulesViewState::copyRule(const QString &uuid) {
+    Q_EMIT openWizardRequested(uuid, scopeStep, true);
+}
+
+} // namespace quillmarsh

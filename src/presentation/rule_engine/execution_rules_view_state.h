@@ -1,0 +1,114 @@
+#pragma once
+
+#include "data/models/rule.h"
+#include "presentation/rule_engine/workspace_list_state.h"
+
+#include <QList>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+
+#include <optional>
+
+namespace quillmarsh {
+
+class RuleViewModel;
+class UserViewModel;
+
+// The automatic rules list of the workspace: the rule view model's rules without system rules,
+// enabled ones first (in priority order, reorderable by dragging the handle) and disabled ones
+// after. Every change goes through the rule view model; rows show only what it last loaded.
+// Edit, edit-at-step and copy ask the page for the rule wizard (openWizardRequested).
+class ExecutionRulesViewState : public WorkspaceListState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *ruleViewModel READ ruleViewModelObject WRITE setRuleViewModelObject NOTIFY sourcesChanged)
+    Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY rowsRead)
+    // The view model's whole list is empty (system rules included).
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsRead)
+    Q_PROPERTY(int enabledCount READ enabledCount NOTIFY rowsRead)
+    Q_PROPERTY(int disabledCount READ disabledCount NOTIFY rowsRead)
+    Q_PROPERTY(QString pushingUuid READ pushingUuid NOTIFY busyItemChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY runningChanged)
+public:
+    enum Role {
+        UuidRole = Qt::UserRole + 1,
+        NameRole,
+        DescriptionRole,
+        IsEnabledRole,
+        PositionRole,
+        SectionRole,
+        StatusValidRole,
+        StatusGlyphRole,
+        StatusTipRole,
+        SummaryRole,
+        IsPushingRole
+    };
+
+    explicit ExecutionRulesViewState(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setRuleViewModel(RuleViewModel *model);
+    void setUserViewModel(UserViewModel *model);
+    bool isLoading() const;
+    bool isEmpty() const;
+    int enabledCount() const { return enabledCount_; }
+    int disabledCount() const { return static_cast<int>(rows_.size()) - enabledCount_; }
+    QString pushingUuid() const { return busyItem().value_or(QString()); }
+    bool isRunning() const { return isRunning_; }
+    // The listed rule itself, for the wizard.
+    std::optional<Rule> listedRule(const QString &uuid) const;
+
+    // What the row controls start; each ends in the view model's reload.
+    QCoro::Task<void> reorder(int oldPosition, int newGap);
+    QCoro::Task<void> toggle(QString uuid);
+    QCoro::Task<void> confirmAndDelete(QString uuid);
+    QCoro::Task<void> pushToCloud(QString uuid);
+    // Run now on every file already in the rule's folders.
+    QCoro::Task<void> runNow(QString uuid);
+
+    Q_INVOKABLE void moveEnabledRule(int oldPosition, int newGap);
+    Q_INVOKABLE void toggleRule(const QString &uuid);
+    Q_INVOKABLE void deleteRule(const QString &uuid);
+    Q_INVOKABLE void pushRule(const QString &uuid);
+    Q_INVOKABLE void executeRule(const QString &uuid);
+    Q_INVOKABLE void editRule(const QString &uuid, int step = 0);
+    Q_INVOKABLE void copyRule(const QString &uuid);
+
+Q_SIGNALS:
+    void sourcesChanged();
+    void rowsRead();
+    void runningChanged();
+    // The page opens the rule wizard on this listed rule at the step, as a copy when isCopy.
+    void openWizardRequested(const QString &uuid, int step, bool isCopy);
+
+private:
+    QObject *ruleViewModelObject() const;
+    void setRuleViewModelObject(QObject *model);
+    QObject *userViewModelObject() const;
+    void setUserViewModelObject(QObject *model);
+    void readRows();
+    QCoro::Task<void> runChecked(Rule rule);
+    QVariantMap cyclicRiskQuestion(const QString &folder, const QString &destination) const;
+    QVariantMap executionQuestion(const Rule &rule) const;
+
+    QPointer<RuleViewModel> rules_;
+    QPointer<UserViewModel> user_;
+    QMetaObject::Connection rulesConnection_;
+    // What a row shows beside its rule, worked out once per reading of the list.
+    struct RowFacts {
+        bool valid = false;
+        QString summary;
+    };
+
+    QList<Rule> rows_;
+    QList<RowFacts> facts_;
+    int enabledCount_ = 0;
+    bool isRunning_ = false;
+};
+
+} // namespace quillmarsh

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace quillmarsh {
+
+// The rule workspace page: six tabs, the help tips and add menu of the current tab, where a
+// popup menu lies, and which editor is open on which item. Nothing of it is stored.
+class RuleEngineShellPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QString addButtonLabelKey READ addButtonLabelKey NOTIFY currentTabChanged)
+    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY currentTabChanged)
+    Q_PROPERTY(bool isMenuOpen READ isMenuOpen NOTIFY menuChanged)
+    Q_PROPERTY(QStringList overlayOrder READ overlayOrder CONSTANT)
+    Q_PROPERTY(bool ruleWizardOpen READ ruleWizardOpen NOTIFY ruleWizardChanged)
+    Q_PROPERTY(QString ruleWizardUuid READ ruleWizardUuid NOTIFY ruleWizardChanged)
+    Q_PROPERTY(int ruleWizardStep READ ruleWizardStep NOTIFY ruleWizardChanged)
+    Q_PROPERTY(bool ruleWizardIsCopy READ ruleWizardIsCopy NOTIFY ruleWizardChanged)
+    Q_PROPERTY(bool conditionWizardOpen READ conditionWizardOpen NOTIFY templateWizardsChanged)
+    Q_PROPERTY(QString conditionWizardUuid READ conditionWizardUuid NOTIFY templateWizardsChanged)
+    Q_PROPERTY(bool actionWizardOpen READ actionWizardOpen NOTIFY templateWizardsChanged)
+    Q_PROPERTY(QString actionWizardUuid READ actionWizardUuid NOTIFY templateWizardsChanged)
+public:
+    static constexpr int kTabCount = 6;
+    static constexpr double kMenuWidth = 200;
+    static constexpr double kMenuMargin = 8;
+    static constexpr double kMenuGap = 4;
+
+    explicit RuleEngineShellPageState(QObject *parent = nullptr) : QObject(parent) {}
+
+    int currentTab() const { return currentTab_; }
+    void setCurrentTab(int tab);
+    // Each {"labelKey", "glyph"}, in tab order.
+    static QVariantList tabs();
+    QString addButtonLabelKey() const;
+    // The current tab's entries: {"kind": "item", "id", "labelKey", "glyph"} or {"kind": "divider"}.
+    QVariantList menuEntries() const;
+    // The help tips of a tab: the Chinese ones for "zh", the English ones for any other code.
+    Q_INVOKABLE static QStringList tips(int tab, const QString &languageCode);
+    // Where a popup under an add button lies: 4 below it, at its left edge unless that would
+    // pass the window's right edge, then 208 before that edge.
+    Q_INVOKABLE static QPointF menuPosition(double buttonLeft, double buttonBottom, double windowWidth);
+    // Bottom to top: the order in which the page stacks its editors and drawers.
+    static QStringList overlayOrder();
+
+    bool isMenuOpen() const { return isMenuOpen_; }
+    Q_INVOKABLE void openMenu();
+    Q_INVOKABLE void dismissMenu();
+    // Closes the popup, then does what the entry of the current tab does.
+    Q_INVOKABLE void chooseEntry(const QString &entryId);
+
+    bool ruleWizardOpen() const { return ruleWizardOpen_; }
+    QString ruleWizardUuid() const { return ruleWizardUuid_; }
+    int ruleWizardStep() const { return ruleWizardStep_; }
+    bool ruleWizardIsCopy() const { return ruleWizardIsCopy_; }
+    // An empty uuid opens the wizard on a new rule.
+    Q_INVOKABLE void openRuleWizard(const QString &uuid, int step, bool isCopy);
+    Q_INVOKABLE void closeRuleWizard();
+
+    bool conditionWizardOpen() const { return conditionWizardOpen_; }
+    QString conditionWizardUuid() const { return conditionWizardUuid_; }
+    bool actionWizardOpen() const { return actionWizardOpen_; }
+    QString actionWizardUuid() const { return actionWizardUuid_; }
+    Q_INVOKABLE void openConditionWizard(const QString &uuid);
+    Q_INVOKABLE void openActionWizard(const QString &uuid);
+    Q_INVOKABLE void closeTemplateWizards();
+
+Q_SIGNALS:
+    void currentTabChanged();
+    void menuChanged();
+    void ruleWizardChanged();
+    void templateWizardsChanged();
+    // The common folders list opens its folder picker.
+    void pickCommonDirRequested();
+    // An entry whose editor or drawer fills a place the page reserves (the file type and
+    // protection editors, the cloud drawers, the upload of all items): tab and entry id.
+    void reservedEntryChosen(int tab, const QString &entryId);
+
+private:
+    int currentTab_ = 0;
+    bool isMenuOpen_ = false;
+    bool ruleWizardOpen_ = false;
+    QString ruleWizardUuid_;
+    int ruleWizardStep_ = 0;
+    bool ruleWizardIsCopy_ = false;
+    bool conditionWizardOpen_ = false;
+    QString conditionWizardUuid_;
+    bool actionWizardOpen_ = false;
+    QString actionWizardUuid_;
+};
+
+} // namespace quillmarsh
