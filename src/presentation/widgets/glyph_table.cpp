@@ -13,7 +13,7 @@ constexpr const char *kFontResource = ":/fonts/MaterialIcons-Regular.ttf";
 constexpr const char *kFontFamily = "Material Icons";
 
 // Meaning, code point.
-constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
+constexpr std::array<std::pair<const char *, char32_t>, 54> kGlyphs = {{
     // navigation
     {"home", 0xE88A},
     {"package", 0xE1A1},
@@ -64,6 +64,17 @@ constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
     {"search", 0xE8B6},
     {"filter", 0xE152},
     {"image", 0xE3F4},
+    // rule wizard
+    {"folderMove", 0xE675},
+    {"unarchive", 0xE169},
+    {"archive", 0xE149},
+    {"lock", 0xE897},
+    {"bolt", 0xEA0B},
+    {"folderAdd", 0xE2CC},
+    {"chevronRight", 0xE5CC},
+    {"play", 0xE037},
+    {"block", 0xE14B},
+    {"dragHandle", 0xE945},
 }};
 
 QString &loadedFamily() {

@@ -63,6 +63,13 @@ struct ExecuteRuleOptions {
     std::optional<QString> uid = std::nullopt;
 };
 
+// How executeFullScan runs: a dry run changes nothing; the observer sees each tested file's answer
+// and ends the scan by answering false.
+struct FullScanOptions {
+    bool dryRun = false;
+    std::function<bool(const QString &path, const ProcessResult &result)> observer = nullptr;
+};
+
 // Decides which automatic rule applies to a file and has the action executor run its chain:
 // for real-time events and retries (process), for one chosen rule (executeRule: manual, agent
 // and wizard test runs) and for every file of a rule's folders (executeFullScan). Repeat guards
@@ -97,8 +104,8 @@ public:
     void deactivate();
     bool isActive() const { return isActive_; }
 
-    // One file event (or due retry): runs the chain of the first of the user's enabled rules
-    // whose triggers, source folders, destinations and conditions fit. Raises only when the rule
+    // One file event (or due retry): runs the chain of the first of the user's enabled rules in
+    // the event trigger mode (as the folder watcher takes them) whose triggers, source folders, destinations and conditions fit. Raises only when the rule
     // lookup or a condition evaluation raises; a failing chain is logged, never raised.
     QCoro::Task<void> process(QString filePath, RuleTriggerType trigger, std::optional<QString> uid);
 
@@ -107,8 +114,10 @@ public:
     QCoro::Task<ProcessResult> executeRule(QString filePath, Rule rule, ExecuteRuleOptions options = {});
 
     // The rule over every file of its source folders but those under one of its own
-    // destinations. Raises when listing a folder fails.
-    QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid);
+    // destinations and those every run skips (FileFilter::shouldIgnore). Raises when listing a
+    // folder fails.
+    QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid,
+                                                FullScanOptions scanOptions = {});
 
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
     void recordUndoFingerprint(const QString &path);
