@@ -1,5 +1,6 @@
 #include "presentation/rule_engine/quick_add_folders.h"
 
+#include "core/state_error.h"
 #include "platform/data_folder.h"
 #include "platform/documents_folder.h"
 #include "platform/folder_exists.h"
@@ -73,9 +74,18 @@ bool holdsPath(const QVariantList &entries, const QString &path) {
     return false;
 }
 
+// The user's common folders; none where the program's services are not built (a gallery).
+QStringList recentPaths() {
+    try {
+        return RecentPathsService::instance().paths;
+    } catch (const StateError &) {
+        return {};
+    }
+}
+
 QVariantList recentFolders(const QVariantList &listed) {
     QVariantList recent;
-    for (const QString &path : RecentPathsService::instance().paths) {
+    for (const QString &path : recentPaths()) {
         if (!path.isEmpty() && !holdsPath(listed, path) && !holdsPath(recent, path) && isExistingFolder(path)) {
             recent.append(entry(path, path_rules::baseName(path), QStringLiteral("📁")));
         }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,6 +17,8 @@ namespace quillmarsh {
 // commitNewEntry, replaceEntry and appendTemplateEntries.
 class RuleActionStepState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the wizard drawer")
     Q_PROPERTY(QVariantList entries READ entries NOTIFY inputsChanged)
     Q_PROPERTY(int terminalIndex READ terminalIndex NOTIFY inputsChanged)
     Q_PROPERTY(bool hasBlockedActions READ hasBlockedActions NOTIFY inputsChanged)

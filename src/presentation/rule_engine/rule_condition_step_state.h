@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ namespace quillmarsh {
 // through openNewCondition, editCondition and addNewItem.
 class RuleConditionStepState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the wizard drawer")
     Q_PROPERTY(QString rootLogic READ rootLogic NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList nodes READ nodes NOTIFY inputsChanged)
     Q_PROPERTY(bool overlayOpen READ overlayOpen NOTIFY overlayChanged)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace quillmarsh {
 
@@ -14,6 +15,8 @@ namespace quillmarsh {
 // as a whole new value through the *Reported signals.
 class RuleScopeStepState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the wizard drawer")
     Q_PROPERTY(QVariantList folders READ folders NOTIFY inputsChanged)
     Q_PROPERTY(QStringList triggers READ triggers NOTIFY inputsChanged)
     Q_PROPERTY(int debounce READ debounceShown NOTIFY inputsChanged)

@@ -13,6 +13,12 @@ Surface navigation(const QString &mode, bool overlayOpen = false) {
             {{"mode", mode}, {"overlayOpen", overlayOpen}}};
 }
 
+Surface ruleWizard(const QString &name, int step, const QVariantMap &extra = {}) {
+    QVariantMap properties = extra;
+    properties.insert("step", step);
+    return {"rule-wizard-" + name, kGalleries + "RuleWizardGallery.qml", {1296, 860}, properties};
+}
+
 } // namespace
 
 QList<Surface> allSurfaces() {
@@ -27,6 +33,12 @@ QList<Surface> allSurfaces() {
         navigation("top"),
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
+        ruleWizard("scope", 0),
+        ruleWizard("calendar", 0, {{"calendar", true}}),
+        ruleWizard("conditions", 1),
+        ruleWizard("actions-blocked", 2, {{"blocked", true}}),
+        ruleWizard("settings", 3),
+        ruleWizard("result", 3, {{"result", true}}),
     };
 }
 
