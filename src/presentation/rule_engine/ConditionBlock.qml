@@ -22,6 +22,7 @@ Rectangle {
     Rectangle {
         id: bar
         anchors.left: parent.left
+        anchors.leftMargin: 13
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 3
@@ -31,7 +32,8 @@ Rectangle {
     Rectangle {
         objectName: "logicBadge_" + block.path.join("_")
         anchors.horizontalCenter: bar.horizontalCenter
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 8
         width: 26
         height: 26
         radius: 13
@@ -75,7 +77,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 24
+        anchors.leftMargin: 40
         anchors.rightMargin: 32
         anchors.topMargin: 8
         spacing: 6
@@ -165,6 +167,8 @@ Rectangle {
                             }
                             ToolButton {
                                 objectName: "conditionDelete_" + block.path.concat([index]).join("_")
+                                implicitWidth: 28
+                                implicitHeight: 28
                                 Accessible.name: L10n.t("delete")
                                 contentItem: Icon { glyph: "close"; size: 14; color: Theme.textSecondary }
                                 onClicked: block.step.removeLeaf(block.path, index)

@@ -28,11 +28,11 @@ Item {
         }
         contentItem: RowLayout {
             spacing: 6
-            Icon { visible: chip.glyph.length > 0; glyph: chip.glyph; color: chip.selected ? Theme.accent : Theme.textSecondary }
+            Icon { visible: chip.glyph.length > 0; glyph: chip.glyph; color: chip.selected ? (Theme.dark ? Theme.accentLight : Theme.accent) : Theme.textSecondary }
             Text {
                 text: chip.text
                 font.pixelSize: Theme.bodySize
-                color: !chip.enabled ? Theme.textDisabled : chip.selected ? Theme.accent : Theme.textPrimary
+                color: !chip.enabled ? Theme.textDisabled : chip.selected ? (Theme.dark ? Theme.accentLight : Theme.accent) : Theme.textPrimary
             }
         }
     }
@@ -49,9 +49,11 @@ Item {
         spacing: 4
         ToolButton {
             objectName: stepper.name + "Minus"
+            implicitWidth: 28
+            implicitHeight: 28
             Accessible.name: stepper.name + " -"
             enabled: stepper.minimum < stepper.value
-            contentItem: Text { text: "−"; color: parent.enabled ? Theme.textPrimary : Theme.textDisabled; horizontalAlignment: Text.AlignHCenter }
+            contentItem: Text { text: "−"; color: parent.enabled ? Theme.textPrimary : Theme.textDisabled; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: stepper.moved(stepper.scope.stepped(stepper.value, stepper.minimum, stepper.maximum, stepper.stepSize, false))
         }
         Text {
@@ -64,9 +66,11 @@ Item {
         }
         ToolButton {
             objectName: stepper.name + "Plus"
+            implicitWidth: 28
+            implicitHeight: 28
             Accessible.name: stepper.name + " +"
             enabled: stepper.value < stepper.maximum
-            contentItem: Text { text: "+"; color: parent.enabled ? Theme.textPrimary : Theme.textDisabled; horizontalAlignment: Text.AlignHCenter }
+            contentItem: Text { text: "+"; color: parent.enabled ? Theme.textPrimary : Theme.textDisabled; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             onClicked: stepper.moved(stepper.scope.stepped(stepper.value, stepper.minimum, stepper.maximum, stepper.stepSize, true))
         }
     }
@@ -121,7 +125,8 @@ Item {
                                     Chip {
                                         readonly property var facts: root.step.folders, root.step.quickAddState(modelData.path)
                                         objectName: "quickAdd_" + modelData.label
-                                        text: modelData.icon + " " + L10n.t(modelData.label) + (facts.listed ? " ✓" : "")
+                                        glyph: facts.listed ? "check" : "folder"
+                                        text: L10n.t(modelData.label)
                                         enabled: facts.enabled
                                         ToolTip.visible: hovered
                                         ToolTip.text: facts.exists ? modelData.path : L10n.t("dirNotExist")
@@ -440,7 +445,7 @@ Item {
         readonly property string when: scope ? (scope.scheduleConfig, scope.triggerMode, scope.nextTriggerText()) : ""
         objectName: "nextTrigger"
         text: when.length > 0 ? L10n.t("nextTriggerAt", {time: when}) : L10n.t("nextTriggerNotSet")
-        color: when.length > 0 ? Theme.accent : Theme.textSecondary
+        color: when.length > 0 ? (Theme.dark ? Theme.accentLight : Theme.accent) : Theme.textSecondary
         font.pixelSize: Theme.bodySize
     }
 

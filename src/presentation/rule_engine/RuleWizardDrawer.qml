@@ -233,35 +233,43 @@ Item {
                 visible: drawer.wizard.bottomBarVisible
             }
 
-            RowLayout {
+            Item {
                 Layout.fillWidth: true
-                Layout.margins: 16
+                implicitHeight: 64
                 visible: drawer.wizard.bottomBarVisible
-                spacing: 12
 
                 Button {
                     objectName: "ruleWizardCancel"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
                     text: L10n.t("cancel")
                     flat: true
                     Accessible.name: text
                     onClicked: drawer.requestClose()
                 }
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "ruleWizardBack"
-                    visible: drawer.wizard.currentStep > 0
-                    text: L10n.t("previousStep")
-                    Accessible.name: text
-                    onClicked: drawer.wizard.goBack()
-                }
-                GradientFilledButton {
-                    objectName: "ruleWizardPrimary"
-                    text: L10n.t(drawer.wizard.currentStep === 3 ? "completeAndSave" : "nextStep")
-                    handler: drawer.wizard.canProceed && !drawer.wizard.isBusy ? drawer.primary : null
-                    ToolTip.visible: !drawer.wizard.canProceed && primaryHover.hovered
-                    ToolTip.text: drawer.wizard.disabledReasonKey.length > 0 ? L10n.t(drawer.wizard.disabledReasonKey) : ""
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
 
-                    HoverHandler { id: primaryHover }
+                    Button {
+                        objectName: "ruleWizardBack"
+                        visible: drawer.wizard.currentStep > 0
+                        text: L10n.t("previousStep")
+                        Accessible.name: text
+                        onClicked: drawer.wizard.goBack()
+                    }
+                    GradientFilledButton {
+                        objectName: "ruleWizardPrimary"
+                        text: L10n.t(drawer.wizard.currentStep === 3 ? "completeAndSave" : "nextStep")
+                        handler: drawer.wizard.canProceed && !drawer.wizard.isBusy ? drawer.primary : null
+                        ToolTip.visible: !drawer.wizard.canProceed && primaryHover.hovered
+                        ToolTip.text: drawer.wizard.disabledReasonKey.length > 0 ? L10n.t(drawer.wizard.disabledReasonKey) : ""
+
+                        HoverHandler { id: primaryHover }
+                    }
                 }
             }
         }
