@@ -8,5 +8,8 @@ namespace quillmarsh::platform {
 // Linux); empty when the system names none.
 QString desktopFolder();
 QString downloadsFolder();
+QString picturesFolder();
+QString videosFolder();
+QString musicFolder();
 
 } // namespace quillmarsh::platform

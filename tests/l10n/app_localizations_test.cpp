@@ -25,6 +25,39 @@ const QStringList kSharedKeys = {
     "actionRename", "actionDelete", "actionUnzip", "actionCompress", "actionCreateDir", "actionVacuumDir",
     "actionDefault", "operationFailed", "ok", "eventDriven", "intervalMode", "calendarMode", "actTypeMove",
     "actTypeCopy", "actTypeDelete", "actTypeRename", "actTypeNewFolder", "actTypeUnzip", "actTypeCompress"};
+const QStringList kRuleWizardKeys = {
+    "ruleScope", "triggerCondition", "executeAction", "testAndSave", "wizDisabledNoDir", "wizDisabledNoCond",
+    "wizDisabledNoAction", "wizDisabledNoName", "wizInvalidNoDir", "wizInvalidNoCond", "wizInvalidNoAction",
+    "wizInvalidNoName", "ruleWizardTitle", "previousStep", "nextStep", "completeAndSave", "cannotSkip",
+    "saveRuleTitle", "saveRuleDesc", "stash", "dontSave", "wizUnnamedRule", "cannotSaveRule", "iSee",
+    "condition", "wizPreviewRule", "ruleDesc", "ruleNameLabel", "ruleNameHint", "wizFuncDesc",
+    "wizFuncDescHint", "wizTestPreview", "runMatchPreview", "addMonitorDirFirst", "wizSaveHint",
+    "wizFeedback", "wizNotifyError", "wizNotifyErrorRequired", "wizNotifySuccess", "wizNotifySound",
+    "previewRuleMatch", "previewFailed", "previewResult", "previewMatchCount", "wizResultLimit",
+    "previewNoMatch", "triggerMode", "organizeFolder", "includeSubfolders", "addFolderHint", "addFolder",
+    "presetDownloads", "presetDesktop", "presetDocuments", "presetPictures", "presetVideos", "presetMusic",
+    "presetWeChat", "presetWeCom", "presetQQ", "presetDingTalk", "presetFeishu", "dirNotExist",
+    "dropToAddFolder", "partialAddSuccess", "addedFoldersIgnoredFiles", "cannotAdd", "onlyFolderSupported",
+    "hint", "folderAlreadyInList", "eventDrivenDesc", "intervalModeDesc", "scheduledTriggerDesc", "whenLabel",
+    "newFileEnter", "fileModified", "waitLabel", "secondsThenTrigger", "debounceHint", "everyPrefix",
+    "minutesUnit", "hoursUnit", "scheduleHint", "daysUnit", "weeksUnit", "monthsUnit", "weekdayMon",
+    "weekdayTue", "weekdayWed", "weekdayThu", "weekdayFri", "weekdaySat", "weekdaySun", "monthDayLabel",
+    "timeLabel", "nextTriggerNotSet", "nextTriggerAt", "logicAnd", "logicOr", "toggleAndOr", "noConditions",
+    "noConditionsHint", "addCondition", "addSubGroup", "timeToday", "timeYesterday", "timeOneWeekAgo",
+    "timeOneMonthAgo", "timeThreeMonthsAgo", "timeHalfYearAgo", "timeOneYearAgo", "timeDaysAgo", "sizeEmpty",
+    "sizeFragment", "deletedCondition", "undoBtn", "condTypeName", "condTypeExt", "condTypeSize",
+    "condTypeCtime", "condTypeMtime", "condTypeFileAttributes", "condTypeContentKeyword",
+    "condTypePathExclude", "opEquals", "opNotEquals", "opContains", "opNotContains", "opStartsWith",
+    "opEndsWith", "opRegex", "opGreaterThan", "opLessThan", "opBefore", "opAfter", "actTypeMoveDesc",
+    "actTypeCopyDesc", "actTypeDeleteDesc", "actTypeRenameDesc", "actTypeNewFolderDesc", "actTypeUnzipDesc",
+    "actTypeCompressDesc", "actTypeFileAttr", "actTypeFileAttrDesc", "actTypeLabel", "actSummaryMoveTo",
+    "actSummaryCopyTo", "actSummaryNotSpecified", "actSummaryNewName", "actVarOrigNameLabel",
+    "actSummaryExtractTo", "actSummaryTargetDir", "actSummaryCurFolder", "actSummaryCompressTo",
+    "actSummaryDeleteMode", "actSummaryShred", "actSummaryRecycleBin", "actSummaryCreateDir",
+    "actSummaryUnnamedFolder", "actAttrReadOnly", "actAttrHidden", "actAttrAdd", "actAttrRemove",
+    "actAttrNotConfigured", "actAttrModify", "actPipelineTitle", "actPipelineDesc", "actPipelineEmpty",
+    "actEditTooltip", "actDeleteTooltip", "actBlocked", "actFlowEnd", "actCleanup", "actAddAction",
+    "actDeleted"};
 
 const QStringList kRuleWorkspaceKeys = {
     "executionRules", "conditionTemplate", "actionTemplate", "commonDirectories", "fileTypeGroups", "watchdog",
@@ -64,6 +97,13 @@ const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
     {"willExecuteRule", {"name"}},
     {"successCount", {"count"}},
     {"failedCount", {"count"}},
+    {"ruleWizardTitle", {"step"}},
+    {"previewMatchCount", {"count"}},
+    {"addedFoldersIgnoredFiles", {"dirCount", "fileCount"}},
+    {"nextTriggerAt", {"time"}},
+    {"timeDaysAgo", {"n"}},
+    {"deletedCondition", {"name"}},
+    {"actDeleted", {"name"}},
 };
 
 QSet<QString> placeholdersOf(const QString &text) {
@@ -135,6 +175,7 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     const QSet<QString> known = QSet<QString>(kShellKeys.begin(), kShellKeys.end()) +
                                 QSet<QString>(kSharedKeys.begin(), kSharedKeys.end()) +
                                 QSet<QString>(kRuleWorkspaceKeys.begin(), kRuleWorkspaceKeys.end());
+                                QSet<QString>(kRuleWizardKeys.begin(), kRuleWizardKeys.end());
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();

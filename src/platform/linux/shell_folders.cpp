@@ -12,4 +12,16 @@ QString downloadsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
 
+QString picturesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+QString videosFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+QString musicFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
 } // namespace quillmarsh::platform

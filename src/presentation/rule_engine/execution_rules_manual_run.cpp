@@ -36,11 +36,11 @@ QCoro::Task<ManualRunReport> scanRule(Rule rule) {
     AppLogger::debug(kDebugTag, [&] {
         return "开始手动执行规则: " + rule.name + ", 监控目录数: " + QString::number(rule.sourceDirs.size());
     });
-    FullScanObserver observer;
-    observer.onFolderListed = [](const QString &folder, int files) {
+    FullScanOptions options;
+    options.onFolderListed = [](const QString &folder, int files) {
         AppLogger::debug(kDebugTag, "目录扫描完成: " + folder + ", 文件数: " + QString::number(files));
     };
-    observer.onFileDone = [&report](const QString &path, const ProcessResult &result) {
+    options.observer = [&report](const QString &path, const ProcessResult &result) {
         const int failedBefore = report.counts.failed;
         tallyScanResult(report.counts, result);
         if (report.counts.failed > failedBefore && report.failures.size() < kMaxFailureLines) {
@@ -49,10 +49,11 @@ QCoro::Task<ManualRunReport> scanRule(Rule rule) {
         if (report.counts.totalScanned % kProgressEvery == 0) {
             AppLogger::debug(kDebugTag, "已处理 " + QString::number(report.counts.totalScanned) + " 个文件...");
         }
+        return true;
     };
     try {
         const std::optional<QString> uid = rule.uid;
-        co_await RuleEngine::instance().executeFullScan(rule, uid, observer);
+        co_await RuleEngine::instance().executeFullScan(rule, uid, options);
         logInfo("规则执行完成: " + rule.name + " | 扫描文件: " + QString::number(report.counts.totalScanned) +
                 ", 匹配: " + QString::number(report.counts.matched) + ", 成功: " +
                 QString::number(report.counts.executed) + ", 失败: " + QString::number(report.counts.failed));

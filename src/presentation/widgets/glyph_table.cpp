@@ -75,6 +75,15 @@ constexpr std::array<std::pair<const char *, char32_t>, 54> kGlyphs = {{
     {"security", 0xE32A},
     {"category", 0xE574},
     {"inbox", 0xE156},
+    // rule wizard
+    {"folderMove", 0xE675},
+    {"unarchive", 0xE169},
+    {"archive", 0xE149},
+    {"lock", 0xE897},
+    {"bolt", 0xEA0B},
+    {"folderAdd", 0xE2CC},
+    {"chevronRight", 0xE5CC},
+    {"block", 0xE14B},
 }};
 
 QString &loadedFamily() {

@@ -11,6 +11,7 @@
 #include "data/services/store/store.h"
 #include "platform/folder_names.h"
 #include "services/actions/action_executor.h"
+#include "services/automation/schedule_config.h"
 #include "services/engine/enabled_rules.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
@@ -165,7 +166,7 @@ QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(FileHandle file, R
 
 QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger) {
     const QString &filePath = file.path();
-    if (!rule.triggers.contains(trigger) ||
+    if (!isEventTriggerMode(rule.triggerMode) || !rule.triggers.contains(trigger) ||
         !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
         rule_scope::isCoveredByDestination(file, rule)) {
         co_return false;
@@ -315,17 +316,17 @@ void tallyScanResult(FullScanResult &counts, const ProcessResult &result) {
 }
 
 QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid,
-                                                        FullScanObserver observer) {
+                                                        FullScanOptions scanOptions) {
     const rule_scope::SubfolderSettings settings = rule_scope::readSubfolderMetaPrefix(rule.sourceDirsMeta);
-    const ExecuteRuleOptions options{.uid = uid};
+    const ExecuteRuleOptions options{.dryRun = scanOptions.dryRun, .uid = uid};
     // Each folder's names are read once for the whole scan, for the office lock-file look-ups.
     const auto folderNames = std::make_shared<platform::FolderNames>();
     FullScanResult counts;
     for (const QString &folder : rule.sourceDirs) {
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
-        if (observer.onFolderListed) {
-            observer.onFolderListed(folder, static_cast<int>(files.size()));
+        if (scanOptions.onFolderListed) {
+            scanOptions.onFolderListed(folder, static_cast<int>(files.size()));
         }
         for (const QString &path : files) {
             const FileHandle file(path, folderNames);
@@ -335,8 +336,8 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
             }
             const ProcessResult result = co_await executeRuleOn(file, rule, options);
             tallyScanResult(counts, result);
-            if (observer.onFileDone) {
-                observer.onFileDone(path, result);
+            if (scanOptions.observer && !scanOptions.observer(path, result)) {
+                co_return counts;
             }
         }
     }

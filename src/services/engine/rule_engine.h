@@ -56,13 +56,6 @@ struct FullScanResult {
 // failure after the conditions matched is failed, a non-match counts for nothing.
 void tallyScanResult(FullScanResult &counts, const ProcessResult &result);
 
-// What a full scan tells its caller while it goes: each folder once listed (with its number of
-// files, 0 for a folder that does not exist) and each file's answer.
-struct FullScanObserver {
-    std::function<void(const QString &folder, int fileCount)> onFolderListed;
-    std::function<void(const QString &path, const ProcessResult &result)> onFileDone;
-};
-
 // One event the engine fuse suppressed; only counted.
 struct EngineFuseLog {};
 
@@ -72,6 +65,15 @@ struct ExecuteRuleOptions {
     bool dryRun = false;
     std::optional<ExecutionContext> executionContext = std::nullopt;
     std::optional<QString> uid = std::nullopt;
+};
+
+// How executeFullScan runs: a dry run changes nothing; onFolderListed hears of each folder once
+// listed (with its number of files, 0 for a folder that does not exist); the observer sees each
+// tested file's answer and ends the scan by answering false.
+struct FullScanOptions {
+    bool dryRun = false;
+    std::function<void(const QString &folder, int fileCount)> onFolderListed = nullptr;
+    std::function<bool(const QString &path, const ProcessResult &result)> observer = nullptr;
 };
 
 // Decides which automatic rule applies to a file and has the action executor run its chain:
@@ -108,8 +110,8 @@ public:
     void deactivate();
     bool isActive() const { return isActive_; }
 
-    // One file event (or due retry): runs the chain of the first of the user's enabled rules
-    // whose triggers, source folders, destinations and conditions fit. Raises only when the rule
+    // One file event (or due retry): runs the chain of the first of the user's enabled rules in
+    // the event trigger mode (as the folder watcher takes them) whose triggers, source folders, destinations and conditions fit. Raises only when the rule
     // lookup or a condition evaluation raises; a failing chain is logged, never raised.
     QCoro::Task<void> process(QString filePath, RuleTriggerType trigger, std::optional<QString> uid);
 
@@ -118,9 +120,10 @@ public:
     QCoro::Task<ProcessResult> executeRule(QString filePath, Rule rule, ExecuteRuleOptions options = {});
 
     // The rule over every file of its source folders but those under one of its own
-    // destinations. Raises when listing a folder fails.
+    // destinations and those every run skips (FileFilter::shouldIgnore). Raises when listing a
+    // folder fails.
     QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid,
-                                                FullScanObserver observer = {});
+                                                FullScanOptions scanOptions = {});
 
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
     void recordUndoFingerprint(const QString &path);

@@ -13,6 +13,12 @@ Surface navigation(const QString &mode, bool overlayOpen = false) {
             {{"mode", mode}, {"overlayOpen", overlayOpen}}};
 }
 
+Surface ruleWizard(const QString &name, int step, const QVariantMap &extra = {}) {
+    QVariantMap properties = extra;
+    properties.insert("step", step);
+    return {"rule-wizard-" + name, kGalleries + "RuleWizardGallery.qml", {1296, 860}, properties};
+}
+
 } // namespace
 
 QList<Surface> allSurfaces() {
@@ -32,6 +38,12 @@ QList<Surface> allSurfaces() {
         {"rule-workspace-conditions", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 1}}},
         {"rule-workspace-actions", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 2}}},
         {"rule-workspace-folders", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 3}}},
+        ruleWizard("scope", 0),
+        ruleWizard("calendar", 0, {{"calendar", true}}),
+        ruleWizard("conditions", 1),
+        ruleWizard("actions-blocked", 2, {{"blocked", true}}),
+        ruleWizard("settings", 3),
+        ruleWizard("result", 3, {{"result", true}}),
     };
 }
 

@@ -312,6 +312,40 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
     EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/sub/d.pdf"))));
 }
 
+TEST_F(RuleEngineTest, ADryFullScanShowsEachAnswerToItsObserverAndStopsWhenAsked) {
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    for (const char *name : {"In/a.pdf", "In/b.pdf", "In/c.pdf", "In/d.txt"}) {
+        tmp.write(QString::fromLatin1(name));
+    }
+    QStringList matched;
+    int seen = 0;
+    FullScanOptions options;
+    options.dryRun = true;
+    options.observer = [&](const QString &path, const ProcessResult &result) {
+        ++seen;
+        if (result.success) {
+            matched.append(path);
+        }
+        return matched.size() < 2;
+    };
+    test::awaitTask(engine.executeFullScan(rule, kUser, std::move(options)));
+    EXPECT_EQ(matched.size(), 2);
+    EXPECT_LE(seen, 3);
+    EXPECT_FALSE(exists(out));
+    EXPECT_TRUE(logs().isEmpty());
+}
+
+TEST_F(RuleEngineTest, TheRealTimeRoadTakesOnlyRulesInTheEventMode) {
+    Rule scheduled = saveMoveRule(QStringLiteral("scheduled"), {in}, out);
+    scheduled.triggerMode = QStringLiteral("interval");
+    scheduled.scheduleConfig = QStringLiteral(R"({"type":"interval","intervalMinutes":60})");
+    RuleRepository(db().store()).saveRule(scheduled);
+    const QString pdf = tmp.write(QStringLiteral("In/a.pdf"));
+    process(pdf);
+    EXPECT_TRUE(exists(pdf));
+    EXPECT_TRUE(logs().isEmpty());
+}
+
 TEST_F(RuleEngineTest, CatchAllRuleNeverTakesTheProgramsOwnPartialFiles) {
     Rule rule = saveMoveRule(QStringLiteral("all"), {in}, out);
     rule.conditions.clear();

@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmarsh
+
+// One list of the condition tree as a block: the logic bar with its badge, the rows (a group as
+// a nested block), the add links, and for a group its delete button.
+Rectangle {
+    id: block
+
+    required property RuleConditionStepState step
+    required property var path
+    readonly property int depth: path.length
+    readonly property string logic: step.nodes, step.rootLogic, step.logicAt(path)
+    readonly property var items: step.nodes, step.itemsAt(path)
+    readonly property color logicColor: logic === "OR" ? Theme.warning : Theme.accent
+
+    implicitHeight: column.implicitHeight + 16
+    radius: 6
+    color: Qt.rgba(logicColor.r, logicColor.g, logicColor.b, 0.06)
+
+    Rectangle {
+        id: bar
+        anchors.left: parent.left
+        anchors.leftMargin: 13
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 3
+        color: block.logicColor
+    }
+
+    Rectangle {
+        objectName: "logicBadge_" + block.path.join("_")
+        anchors.horizontalCenter: bar.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        width: 26
+        height: 26
+        radius: 13
+        color: block.logicColor
+        z: 1
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.t("toggleAndOr")
+        ToolTip.visible: badgeArea.containsMouse
+        ToolTip.text: L10n.t("toggleAndOr")
+
+        Text {
+            anchors.centerIn: parent
+            text: L10n.t(block.logic === "AND" ? "logicAnd" : "logicOr")
+            color: "white"
+            font.pixelSize: Theme.captionSize
+            font.weight: Font.Bold
+        }
+
+        MouseArea {
+            id: badgeArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: block.step.toggleLogic(block.path)
+        }
+    }
+
+    ToolButton {
+        objectName: "groupDelete_" + block.path.join("_")
+        visible: block.depth > 0
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 1
+        Accessible.name: L10n.t("delete")
+        contentItem: Icon { glyph: "close"; size: 14; color: Theme.danger }
+        onClicked: block.step.removeGroup(block.path)
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 40
+        anchors.rightMargin: 32
+        anchors.topMargin: 8
+        spacing: 6
+
+        ColumnLayout {
+            visible: block.depth === 0 && block.items.length === 0
+            Layout.fillWidth: true
+            Icon { Layout.alignment: Qt.AlignHCenter; glyph: "filter"; size: 40; color: Theme.textDisabled }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: L10n.t("noConditions")
+                color: Theme.textSecondary
+                font.pixelSize: Theme.bodyLargeSize
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: L10n.t("noConditionsHint")
+                color: Theme.textDisabled
+                font.pixelSize: Theme.captionSize
+            }
+        }
+
+        Repeater {
+            model: block.items
+
+            Loader {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                sourceComponent: modelData.isGroup === true ? nested : capsule
+
+                Component {
+                    id: nested
+                    Loader {
+                        Component.onCompleted: setSource("ConditionBlock.qml",
+                                                         {step: block.step, path: block.path.concat([index])})
+                    }
+                }
+
+                Component {
+                    id: capsule
+                    Rectangle {
+                        readonly property string type: String(modelData.type)
+                        implicitHeight: 36
+                        radius: 18
+                        color: Theme.cardBackground
+                        border.color: Theme.cardBorder
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 6
+                            spacing: 8
+
+                            Text {
+                                objectName: "conditionType_" + block.path.concat([index]).join("_")
+                                text: L10n.t(String(modelData.label))
+                                color: Theme.textPrimary
+                                font.pixelSize: Theme.bodySize
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                TapHandler { onTapped: block.step.editCondition(block.path, index, "type") }
+                            }
+                            Text {
+                                objectName: "conditionOp_" + block.path.concat([index]).join("_")
+                                visible: block.step.hasOperatorStep(type)
+                                text: L10n.t(block.step.operatorLabelKey(String(modelData.op)))
+                                color: Theme.accent
+                                font.pixelSize: Theme.bodySize
+                                font.weight: Font.Bold
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                TapHandler { onTapped: block.step.editCondition(block.path, index, "op") }
+                            }
+                            Text {
+                                objectName: "conditionValue_" + block.path.concat([index]).join("_")
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignRight
+                                elide: Text.ElideRight
+                                text: L10n.language, block.step.formatDisplayValue(type, modelData.value)
+                                font.underline: true
+                                color: Theme.textPrimary
+                                font.pixelSize: Theme.bodySize
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                TapHandler { onTapped: block.step.editCondition(block.path, index, "value") }
+                            }
+                            ToolButton {
+                                objectName: "conditionDelete_" + block.path.concat([index]).join("_")
+                                implicitWidth: 28
+                                implicitHeight: 28
+                                Accessible.name: L10n.t("delete")
+                                contentItem: Icon { glyph: "close"; size: 14; color: Theme.textSecondary }
+                                onClicked: block.step.removeLeaf(block.path, index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 16
+            Button {
+                objectName: "addCondition_" + block.path.join("_")
+                flat: true
+                text: "+ " + L10n.t("addCondition")
+                Accessible.name: L10n.t("addCondition")
+                onClicked: block.step.openNewCondition(block.path)
+            }
+            Button {
+                objectName: "addSubGroup"
+                visible: block.depth === 0
+                flat: true
+                text: "+ " + L10n.t("addSubGroup")
+                Accessible.name: L10n.t("addSubGroup")
+                onClicked: block.step.addSubGroup()
+            }
+        }
+    }
+}

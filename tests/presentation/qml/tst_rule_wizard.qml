@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Quillmarsh
+
+Item {
+    id: root
+
+    width: 1296
+    height: 860
+
+    property int closedCount: 0
+
+    RuleWizardDrawer {
+        id: drawer
+        anchors.fill: parent
+        onClosed: root.closedCount += 1
+    }
+
+    // A file manager's drag of one folder.
+    Item {
+        id: dragged
+        width: 10
+        height: 10
+        Drag.dragType: Drag.Internal
+        Drag.keys: ["text/uri-list"]
+    }
+
+    TestCase {
+        id: test
+
+        name: "RuleWizard"
+        when: windowShown
+
+        function init() {
+            ThemeManager.locale = "zh_CN"
+            drawer.wizard.openNewRule()
+            root.closedCount = 0
+        }
+
+        function child(name) {
+            return findChild(drawer, name)
+        }
+
+        function fillToConditions() {
+            drawer.wizard.scopeStep.handleCustomAdd("/tmp")
+            drawer.wizard.tapStepMark(1)
+            drawer.wizard.conditionStep.addNewItem([], {type: "name", label: "condTypeName", op: "contains",
+                                                        value: "report", isGroup: false, exclude: false})
+            tryVerify(() => child("logicBadge_") !== null)
+        }
+
+        function test_marksJumpOnlyOneStepAheadAndBack() {
+            mouseClick(child("ruleWizardMark1"))
+            compare(drawer.wizard.currentStep, 0)
+            drawer.wizard.scopeStep.handleCustomAdd("/tmp")
+            mouseClick(child("ruleWizardMark2"))
+            compare(drawer.wizard.currentStep, 0)
+            mouseClick(child("ruleWizardMark1"))
+            compare(drawer.wizard.currentStep, 1)
+            mouseClick(child("ruleWizardMark0"))
+            compare(drawer.wizard.currentStep, 0)
+        }
+
+        function test_theHandleKeepsTheWidthInBounds() {
+            const handle = child("ruleWizardHandle")
+            mousePress(handle, 4, 300)
+            mouseMove(handle, 4 + 2000, 300)
+            mouseRelease(handle, 4 + 2000, 300)
+            compare(drawer.wizard.drawerWidth, 520)
+            mousePress(handle, 4, 300)
+            mouseMove(handle, 4 - 3000, 300)
+            mouseRelease(handle, 4 - 3000, 300)
+            compare(drawer.wizard.drawerWidth, root.width)
+        }
+
+        function test_theBadgeTogglesTheLogicAndTheUndoBarRevivesARow() {
+            fillToConditions()
+            compare(drawer.wizard.conditionStep.rootLogic, "AND")
+            mouseClick(child("logicBadge_"))
+            compare(drawer.wizard.conditionStep.rootLogic, "OR")
+
+            mouseClick(child("conditionDelete_0"))
+            compare(drawer.wizard.conditionStep.nodes.length, 0)
+            const bar = child("conditionUndoBar")
+            tryVerify(() => bar.visible)
+            mouseClick(child("conditionUndo"))
+            compare(drawer.wizard.conditionStep.nodes.length, 1)
+            verify(!bar.visible)
+        }
+
+        function test_aDroppedFolderIsAdded() {
+            const area = child("folderDropArea")
+            verify(area !== null)
+            dragged.parent = area
+            dragged.x = 20
+            dragged.y = 20
+            dragged.Drag.active = true
+            tryVerify(() => drawer.wizard.scopeStep.dragging)
+            dragged.Drag.active = false
+            verify(!drawer.wizard.scopeStep.dragging)
+            // Offscreen has no file manager: the drop's text/uri-list is handed over as a drop would.
+            dragged.Drag.active = true
+            tryVerify(() => drawer.wizard.scopeStep.dragging)
+            findChild(drawer, "scopeStepRoot").dropUrls([Qt.resolvedUrl("file:///tmp")])
+            compare(drawer.wizard.sourceFolders.length, 1)
+            compare(drawer.wizard.sourceFolders[0].path, "/tmp")
+            verify(!drawer.wizard.scopeStep.dragging)
+        }
+
+        function test_aNewRuleWithNothingEnteredClosesAtOnce() {
+            mouseClick(child("ruleWizardCancel"))
+            compare(root.closedCount, 1)
+        }
+    }
+}
