@@ -12,8 +12,8 @@ Item {
     property var userViewModel: null
     readonly property alias pageState: pageState
     readonly property alias addMenu: addMenu
-    // The editors and drawers, bottom to top, each a Component given by its issue (null: none).
-    property var overlayComponents: ({})
+    // The editors and drawers, bottom to top, each a Component (null: none).
+    property var overlayComponents: ({ "ruleWizard": ruleWizardComponent })
 
     RuleEngineShellPageState {
         id: pageState
@@ -148,6 +148,28 @@ Item {
     Connections {
         target: rulesView.listState
         function onOpenWizardRequested(uuid, step, isCopy) { pageState.openRuleWizard(uuid, step, isCopy) }
+    }
+
+    // The rule wizard, made for each opening (new, edit at a step, or copy) and removed on close.
+    Component {
+        id: ruleWizardComponent
+
+        Loader {
+            active: pageState.ruleWizardOpen
+            sourceComponent: RuleWizardDrawer {
+                ruleViewModel: page.ruleViewModel
+                userViewModel: page.userViewModel
+                onClosed: pageState.closeRuleWizard()
+                Component.onCompleted: {
+                    if (pageState.ruleWizardUuid.length === 0)
+                        openNewRule()
+                    else if (pageState.ruleWizardIsCopy)
+                        openCopy(pageState.ruleWizardUuid)
+                    else
+                        openRule(pageState.ruleWizardUuid, pageState.ruleWizardStep)
+                }
+            }
+        }
     }
 
     // The overlays over the whole page, in their fixed order.
