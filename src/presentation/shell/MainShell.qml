@@ -57,10 +57,10 @@ Item {
         PageTitle { text: L10n.t("tempStorage") }
         PageTitle { text: L10n.t("ruleEngine") }
         PageTitle { text: L10n.t("runLog") }
-        PageTitle { text: L10n.t("agentIntegration") }
-        PageTitle { text: L10n.t("announcement") }
+        AgentIntegrationPage {}
+        AnnouncementPage {}
         PageTitle { text: navigation.footerItems[0].title }
-        PageTitle { text: L10n.t("feedback") }
-        PageTitle { text: L10n.t("appSettings") }
+        FeedbackPage { signedIn: shell.user.isLoggedIn }
+        AppSettingsPage {}
     }
 }

@@ -13,7 +13,7 @@ constexpr const char *kFontResource = ":/fonts/MaterialIcons-Regular.ttf";
 constexpr const char *kFontFamily = "Material Icons";
 
 // Meaning, code point.
-constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
+constexpr std::array<std::pair<const char *, char32_t>, 52> kGlyphs = {{
     // navigation
     {"home", 0xE88A},
     {"package", 0xE1A1},
@@ -64,6 +64,15 @@ constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
     {"search", 0xE8B6},
     {"filter", 0xE152},
     {"image", 0xE3F4},
+    // account, announcements, agent and feedback pages
+    {"chevronLeft", 0xE5CB},
+    {"chevronRight", 0xE5CC},
+    {"person", 0xE7FD},
+    {"computer", 0xE30A},
+    {"staff", 0xE8E8},
+    {"lightbulb", 0xE0F0},
+    {"terminal", 0xEB8E},
+    {"noAnnouncements", 0xE7F4},
 }};
 
 QString &loadedFamily() {

@@ -1,5 +1,7 @@
 #include "presentation/support/interface_test_environment.h"
 
+#include "core/app_info.h"
+
 #include "presentation/theme/theme_manager.h"
 #include "presentation/ui_module.h"
 #include "support/await_task.h"
@@ -14,6 +16,7 @@ void prepareInterfaceTests() {
 
 void prepareInterfaceTestApplication() {
     prepareInterface();
+    awaitTask(AppInfo::init());
     awaitTask(ThemeManager::instance().init());
 }
 

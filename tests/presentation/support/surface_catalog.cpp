@@ -13,6 +13,14 @@ Surface navigation(const QString &mode, bool overlayOpen = false) {
             {{"mode", mode}, {"overlayOpen", overlayOpen}}};
 }
 
+Surface announcements(const QString &shown) {
+    return {"announcements-" + shown, kGalleries + "AnnouncementGallery.qml", {1100, 700}, {{"shown", shown}}};
+}
+
+Surface feedback(const QString &shown) {
+    return {"feedback-" + shown, kGalleries + "FeedbackGallery.qml", {1100, 720}, {{"shown", shown}}};
+}
+
 } // namespace
 
 QList<Surface> allSurfaces() {
@@ -27,6 +35,17 @@ QList<Surface> allSurfaces() {
         navigation("top"),
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
+        {"settings-page", kGalleries + "SettingsGallery.qml", {1100, 1300}, {}},
+        {"agent-page", kGalleries + "AgentGallery.qml", {1100, 1150}, {}},
+        announcements("cards"),
+        announcements("empty"),
+        announcements("failed"),
+        announcements("loading"),
+        feedback("list"),
+        feedback("empty"),
+        feedback("signedOut"),
+        feedback("drawer"),
+        feedback("detail"),
     };
 }
 
