@@ -197,12 +197,12 @@ Flickable {
                     LinkText {
                         objectName: "userAgreementLink"
                         text: L10n.t("userAgreement")
-                        address: model.legalUrl("service", L10n.language)
+                        address: LegalLinks.url("service", L10n.language)
                     }
                     LinkText {
                         objectName: "privacyPolicyLink"
                         text: L10n.t("privacyPolicy")
-                        address: model.legalUrl("privacy", L10n.language)
+                        address: LegalLinks.url("privacy", L10n.language)
                     }
                     LinkText {
                         objectName: "siteLink"

@@ -61,11 +61,6 @@ QString AppSettingsPageModel::localeTextOf(const QString &choice) {
     return choice == QLatin1String("en") ? QStringLiteral("en_US") : QString();
 }
 
-QString AppSettingsPageModel::legalUrl(const QString &page, const QString &languageCode) {
-    const QString language = languageCode == QLatin1String("en") ? QStringLiteral("/en") : QString();
-    return siteUrl() + language + "/" + page + "/";
-}
-
 QString AppSettingsPageModel::versionText() {
     return QStringLiteral("v") + AppInfo::versionString();
 }

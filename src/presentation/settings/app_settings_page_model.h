@@ -7,7 +7,7 @@
 namespace quillmarsh {
 
 // The rules of the settings page: the launch-at-login switch over the start-up's autostart
-// entry, which language choice a stored locale is, the legal links and the about card's texts.
+// entry, which language choice a stored locale is, and the about card's texts.
 // The preference rows themselves read and set ThemeManager directly.
 class AppSettingsPageModel : public QObject {
     Q_OBJECT
@@ -33,8 +33,6 @@ public:
     Q_INVOKABLE static QString languageChoiceOf(const QString &localeText);
     // The locale text a choice stores: "" (none), "zh_CN" or "en_US".
     Q_INVOKABLE static QString localeTextOf(const QString &choice);
-    // The maker's page ("service" or "privacy") for the interface language, under "/en/" in English.
-    Q_INVOKABLE static QString legalUrl(const QString &page, const QString &languageCode);
 
     static QString versionText();
     static QString siteUrl();

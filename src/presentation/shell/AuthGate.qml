@@ -28,9 +28,8 @@ SignInGate {
     Component {
         id: login
 
-        PageTitle {
-            objectName: "loginPage"
-            text: L10n.t("accountLogin")
+        LoginPage {
+            user: Root.userViewModel
         }
     }
 }

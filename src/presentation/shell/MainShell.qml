@@ -59,7 +59,7 @@ Item {
         PageTitle { text: L10n.t("runLog") }
         AgentIntegrationPage {}
         AnnouncementPage {}
-        PageTitle { text: navigation.footerItems[0].title }
+        AccountPage { user: shell.user }
         FeedbackPage { signedIn: shell.user.isLoggedIn }
         AppSettingsPage {}
     }

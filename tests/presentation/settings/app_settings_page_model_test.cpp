@@ -1,6 +1,7 @@
 #include "core/app_info.h"
 #include "platform/launch_at_login.h"
 #include "presentation/settings/app_settings_page_model.h"
+#include "presentation/shell/legal_links.h"
 #include "support/await_task.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,10 @@ TEST(AppSettingsPageRules, LanguageChoicesAndTheirStoredLocales) {
 TEST(AppSettingsPageRules, LegalLinksLeadToTheEnglishPagesOnlyInEnglish) {
     const QString site = AppSettingsPageModel::siteUrl();
     EXPECT_TRUE(site.startsWith("https://"));
-    EXPECT_EQ(AppSettingsPageModel::legalUrl("service", "zh"), site + "/service/");
-    EXPECT_EQ(AppSettingsPageModel::legalUrl("privacy", "zh"), site + "/privacy/");
-    EXPECT_EQ(AppSettingsPageModel::legalUrl("service", "en"), site + "/en/service/");
-    EXPECT_EQ(AppSettingsPageModel::legalUrl("privacy", "en"), site + "/en/privacy/");
+    EXPECT_EQ(LegalLinks::url("service", "zh"), site + "/service/");
+    EXPECT_EQ(LegalLinks::url("privacy", "zh"), site + "/privacy/");
+    EXPECT_EQ(LegalLinks::url("service", "en"), site + "/en/service/");
+    EXPECT_EQ(LegalLinks::url("privacy", "en"), site + "/en/privacy/");
     EXPECT_FALSE(AppSettingsPageModel::siteHost().isEmpty());
 }
 

@@ -21,6 +21,10 @@ Surface feedback(const QString &shown) {
     return {"feedback-" + shown, kGalleries + "FeedbackGallery.qml", {1100, 720}, {{"shown", shown}}};
 }
 
+Surface account(const QString &shown) {
+    return {"account-" + shown, kGalleries + "AccountGallery.qml", {1100, 760}, {{"shown", shown}}};
+}
+
 } // namespace
 
 QList<Surface> allSurfaces() {
@@ -46,6 +50,12 @@ QList<Surface> allSurfaces() {
         feedback("signedOut"),
         feedback("drawer"),
         feedback("detail"),
+        account("full"),
+        account("bare"),
+        account("signedOut"),
+        {"login-page", kGalleries + "LoginGallery.qml", {1000, 700}, {}},
+        {"login-page-ready", kGalleries + "LoginGallery.qml", {1000, 700},
+         {{"ticked", true}, {"error", QStringLiteral("登录失败，请重试")}}},
     };
 }
 
