@@ -56,6 +56,8 @@ QList<Surface> allSurfaces() {
         {"login-page", kGalleries + "LoginGallery.qml", {1000, 700}, {}},
         {"login-page-ready", kGalleries + "LoginGallery.qml", {1000, 700},
          {{"ticked", true}, {"error", QStringLiteral("登录失败，请重试")}}},
+        {"wechat-login", kGalleries + "WechatGallery.qml", {1000, 700}, {}},
+        {"wechat-login-retried", kGalleries + "WechatGallery.qml", {1000, 700}, {{"retried", true}}},
     };
 }
 
