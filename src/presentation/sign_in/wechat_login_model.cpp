@@ -7,7 +7,6 @@
 #include "presentation/sign_in/wechat_sign_in_address.h"
 #include "presentation/view_models/user_view_model.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QUrl>
 
@@ -134,10 +133,6 @@ void WechatLoginModel::retry() {
     } else {
         Q_EMIT changed();
     }
-}
-
-void WechatLoginModel::console(const QString &message) {
-    qDebug().noquote() << WechatSignInAddress::withoutQueries(message);
 }
 
 } // namespace quillmarsh

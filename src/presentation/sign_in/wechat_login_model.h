@@ -55,8 +55,6 @@ public:
     Q_INVOKABLE void report(const QUrl &url);
     // Clears the error; a page with a web view gets a new one with a new state.
     Q_INVOKABLE void retry();
-    // A console message of the web view, written without the queries of its addresses.
-    Q_INVOKABLE static void console(const QString &message);
 
     // The exchange of one code; emits signedIn on success.
     QCoro::Task<void> exchange(QString code);
