@@ -75,6 +75,28 @@ const QStringList kRuleWorkspaceKeys = {
     "cyclicRiskDetected", "targetDir", "cyclicRiskDesc", "continueExecution", "confirmExecution",
     "willExecuteRule", "executeActionConfirm", "execute", "executing", "executionComplete", "successCount",
     "failedCount", "noMatchedFiles"};
+const QStringList kAccountPageKeys = {
+    "agreeToTerms", "continueWithWechat", "registerMethod", "wechat", "google", "back", "logout", "deleteAccount",
+    "registerTime", "accountTip", "remove", "confirmDelete", "exitApp", "minimize", "deviceManagement", "lastLogin",
+    "currentDevice", "loadingDevices", "confirmRemoveDevice", "removeDeviceWarning", "removeDeviceFailed",
+    "logoutTitle", "logoutMessage", "deleteAccountTitle", "deleteAccountWarning", "deleteAccountDataLoss",
+    "allRulesDeleted", "dataCannotRecover", "deleteAccountConfirmPrompt", "deleteFailed"};
+const QStringList kSettingsPageKeys = {
+    "appearanceSettings", "colorMode", "followSystem", "lightMode", "darkMode", "languageSelection",
+    "simplifiedChinese", "notificationSettings", "notificationLevel", "allOperations", "errorsOnly", "neverNotify",
+    "sidebarSettings", "sidebarWidth", "currentWidth", "systemSettings", "autoStart", "autoStartDesc", "aboutTitle",
+    "thirdPartyLicense", "sevenZipNotice"};
+const QStringList kAgentPageKeys = {
+    "agentWhatIsTitle", "agentWhatIsDesc", "agentScenarioTitle", "agentScenario1", "agentScenario2",
+    "agentScenario3", "agentHowToTitle", "agentHowToStep1", "agentHowToStep2", "agentCopyPromptTitle",
+    "agentCopyPromptDesc", "agentCopyPromptBtn", "agentCopied", "agentPrerequisites"};
+const QStringList kAnnouncementPageKeys = {"publishTime", "loadFailed", "noAnnouncements", "announcementPlaceholder"};
+const QStringList kFeedbackPageKeys = {
+    "feedbackTitle", "feedbackLoginRequired", "feedbackEmpty", "feedbackCreate", "feedbackTitleLabel",
+    "feedbackTitlePlaceholder", "feedbackContentLabel", "feedbackContentPlaceholder", "feedbackDetail",
+    "feedbackNotFound", "feedbackStatusPending", "feedbackStatusReplied", "feedbackStatusAccepted",
+    "feedbackStatusClosed", "feedbackAdmin", "feedbackYou", "feedbackReplyPlaceholder", "feedbackImagesLabel",
+    "feedbackAddImages", "feedbackDeleteTitle", "feedbackDeleteConfirm", "submit", "send"};
 
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
@@ -104,6 +126,10 @@ const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
     {"timeDaysAgo", {"n"}},
     {"deletedCondition", {"name"}},
     {"actDeleted", {"name"}},
+    {"currentWidth", {"width"}},
+    {"publishTime", {"date"}},
+    // The 7-Zip notice's rights line and site, read from the installed package's copyright file.
+    {"sevenZipNotice", {"copyright", "site"}},
 };
 
 QSet<QString> placeholdersOf(const QString &text) {
@@ -176,6 +202,11 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
                                 QSet<QString>(kSharedKeys.begin(), kSharedKeys.end()) +
                                 QSet<QString>(kRuleWorkspaceKeys.begin(), kRuleWorkspaceKeys.end());
                                 QSet<QString>(kRuleWizardKeys.begin(), kRuleWizardKeys.end());
+    QSet<QString> known;
+    for (const QStringList *area : {&kShellKeys, &kSharedKeys, &kAccountPageKeys, &kSettingsPageKeys,
+                                    &kAgentPageKeys, &kAnnouncementPageKeys, &kFeedbackPageKeys}) {
+        known += QSet<QString>(area->begin(), area->end());
+    }
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();

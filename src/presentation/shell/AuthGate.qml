@@ -28,9 +28,23 @@ SignInGate {
     Component {
         id: login
 
-        PageTitle {
-            objectName: "loginPage"
-            text: L10n.t("accountLogin")
+        Item {
+            LoginPage {
+                anchors.fill: parent
+                user: Root.userViewModel
+                onWechatRequested: wechat.active = true
+            }
+
+            Loader {
+                id: wechat
+
+                anchors.fill: parent
+                active: false
+                sourceComponent: WechatLoginPage {
+                    user: Root.userViewModel
+                    onBackRequested: wechat.active = false
+                }
+            }
         }
     }
 }

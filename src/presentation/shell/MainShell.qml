@@ -90,10 +90,10 @@ Item {
         PageTitle { text: L10n.t("tempStorage") }
         RuleEngineShellPage { ruleViewModel: Root.ruleViewModel; userViewModel: Root.userViewModel }
         PageTitle { text: L10n.t("runLog") }
-        PageTitle { text: L10n.t("agentIntegration") }
-        PageTitle { text: L10n.t("announcement") }
-        PageTitle { text: navigation.footerItems[0].title }
-        PageTitle { text: L10n.t("feedback") }
-        PageTitle { text: L10n.t("appSettings") }
+        AgentIntegrationPage {}
+        AnnouncementPage {}
+        AccountPage { user: shell.user }
+        FeedbackPage { signedIn: shell.user.isLoggedIn }
+        AppSettingsPage {}
     }
 }

@@ -13,7 +13,7 @@ constexpr const char *kFontResource = ":/fonts/MaterialIcons-Regular.ttf";
 constexpr const char *kFontFamily = "Material Icons";
 
 // Meaning, code point.
-constexpr std::array<std::pair<const char *, char32_t>, 54> kGlyphs = {{
+constexpr auto kGlyphs = std::to_array<std::pair<const char *, char32_t>>({
     // navigation
     {"home", 0xE88A},
     {"package", 0xE1A1},
@@ -84,7 +84,15 @@ constexpr std::array<std::pair<const char *, char32_t>, 54> kGlyphs = {{
     {"folderAdd", 0xE2CC},
     {"chevronRight", 0xE5CC},
     {"block", 0xE14B},
-}};
+    // account, announcements, agent and feedback pages
+    {"chevronLeft", 0xE5CB},
+    {"person", 0xE7FD},
+    {"computer", 0xE30A},
+    {"staff", 0xE8E8},
+    {"lightbulb", 0xE0F0},
+    {"terminal", 0xEB8E},
+    {"noAnnouncements", 0xE7F4},
+});
 
 QString &loadedFamily() {
     static QString family = QString::fromLatin1(kFontFamily);

@@ -89,12 +89,13 @@ TEST_F(AuthGateTest, SignedInShowsTheShellWhereOnlyTheAccountItemRefreshesTheUse
 
     click(waitFor("navRunLog"));
     ASSERT_TRUE(test::waitUntil([] { return ThemeManager::instance().selectedIndex() == 3; }));
-    // The refresh ends with the model's notice; the model must outlive it.
+    // The refresh and the account page's first device load each end with the model's notice;
+    // the model must outlive both.
     QSignalSpy refreshed(objects->userViewModel(), &UserViewModel::changed);
     click(account);
     ASSERT_TRUE(test::waitUntil([] { return ThemeManager::instance().selectedIndex() == 6; }));
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/api/v1/auth/verify").size() == verifiedAtStart + 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return refreshed.count() > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return refreshed.count() >= 2; }));
     EXPECT_TRUE(host->warnings().isEmpty()) << host->warnings().join('\n').toStdString();
 }
 

@@ -17,6 +17,16 @@ Surface ruleWizard(const QString &name, int step, const QVariantMap &extra = {})
     QVariantMap properties = extra;
     properties.insert("step", step);
     return {"rule-wizard-" + name, kGalleries + "RuleWizardGallery.qml", {1296, 860}, properties};
+Surface announcements(const QString &shown) {
+    return {"announcements-" + shown, kGalleries + "AnnouncementGallery.qml", {1100, 700}, {{"shown", shown}}};
+}
+
+Surface feedback(const QString &shown) {
+    return {"feedback-" + shown, kGalleries + "FeedbackGallery.qml", {1100, 720}, {{"shown", shown}}};
+}
+
+Surface account(const QString &shown) {
+    return {"account-" + shown, kGalleries + "AccountGallery.qml", {1100, 760}, {{"shown", shown}}};
 }
 
 } // namespace
@@ -44,6 +54,25 @@ QList<Surface> allSurfaces() {
         ruleWizard("actions-blocked", 2, {{"blocked", true}}),
         ruleWizard("settings", 3),
         ruleWizard("result", 3, {{"result", true}}),
+        {"settings-page", kGalleries + "SettingsGallery.qml", {1100, 1300}, {}},
+        {"agent-page", kGalleries + "AgentGallery.qml", {1100, 1150}, {}},
+        announcements("cards"),
+        announcements("empty"),
+        announcements("failed"),
+        announcements("loading"),
+        feedback("list"),
+        feedback("empty"),
+        feedback("signedOut"),
+        feedback("drawer"),
+        feedback("detail"),
+        account("full"),
+        account("bare"),
+        account("signedOut"),
+        {"login-page", kGalleries + "LoginGallery.qml", {1000, 700}, {}},
+        {"login-page-ready", kGalleries + "LoginGallery.qml", {1000, 700},
+         {{"ticked", true}, {"error", QStringLiteral("登录失败，请重试")}}},
+        {"wechat-login", kGalleries + "WechatGallery.qml", {1000, 700}, {}},
+        {"wechat-login-retried", kGalleries + "WechatGallery.qml", {1000, 700}, {{"retried", true}}},
     };
 }
 

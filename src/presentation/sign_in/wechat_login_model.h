@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace quillmarsh {
+
+class UserViewModel;
+
+// The WeChat sign-in page: whether the web view can be shown, the QR address with a fresh
+// state for every web view, and the exchange of the first sign-in code its navigations carry.
+class WechatLoginModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *user READ user WRITE setUser NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY changed)
+    Q_PROPERTY(bool isReady READ isReady NOTIFY changed)
+    Q_PROPERTY(bool webViewAvailable READ webViewAvailable NOTIFY changed)
+    Q_PROPERTY(QString authUrl READ authUrl NOTIFY changed)
+    // Whether this build carries the web view component at all.
+    Q_PROPERTY(bool webViewBuilt READ webViewBuilt CONSTANT)
+    // The page's fixed texts.
+    Q_PROPERTY(QString preparingText READ preparingText CONSTANT)
+    Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
+public:
+    static const QString kRuntimeText;
+    static const QString kSetUpFailureText;
+    static const QString kUnavailableText;
+    static const QString kPreparingText;
+    static const QString kFailedText;
+
+    explicit WechatLoginModel(QObject *parent = nullptr);
+
+    QObject *user() const;
+    void setUser(QObject *user);
+    QString errorMessage() const { return errorMessage_; }
+    bool isProcessing() const { return isProcessing_; }
+    bool isReady() const { return isReady_; }
+    bool webViewAvailable() const { return webViewAvailable_; }
+    QString authUrl() const { return authUrl_; }
+    const QString &state() const { return state_; }
+    static bool webViewBuilt();
+    static QString preparingText() { return kPreparingText; }
+    static QString unavailableText() { return kUnavailableText; }
+
+    // Sets the page up with the answer of the runtime probe: without a runtime the page shows
+    // the runtime text and offers no sign-in; with one, a QR address for the first web view.
+    Q_INVOKABLE void start(bool runtimeAvailable);
+    // A failed set-up of the web view's environment.
+    Q_INVOKABLE void setUpFailed(const QString &error);
+    // A navigation the web view reported (load start, load stop or history).
+    Q_INVOKABLE void report(const QUrl &url);
+    // Clears the error; a page with a web view gets a new one with a new state.
+    Q_INVOKABLE void retry();
+
+    // The exchange of one code; emits signedIn on success.
+    QCoro::Task<void> exchange(QString code);
+
+Q_SIGNALS:
+    void changed();
+    void signedIn();
+
+private:
+    void newWebView();
+
+    UserViewModel *user_ = nullptr;
+    QString errorMessage_;
+    bool isProcessing_ = false;
+    bool isReady_ = false;
+    bool webViewAvailable_ = true;
+    QString state_;
+    QString authUrl_;
+};
+
+} // namespace quillmarsh

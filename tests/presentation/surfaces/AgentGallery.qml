@@ -1,0 +1,8 @@
+import QtQuick
+import Quillmarsh
+
+GalleryRoot {
+    AgentIntegrationPage {
+        anchors.fill: parent
+    }
+}
