@@ -314,7 +314,7 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
         for (const QString &path : files) {
-            const FileHandle file(path, folderNames);
+            const FileHandle file = FileHandle::listed(path, folderNames);
             // The rule's own output, already sorted into a destination inside its source.
             if (FileFilter::shouldIgnore(path) || rule_scope::isCoveredByDestination(file, rule)) {
                 continue;
