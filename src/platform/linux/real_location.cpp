@@ -105,7 +105,8 @@ QString resolve(const QString &absolute, int linksLeft) {
             }
         }
         const qsizetype cut = existing.lastIndexOf(path_rules::kSeparator);
-        const Entry entry = entryAt(existing);
+        // A walk that met a missing name before any link ends before this entry, so it is missing.
+        const Entry entry = walk == Walk::missing ? Entry::missing : entryAt(existing);
         if (entry == Entry::link && linksLeft > 0) {
             if (const std::optional<QString> target = SymbolicLink::text(existing)) {
                 return resolve(path_rules::join(path_rules::join(folderOf(existing, cut), *target), rest),

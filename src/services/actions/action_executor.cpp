@@ -258,8 +258,9 @@ QCoro::Task<UndoResult> ActionExecutor::undoOperation(OperationLog record) {
 }
 
 QCoro::Task<ActionResult> ActionExecutor::executeSingle(StepRequest request, ChainRun &run) {
-    // The status the rules read answers for a file still in place; anything else is asked anew.
-    const bool known = request.file && request.file->exists();
+    // The status the rules read (or the step's first read of it) answers for a file still in
+    // place; anything else is asked anew.
+    const bool known = request.file && request.file->status().has_value();
     if (!known && !QFileInfo::exists(request.path)) {
         co_return ActionResult{};
     }

@@ -37,6 +37,19 @@ EvaluationResult fileMissing() {
     return {false, QStringLiteral("文件不存在")};
 }
 
+// Whether the file is there as far as the condition asks: one on the name or path takes a scan's
+// listing for it, every other reads the file's status.
+bool isThereFor(const FileHandle &file, ConditionType type) {
+    switch (type) {
+    case ConditionType::fileNameMatch:
+    case ConditionType::extensionFilter:
+    case ConditionType::pathExclude:
+        return file.exists();
+    default:
+        return file.status().has_value();
+    }
+}
+
 } // namespace
 
 ConditionEvaluator::ConditionEvaluator() : ConditionEvaluator(true, &DateTime::now) {}
@@ -104,7 +117,7 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
             return *found;
         }
     }
-    if (!file.exists()) {
+    if (!isThereFor(file, condition.type)) {
         return fileMissing();
     }
     if (useCache_) {

@@ -9,7 +9,13 @@
 namespace quillmarsh {
 
 FileHandle::FileHandle(QString path, std::shared_ptr<platform::FolderNames> folderNames)
-    : state_(std::make_shared<State>(State{std::move(path), std::move(folderNames), std::nullopt, std::nullopt})) {}
+    : state_(std::make_shared<State>(State{std::move(path), std::move(folderNames), std::nullopt, false, std::nullopt})) {}
+
+FileHandle FileHandle::listed(QString path, std::shared_ptr<platform::FolderNames> folderNames) {
+    FileHandle file(std::move(path), std::move(folderNames));
+    file.state_->listed = true;
+    return file;
+}
 
 const std::optional<platform::FileFacts> &FileHandle::status() const {
     if (!state_->facts) {
@@ -19,6 +25,9 @@ const std::optional<platform::FileFacts> &FileHandle::status() const {
 }
 
 bool FileHandle::exists() const {
+    if (state_->listed && !state_->facts) {
+        return true;
+    }
     return status().has_value();
 }
 

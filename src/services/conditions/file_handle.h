@@ -21,8 +21,12 @@ class FolderNames;
 class FileHandle {
 public:
     explicit FileHandle(QString path, std::shared_ptr<platform::FolderNames> folderNames = nullptr);
+    // A file a scan's listing just found as a regular file: whether it is there is known without a
+    // status query, which waits until something reads the status itself.
+    static FileHandle listed(QString path, std::shared_ptr<platform::FolderNames> folderNames);
 
     const QString &path() const { return state_->path; }
+    // Whether the file is there: its listing answers until its status is read.
     bool exists() const;
     // Throws ConditionError when the file is not there.
     const platform::FileFacts &facts() const;
@@ -40,6 +44,7 @@ private:
         QString path;
         std::shared_ptr<platform::FolderNames> folderNames;
         std::optional<std::optional<platform::FileFacts>> facts;
+        bool listed = false;
         std::optional<QString> normalized;
     };
 

@@ -329,7 +329,7 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
             scanOptions.onFolderListed(folder, static_cast<int>(files.size()));
         }
         for (const QString &path : files) {
-            const FileHandle file(path, folderNames);
+            const FileHandle file = FileHandle::listed(path, folderNames);
             // The rule's own output, already sorted into a destination inside its source.
             if (FileFilter::shouldIgnore(path) || rule_scope::isCoveredByDestination(file, rule)) {
                 continue;

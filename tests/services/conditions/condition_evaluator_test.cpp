@@ -319,3 +319,16 @@ TEST(ConditionEvaluator, WithoutCacheEveryEvaluationReadsTheFile) {
     EXPECT_FALSE(awaitTask(evaluator.evaluate(sizeIs("1"), file, FileHandle(file))).matches);
     EXPECT_EQ(evaluator.cacheSize(), 0);
 }
+
+// A scan's listing stands for the file's presence; its status is read only when a condition (or
+// a step) needs it, and from then on answers.
+TEST(ConditionEvaluator, AListedFileIsReadOnlyWhenAConditionNeedsItsStatus) {
+    TempFolder folder;
+    const QString file = folder.write("a.txt", "x");
+    ConditionEvaluator evaluator(false, &DateTime::now);
+    const FileHandle listed = FileHandle::listed(file, nullptr);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(awaitTask(evaluator.evaluate(nameIs("a"), file, listed)).matches);
+    EXPECT_FALSE(awaitTask(evaluator.evaluate(sizeIs("1"), file, listed)).matches);
+    EXPECT_FALSE(listed.exists());
+}
