@@ -1,9 +1,11 @@
 // Condition evaluation over a large real folder tree, against the bare status query it builds on,
-// and the content keyword scan over 200 MB of text. The tree and the text are made once per run
+// the content keyword scan over 200 MB of text, and how long a runaway user pattern holds the
+// event loop before it gives up (the bound is about 100 ms). The tree and the text are made once per run
 // in a temporary folder and removed at the end.
 #include "platform/date_time.h"
 #include "platform/file_facts.h"
 #include "services/conditions/condition_evaluator.h"
+#include "services/conditions/user_pattern.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -168,6 +170,20 @@ static void BM_ContentKeywords(benchmark::State &state) {
 }
 // The scan runs on a worker thread while this one waits: measure wall time.
 BENCHMARK(BM_ContentKeywords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pattern that backtracks without end on a 50-character name: one search, on the calling thread.
+static void BM_RunawayPatternGivesUp(benchmark::State &state) {
+    const std::shared_ptr<const UserPattern> pattern = UserPattern::of(QStringLiteral(R"(^(\w+\s?)*$)"));
+    const QString name = QString(49, u'a') + u'!';
+    bool found = true;
+    for (auto _ : state) {
+        found = pattern->search(name).found;
+    }
+    if (found) {
+        state.SkipWithError("the runaway pattern matched");
+    }
+}
+BENCHMARK(BM_RunawayPatternGivesUp)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

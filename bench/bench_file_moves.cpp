@@ -1,8 +1,10 @@
 // Same-volume moves: 10,000 files moved by the move step into a sibling folder, each with its
-// run-log record stored in a real database, against the same moves as bare no-replace renames.
+// intent and run-log record stored in a real database as the program runs it, against the same
+// moves as bare no-replace renames.
 #include "qt_application.h"
 #include "ratio_report.h"
 
+#include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/services/store/store.h"
 #include "services/actions/action_executor.h"
@@ -62,8 +64,9 @@ void BM_MoveSameVolume(benchmark::State &state) {
     QTemporaryDir storeDir;
     Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
     LogRepository logs(store);
+    IntentRepository intents(store);
     ActionExecutor executor;
-    MoveHandlerMixin handler(executor, &allowEverything);
+    MoveHandlerMixin handler(executor, &allowEverything, MoveHandlerMixin::CopyFunction(), &intents);
     Rule rule;
     rule.name = QStringLiteral("Sort downloads");
     rule.uuid = QStringLiteral("rule-1");

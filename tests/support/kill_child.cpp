@@ -1,6 +1,9 @@
 #include "support/kill_child.h"
 
+#include "support/test_environment.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,10 @@ bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString>
     for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry) {
         childEnvironment.insert(entry.key(), entry.value());
     }
+    // A killed child never removes its own data folder: it makes it inside this process's one.
+    const QString childTemporaries = TestEnvironment::root() + QStringLiteral("/killed-children");
+    QDir().mkpath(childTemporaries);
+    childEnvironment.insert(QStringLiteral("TMPDIR"), childTemporaries);
     child.setProcessEnvironment(childEnvironment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
     QByteArray output;

@@ -19,16 +19,25 @@ struct FileIntent {
     static constexpr const char *kCopy = "copy";
     static constexpr const char *kUndoMove = "undoMove";
     static constexpr const char *kExtraction = "extraction";
+    static constexpr const char *kCompress = "compress";
     // How far it got: the copy is being written under the temporary name, or it carries the
-    // target's name (the source may still be there).
+    // target's name (the source may still be there); a move on one volume is one rename that
+    // may or may not have happened.
     static constexpr const char *kCopying = "copying";
     static constexpr const char *kPlaced = "placed";
+    static constexpr const char *kRenaming = "renaming";
+    // An extraction into a folder that exists: its steps are stored and being applied, all of
+    // them are applied, or a failed run took them back.
+    static constexpr const char *kMerging = "merging";
+    static constexpr const char *kMerged = "merged";
+    static constexpr const char *kRolledBack = "rolledBack";
 
     int64_t id = kAutoAssignId;
     QString kind;
     QString phase;
     // Where the file comes from and where it goes; an undo goes from the record's target back
-    // to its source, an extraction from the archive into its folder.
+    // to its source, an extraction from the archive into its folder, a compression from the
+    // file or folder into the archive's wanted name.
     QString sourcePath;
     QString targetPath;
     // The program's own name the data is written under before it takes the target's name.
@@ -38,6 +47,9 @@ struct FileIntent {
     QString ruleName;
     QString ruleUuid;
     std::optional<QString> message;
+    // What the recovery pass needs of the phase: the steps of a merge, or the undo data and
+    // message of its record (extraction_merge.h).
+    std::optional<QString> detail;
     // The record an undo reverses.
     int64_t logId = 0;
     DateTime createdAt;

@@ -21,6 +21,12 @@ void IntentRepository::setPhase(int64_t id, const QString &phase) {
     store_.write([&] { store_.fileIntents().update("\"phase\" = ?", {phase}, byId(id)); });
 }
 
+void IntentRepository::setPhase(int64_t id, const QString &phase, const QString &detail) {
+    store_.write([&] {
+        store_.fileIntents().update("\"phase\" = ?, \"detail\" = ?", {phase, detail}, byId(id));
+    });
+}
+
 void IntentRepository::close(int64_t id) {
     store_.write([&] { store_.fileIntents().removeWhere(byId(id)); });
 }

@@ -20,6 +20,8 @@ public:
     // Stamps `createdAt` and stores the intent; answers its id.
     int64_t open(FileIntent &intent);
     void setPhase(int64_t id, const QString &phase);
+    // The phase with what the recovery pass needs of it (FileIntent::detail).
+    void setPhase(int64_t id, const QString &phase, const QString &detail);
     // Removes the intent; for an operation that ended without changing anything it must record.
     void close(int64_t id);
     // In one transaction: removes the intent and marks the record undone with the message, as

@@ -2,6 +2,7 @@
 
 #include "platform/file_system_error.h"
 #include "platform/file_volume.h"
+#include "platform/folder_listing.h"
 #include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
 
@@ -9,9 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace quillmarsh::platform {
 
@@ -22,6 +26,36 @@ QString infoFileOf(const QString &pathInTrash) {
     const QString trashRoot = path_rules::parent(path_rules::parent(pathInTrash));
     return path_rules::join(trashRoot,
                             QStringLiteral("info/") + path_rules::baseName(pathInTrash) + ".trashinfo");
+}
+
+const QString kInfoSuffix = QStringLiteral(".trashinfo");
+
+QString homeTrash() {
+    return path_rules::join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                            QStringLiteral("Trash"));
+}
+
+// What an item's ".trashinfo" says: the path as stored and when it was deleted.
+struct TrashInfo {
+    QString storedPath;
+    QDateTime deletedAt;
+};
+
+// An empty description stands for one whose writing was cut short.
+std::optional<TrashInfo> readInfo(const QString &pathInTrash) {
+    QFile info(infoFileOf(pathInTrash));
+    if (!info.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    TrashInfo read;
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        if (line.startsWith("Path=")) {
+            read.storedPath = QUrl::fromPercentEncoding(line.mid(5).trimmed());
+        } else if (line.startsWith("DeletionDate=")) {
+            read.deletedAt = QDateTime::fromString(QString::fromLatin1(line.mid(13).trimmed()), Qt::ISODate);
+        }
+    }
+    return read;
 }
 
 // Trash folders on other volumes ($topdir/.Trash-$uid, $topdir/.Trash/$uid) may store paths
@@ -75,9 +109,9 @@ std::optional<QString> Trash::moveToTrash(const QString &path) {
     // the home trash; so the home trash is made here first, and a file that would need it
     // is refused when it cannot be.
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString homeTrash = path_rules::join(dataHome, QStringLiteral("Trash"));
-    const bool homeTrashReady = QDir().mkpath(path_rules::join(homeTrash, QStringLiteral("files"))) &&
-                                QDir().mkpath(path_rules::join(homeTrash, QStringLiteral("info")));
+    const QString home = homeTrash();
+    const bool homeTrashReady = QDir().mkpath(path_rules::join(home, QStringLiteral("files"))) &&
+                                QDir().mkpath(path_rules::join(home, QStringLiteral("info")));
     if (!homeTrashReady && FileVolume::isSameVolume(original, dataHome)) {
         return std::nullopt;
     }
@@ -93,19 +127,73 @@ std::optional<QString> Trash::moveToTrash(const QString &path) {
     return pathInTrash;
 }
 
+namespace {
+
+QString originalOf(const QString &pathInTrash, const TrashInfo &info) {
+    return path_rules::isAbsolute(info.storedPath) ? info.storedPath
+                                                   : path_rules::join(topFolderOf(pathInTrash), info.storedPath);
+}
+
+// The trash folders an item deleted from original may be in: the home trash and the two of the
+// volume's top folder.
+QStringList trashFoldersFor(const QString &original) {
+    QStringList folders{homeTrash()};
+    const QString top = QStorageInfo(path_rules::parent(original)).rootPath();
+    if (!top.isEmpty()) {
+        const QString uid = QString::number(::getuid());
+        folders << path_rules::join(top, QStringLiteral(".Trash/") + uid)
+                << path_rules::join(top, QStringLiteral(".Trash-") + uid);
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+} // namespace
+
 std::optional<QString> Trash::originalPath(const QString &pathInTrash) {
-    QFile info(infoFileOf(pathInTrash));
-    if (!info.open(QIODevice::ReadOnly)) {
+    const std::optional<TrashInfo> info = readInfo(pathInTrash);
+    if (!info || info->storedPath.isEmpty()) {
         return std::nullopt;
     }
-    for (const QByteArray &line : info.readAll().split('\n')) {
-        if (line.startsWith("Path=")) {
-            const QString stored = QUrl::fromPercentEncoding(line.mid(5).trimmed());
-            return path_rules::isAbsolute(stored) ? stored
-                                                  : path_rules::join(topFolderOf(pathInTrash), stored);
+    return originalOf(pathInTrash, *info);
+}
+
+std::optional<QString> Trash::latestTrashedFrom(const QString &original, const QDateTime &since) {
+    const QString wanted = QFileInfo(original).absoluteFilePath();
+    std::optional<QString> newest;
+    QDateTime newestAt;
+    for (const QString &trash : trashFoldersFor(wanted)) {
+        const QString infoFolder = path_rules::join(trash, QStringLiteral("info"));
+        if (!QFileInfo(infoFolder).isDir()) {
+            continue;
+        }
+        for (const FolderEntry &entry : listFolder(infoFolder)) {
+            if (!entry.name.endsWith(kInfoSuffix)) {
+                continue;
+            }
+            const QString pathInTrash = path_rules::join(
+                trash, QStringLiteral("files/") + entry.name.chopped(kInfoSuffix.size()));
+            std::optional<TrashInfo> info = readInfo(pathInTrash);
+            if (info && info->storedPath.isEmpty()) {
+                // Cut short: the name and the time of the description stand in.
+                const QString name = path_rules::baseName(pathInTrash);
+                if (!name.startsWith(path_rules::baseName(wanted))) {
+                    continue;
+                }
+                info->storedPath = wanted;
+                info->deletedAt = QFileInfo(infoFileOf(pathInTrash)).lastModified();
+            }
+            if (!info || info->deletedAt < since || originalOf(pathInTrash, *info) != wanted ||
+                !QFileInfo::exists(pathInTrash)) {
+                continue;
+            }
+            if (!newest || info->deletedAt >= newestAt) {
+                newest = pathInTrash;
+                newestAt = info->deletedAt;
+            }
         }
     }
-    return std::nullopt;
+    return newest;
 }
 
 QString Trash::restore(const QString &pathInTrash) {
@@ -113,10 +201,14 @@ QString Trash::restore(const QString &pathInTrash) {
     if (!original) {
         throw FileSystemError(QStringLiteral("No trash information for ") + pathInTrash, ENOENT);
     }
-    QDir().mkpath(path_rules::parent(*original));
-    NoReplaceRename::rename(pathInTrash, *original);
+    return restoreTo(pathInTrash, *original);
+}
+
+QString Trash::restoreTo(const QString &pathInTrash, const QString &original) {
+    QDir().mkpath(path_rules::parent(original));
+    NoReplaceRename::rename(pathInTrash, original);
     QFile::remove(infoFileOf(pathInTrash));
-    return *original;
+    return original;
 }
 
 } // namespace quillmarsh::platform

@@ -16,7 +16,7 @@ void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck 
     executor.addHandlerGroup(
         std::make_unique<MoveHandlerMixin>(executor, allowed, MoveHandlerMixin::CopyFunction(), intents));
     executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor, allowed));
-    executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor, allowed));
+    executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor, allowed, intents));
     executor.addHandlerGroup(
         std::make_unique<UnzipHandlerMixin>(ArchiveHelper::instance(), allowed, intents));
 }

@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 #include "core/off_loop.h"
+#include "data/repositories/intent_repository.h"
 #include "platform/file_system_error.h"
 #include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
@@ -73,8 +74,15 @@ void restoreEntries(const QString &archivePath, const QString &folder) {
 
 } // namespace
 
-DeleteCompressHandlerMixin::DeleteCompressHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed)
-    : executor_(executor), allowed_(std::move(allowed)) {}
+DeleteCompressHandlerMixin::DeleteCompressHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed,
+                                                       IntentRepository *intents)
+    : executor_(executor), allowed_(std::move(allowed)), intents_(intents) {}
+
+void DeleteCompressHandlerMixin::closeIntent(const std::optional<int64_t> &intentId) {
+    if (intents_ && intentId) {
+        intents_->close(*intentId);
+    }
+}
 
 QList<ActionType> DeleteCompressHandlerMixin::stepTypes() const {
     return {ActionType::deleteFile, ActionType::compress};
@@ -157,7 +165,9 @@ QString DeleteCompressHandlerMixin::_buildCompressLogMessage(bool cleanup, const
     return parts.join(QStringLiteral(", "));
 }
 
-QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile) {
+QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile,
+                                                             const StepRequest &request,
+                                                             std::optional<int64_t> &intentId) {
     const QString wanted = action_utils::buildCompressTargetPath(sourcePath);
     auto protection = requireUnprotected(allowed_, wanted);
     co_await std::move(protection);
@@ -165,6 +175,18 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
     // under this name plus a suffix of its own, and both must fit.
     const QString temporary = action_utils::ownTemporaryPath(
         path_rules::parent(wanted), QStringLiteral("zip"), QStringLiteral(".zip.part"));
+    if (intents_) {
+        FileIntent intent;
+        intent.kind = QString::fromLatin1(FileIntent::kCompress);
+        intent.phase = QString::fromLatin1(FileIntent::kCopying);
+        intent.sourcePath = sourcePath;
+        intent.targetPath = wanted;
+        intent.temporaryPath = temporary;
+        intent.uid = request.context.uid();
+        intent.ruleName = request.rule.name;
+        intent.ruleUuid = request.rule.uuid;
+        intentId = intents_->open(intent);
+    }
     auto writing = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
         try {
             platform::ZipWriter writer(temporary);
@@ -191,9 +213,16 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
             throw;
         }
     });
-    // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
-    const QString archivePath = co_await std::move(writing);
-    co_return archivePath;
+    std::optional<QString> archivePath;
+    try {
+        // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
+        archivePath = co_await std::move(writing);
+    } catch (...) {
+        // Nothing was written: the temporary archive is gone again.
+        closeIntent(intentId);
+        throw;
+    }
+    co_return *archivePath;
 }
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest request) {
@@ -210,14 +239,21 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest requ
     if (!source.exists()) {
         throw ActionError(QStringLiteral("Source file has been moved or deleted: ") + request.path);
     }
-    auto archiveWrite = writeArchive(request.path, source.isFile());
+    std::optional<int64_t> intentId;
+    auto archiveWrite = writeArchive(request.path, source.isFile(), request, intentId);
     const QString archivePath = co_await std::move(archiveWrite);
 
     OperationLog record = request.record(ActionType::compress);
     record.targetPath = archivePath;
+    record.intentId = intentId;
     if (params.cleanup) {
-        request.context.mcpConfirmations().require(Flag::allowDestructive,
-                                                   QStringLiteral("deleting source after compress"));
+        try {
+            request.context.mcpConfirmations().require(Flag::allowDestructive,
+                                                       QStringLiteral("deleting source after compress"));
+        } catch (...) {
+            closeIntent(intentId);
+            throw;
+        }
         try {
             const QString path = request.path;
             auto sourceRemoval = runOffLoop([path] { deleteForGood(path); });

@@ -5,17 +5,21 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace quillmarsh {
 
 class ActionExecutor;
+class IntentRepository;
 
 // The delete step (trash or for good), the compress step (always a zip archive beside the
-// source) and the undo of a compression.
+// source) and the undo of a compression. With an intent repository a compression stores its
+// intent before it writes, so the recovery pass removes an archive a cut-short run left unfinished.
 class DeleteCompressHandlerMixin : public StepHandlerGroup {
 public:
-    explicit DeleteCompressHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed = watchdogAllows);
+    explicit DeleteCompressHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed = watchdogAllows,
+                                        IntentRepository *intents = nullptr);
 
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
@@ -37,11 +41,17 @@ public:
 
 private:
     // Writes the zip under a temporary name beside it and renames it into a free name at the end,
-    // so a failed or interrupted run never leaves a partial archive under the real name.
-    QCoro::Task<QString> writeArchive(QString sourcePath, bool sourceIsFile);
+    // so a failed or interrupted run never leaves a partial archive under the real name. The
+    // intent it opens is noted in intentId, for the record that closes it.
+    QCoro::Task<QString> writeArchive(QString sourcePath, bool sourceIsFile, const StepRequest &request,
+                                      std::optional<int64_t> &intentId);
+
+    // Removes the intent of a compression that ends without its record.
+    void closeIntent(const std::optional<int64_t> &intentId);
 
     ActionExecutor &executor_;
     ProtectionCheck allowed_;
+    IntentRepository *intents_;
 };
 
 } // namespace quillmarsh

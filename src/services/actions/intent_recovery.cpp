@@ -3,7 +3,10 @@
 #include "core/app_logger.h"
 #include "core/error_text.h"
 #include "platform/file_removal.h"
+#include "platform/folder_listing.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
+#include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/permanent_delete.h"
 
@@ -124,6 +127,9 @@ QString IntentRecovery::settle(const FileIntent &intent) {
     if (intent.kind == QLatin1String(FileIntent::kExtraction)) {
         return settleExtraction(intent);
     }
+    if (intent.kind == QLatin1String(FileIntent::kCompress)) {
+        return settleCompress(intent);
+    }
     return settleMoveOrCopy(intent);
 }
 
@@ -152,13 +158,78 @@ QString IntentRecovery::settleUndo(const FileIntent &intent) {
 }
 
 QString IntentRecovery::settleExtraction(const FileIntent &intent) {
+    const QString phase = intent.phase;
+    QString done;
+    if (phase == QLatin1String(FileIntent::kMerging)) {
+        done = rollBackMerge(intent);
+    }
     const bool unfinished = exists(intent.temporaryPath);
     if (unfinished) {
         deleteForGood(intent.temporaryPath);
     }
+    const bool renamed = phase == QLatin1String(FileIntent::kRenaming) && !unfinished && exists(intent.targetPath);
+    const std::optional<extraction_merge::Outcome> merged =
+        phase == QLatin1String(FileIntent::kMerged)
+            ? extraction_merge::outcomeFromText(intent.detail.value_or(QString()))
+            : std::nullopt;
+    if (renamed || merged) {
+        writeExtractionRecord(intent, merged.value_or(extraction_merge::Outcome{
+                                          extraction_merge::undoMeta(false, {}), std::nullopt}));
+        return QStringLiteral("finished and recorded, archive kept");
+    }
     intents_.close(intent.id);
+    if (!done.isEmpty()) {
+        return done;
+    }
     return unfinished ? QStringLiteral("unfinished folder removed, archive kept")
                       : QStringLiteral("nothing left to remove, archive kept");
+}
+
+QString IntentRecovery::rollBackMerge(const FileIntent &intent) {
+    const std::optional<QList<extraction_merge::Step>> steps =
+        extraction_merge::stepsFromText(intent.detail.value_or(QString()));
+    if (!steps) {
+        throw std::runtime_error("the steps of the merge cannot be read");
+    }
+    const QStringList notRestored = extraction_merge::rollBack(*steps, intent.temporaryPath, intent.targetPath,
+                                                               intent.createdAt.toQDateTime());
+    if (!notRestored.isEmpty()) {
+        return QStringLiteral("merge taken back, archive kept; not restored from the trash: ") +
+               notRestored.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("merge taken back, archive kept");
+}
+
+QString IntentRecovery::settleCompress(const FileIntent &intent) {
+    // The zip library writes its own files beside the temporary archive, named after it.
+    const QString folder = path_rules::parent(intent.temporaryPath);
+    const QString prefix = path_rules::baseName(intent.temporaryPath);
+    int removed = 0;
+    if (!intent.temporaryPath.isEmpty() && QFileInfo(folder).isDir()) {
+        for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
+            if (entry.name.startsWith(prefix)) {
+                deleteForGood(entry.path);
+                ++removed;
+            }
+        }
+    }
+    intents_.close(intent.id);
+    return removed > 0 ? QStringLiteral("unfinished archive removed, source kept")
+                       : QStringLiteral("no unfinished archive left, source kept");
+}
+
+void IntentRecovery::writeExtractionRecord(const FileIntent &intent, const extraction_merge::Outcome &outcome) {
+    OperationLog record;
+    record.uid = intent.uid;
+    record.ruleName = intent.ruleName;
+    record.ruleUuid = intent.ruleUuid;
+    record.actionType = ActionType::unzip;
+    record.sourcePath = intent.sourcePath;
+    record.targetPath = intent.targetPath;
+    record.message = outcome.message;
+    record.undoMeta = outcome.undoMeta;
+    record.intentId = intent.id;
+    logs_.addLog(record);
 }
 
 void IntentRecovery::writeRecord(const FileIntent &intent) {

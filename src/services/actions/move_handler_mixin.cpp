@@ -191,6 +191,13 @@ std::optional<int64_t> MoveHandlerMixin::openIntent(FileIntent intent) {
     return intents_->open(intent);
 }
 
+void MoveHandlerMixin::closeIntent(std::optional<int64_t> &intentId) {
+    if (intents_ && intentId) {
+        intents_->close(*intentId);
+    }
+    intentId.reset();
+}
+
 void MoveHandlerMixin::setIntentPhase(const std::optional<int64_t> &intentId, const QString &phase) {
     if (intents_ && intentId) {
         intents_->setPhase(*intentId, phase);
@@ -399,6 +406,11 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const O
         co_await _safeMoveCrossDrive(request, pending, isCopy, intentId);
         co_return;
     }
+    // The rename is one step, yet its record is a second: the intent lets the recovery pass
+    // write the record of a rename whose run was cut short in between.
+    FileIntent renaming = intentOf(pending, FileIntent::kMove, QString(), request.context.uid());
+    renaming.phase = QString::fromLatin1(FileIntent::kRenaming);
+    intentId = openIntent(renaming);
     try {
         renameIntoFolder(source, target);
         co_return;
@@ -408,6 +420,7 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const O
             throw;
         }
     }
+    closeIntent(intentId);
     request.context.mcpConfirmations().require(Flag::allowCrossVolume, QStringLiteral("cross-volume move"));
     co_await _safeMoveCrossDrive(request, pending, false, intentId);
 }

@@ -18,8 +18,9 @@ class IntentRepository;
 // The move and copy steps and their undo. A file leaves its place only once its new place is
 // proven: across volumes (and for every copy) it is copied under a temporary name of the
 // program's own, flushed to disk, its size checked and renamed into place, and only then the
-// source removed. With an intent repository each such operation stores its intent first and the
-// record that closes it at the end, so the recovery pass can settle one cut short.
+// source removed. With an intent repository every move, copy and undo stores its intent first
+// (a move on one volume too: its rename and its record are two writes) and the record that
+// closes it at the end, so the recovery pass can settle one cut short.
 class MoveHandlerMixin : public StepHandlerGroup {
 public:
     // Copies one file to a new name and flushes it; the platform's copy unless a test puts in its own.
@@ -81,6 +82,8 @@ private:
     QCoro::Task<std::optional<qint64>> moveBack(OperationLog record, std::optional<int64_t> &intentId);
     // Stores the intent when there is a repository to store it in.
     std::optional<int64_t> openIntent(FileIntent intent);
+    // Removes an intent whose operation changed nothing and goes another way.
+    void closeIntent(std::optional<int64_t> &intentId);
     void setIntentPhase(const std::optional<int64_t> &intentId, const QString &phase);
     QCoro::Task<void> _cleanupEmptySourceDirectory(QString sourcePath, const StepRequest &request);
 

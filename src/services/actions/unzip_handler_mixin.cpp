@@ -13,6 +13,7 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
 #include "services/actions/archive_helper.h"
+#include "services/actions/extraction_merge.h"
 #include "services/actions/permanent_delete.h"
 #include "services/actions/protection_gate.h"
 #include "services/actions/zip_in_memory.h"
@@ -35,37 +36,9 @@ constexpr int kMaxUndoItems = 10;
 
 using Flag = McpExecutionConfirmations::Flag;
 
-QFileInfo entryInfo(const QString &path) {
-    QFileInfo info(path);
-    info.setCaching(false);
-    return info;
-}
-
-bool entryExists(const QString &path) {
-    const QFileInfo info = entryInfo(path);
-    return info.exists() || info.isSymLink();
-}
-
-bool isRealFolder(const QString &path) {
-    const QFileInfo info = entryInfo(path);
-    return info.isDir() && !info.isSymLink();
-}
-
-// A file an extraction replaced, now in the trash.
-struct Replaced {
-    QString relative;
-    QString inTrash;
-};
-
-// What moving an unpacked tree into place did.
-struct Installed {
-    bool folderExisted = false;
-    // Paths below the folder that this run put there (top-most only), for undo.
-    QStringList created;
-    // The files it replaced, for undo to put back.
-    QList<Replaced> replaced;
-    int keptExisting = 0;
-};
+using extraction_merge::entryExists;
+using extraction_merge::isRealFolder;
+using extraction_merge::Replaced;
 
 // Puts replaced files back from the trash; answers the ones that could not be, as text.
 QStringList restoreReplaced(const QList<Replaced> &replaced) {
@@ -78,63 +51,6 @@ QStringList restoreReplaced(const QList<Replaced> &replaced) {
         }
     }
     return failed;
-}
-
-// Moves the children of from into to, recursing into folders both sides hold. A file that is
-// already there is kept unless overwriting is allowed. Every entry moved is noted in created.
-void mergeInto(const QString &from, const QString &to, const QString &relative, bool allowOverwrite,
-               Installed &installed) {
-    QList<platform::FolderEntry> children = platform::listFolder(from);
-    std::sort(children.begin(), children.end(),
-              [](const platform::FolderEntry &a, const platform::FolderEntry &b) { return a.name < b.name; });
-    for (const platform::FolderEntry &child : children) {
-        const QString target = path_rules::join(to, child.name);
-        const QString childRelative = relative.isEmpty() ? child.name : relative + u'/' + child.name;
-        const bool childIsFolder = child.kind == platform::EntryKind::folder;
-        if (!entryExists(target)) {
-            platform::NoReplaceRename::rename(child.path, target);
-            installed.created.append(childRelative);
-        } else if (childIsFolder && isRealFolder(target)) {
-            mergeInto(child.path, target, childRelative, allowOverwrite, installed);
-        } else if (allowOverwrite && !childIsFolder && !isRealFolder(target)) {
-            // The user's file goes to the trash, never for good; one the trash refuses stays.
-            const std::optional<QString> inTrash = platform::Trash::moveToTrash(target);
-            if (!inTrash) {
-                ++installed.keptExisting;
-                continue;
-            }
-            installed.replaced.append({childRelative, *inTrash});
-            platform::NoReplaceRename::rename(child.path, target);
-            installed.created.append(childRelative);
-        } else {
-            ++installed.keptExisting;
-        }
-    }
-}
-
-Installed installExtraction(const QString &staging, const QString &folder, bool allowOverwrite) {
-    Installed installed;
-    if (!entryExists(folder)) {
-        platform::NoReplaceRename::rename(staging, folder);
-        return installed;
-    }
-    if (!isRealFolder(folder)) {
-        throw ActionError(
-            QStringLiteral("Cannot extract into %1: something other than a folder has that name")
-                .arg(folder));
-    }
-    installed.folderExisted = true;
-    try {
-        mergeInto(staging, folder, QString(), allowOverwrite, installed);
-    } catch (...) {
-        for (const QString &relative : installed.created) {
-            deleteForGood(path_rules::join(folder, relative));
-        }
-        restoreReplaced(installed.replaced);
-        throw;
-    }
-    deleteForGood(staging);
-    return installed;
 }
 
 // The replaced files an undo data names, each only when it lies inside the folder and its trash
@@ -177,15 +93,23 @@ struct UnzipHandlerMixin::Extraction {
     int64_t length = 0;
     // The first folder this run had to create on the way to the staging folder, if any.
     QString createdBase;
-    Installed installed;
+    // A merge into a folder that was there: its steps, when they started and what they did.
+    bool folderExisted = false;
+    QList<extraction_merge::Step> steps;
+    QDateTime mergeStarted;
+    extraction_merge::Applied applied;
     // The open intent of the extraction, closed by its record.
     std::optional<int64_t> intentId;
 
-    // Creates the hidden staging folder beside the target (and the target's missing parents).
-    void prepare() {
+    // Names the hidden staging folder beside the target.
+    void nameStaging() {
         const QString base = path_rules::parent(folder);
         createdBase = firstMissingAncestor(base);
         staging = action_utils::ownTemporaryPath(base, QStringLiteral("unzip"));
+    }
+
+    // Creates the staging folder (and the target's missing parents).
+    void createStaging() const {
         if (!QDir().mkpath(staging)) {
             throw ActionError(QStringLiteral("Cannot create folder: ") + staging);
         }
@@ -206,22 +130,11 @@ struct UnzipHandlerMixin::Extraction {
         }
     }
 
-    QString undoMeta() const {
-        nlohmann::json meta{{"folderExisted", installed.folderExisted}};
-        if (installed.folderExisted) {
-            nlohmann::json created = nlohmann::json::array();
-            for (const QString &path : installed.created) {
-                created.push_back(path.toStdString());
-            }
-            meta["created"] = std::move(created);
-            nlohmann::json replaced = nlohmann::json::array();
-            for (const Replaced &item : installed.replaced) {
-                replaced.push_back(
-                    {{"path", item.relative.toStdString()}, {"trash", item.inTrash.toStdString()}});
-            }
-            meta["replaced"] = std::move(replaced);
+    std::optional<QString> message() const {
+        if (applied.keptExisting == 0) {
+            return std::nullopt;
         }
-        return QString::fromStdString(meta.dump());
+        return QStringLiteral("Skipped %1 existing files").arg(applied.keptExisting);
     }
 };
 
@@ -234,8 +147,10 @@ UnzipHandlerMixin::UnzipHandlerMixin(ArchiveHelper &archiveHelper, ProtectionChe
     : UnzipHandlerMixin(archiveHelper, Limits{}, std::move(allowed), intents) {}
 
 void UnzipHandlerMixin::prepare(const StepRequest &request, Extraction &extraction) {
-    extraction.prepare();
+    // The intent names the staging folder before it exists: no run leaves one unnamed.
+    extraction.nameStaging();
     if (!intents_) {
+        extraction.createStaging();
         return;
     }
     FileIntent intent;
@@ -248,6 +163,7 @@ void UnzipHandlerMixin::prepare(const StepRequest &request, Extraction &extracti
     intent.ruleName = request.rule.name;
     intent.ruleUuid = request.rule.uuid;
     extraction.intentId = intents_->open(intent);
+    extraction.createStaging();
 }
 
 UnzipHandlerMixin::~UnzipHandlerMixin() = default;
@@ -347,11 +263,26 @@ void UnzipHandlerMixin::_releaseUnzipSlot() {
     _unzipSlots.release();
 }
 
+void UnzipHandlerMixin::setPhase(const Extraction &extraction, const char *phase, const QString &detail) {
+    if (intents_ && extraction.intentId) {
+        intents_->setPhase(*extraction.intentId, QString::fromLatin1(phase), detail);
+    }
+}
+
 void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extraction,
                                const std::exception &error) {
-    // Cleaned up before the record closes the intent: a run cut short in between still has the
-    // intent that names the unfinished folder.
+    // A merge that began is taken back, and the intent says so before the staging folder goes: a
+    // run cut short in between still has the intent that names what is left to settle.
+    QString text = errorText(error);
     try {
+        if (!extraction.steps.isEmpty()) {
+            const QStringList notRestored = extraction_merge::rollBack(extraction.steps, extraction.staging,
+                                                                       extraction.folder, extraction.mergeStarted);
+            if (!notRestored.isEmpty()) {
+                text += QStringLiteral("; not restored from the trash: ") + notRestored.join(QStringLiteral(", "));
+            }
+        }
+        setPhase(extraction, FileIntent::kRolledBack, QString());
         extraction.cleanUp();
     } catch (const std::exception &cleanupError) {
         actionDebug(kTag, QStringLiteral("Failed to clean failed unzip directory: %1, error: %2")
@@ -360,27 +291,58 @@ void UnzipHandlerMixin::failed(const StepRequest &request, Extraction &extractio
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
     record.intentId = extraction.intentId;
-    request.logFailed(record, errorText(error), QStringLiteral("Unzip file failed"));
+    request.logFailed(record, text, QStringLiteral("Unzip file failed"));
 }
 
-// Moves the unpacked tree into place and hands over the success record.
+// Moves the unpacked tree into place and hands over the success record. A missing folder is
+// the staging folder renamed; an existing one gets the planned steps, stored in the intent first.
 QCoro::Task<void> UnzipHandlerMixin::finish(const StepRequest &request, Extraction &extraction) {
-    const bool allowOverwrite = request.context.mcpConfirmations().allow_overwrite;
     const QString staging = extraction.staging;
     const QString folder = extraction.folder;
-    auto installing = runOffLoop(
-        [staging, folder, allowOverwrite] { return installExtraction(staging, folder, allowOverwrite); });
-    extraction.installed = co_await std::move(installing);
-    extraction.staging.clear();
+    extraction.folderExisted = extraction_merge::entryExists(folder);
+    if (!extraction.folderExisted) {
+        setPhase(extraction, FileIntent::kRenaming, QString());
+        auto placing = runOffLoop([staging, folder] { platform::NoReplaceRename::rename(staging, folder); });
+        co_await std::move(placing);
+        extraction.staging.clear();
+    } else {
+        auto merging = merge(request, extraction);
+        co_await std::move(merging);
+    }
     OperationLog record = request.record(ActionType::unzip);
     record.targetPath = extraction.folder;
-    record.undoMeta = extraction.undoMeta();
+    record.undoMeta = extraction_merge::undoMeta(extraction.folderExisted, extraction.applied);
     record.intentId = extraction.intentId;
-    if (extraction.installed.keptExisting > 0) {
-        record.message = QStringLiteral("Skipped %1 existing files").arg(extraction.installed.keptExisting);
+    record.message = extraction.message();
+    if (record.message) {
         actionWarning(kTag, *record.message + QStringLiteral(" in ") + extraction.folder);
     }
     request.log(record);
+}
+
+QCoro::Task<void> UnzipHandlerMixin::merge(const StepRequest &request, Extraction &extraction) {
+    const QString staging = extraction.staging;
+    const QString folder = extraction.folder;
+    if (!extraction_merge::isRealFolder(folder)) {
+        throw ActionError(
+            QStringLiteral("Cannot extract into %1: something other than a folder has that name").arg(folder));
+    }
+    const bool allowOverwrite = request.context.mcpConfirmations().allow_overwrite;
+    auto planning = runOffLoop(
+        [staging, folder, allowOverwrite] { return extraction_merge::plan(staging, folder, allowOverwrite); });
+    const extraction_merge::Plan plan = co_await std::move(planning);
+    extraction.mergeStarted = QDateTime::currentDateTime();
+    setPhase(extraction, FileIntent::kMerging, extraction_merge::stepsToText(plan.steps));
+    extraction.steps = plan.steps;
+    auto applying = runOffLoop([plan, staging, folder] { return extraction_merge::apply(plan, staging, folder); });
+    extraction.applied = co_await std::move(applying);
+    extraction.applied.keptExisting += plan.keptExisting;
+    const extraction_merge::Outcome outcome{
+        extraction_merge::undoMeta(true, extraction.applied), extraction.message()};
+    setPhase(extraction, FileIntent::kMerged, extraction_merge::outcomeToText(outcome));
+    auto removing = runOffLoop([staging] { deleteForGood(staging); });
+    co_await std::move(removing);
+    extraction.staging.clear();
 }
 
 QCoro::Task<void> UnzipHandlerMixin::_handleUnzipZip(const StepRequest &request, Extraction &extraction) {

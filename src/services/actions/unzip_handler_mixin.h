@@ -19,7 +19,8 @@ class IntentRepository;
 // road unpacks into a fresh hidden folder beside the target and moves the result into place at the end, so a
 // failure never touches a folder that was there before, and an existing file is only replaced under
 // allow_overwrite: it goes to the trash, and the undo puts it back. With an intent repository the unfinished
-// folder is named by an intent until the extraction's record.
+// folder, and the steps of a merge into a folder that was there, are named by an intent until the
+// extraction's record, so the recovery pass can take back a merge cut short.
 class UnzipHandlerMixin : public StepHandlerGroup {
 public:
     struct Limits {
@@ -63,6 +64,10 @@ private:
     QCoro::Task<void> _handleUnzipExternal(const StepRequest &request, Extraction &extraction);
     QCoro::Task<void> extractZipInMemory(const StepRequest &request, Extraction &extraction);
     QCoro::Task<void> finish(const StepRequest &request, Extraction &extraction);
+    // Merges the unpacked tree into the folder that was there (extraction_merge.h).
+    QCoro::Task<void> merge(const StepRequest &request, Extraction &extraction);
+    // Stores how far the extraction got, with what the recovery pass needs of that phase.
+    void setPhase(const Extraction &extraction, const char *phase, const QString &detail);
     void failed(const StepRequest &request, Extraction &extraction, const std::exception &error);
     QCoro::Task<void> deleteArchiveAfterUnzip(const StepRequest &request, const QString &folder);
 

@@ -6,12 +6,15 @@
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/store_fixture.h"
+#include "platform/trash.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/step_request_fixture.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -198,6 +201,87 @@ TEST_F(IntentRecoveryTest, UnfinishedExtractionFolderIsRemovedAndTheArchiveKept)
     EXPECT_EQ(settle().size(), 1);
     EXPECT_TRUE(treeIs(dir.path(), {{"a.zip", file("zip")}}));
     EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// A merge into the user's folder a/ cut short: new.txt is in, x.txt replaced (the user's x.txt in
+// the trash), z.txt still waiting in the staging folder.
+TEST_F(IntentRecoveryTest, MergeCutShortIsTakenBackWithTheReplacedFileFromTheTrash) {
+    test::writeTree(dir.path(), {{"a.zip", file("zip")},
+                                 {"a/keep.txt", file("keep")},
+                                 {"a/x.txt", file("user x")},
+                                 {"a/new.txt", file("archive new")},
+                                 {".quillmarsh-unzip-1/z.txt", file("archive z")},
+                                 {".quillmarsh-unzip-1/x.txt", file("archive x")}});
+    FileIntent extraction = intent(FileIntent::kExtraction, "a.zip", "a", ".quillmarsh-unzip-1");
+    extraction.phase = QString::fromLatin1(FileIntent::kMerging);
+    extraction.detail = extraction_merge::stepsToText({{"new.txt", false}, {"x.txt", true}, {"z.txt", false}});
+    intents.open(extraction);
+    // The replacement got as far as the trash; its rename did not happen.
+    ASSERT_TRUE(platform::Trash::moveToTrash(at("a/x.txt")));
+
+    const QStringList lines = settle();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(u"merge taken back"_qs)) << lines[0].toStdString();
+    EXPECT_TRUE(treeIs(dir.path(), {{"a.zip", file("zip")}, {"a/keep.txt", file("keep")}, {"a/x.txt", file("user x")}}));
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_TRUE(records().isEmpty());
+}
+
+// A merge whose steps were all done, or a missing folder that took the staging folder's name,
+// only lacked its record.
+TEST_F(IntentRecoveryTest, FinishedExtractionGetsItsRecord) {
+    struct Case {
+        const char *phase;
+        QString detail;
+        FileTree before;
+        FileTree after;
+        QString undoMeta;
+    };
+    const QString mergedMeta = u"{\"folderExisted\":true,\"created\":[\"n.txt\"],\"replaced\":[]}"_qs;
+    const Case cases[] = {
+        {FileIntent::kMerged,
+         extraction_merge::outcomeToText({mergedMeta, u"Skipped 1 existing files"_qs}),
+         {{"a.zip", file("zip")}, {"a/n.txt", file("n")}, {".quillmarsh-unzip-1/sub", test::folder()}},
+         {{"a.zip", file("zip")}, {"a/n.txt", file("n")}},
+         mergedMeta},
+        {FileIntent::kRenaming,
+         QString(),
+         {{"a.zip", file("zip")}, {"a/n.txt", file("n")}},
+         {{"a.zip", file("zip")}, {"a/n.txt", file("n")}},
+         u"{\"folderExisted\":false}"_qs},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        test::writeTree(dir.path(), c.before);
+        FileIntent extraction = intent(FileIntent::kExtraction, "a.zip", "a", ".quillmarsh-unzip-1");
+        extraction.phase = QString::fromLatin1(c.phase);
+        extraction.detail = c.detail;
+        intents.open(extraction);
+
+        EXPECT_EQ(settle().size(), 1);
+        EXPECT_TRUE(treeIs(dir.path(), c.after));
+        const QList<OperationLog> written = records();
+        ASSERT_EQ(written.size(), 1) << c.phase;
+        EXPECT_EQ(written[0].actionType, ActionType::unzip);
+        EXPECT_EQ(written[0].targetPath, at("a"));
+        EXPECT_EQ(written[0].undoMeta, c.undoMeta);
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+        logs.clearAllLogs(kUser);
+    }
+}
+
+// The zip library writes beside the temporary archive under its name with a suffix of its own.
+TEST_F(IntentRecoveryTest, UnfinishedArchiveIsRemovedAndTheSourceKept) {
+    test::writeTree(dir.path(), {{"a.pdf", file("abc")},
+                                 {".quillmarsh-zip-1.zip.part", file("pk")},
+                                 {".quillmarsh-zip-1.zip.part.Xy12Ab", file("pk")},
+                                 {".quillmarsh-zip-2.zip.part", file("another run's")}});
+    FileIntent compress = intent(FileIntent::kCompress, "a.pdf", "a.zip", ".quillmarsh-zip-1.zip.part");
+    intents.open(compress);
+    EXPECT_EQ(settle().size(), 1);
+    EXPECT_TRUE(treeIs(dir.path(), {{"a.pdf", file("abc")}, {".quillmarsh-zip-2.zip.part", file("another run's")}}));
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_TRUE(records().isEmpty());
 }
 
 // The steps themselves: the record that closes a copy's intent is stored in one transaction with

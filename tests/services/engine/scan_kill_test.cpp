@@ -1,10 +1,13 @@
-// A full scan killed at random moments loses no file and no record but the one in flight: a
-// child process of this test program runs the scan, the test kills it with SIGKILL, looks at
-// the folders and the store, and starts the next child.
+// A full scan of moves on one volume, killed at random moments, loses no file and no record once
+// the recovery pass has run: a child process of this test program runs the scan, the test kills
+// it with SIGKILL, settles the open intents as a start of the program would, looks at the folders
+// and the store, and starts the next child.
 #include "core/user_context.h"
+#include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/intent_recovery.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/engine/kill_test_sorting.h"
 #include "services/engine/rule_engine.h"
@@ -30,7 +33,7 @@ namespace {
 const QString kUser = QStringLiteral("u1");
 const char *const kRootVariable = "QUILLMARSH_SCAN_KILL_ROOT";
 const QByteArray kReady = "SCAN-KILL-CHILD-READY";
-constexpr int kKills = 60;
+constexpr int kKills = 100;
 constexpr int kSourceFiles = 300;
 constexpr int kLatestKillMicros = 20000;
 
@@ -52,9 +55,11 @@ TEST(ScanKillTest, ChildRunsTheScanWhenStartedByTheKillTest) {
     openStoreIn(db, root);
     UserContext::instance().setCurrentUid(kUser);
     WatchdogService watchdog(db);
+    IntentRepository intents(db.store());
     ActionExecutor executor;
     executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
-        executor, [&watchdog](QString path) { return allowedBy(&watchdog, std::move(path)); }));
+        executor, [&watchdog](QString path) { return allowedBy(&watchdog, std::move(path)); },
+        MoveHandlerMixin::CopyFunction(), &intents));
     RuleEngine engine(db.store(), executor, watchdog);
     std::printf("%s\n", kReady.constData());
     std::fflush(stdout);
@@ -90,6 +95,11 @@ public:
             QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
             {{QString::fromLatin1(kRootVariable), root_}}, kReady, random, kLatestKillMicros);
     }
+
+    // The start of the program after the kill; answers how many intents it settled.
+    qsizetype recover() { return IntentRecovery(db_.store()).settleOpenIntents().size(); }
+
+    qsizetype openIntents() { return IntentRepository(db_.store()).openIntents().size(); }
 
     // Every file once, in the source or the destination, with its bytes; nothing else there.
     void expectEveryFileOnceAndIntact() const {
@@ -135,24 +145,25 @@ private:
     int next_ = 0;
 };
 
-TEST(ScanKillTest, KilledScansLoseNoFileAndNoRecordButTheOneInFlight) {
+TEST(ScanKillTest, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     test::TempFolder root;
     ScanKill scan(root.path());
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     int kills = 0;
-    qsizetype missing = 0;
+    qsizetype settled = 0;
     while (kills < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
         scan.refill();
         kills += scan.killOnce(random) ? 1 : 0;
+        settled += scan.recover();
         scan.expectEveryFileOnceAndIntact();
-        const qsizetype now = scan.movesWithoutRecord();
-        EXPECT_LE(now - missing, 1) << "after kill " << kills;
-        missing = now;
+        EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
+        EXPECT_EQ(scan.openIntents(), 0) << "after kill " << kills;
     }
-    EXPECT_GE(kills, 50);
+    EXPECT_GE(kills, kKills) << "the kills did not fit in the time bound";
+    std::printf("%d kills, %lld interrupted moves settled\n", kills, static_cast<long long>(settled));
 }
 
 } // namespace

@@ -58,7 +58,8 @@ template <> struct RecordCodec<FileIntent> {
         field("sourcePath", &FileIntent::sourcePath), field("targetPath", &FileIntent::targetPath),
         field("temporaryPath", &FileIntent::temporaryPath), field("uid", &FileIntent::uid),
         field("ruleName", &FileIntent::ruleName), field("ruleUuid", &FileIntent::ruleUuid),
-        field("message", &FileIntent::message), field("logId", &FileIntent::logId),
+        field("message", &FileIntent::message), field("detail", &FileIntent::detail),
+        field("logId", &FileIntent::logId),
         field("createdAt", &FileIntent::createdAt));
     static constexpr std::array<StoreIndex, 0> indexes = {};
 };
