@@ -17,6 +17,8 @@ Surface ruleWizard(const QString &name, int step, const QVariantMap &extra = {})
     QVariantMap properties = extra;
     properties.insert("step", step);
     return {"rule-wizard-" + name, kGalleries + "RuleWizardGallery.qml", {1296, 860}, properties};
+}
+
 Surface announcements(const QString &shown) {
     return {"announcements-" + shown, kGalleries + "AnnouncementGallery.qml", {1100, 700}, {{"shown", shown}}};
 }
