@@ -25,6 +25,20 @@ const QStringList kSharedKeys = {
     "actionRename", "actionDelete", "actionUnzip", "actionCompress", "actionCreateDir", "actionVacuumDir",
     "actionDefault", "operationFailed", "ok", "eventDriven", "intervalMode", "calendarMode", "actTypeMove",
     "actTypeCopy", "actTypeDelete", "actTypeRename", "actTypeNewFolder", "actTypeUnzip", "actTypeCompress"};
+const QStringList kRunLogKeys = {
+    "executionTime", "ruleName", "file", "changeDetail", "action", "manage", "noRunLog", "undone",
+    "actionRollback", "errPathNotFound", "errAccessDenied", "errAlreadyExists", "errDiskFull",
+    "errCrossDevice", "errDirectoryNotEmpty", "errUnknown", "clear", "logRuleNameHint", "logFileNameHint",
+    "status", "logActionTypeAll", "logStatusAll", "logStatusSuccess", "logStatusFail", "filterLabel",
+    "logStartDate", "totalRecords", "filtered", "rawLogCount", "logSuccessCount", "logFailCount", "export",
+    "refresh", "clearLog", "perPage", "confirmClearLog", "clearLogWarning", "selectExportDir",
+    "exportSuccess", "logsExportedTo",
+};
+const QStringList kDashboardKeys = {
+    "dashTotalTitle", "dashTotalFiles", "dashTodayTitle", "dashTodayFiles", "dashActiveRules",
+    "dashActiveRulesCount", "dashSuccessRate", "dashQuickActions", "dashNewRule", "dashTempStorage",
+    "dashViewAllLogs", "dashRecentActivity", "dashNoActivity", "actionForceRemoveReadOnly",
+};
 
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
@@ -103,7 +117,9 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     const auto *zh = TextTables::instance().table("zh");
     ASSERT_TRUE(zh);
     const QSet<QString> known = QSet<QString>(kShellKeys.begin(), kShellKeys.end()) +
-                                QSet<QString>(kSharedKeys.begin(), kSharedKeys.end());
+                                QSet<QString>(kSharedKeys.begin(), kSharedKeys.end()) +
+                                QSet<QString>(kRunLogKeys.begin(), kRunLogKeys.end()) +
+                                QSet<QString>(kDashboardKeys.begin(), kDashboardKeys.end());
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();

@@ -1,5 +1,6 @@
 // Every page and control gallery loads in light and dark, Chinese and English, without a
 // single QML warning.
+#include "presentation/support/page_roots.h"
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
 #include "presentation/support/interface_test_environment.h"
@@ -12,6 +13,8 @@ using namespace quillmarsh::test;
 namespace {
 
 TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
+    exposePageRoots();
+    putSampleLogs();
     for (const Surface &surface : allSurfaces()) {
         for (const Look &look : allLooks()) {
             SCOPED_TRACE((surface.name + " " + look.name()).toStdString());

@@ -53,10 +53,10 @@ Item {
         }
         onDisplayModeRequested: mode => ThemeManager.paneDisplayMode = mode
 
-        PageTitle { text: L10n.t("dashboard") }
+        DashboardPage {}
         PageTitle { text: L10n.t("tempStorage") }
         PageTitle { text: L10n.t("ruleEngine") }
-        PageTitle { text: L10n.t("runLog") }
+        RunLogPage {}
         PageTitle { text: L10n.t("agentIntegration") }
         PageTitle { text: L10n.t("announcement") }
         PageTitle { text: navigation.footerItems[0].title }

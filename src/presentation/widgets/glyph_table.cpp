@@ -13,7 +13,7 @@ constexpr const char *kFontResource = ":/fonts/MaterialIcons-Regular.ttf";
 constexpr const char *kFontFamily = "Material Icons";
 
 // Meaning, code point.
-constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
+constexpr std::array<std::pair<const char *, char32_t>, 55> kGlyphs = {{
     // navigation
     {"home", 0xE88A},
     {"package", 0xE1A1},
@@ -64,6 +64,18 @@ constexpr std::array<std::pair<const char *, char32_t>, 44> kGlyphs = {{
     {"search", 0xE8B6},
     {"filter", 0xE152},
     {"image", 0xE3F4},
+    // run log, home page and temporary storage
+    {"export", 0xE2C4},
+    {"clearAll", 0xE0B8},
+    {"inbox", 0xE156},
+    {"bolt", 0xE3E7},
+    {"trend", 0xE8E5},
+    {"keyboard", 0xE312},
+    {"play", 0xE037},
+    {"stop", 0xE047},
+    {"storage", 0xE1DB},
+    {"description", 0xE873},
+    {"visibility", 0xE8F4},
 }};
 
 QString &loadedFamily() {

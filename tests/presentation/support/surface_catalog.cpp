@@ -27,6 +27,8 @@ QList<Surface> allSurfaces() {
         navigation("top"),
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
+        {"run-log", kGalleries + "RunLogGallery.qml", {1100, 680}, {}},
+        {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},
     };
 }
 
