@@ -39,6 +39,16 @@ const QStringList kDashboardKeys = {
     "dashActiveRulesCount", "dashSuccessRate", "dashQuickActions", "dashNewRule", "dashTempStorage",
     "dashViewAllLogs", "dashRecentActivity", "dashNoActivity", "actionForceRemoveReadOnly",
 };
+const QStringList kTempStorageKeys = {
+    "focusMode", "focusModeDesc", "taskNameHint", "resetToDefault", "tempFolderCreated",
+    "whichFoldersToWatch", "desktop", "downloads", "watchScopeHint", "startOrganizing",
+    "tempStorageStartFailed", "activeTaskExists", "wizDisabledNoDir", "hotkeyLabel", "hotkeyNotSet",
+    "hotkeySet", "hotkeyHint", "hotkeyUnavailable", "hotkeySetting", "hotkeyDialogHint", "storageInProgress",
+    "monitoringAndStoring", "runningStatus", "endTask", "storageFilesCount", "storageSize", "watchDirsLabel",
+    "watchScope", "storageLocation", "unknownPath", "openFolder", "endStorageFileCount",
+    "moveToRecycleBinLabel", "moveToRecycleBinHint", "endAndMoveToRecycleBin", "aboutTempStorage",
+    "tempStorageDesc1", "tempStorageDesc2",
+};
 
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
@@ -119,7 +129,8 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     const QSet<QString> known = QSet<QString>(kShellKeys.begin(), kShellKeys.end()) +
                                 QSet<QString>(kSharedKeys.begin(), kSharedKeys.end()) +
                                 QSet<QString>(kRunLogKeys.begin(), kRunLogKeys.end()) +
-                                QSet<QString>(kDashboardKeys.begin(), kDashboardKeys.end());
+                                QSet<QString>(kDashboardKeys.begin(), kDashboardKeys.end()) +
+                                QSet<QString>(kTempStorageKeys.begin(), kTempStorageKeys.end());
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();

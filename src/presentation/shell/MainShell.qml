@@ -54,7 +54,7 @@ Item {
         onDisplayModeRequested: mode => ThemeManager.paneDisplayMode = mode
 
         DashboardPage {}
-        PageTitle { text: L10n.t("tempStorage") }
+        TempStoragePage {}
         PageTitle { text: L10n.t("ruleEngine") }
         RunLogPage {}
         PageTitle { text: L10n.t("agentIntegration") }

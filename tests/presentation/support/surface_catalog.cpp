@@ -29,6 +29,7 @@ QList<Surface> allSurfaces() {
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
         {"run-log", kGalleries + "RunLogGallery.qml", {1100, 680}, {}},
         {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},
+        {"temp-storage", kGalleries + "TempStorageGallery.qml", {1100, 900}, {}},
     };
 }
 
