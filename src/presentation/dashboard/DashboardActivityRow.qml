@@ -43,13 +43,12 @@ Item {
             Layout.fillWidth: true
             spacing: 2
 
-            RowLayout {
+            Row {
                 Layout.fillWidth: true
                 spacing: 8
 
                 Text {
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
+                    width: Math.min(implicitWidth, parent.width - tag.width - parent.spacing)
                     text: row.sourcePath.split("/").pop()
                     elide: Text.ElideRight
                     font.pixelSize: Theme.bodySize
@@ -57,11 +56,13 @@ Item {
                     color: Theme.textPrimary
                 }
                 RunLogTag {
+                    id: tag
+
                     objectName: "dashActivityTag_" + row.index
+                    anchors.verticalCenter: parent.verticalCenter
                     tint: row.tint
                     text: L10n.t(row.look.labelKey)
                 }
-                Item { Layout.fillWidth: true }
             }
             Text {
                 Layout.fillWidth: true

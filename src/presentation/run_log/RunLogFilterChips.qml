@@ -44,7 +44,7 @@ Flow {
                       : L10n.t(chip.modelData.labelKey)
                         + (chip.modelData.rest === undefined ? "" : ": " + chip.modelData.rest)
                 font.pixelSize: Theme.captionSize
-                color: Theme.accent
+                color: chips.host.pageModel.palette.accent
             }
             ToolButton {
                 id: closeMark
@@ -58,7 +58,7 @@ Flow {
                 contentItem: Icon {
                     glyph: "close"
                     size: 12
-                    color: Theme.accent
+                    color: chips.host.pageModel.palette.accent
                 }
                 onClicked: chips.host.removeAllFilters()
             }

@@ -57,7 +57,7 @@ Rectangle {
                     contentItem: Icon {
                         glyph: "filter"
                         size: 14
-                        color: filterButton.active ? Theme.accent : Theme.textSecondary
+                        color: filterButton.active ? head.host.pageModel.palette.accent : Theme.textSecondary
                     }
                     onClicked: head.host.flyouts[cell.key].openAt(filterButton)
                 }

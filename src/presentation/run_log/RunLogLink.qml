@@ -8,7 +8,7 @@ Text {
     signal activated
 
     font.pixelSize: Theme.bodySize
-    color: enabled ? Theme.accent : Theme.textDisabled
+    color: enabled ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textDisabled
     Accessible.role: Accessible.Link
     Accessible.name: text
 

@@ -91,7 +91,7 @@ RowLayout {
                     text: sizeBox.modelData
                     font.pixelSize: Theme.captionSize
                     font.weight: sizeBox.chosen ? Font.Bold : Font.Normal
-                    color: sizeBox.chosen ? Theme.accent : Theme.textPrimary
+                    color: sizeBox.chosen ? bar.pageModel.palette.accent : Theme.textPrimary
                 }
                 TapHandler {
                     onTapped: bar.pageModel.choosePageSize(sizeBox.modelData)

@@ -34,7 +34,8 @@ QColor actionColor(const QString &name, const ThemeData &theme) {
             return QColor::fromRgba(rgb);
         }
     }
-    return theme.accent.normal;
+    // The accent itself is too dark to read on the dark ground.
+    return theme.brightness == Brightness::dark ? theme.accent.lighter : theme.accent.normal;
 }
 
 QVariantMap actionPalette(const ThemeData &theme) {

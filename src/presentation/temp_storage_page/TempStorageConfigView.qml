@@ -98,7 +98,7 @@ ColumnLayout {
                     contentItem: Icon {
                         glyph: "add"
                         size: 18
-                        color: Theme.accent
+                        color: Theme.dark ? Theme.accentLighter : Theme.accent
                     }
                     onClicked: view.addFolderRequested()
                 }
