@@ -1,10 +1,9 @@
 // The run log and home page models over a store of 1,000,000 records of 3 users, against the
 // repository calls each of their loads makes, alone.
-#include "operation_log_filler.h"
+#include "million_log_store.h"
 #include "qt_application.h"
 #include "ratio_report.h"
 
-#include "app/composition_root.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
@@ -12,7 +11,6 @@
 #include "presentation/view_models/log_view_model.h"
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -23,29 +21,12 @@
 namespace quillmarsh {
 namespace {
 
-constexpr int kRecords = 1000000;
 constexpr int kLimit = 200;
 const QString kGuest = QStringLiteral("guest");
 
-// The program's services over a fresh data folder, the records written once per run in one
-// transaction: one record a second up to now, 3 owners in turn ("guest" is the one shown).
-struct Services {
-    QTemporaryDir dir;
-    std::unique_ptr<CompositionRoot> root;
-
-    Services() {
-        bench::application();
-        qputenv("LOCALAPPDATA", dir.path().toUtf8());
-        root = std::make_unique<CompositionRoot>();
-        bench::fillOperationLogs(root->database().store(), kRecords, [](int i) {
-            return i % 3 == 0 ? kGuest : QStringLiteral("user-%1").arg(i % 3);
-        });
-    }
-};
-
-Services &services() {
-    static Services instance;
-    return instance;
+bench::MillionLogStore &services() {
+    bench::application();
+    return bench::millionLogStore();
 }
 
 // 0: no filter; 1: failures only; 2: a rule-name text.

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace quillmarsh::platform {
@@ -44,6 +45,8 @@ public:
 
     // The X key code of a HID usage code (evdev code + 8), 0 for a key without one.
     static quint8 xKeycodeOfUsage(quint32 usageCode);
+    // The keyboard usage id (without its page) of an X key code, nothing for a key without one.
+    static std::optional<quint32> usageOfXKeycode(quint32 keycode);
 
 private:
     GlobalHotkeys();

@@ -1,6 +1,7 @@
 #include "platform/zip_reader.h"
 
 #include "platform/zip_archive_error.h"
+#include "platform/zip_error_text.h"
 
 #include <QIODevice>
 
@@ -42,7 +43,7 @@ ZipReader::ZipReader(QByteArray archiveBytes) : bytes_(std::move(archiveBytes)) 
         }
     }
     if (archive_ == nullptr) {
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        const QString text = zipErrorText(&error);
         zip_error_fini(&error);
         throw ZipArchiveError(QStringLiteral("Not a readable zip archive: %1").arg(text));
     }
@@ -55,7 +56,7 @@ ZipReader::ZipReader(QByteArray archiveBytes) : bytes_(std::move(archiveBytes)) 
         if (zip_stat_index(archive_, index, 0, &stat) != 0) {
             throw ZipArchiveError(QStringLiteral("Damaged zip entry %1: %2")
                                       .arg(index)
-                                      .arg(QString::fromUtf8(zip_strerror(archive_))));
+                                      .arg(zipErrorText(zip_get_error(archive_))));
         }
         ZipEntry entry;
         entry.name = QString::fromUtf8(stat.name);
@@ -78,7 +79,7 @@ int64_t ZipReader::copyTo(const ZipEntry &entry, QIODevice &out, int64_t byteLim
                                                                  zip_fclose);
     if (!file) {
         throw ZipArchiveError(
-            QStringLiteral("Cannot open entry %1: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive_))));
+            QStringLiteral("Cannot open entry %1: %2").arg(entry.name, zipErrorText(zip_get_error(archive_))));
     }
     QByteArray chunk(kChunkSize, Qt::Uninitialized);
     int64_t written = 0;
@@ -86,7 +87,7 @@ int64_t ZipReader::copyTo(const ZipEntry &entry, QIODevice &out, int64_t byteLim
         const zip_int64_t read = zip_fread(file.get(), chunk.data(), static_cast<zip_uint64_t>(chunk.size()));
         if (read < 0) {
             throw ZipArchiveError(QStringLiteral("Damaged zip entry %1: %2")
-                                      .arg(entry.name, QString::fromUtf8(zip_file_strerror(file.get()))));
+                                      .arg(entry.name, zipErrorText(zip_file_get_error(file.get()))));
         }
         if (read == 0) {
             return written;

@@ -1,6 +1,7 @@
 #include "platform/zip_writer.h"
 
 #include "platform/zip_archive_error.h"
+#include "platform/zip_error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ ZipWriter::ZipWriter(const QString &archivePath) : path_(archivePath) {
     if (archive_ == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        const QString text = zipErrorText(&error);
         zip_error_fini(&error);
         throw ZipArchiveError(QStringLiteral("Cannot create archive %1: %2").arg(archivePath, text));
     }
@@ -38,7 +39,7 @@ ZipWriter::~ZipWriter() {
 }
 
 void ZipWriter::fail(const QString &what) const {
-    throw ZipArchiveError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(zip_strerror(archive_))));
+    throw ZipArchiveError(QStringLiteral("%1: %2").arg(what, zipErrorText(zip_get_error(archive_))));
 }
 
 void ZipWriter::setModificationTime(long long index, const QString &path) {

@@ -97,6 +97,30 @@ const QStringList kFeedbackPageKeys = {
     "feedbackNotFound", "feedbackStatusPending", "feedbackStatusReplied", "feedbackStatusAccepted",
     "feedbackStatusClosed", "feedbackAdmin", "feedbackYou", "feedbackReplyPlaceholder", "feedbackImagesLabel",
     "feedbackAddImages", "feedbackDeleteTitle", "feedbackDeleteConfirm", "submit", "send"};
+const QStringList kRunLogKeys = {
+    "executionTime", "ruleName", "file", "changeDetail", "action", "manage", "noRunLog", "undone",
+    "actionRollback", "errPathNotFound", "errAccessDenied", "errAlreadyExists", "errDiskFull",
+    "errCrossDevice", "errDirectoryNotEmpty", "errUnknown", "clear", "logRuleNameHint", "logFileNameHint",
+    "status", "logActionTypeAll", "logStatusAll", "logStatusSuccess", "logStatusFail", "filterLabel",
+    "logStartDate", "totalRecords", "filtered", "rawLogCount", "logSuccessCount", "logFailCount", "export",
+    "refresh", "clearLog", "perPage", "confirmClearLog", "clearLogWarning", "selectExportDir",
+    "exportSuccess", "logsExportedTo",
+};
+const QStringList kDashboardKeys = {
+    "dashTotalTitle", "dashTotalFiles", "dashTodayTitle", "dashTodayFiles", "dashActiveRules",
+    "dashActiveRulesCount", "dashSuccessRate", "dashQuickActions", "dashNewRule", "dashTempStorage",
+    "dashViewAllLogs", "dashRecentActivity", "dashNoActivity", "actionForceRemoveReadOnly",
+};
+const QStringList kTempStorageKeys = {
+    "focusMode", "focusModeDesc", "taskNameHint", "resetToDefault", "tempFolderCreated",
+    "whichFoldersToWatch", "desktop", "downloads", "watchScopeHint", "startOrganizing",
+    "tempStorageStartFailed", "activeTaskExists", "wizDisabledNoDir", "hotkeyLabel", "hotkeyNotSet",
+    "hotkeySet", "hotkeyHint", "hotkeyUnavailable", "hotkeySetting", "hotkeyDialogHint", "storageInProgress",
+    "monitoringAndStoring", "runningStatus", "endTask", "storageFilesCount", "storageSize", "watchDirsLabel",
+    "watchScope", "storageLocation", "unknownPath", "openFolder", "endStorageFileCount",
+    "moveToRecycleBinLabel", "moveToRecycleBinHint", "endAndMoveToRecycleBin", "aboutTempStorage",
+    "tempStorageDesc1", "tempStorageDesc2",
+};
 
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
@@ -207,6 +231,9 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
                                     &kAgentPageKeys, &kAnnouncementPageKeys, &kFeedbackPageKeys}) {
         known += QSet<QString>(area->begin(), area->end());
     }
+                                QSet<QString>(kRunLogKeys.begin(), kRunLogKeys.end()) +
+                                QSet<QString>(kDashboardKeys.begin(), kDashboardKeys.end()) +
+                                QSet<QString>(kTempStorageKeys.begin(), kTempStorageKeys.end());
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();

@@ -1,9 +1,9 @@
 // Every page and control gallery loads in light and dark, Chinese and English, without a
 // single QML warning.
+#include "presentation/support/page_roots.h"
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
 #include "presentation/support/interface_test_environment.h"
-#include "presentation/support/surface_root_objects.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@ using namespace quillmarsh::test;
 namespace {
 
 TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
-    exposeSurfaceRootObjects();
+    exposePageRoots();
+    putSampleLogs();
     for (const Surface &surface : allSurfaces()) {
         for (const Look &look : allLooks()) {
             SCOPED_TRACE((surface.name + " " + look.name()).toStdString());

@@ -1,10 +1,14 @@
-// Qt Quick Test of the controls, offscreen: tests/presentation/qml/tst_*.qml, with the QML
-// module, the control style and the interface preferences ready.
+// Qt Quick Test of the controls and pages, offscreen: tests/presentation/qml/tst_*.qml, with the
+// QML module, the control style, the interface preferences, the program's services over this
+// process's data folder, the root objects as the singleton Root and the PageFixture.
 #include "presentation/support/interface_test_environment.h"
+#include "presentation/support/page_fixture.h"
+#include "presentation/support/page_roots.h"
 #include "presentation/ui_module.h"
 #include "support/test_environment.h"
 
 #include <QObject>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -16,9 +20,17 @@ public Q_SLOTS:
     void applicationAvailable() {
         quillmarsh::test::TestEnvironment::setUpProcess();
         quillmarsh::test::prepareInterfaceTestApplication();
+        quillmarsh::test::exposePageRoots();
+        fixture = new quillmarsh::test::PageFixture(this);
     }
-    void qmlEngineAvailable(QQmlEngine *engine) { quillmarsh::attachInterface(*engine); }
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        quillmarsh::attachInterface(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("PageFixture"), fixture);
+    }
     void cleanupTestCase() { quillmarsh::test::TestEnvironment::tearDownProcess(); }
+
+private:
+    quillmarsh::test::PageFixture *fixture = nullptr;
 };
 
 } // namespace

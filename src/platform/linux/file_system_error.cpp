@@ -1,6 +1,6 @@
 #include "platform/file_system_error.h"
 
-#include <cstring>
+#include "platform/error_description.h"
 
 namespace quillmarsh::platform {
 
@@ -8,7 +8,7 @@ FileSystemError::FileSystemError(const QString &message, int errorNumber)
     : std::runtime_error(message.toStdString()), errorNumber_(errorNumber) {}
 
 FileSystemError FileSystemError::fromErrno(const QString &what, int errorNumber) {
-    return FileSystemError(what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errorNumber)),
+    return FileSystemError(what + QStringLiteral(": ") + errorDescription(errorNumber),
                            errorNumber);
 }
 

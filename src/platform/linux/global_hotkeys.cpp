@@ -186,6 +186,18 @@ quint8 GlobalHotkeys::xKeycodeOfUsage(quint32 usageCode) {
     return quint8(kEvdevOfUsage[usage] + 8);
 }
 
+std::optional<quint32> GlobalHotkeys::usageOfXKeycode(quint32 keycode) {
+    if (keycode <= 8) {
+        return std::nullopt;
+    }
+    for (quint32 usage = 0; usage < kEvdevOfUsage.size(); ++usage) {
+        if (kEvdevOfUsage[usage] != 0 && kEvdevOfUsage[usage] + 8u == keycode) {
+            return usage;
+        }
+    }
+    return std::nullopt;
+}
+
 void GlobalHotkeys::registerHotkey(const QString &identifier, const HotkeyChord &chord, Handler handler) {
     const uint16_t modifiers = modifierMask(chord.modifiers);
     const quint8 keycode = xKeycodeOfUsage(chord.usageCode);

@@ -86,10 +86,10 @@ Item {
         }
         onDisplayModeRequested: mode => ThemeManager.paneDisplayMode = mode
 
-        PageTitle { text: L10n.t("dashboard") }
-        PageTitle { text: L10n.t("tempStorage") }
+        DashboardPage {}
+        TempStoragePage {}
         RuleEngineShellPage { ruleViewModel: Root.ruleViewModel; userViewModel: Root.userViewModel }
-        PageTitle { text: L10n.t("runLog") }
+        RunLogPage {}
         AgentIntegrationPage {}
         AnnouncementPage {}
         AccountPage { user: shell.user }

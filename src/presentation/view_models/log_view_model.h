@@ -35,6 +35,10 @@ class LogViewModel : public QObject {
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
     Q_PROPERTY(QStringList activeFilterDescriptions READ activeFilterDescriptions NOTIFY changed)
     Q_PROPERTY(QString filterStatus READ filterStatus NOTIFY changed)
+    Q_PROPERTY(QString filterRuleName READ filterRuleName NOTIFY changed)
+    Q_PROPERTY(QString filterFileName READ filterFileName NOTIFY changed)
+    Q_PROPERTY(QString filterActionType READ filterActionType NOTIFY changed)
+    Q_PROPERTY(bool hasFilterStartDate READ hasFilterStartDate NOTIFY changed)
     Q_PROPERTY(int pageSize READ pageSize WRITE setPageSize NOTIFY changed)
     Q_PROPERTY(QObject *logModel READ logModel CONSTANT)
 public:
@@ -49,6 +53,10 @@ public:
     int rawLogCount() const { return int(logs_.size()); }
     bool isLoading() const { return isLoading_; }
     const QString &filterStatus() const { return filterStatus_; }
+    const QString &filterRuleName() const { return filterRuleName_; }
+    const QString &filterFileName() const { return filterFileName_; }
+    const QString &filterActionType() const { return filterActionType_; }
+    bool hasFilterStartDate() const { return filterStartDate_.has_value(); }
     bool hasActiveFilters() const;
     QStringList activeFilterDescriptions() const;
     // The page size of the interface preferences (50, 100 or 200), used when no limit is given.

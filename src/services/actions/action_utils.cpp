@@ -1,6 +1,7 @@
 #include "services/actions/action_utils.h"
 
 #include "core/file_filter.h"
+#include "platform/error_description.h"
 #include "platform/file_attributes.h"
 #include "platform/file_system_error.h"
 #include "platform/folder_listing.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <cstring>
 
 namespace quillmarsh::action_utils {
 
@@ -48,7 +48,7 @@ void checkExpandedSubPath(const QString &expanded) {
 void reportListingError(const QString &folder, int errorNumber) {
     actionDebug("ActionUtils", QStringLiteral("检查目录是否为空失败: ") + folder +
                                    QStringLiteral(", 错误: ") +
-                                   QString::fromLocal8Bit(std::strerror(errorNumber)));
+                                   platform::errorDescription(errorNumber));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/actions/file_utilities.h"
 
 #include "core/off_loop.h"
+#include "platform/error_description.h"
 #include "platform/file_removal.h"
 #include "platform/file_system_error.h"
 #include "platform/folder_listing.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cstring>
 
 namespace quillmarsh {
 
@@ -77,7 +77,7 @@ int removeEmptyFolders(const QStringList &deepestFirst) {
             actionDebug(kTag, QStringLiteral("已删除空目录: ") + folder);
         } catch (const platform::FileSystemError &error) {
             actionDebug(kTag, QStringLiteral("删除空目录失败: ") + folder + QStringLiteral(", 原因: ") +
-                                  QString::fromLocal8Bit(std::strerror(error.errorNumber())));
+                                  platform::errorDescription(error.errorNumber()));
         }
     }
     return removed;

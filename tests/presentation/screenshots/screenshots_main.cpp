@@ -1,9 +1,9 @@
 // Draws every page and control gallery in every look into PNG files for a person to look at:
 // build/screenshots/<surface>-<theme>-<language>.png. Runs on a real X server (Xvfb).
 #include "presentation/support/interface_test_environment.h"
+#include "presentation/support/page_roots.h"
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
-#include "presentation/support/surface_root_objects.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -24,7 +24,8 @@ int main(int argc, char **argv) {
     prepareInterfaceTests();
     QGuiApplication app(argc, argv);
     prepareInterfaceTestApplication();
-    exposeSurfaceRootObjects();
+    exposePageRoots();
+    putSampleLogs();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     int failures = 0;

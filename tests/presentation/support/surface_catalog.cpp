@@ -75,6 +75,9 @@ QList<Surface> allSurfaces() {
          {{"ticked", true}, {"error", QStringLiteral("登录失败，请重试")}}},
         {"wechat-login", kGalleries + "WechatGallery.qml", {1000, 700}, {}},
         {"wechat-login-retried", kGalleries + "WechatGallery.qml", {1000, 700}, {{"retried", true}}},
+        {"run-log", kGalleries + "RunLogGallery.qml", {1100, 680}, {}},
+        {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},
+        {"temp-storage", kGalleries + "TempStorageGallery.qml", {1100, 900}, {}},
     };
 }
 

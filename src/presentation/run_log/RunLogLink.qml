@@ -1,0 +1,22 @@
+import QtQuick
+import Quillmarsh
+
+// A text link of the run log page: accent text with the hand cursor; disabled it is grey.
+Text {
+    id: link
+
+    signal activated
+
+    font.pixelSize: Theme.bodySize
+    color: enabled ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textDisabled
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+
+    TapHandler {
+        enabled: link.enabled
+        onTapped: link.activated()
+    }
+    HoverHandler {
+        cursorShape: link.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

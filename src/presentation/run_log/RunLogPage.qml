@@ -1,0 +1,362 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmarsh
+
+// The run log: a table of the newest records with resizable, remembered columns, filters that
+// open from the column heads, the active filters as chips and the status bar with export,
+// refresh, clearing and the page size. The rules live in RunLogPageModel.
+Item {
+    id: page
+
+    objectName: "runLogPage"
+
+    readonly property var logs: Root.logViewModel
+    readonly property alias pageModel: pageModel
+    readonly property var columns: [
+        {key: "time", title: "executionTime", centred: true},
+        {key: "rule", title: "ruleName", centred: false},
+        {key: "file", title: "file", centred: false},
+        {key: "change", title: "changeDetail", centred: false},
+        {key: "action", title: "action", centred: false},
+        {key: "manage", title: "manage", centred: true}
+    ]
+    readonly property var flyouts: ({time: timeFlyout, rule: ruleFlyout, file: fileFlyout, action: actionFlyout})
+    readonly property var widths: {
+        ThemeManager.logColumnNames
+        return pageModel.columnWidths(tableArea.width)
+    }
+    property bool alive: true
+
+    function activeFilter(column) {
+        switch (column) {
+        case "time": return pageModel.timeFilterActive
+        case "rule": return pageModel.ruleFilterActive
+        case "file": return pageModel.fileFilterActive
+        case "action": return pageModel.actionFilterActive
+        }
+        return false
+    }
+
+    function removeAllFilters() {
+        ruleSearch.text = ""
+        fileSearch.text = ""
+        typeBox.currentIndex = -1
+        statusBox.currentIndex = -1
+        page.logs.clearFilters()
+    }
+
+    function confirmClear() {
+        ConfirmDialog.show(page, {
+            title: L10n.t("confirmClearLog"),
+            content: L10n.t("clearLogWarning"),
+            confirmText: L10n.t("clear"),
+            cancelText: L10n.t("cancel"),
+            confirmStyle: "danger",
+            titleIcon: "warning"
+        }).then(confirmed => {
+            if (confirmed === true && page.alive)
+                page.logs.clearLogsQml()
+        })
+    }
+
+    function exportTo(folder) {
+        page.logs.exportLogsQml(folder).then(path => {
+            if (!page.alive || !path)
+                return
+            MessageDialog.show(page, {
+                title: L10n.t("exportSuccess"),
+                content: L10n.t("logsExportedTo", {path: path}),
+                confirmText: L10n.t("confirm")
+            })
+        })
+    }
+
+    Component.onCompleted: Qt.callLater(() => pageModel.reload())
+    Component.onDestruction: alive = false
+
+    RunLogPageModel {
+        id: pageModel
+
+        logViewModel: page.logs
+    }
+
+    PathPicker {
+        id: exportPicker
+
+        objectName: "runLogExportPicker"
+        title: L10n.t("selectExportDir")
+        mode: "folder"
+        onPicked: paths => page.exportTo(paths[0])
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        Item {
+            id: tableArea
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ProgressRing {
+                objectName: "runLogLoading"
+                anchors.centerIn: parent
+                width: 40
+                height: 40
+                visible: pageModel.mainArea === "loading"
+            }
+
+            Column {
+                objectName: "runLogEmpty"
+                anchors.centerIn: parent
+                spacing: 12
+                visible: pageModel.mainArea === "empty"
+
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    glyph: "inbox"
+                    size: 48
+                    color: Theme.textSecondary
+                }
+                Text {
+                    text: L10n.t("noRunLog")
+                    font.pixelSize: Theme.bodySize
+                    color: Theme.textSecondary
+                }
+            }
+
+            Text {
+                objectName: "runLogEmptyFiltered"
+                anchors.centerIn: parent
+                visible: pageModel.mainArea === "emptyFiltered"
+                text: L10n.t("noRunLog")
+                font.pixelSize: Theme.bodySize
+                color: Theme.textSecondary
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                visible: pageModel.mainArea === "table"
+                color: "transparent"
+                border.color: Theme.divider
+                border.width: 1
+                radius: 6
+                clip: true
+
+                RunLogHead {
+                    id: head
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    host: page
+                }
+
+                ListView {
+                    id: table
+
+                    objectName: "runLogTable"
+                    anchors.top: head.bottom
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: page.logs.logModel
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: RunLogRow {
+                        width: table.width
+                        host: page
+                    }
+                }
+            }
+        }
+
+        RunLogFilterChips {
+            Layout.fillWidth: true
+            visible: page.logs.hasActiveFilters
+            host: page
+        }
+
+        RunLogStatusBar {
+            Layout.fillWidth: true
+            host: page
+            onExportRequested: exportPicker.pick()
+            onRefreshRequested: pageModel.reload()
+            onClearRequested: page.confirmClear()
+        }
+    }
+
+    Flyout {
+        id: timeFlyout
+
+        objectName: "runLogTimeFlyout"
+        focus: true
+        // Choosing a day keeps the flyout open.
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        ColumnLayout {
+            spacing: 6
+
+            DayOfWeekRow {
+                Layout.fillWidth: true
+                locale: monthGrid.locale
+            }
+            MonthGrid {
+                id: monthGrid
+
+                objectName: "runLogMonthGrid"
+                Layout.preferredWidth: 260
+                month: new Date().getMonth()
+                year: new Date().getFullYear()
+                delegate: Text {
+                    required property int day
+                    required property int month
+                    required property int year
+
+                    objectName: month === monthGrid.month ? "runLogDay_" + day : ""
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    opacity: month === monthGrid.month ? 1 : 0.4
+                    text: day
+                    font.pixelSize: Theme.bodySize
+                    color: Theme.textPrimary
+
+                    TapHandler {
+                        onTapped: pageModel.setStartDay(parent.year, parent.month + 1, parent.day)
+                    }
+                }
+            }
+            RunLogLink {
+                objectName: "runLogTimeClear"
+                text: L10n.t("clear")
+                onActivated: {
+                    pageModel.clearStartDate()
+                    timeFlyout.close()
+                }
+            }
+        }
+    }
+
+    Flyout {
+        id: ruleFlyout
+
+        objectName: "runLogRuleFlyout"
+        focus: true
+
+        ColumnLayout {
+            spacing: 6
+
+            TextField {
+                id: ruleSearch
+
+                objectName: "runLogRuleSearch"
+                Layout.preferredWidth: 220
+                placeholderText: L10n.t("logRuleNameHint")
+                Accessible.name: L10n.t("logRuleNameHint")
+                onTextEdited: page.logs.setFilterRuleName(text)
+            }
+            RunLogLink {
+                objectName: "runLogRuleClear"
+                text: L10n.t("clear")
+                onActivated: {
+                    ruleSearch.text = ""
+                    page.logs.setFilterRuleName("")
+                }
+            }
+        }
+    }
+
+    Flyout {
+        id: fileFlyout
+
+        objectName: "runLogFileFlyout"
+        focus: true
+
+        ColumnLayout {
+            spacing: 6
+
+            TextField {
+                id: fileSearch
+
+                objectName: "runLogFileSearch"
+                Layout.preferredWidth: 220
+                placeholderText: L10n.t("logFileNameHint")
+                Accessible.name: L10n.t("logFileNameHint")
+                onTextEdited: page.logs.setFilterFileName(text)
+            }
+            RunLogLink {
+                objectName: "runLogFileClear"
+                text: L10n.t("clear")
+                onActivated: {
+                    fileSearch.text = ""
+                    page.logs.setFilterFileName("")
+                }
+            }
+        }
+    }
+
+    Flyout {
+        id: actionFlyout
+
+        objectName: "runLogActionFlyout"
+        focus: true
+
+        ColumnLayout {
+            spacing: 6
+
+            Text {
+                text: L10n.t("action")
+                font.pixelSize: Theme.bodySize
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+            }
+            RunLogChoiceBox {
+                id: typeBox
+
+                objectName: "runLogTypeBox"
+                promptKey: "logActionTypeAll"
+                choices: [
+                    {value: "", key: "logActionTypeAll"},
+                    {value: "moveFile", key: "actionMove"},
+                    {value: "copyFile", key: "actionCopy"},
+                    {value: "renameFile", key: "actionRename"},
+                    {value: "deleteFile", key: "actionDelete"},
+                    {value: "unzip", key: "actionUnzip"},
+                    {value: "compress", key: "actionCompress"}
+                ]
+                onChosen: value => page.logs.setFilterActionType(value)
+            }
+            Text {
+                text: L10n.t("status")
+                font.pixelSize: Theme.bodySize
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+            }
+            RunLogChoiceBox {
+                id: statusBox
+
+                objectName: "runLogStatusBox"
+                promptKey: "logStatusAll"
+                choices: [
+                    {value: "all", key: "logStatusAll"},
+                    {value: "success", key: "logStatusSuccess"},
+                    {value: "fail", key: "logStatusFail"}
+                ]
+                onChosen: value => page.logs.setFilterStatus(value)
+            }
+            RunLogLink {
+                objectName: "runLogActionClear"
+                text: L10n.t("clear")
+                onActivated: {
+                    typeBox.currentIndex = -1
+                    statusBox.currentIndex = -1
+                    page.logs.setFilterActionType("")
+                    page.logs.setFilterStatus("all")
+                }
+            }
+        }
+    }
+}

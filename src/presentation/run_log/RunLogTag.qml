@@ -1,0 +1,25 @@
+import QtQuick
+import Quillmarsh
+
+// A rounded tag: its text in its colour on that colour at 10 % opacity.
+Rectangle {
+    id: tag
+
+    property alias text: label.text
+    property color tint: Theme.accent
+
+    implicitWidth: label.implicitWidth + 12
+    implicitHeight: label.implicitHeight + 4
+    radius: 4
+    color: Qt.rgba(tint.r, tint.g, tint.b, 0.1)
+
+    Text {
+        id: label
+
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, tag.width - 8)
+        elide: Text.ElideRight
+        font.pixelSize: Theme.captionSize
+        color: tag.tint
+    }
+}

@@ -1,0 +1,90 @@
+#include "presentation/support/page_fixture.h"
+
+#include "core/user_context.h"
+#include "data/repositories/log_repository.h"
+#include "data/services/database_service.h"
+#include "data/services/settings_store.h"
+#include "data/store_fixture.h"
+#include "presentation/theme/theme_manager.h"
+#include "services/engine/rule_engine.h"
+#include "support/await_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillmarsh::test {
+
+PageFixture::PageFixture(QObject *parent) : QObject(parent), folder_(std::make_unique<TempFolder>()) {}
+
+PageFixture::~PageFixture() = default;
+
+void PageFixture::clearLogs() {
+    LogRepository(DatabaseService::instance().store()).clearAllLogs(UserContext::kGuest);
+}
+
+qint64 PageFixture::putLog(const QString &ruleName, bool success, const QString &actionType,
+                           const QString &sourcePath, const QDateTime &at, const QString &errorMessage) {
+    OperationLog log;
+    log.uid = UserContext::kGuest;
+    log.ruleName = ruleName;
+    log.success = success;
+    log.actionType = ActionType::moveFile;
+    enumFromName(actionType, log.actionType);
+    log.sourcePath = sourcePath;
+    log.timestamp = DateTime::fromQDateTime(at);
+    if (!errorMessage.isEmpty()) {
+        log.errorMessage = errorMessage;
+    }
+    Store &store = DatabaseService::instance().store();
+    store.write([&] { store.operationLogs().put(log); });
+    return log.id;
+}
+
+QVariantMap PageFixture::moveRealFile(const QString &name) {
+    const QString source = folder_->write(QStringLiteral("in/") + name, "content");
+    Rule rule = makeRule(QStringLiteral("page-move"), UserContext::kGuest);
+    rule.name = QStringLiteral("page-move");
+    ActionItem move;
+    move.destination = folder_->mkdir(QStringLiteral("out"));
+    rule.actions = {move};
+    ExecuteRuleOptions options;
+    options.uid = UserContext::kGuest;
+    awaitTask(RuleEngine::instance().executeRule(source, rule, options));
+    return {{QStringLiteral("source"), source}, {QStringLiteral("target"), QDir(*move.destination).filePath(name)}};
+}
+
+QString PageFixture::newFolder() {
+    folder_ = std::make_unique<TempFolder>();
+    return folder_->path();
+}
+
+QString PageFixture::write(const QString &path, int size) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray(size, 'x'));
+    }
+    return path;
+}
+
+QString PageFixture::mkdir(const QString &path) {
+    QDir().mkpath(path);
+    return path;
+}
+
+bool PageFixture::exists(const QString &path) {
+    return QFileInfo::exists(path);
+}
+
+QString PageFixture::readText(const QString &path) {
+    return QString::fromUtf8(readFile(path));
+}
+
+double PageFixture::storedColumnWidth(const QString &column) {
+    ThemeManager restarted;
+    awaitTask(restarted.init(std::make_unique<SettingsStore>()));
+    return restarted.logColumnWidth(column);
+}
+
+} // namespace quillmarsh::test

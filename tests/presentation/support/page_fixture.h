@@ -1,0 +1,43 @@
+#pragma once
+
+#include "support/test_environment.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace quillmarsh::test {
+
+// What the Qt Quick tests of the pages set up on real parts, as the context property
+// PageFixture: run log records of the user before sign-in ("guest") in the process's store,
+// real files and folders in a temporary folder, a real move through the rule engine.
+class PageFixture : public QObject {
+    Q_OBJECT
+public:
+    explicit PageFixture(QObject *parent = nullptr);
+    ~PageFixture() override;
+
+    Q_INVOKABLE void clearLogs();
+    // Stores a record of the action type at the given local time; answers its id.
+    Q_INVOKABLE qint64 putLog(const QString &ruleName, bool success, const QString &actionType,
+                              const QString &sourcePath, const QDateTime &at,
+                              const QString &errorMessage = QString());
+    // A real move of a new file by the rule engine: {"source", "target"}.
+    Q_INVOKABLE QVariantMap moveRealFile(const QString &name);
+    // A fresh folder for one test; its files are written with write().
+    Q_INVOKABLE QString newFolder();
+    Q_INVOKABLE QString write(const QString &path, int size = 0);
+    Q_INVOKABLE QString mkdir(const QString &path);
+    Q_INVOKABLE static bool exists(const QString &path);
+    Q_INVOKABLE static QString readText(const QString &path);
+    // The width a freshly started program reads for the run log column.
+    Q_INVOKABLE static double storedColumnWidth(const QString &column);
+
+private:
+    std::unique_ptr<TempFolder> folder_;
+};
+
+} // namespace quillmarsh::test

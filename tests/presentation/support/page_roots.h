@@ -1,0 +1,16 @@
+#pragma once
+
+namespace quillmarsh {
+class RootObjects;
+}
+
+namespace quillmarsh::test {
+
+// The root objects the pages read, over this process's services, as the QML singleton Root;
+// made once and kept for the life of the process.
+RootObjects &exposePageRoots();
+
+// A few run log records of several kinds, successful, failed and undone, for the pages to show.
+void putSampleLogs();
+
+} // namespace quillmarsh::test

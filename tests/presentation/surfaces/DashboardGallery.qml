@@ -1,0 +1,8 @@
+import QtQuick
+import Quillmarsh
+
+GalleryRoot {
+    DashboardPage {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Quillmarsh
+
+GalleryRoot {
+    RunLogPage {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Quillmarsh
+
+GalleryRoot {
+    TempStoragePage {
+        anchors.fill: parent
+    }
+}
