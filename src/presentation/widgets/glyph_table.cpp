@@ -92,7 +92,6 @@ constexpr auto kGlyphs = std::to_array<std::pair<const char *, char32_t>>({
     {"lightbulb", 0xE0F0},
     {"terminal", 0xEB8E},
     {"noAnnouncements", 0xE7F4},
-});
     // run log, home page and temporary storage
     {"export", 0xE2C4},
     {"clearAll", 0xE0B8},
@@ -102,7 +101,7 @@ constexpr auto kGlyphs = std::to_array<std::pair<const char *, char32_t>>({
     {"storage", 0xE1DB},
     {"description", 0xE873},
     {"visibility", 0xE8F4},
-}};
+});
 
 QString &loadedFamily() {
     static QString family = QString::fromLatin1(kFontFamily);
