@@ -222,18 +222,13 @@ TEST(TextTables, BothLanguagesHoldTheSameKeysWithTheSamePlaceholders) {
 TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     const auto *zh = TextTables::instance().table("zh");
     ASSERT_TRUE(zh);
-    const QSet<QString> known = QSet<QString>(kShellKeys.begin(), kShellKeys.end()) +
-                                QSet<QString>(kSharedKeys.begin(), kSharedKeys.end()) +
-                                QSet<QString>(kRuleWorkspaceKeys.begin(), kRuleWorkspaceKeys.end());
-                                QSet<QString>(kRuleWizardKeys.begin(), kRuleWizardKeys.end());
     QSet<QString> known;
-    for (const QStringList *area : {&kShellKeys, &kSharedKeys, &kAccountPageKeys, &kSettingsPageKeys,
-                                    &kAgentPageKeys, &kAnnouncementPageKeys, &kFeedbackPageKeys}) {
+    for (const QStringList *area : {&kShellKeys, &kSharedKeys, &kRuleWorkspaceKeys, &kRuleWizardKeys,
+                                    &kAccountPageKeys, &kSettingsPageKeys, &kAgentPageKeys,
+                                    &kAnnouncementPageKeys, &kFeedbackPageKeys, &kRunLogKeys,
+                                    &kDashboardKeys, &kTempStorageKeys}) {
         known += QSet<QString>(area->begin(), area->end());
     }
-                                QSet<QString>(kRunLogKeys.begin(), kRunLogKeys.end()) +
-                                QSet<QString>(kDashboardKeys.begin(), kDashboardKeys.end()) +
-                                QSet<QString>(kTempStorageKeys.begin(), kTempStorageKeys.end());
     for (const QString &key : known) {
         EXPECT_TRUE(zh->contains(key)) << key.toStdString();
         EXPECT_FALSE(zh->value(key).isEmpty()) << key.toStdString();
