@@ -26,7 +26,7 @@ Item {
 
     function failed(titleKey) {
         const message = page.user.errorMessage.length > 0 ? page.user.errorMessage : L10n.t("operationFailed")
-        ConfirmDialog.show(page, {title: L10n.t(titleKey), content: message, confirmText: L10n.t("ok")})
+        ConfirmDialog.inform(page, {title: L10n.t(titleKey), content: message, confirmText: L10n.t("ok")})
     }
 
     function confirmLogout() {

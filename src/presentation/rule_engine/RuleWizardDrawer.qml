@@ -44,7 +44,7 @@ Item {
             if (answer.saved)
                 closed()
             else if (answer.message.length > 0)
-                ConfirmDialog.show(drawer, {
+                ConfirmDialog.inform(drawer, {
                     title: L10n.t("cannotSaveRule"),
                     content: answer.message,
                     confirmText: L10n.t("iSee")
@@ -55,7 +55,7 @@ Item {
     function tapMark(step) {
         const refusal = wizard.tapStepMark(step)
         if (refusal.length > 0)
-            ConfirmDialog.show(drawer, {
+            ConfirmDialog.inform(drawer, {
                 title: L10n.t("cannotSkip"),
                 content: L10n.t(refusal),
                 confirmText: L10n.t("ok")

@@ -13,7 +13,6 @@ Item {
     // The action button of a notice: the page opens the rule wizard (uuid, step).
     signal noticeActionChosen(string uuid, int step)
 
-    readonly property string boxUrl: "qrc:/qt/qml/Quillmarsh/widgets/ConfirmDialogBox.qml"
     property var shownRequest: ({})
     property var progressBoxes: ({})
 
@@ -26,20 +25,17 @@ Item {
         }
         shownRequest = request
         const single = (request.cancelText || "").length === 0
-        const box = Qt.createComponent(boxUrl).createObject(host, {
+        const options = {
             title: request.title,
             titleIcon: request.titleGlyph || "",
             content: body,
             confirmText: request.confirmText,
-            cancelText: single ? null : request.cancelText,
+            cancelText: single ? undefined : request.cancelText,
             confirmStyle: request.style === "danger" ? "danger" : "normal",
             maxWidth: request.maxWidth || 420
-        })
-        box.confirmHandler = () => box.finish(true)
-        if (!single)
-            box.cancelHandler = () => box.finish(false)
-        box.finished.connect(result => state.answerDialog(id, result))
-        box.open()
+        }
+        const shown = single ? ConfirmDialog.inform(host, options) : ConfirmDialog.show(host, options)
+        shown.then(result => state.answerDialog(id, result))
     }
 
     function closeDialog(id) {

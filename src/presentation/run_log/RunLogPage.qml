@@ -64,7 +64,7 @@ Item {
         page.logs.exportLogsQml(folder).then(path => {
             if (!page.alive || !path)
                 return
-            MessageDialog.show(page, {
+            ConfirmDialog.inform(page, {
                 title: L10n.t("exportSuccess"),
                 content: L10n.t("logsExportedTo", {path: path}),
                 confirmText: L10n.t("confirm")

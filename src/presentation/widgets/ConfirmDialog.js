@@ -7,6 +7,9 @@
 // both buttons, the cancel one reading "取消" unless cancelText is given. content is a text or
 // a Component; confirmStyle is "normal" or "danger".
 //
+// inform(context, {title, content, confirmText, confirmStyle, maxWidth, titleIcon}) is the same
+// dialog with the confirm button alone: a message the user acknowledges.
+//
 // showStateful(context, {title, titleIcon, cancelText, confirmText, content}) resolves "confirm"
 // or undefined; content(redraw, setState) gives the Component to show, redraw() builds it again
 // and setState({confirmText, confirmStyle}) replaces the confirm button's text and style.
@@ -17,7 +20,9 @@ function given(value, fallback) {
     return value === undefined ? fallback : value
 }
 
-function open(context, properties, confirmValue, cancelValue, prepare) {
+// answers.confirm is what the confirm button resolves; answers.cancel, when the key is present,
+// what the cancel button resolves. Without it the dialog has no cancel button.
+function open(context, properties, answers, prepare) {
     return new Promise((resolve, reject) => {
         const component = Qt.createComponent(boxUrl)
         const dialog = component.createObject(context, properties)
@@ -27,15 +32,16 @@ function open(context, properties, confirmValue, cancelValue, prepare) {
         }
         if (prepare)
             prepare(dialog)
-        dialog.confirmHandler = () => dialog.finish(confirmValue)
-        dialog.cancelHandler = () => dialog.finish(cancelValue)
+        dialog.confirmHandler = () => dialog.finish(answers.confirm)
+        if ("cancel" in answers)
+            dialog.cancelHandler = () => dialog.finish(answers.cancel)
         dialog.finished.connect(resolve)
         dialog.open()
     })
 }
 
-function show(context, options) {
-    return open(context, {
+function boxProperties(options) {
+    return {
         title: options.title,
         content: options.content,
         confirmText: options.confirmText,
@@ -43,7 +49,15 @@ function show(context, options) {
         confirmStyle: given(options.confirmStyle, "normal"),
         maxWidth: given(options.maxWidth, 420),
         titleIcon: given(options.titleIcon, "")
-    }, true, false)
+    }
+}
+
+function show(context, options) {
+    return open(context, boxProperties(options), {confirm: true, cancel: false})
+}
+
+function inform(context, options) {
+    return open(context, boxProperties(options), {confirm: true})
 }
 
 function showStateful(context, options) {
@@ -56,7 +70,7 @@ function showStateful(context, options) {
         titleIcon: options.titleIcon,
         cancelText: options.cancelText,
         confirmText: options.confirmText
-    }, "confirm", undefined, dialog => {
+    }, {confirm: "confirm", cancel: undefined}, dialog => {
         dialog.content = options.content(() => dialog.redraw(), setState(dialog))
     })
 }

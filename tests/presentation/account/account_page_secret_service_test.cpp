@@ -80,8 +80,7 @@ protected:
     void click(const QString &objectName) {
         QQuickItem *item = waitFor(objectName);
         ASSERT_NE(item, nullptr) << objectName.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&host->view(), Qt::LeftButton, {}, centre.toPoint());
+        host->click(item);
     }
 
     std::unique_ptr<UserViewModel> user;

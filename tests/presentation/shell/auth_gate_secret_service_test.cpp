@@ -51,10 +51,7 @@ protected:
         return found;
     }
 
-    void click(QQuickItem *item) {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&host->view(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem *item) { host->click(item); }
 
     static QStringList openScopeMarkers() {
         return QDir(CrashMarkers::defaultFolder())

@@ -21,12 +21,7 @@ protected:
             << host.warnings().join('\n').toStdString();
     }
 
-    void click(const QString &objectName) {
-        QQuickItem *item = host.find(objectName);
-        ASSERT_NE(item, nullptr) << objectName.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&host.view(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(const QString &objectName) { ASSERT_TRUE(host.click(objectName)) << objectName.toStdString(); }
 
     SurfaceHost host{QSize(1296, 120)};
 };

@@ -77,8 +77,7 @@ protected:
     void click(QObject *object) {
         auto *item = qobject_cast<QQuickItem *>(object);
         ASSERT_NE(item, nullptr);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&host->view(), Qt::LeftButton, {}, centre.toPoint());
+        host->click(item);
     }
 
     qsizetype replyCheckLines() const { return logText().count(QStringLiteral("GET /reports/has-replied")); }

@@ -24,8 +24,7 @@ protected:
 
     void clickAt(QQuickItem *item) {
         ASSERT_NE(item, nullptr);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&host.view(), Qt::LeftButton, {}, centre.toPoint());
+        host.click(item);
     }
 
     SurfaceHost host{QSize(1000, 700)};

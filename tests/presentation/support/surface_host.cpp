@@ -8,6 +8,8 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace quillmarsh::test {
 
@@ -112,6 +114,30 @@ QQuickItem *SurfaceHost::find(const QString &objectName) const {
         return item;
     }
     return content->findChild<QQuickItem *>(objectName);
+}
+
+namespace {
+
+QPoint centreOf(const QQuickItem *item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+void SurfaceHost::click(QQuickItem *item) {
+    QQuickTest::qWaitForPolish(&view_);
+    QTest::mouseMove(&view_, centreOf(item));
+    QQuickTest::qWaitForPolish(&view_);
+    QTest::mouseClick(&view_, Qt::LeftButton, {}, centreOf(item));
+}
+
+bool SurfaceHost::click(const QString &objectName) {
+    QQuickItem *item = find(objectName);
+    if (item == nullptr) {
+        return false;
+    }
+    click(item);
+    return true;
 }
 
 QImage SurfaceHost::grab() {

@@ -42,6 +42,11 @@ public:
 
     // The item of that objectName, or nullptr.
     QQuickItem *find(const QString &objectName) const;
+    // Clicks the centre of the item once the window's layouts have settled, so that a layout
+    // pending from the last input cannot move the item between aiming and pressing.
+    void click(QQuickItem *item);
+    // Clicks the item of that objectName; false when there is none.
+    bool click(const QString &objectName);
     // Lets the window draw, then takes its picture.
     QImage grab();
 

@@ -66,13 +66,7 @@ protected:
 
     QQuickItem *item(const QString &name) const { return host->find(name); }
 
-    void click(const QString &name) {
-        QQuickItem *target = item(name);
-        ASSERT_TRUE(target) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseMove(&host->view(), centre.toPoint());
-        QTest::mouseClick(&host->view(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(const QString &name) { ASSERT_TRUE(host->click(name)) << name.toStdString(); }
 
     QString text(const QString &name) const {
         QQuickItem *found = item(name);
