@@ -67,9 +67,9 @@ Rectangle {
                 }
             }
             Text {
-                visible: root.step.inputMode === "manual" && root.step.editStep === "value"
-                         && (root.type === "ext" || root.type === "contentKeyword")
-                text: L10n.t("tipMultiSelect")
+                objectName: "conditionMultiSelect"
+                text: root.step.inputMode === "manual" && root.step.editStep === "value"
+                      && (root.type === "ext" || root.type === "contentKeyword") ? L10n.t("tipMultiSelect") : ""
                 color: Theme.accent
                 font.pixelSize: Theme.captionSize
             }

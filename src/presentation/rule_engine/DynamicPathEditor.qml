@@ -132,7 +132,7 @@ ColumnLayout {
             Accessible.name: block.boxKey
             placeholderText: "..."
             background: null
-            implicitWidth: Math.max(20, Math.min(200, contentWidth + 16))
+            implicitWidth: Math.max(24, Math.min(200, contentWidth + 16))
             text: root.step.segmentText(block.boxKey) || block.text
             onTextEdited: {
                 const result = root.step.editSegment(root.key, block.boxKey, text, cursorPosition)
