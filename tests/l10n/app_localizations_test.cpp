@@ -122,6 +122,40 @@ const QStringList kTempStorageKeys = {
     "tempStorageDesc1", "tempStorageDesc2",
 };
 
+const QStringList kRuleEditorKeys = {
+    "condTypeExtDesc", "condTypeNameDesc", "condTypeSizeDesc", "condTypeMtimeDesc", "condTypeCtimeDesc",
+    "condTypeContentKeywordDesc", "condTypeFileAttributesDesc", "condTypePathExcludeDesc", "opEqualsDesc",
+    "opNotEqualsDesc", "opContainsDesc", "opNotContainsDesc", "opStartsWithDesc", "opEndsWithDesc",
+    "opRegexDesc", "opGreaterThanDesc", "opLessThanDesc", "opBeforeDesc", "opAfterDesc", "extGroupImages",
+    "extGroupDocs", "extGroupVideo", "extGroupAudio", "extGroupArchive", "extGroupInstaller", "nameOnlyHint",
+    "nameTextOnlyHint", "regexPlaceholder", "keywordPlaceholder", "valuePlaceholder", "writeWithDeepSeek",
+    "regexTutorial", "pathExcludeHint", "pathExcludePlaceholder", "pathExcludeBrowse",
+    "pathExcludeDialogTitle", "newGroup", "groupNamePlaceholder", "condExtInputHint", "addBtn", "closeBtn",
+    "sizeInputPlaceholder", "timeRelative", "timeSpecificDate", "timeInputDays", "timeDaysAgoSuffix",
+    "timeInputDate", "timeNote", "timeCommonOptions", "ckPlaceholder", "ckHint", "ckCount", "attrReadOnly",
+    "attrHidden", "attrYes", "attrNo", "attrHint", "actPreviewFile", "actVarYearLabel", "actVarMonthLabel",
+    "actVarDayLabel", "actVarDateLabel", "actVarTimeLabel", "actVarParentDirLabel", "actPreviewDir",
+    "actVarCounterLabel", "actVarQuarterLabel", "actVarExtLabel", "actPresetByYearMonth",
+    "actPresetByQuarter", "actPresetByType", "actPresetByDate", "actPresetByYearMonthDay", "actTargetDir",
+    "actSelectFolder", "actConflictTitle", "actConflictRename", "actConflictNotMove", "actConflictOverwrite",
+    "actConflictSkipDesc", "actConflictOverwriteDesc", "actSubPathToggle", "actSubPathHint",
+    "actSubPathNaming", "actCleanEmpty", "actRecentDirs", "actPreview", "actPresetDatePrefix",
+    "actPresetProjectSuffix", "actPresetFullStd", "actCaseNone", "actCaseLower", "actCaseUpper",
+    "actRegexLabel", "actRegexExample", "actNameTemplate", "actCaseLabel", "actPresetMonthly",
+    "actPresetDaily", "actPresetProject", "actNewFolderTarget", "actNewFolderParent", "actPresetScene",
+    "actNewFolderName", "actNewFolderAutoCreate", "actUnzipTarget", "actUnzipCurrent", "actUnzipCustom",
+    "actUnzipCustomDesc", "actUnzipSelectPath", "actUnzipPost", "actUnzipKeep", "actUnzipDelete",
+    "actUnzipDeleteDesc", "actUnzipSmartWrap", "actBtnConfirmContinue", "actCompressFormat", "actCompressZip",
+    "actCompressZipOnly", "actCompressDupRename", "actCompressDeleteOrig", "actDeleteMethod",
+    "actDeleteRecycle", "actDeletePermanent", "actDeletePermanentDesc", "tabFromTemplate", "tabManual",
+    "tipMultiSelect", "panelSelectCondType", "panelSelectOp", "panelSelectFileType", "panelSelectKeyword",
+    "panelEditValue", "tipPrevStep", "tipConfirm", "tipCancel", "templateParseFailed",
+    "templateParseFailedDesc", "actTabTemplate", "actTabManual", "actBtnCancel", "actBtnReselect",
+    "actPrevStep", "actBtnConfirm", "actConflictRenameDesc", "actUnzipCurrentDesc", "actUnzipKeepDesc",
+    "actDeleteRecycleDesc",
+    "actPresetProjectSuffixValue", "actRegexPatternHint", "actRegexReplaceHint",
+};
+
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
 const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
@@ -149,6 +183,8 @@ const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
     {"nextTriggerAt", {"time"}},
     {"timeDaysAgo", {"n"}},
     {"deletedCondition", {"name"}},
+    {"ckCount", {"n"}},
+    {"templateParseFailedDesc", {"error"}},
     {"actDeleted", {"name"}},
     {"currentWidth", {"width"}},
     {"publishTime", {"date"}},
@@ -226,7 +262,7 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     for (const QStringList *area : {&kShellKeys, &kSharedKeys, &kRuleWorkspaceKeys, &kRuleWizardKeys,
                                     &kAccountPageKeys, &kSettingsPageKeys, &kAgentPageKeys,
                                     &kAnnouncementPageKeys, &kFeedbackPageKeys, &kRunLogKeys,
-                                    &kDashboardKeys, &kTempStorageKeys}) {
+                                    &kDashboardKeys, &kTempStorageKeys, &kRuleEditorKeys}) {
         known += QSet<QString>(area->begin(), area->end());
     }
     for (const QString &key : known) {

@@ -186,7 +186,7 @@ Rectangle {
                 flat: true
                 text: "+ " + L10n.t("addCondition")
                 Accessible.name: L10n.t("addCondition")
-                onClicked: block.step.openNewCondition(block.path)
+                onClicked: block.step.addCondition(block.path)
             }
             Button {
                 objectName: "addSubGroup"

@@ -193,6 +193,16 @@ Item {
         }
     }
 
+    Loader {
+        objectName: "actionEditOverlayLoader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: parent.height * 0.65
+        active: root.step.overlayOpen
+        sourceComponent: ActionEditOverlay { step: root.step }
+    }
+
     Connections {
         target: root.step
         function onEntryDeleted(name) {

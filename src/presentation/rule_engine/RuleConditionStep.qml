@@ -49,6 +49,16 @@ Item {
         }
     }
 
+    Loader {
+        objectName: "conditionEditOverlayLoader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: parent.height * 0.65
+        active: root.step.overlayOpen
+        sourceComponent: ConditionEditOverlay { step: root.step }
+    }
+
     Connections {
         target: root.step
         function onLeafRemoved(labelKey) {

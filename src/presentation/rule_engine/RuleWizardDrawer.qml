@@ -75,7 +75,7 @@ Item {
     Connections {
         target: drawer.wizard
         // Once the next frame is drawn, step 1 opens with the editor of a new condition.
-        function onNewConditionWanted() { Qt.callLater(() => drawer.wizard.conditionStep.openNewCondition([])) }
+        function onNewConditionWanted() { Qt.callLater(() => drawer.wizard.conditionStep.openNewCondition()) }
     }
 
     Rectangle {

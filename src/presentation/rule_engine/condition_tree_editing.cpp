@@ -86,6 +86,38 @@ QString logicAt(const QVariantList &root, const QList<int> &path, const QString 
     return groupLogic(listAt(root, path.mid(0, path.size() - 1)).value(path.last()).toMap());
 }
 
+QList<int> positionsOf(const QVariantList &path) {
+    QList<int> positions;
+    for (const QVariant &position : path) {
+        positions.append(position.toInt());
+    }
+    return positions;
+}
+
+std::optional<QVariantList> replaceNodeAt(const QVariantList &root, const QList<int> &groupPath, int index,
+                                          const QVariantMap &node) {
+    QVariantList list = root;
+    if (groupPath.isEmpty()) {
+        if (index < 0 || index >= list.size()) {
+            return std::nullopt;
+        }
+        list[index] = node;
+        return list;
+    }
+    const int position = groupPath.first();
+    if (position < 0 || position >= list.size() || !isGroup(list.at(position).toMap())) {
+        return std::nullopt;
+    }
+    QVariantMap group = list.at(position).toMap();
+    const std::optional<QVariantList> items = replaceNodeAt(groupItems(group), groupPath.mid(1), index, node);
+    if (!items) {
+        return std::nullopt;
+    }
+    group[kItems] = *items;
+    list[position] = group;
+    return list;
+}
+
 QVariantMap newGroup() {
     return {{kIsGroup, true}, {kLogic, QStringLiteral("OR")}, {kItems, QVariantList()}, {QStringLiteral("exclude"), false}};
 }

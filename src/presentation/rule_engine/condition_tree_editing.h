@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace quillmarsh {
 
 // The condition tree as the wizard holds it: a list of node maps, a leaf {"type", "label", "op",
@@ -29,6 +31,13 @@ QVariantList replaceListAt(const QVariantList &root, const QList<int> &path, con
                            const QVariantList &items);
 // The logic of the list at path; rootLogic for the root.
 QString logicAt(const QVariantList &root, const QList<int> &path, const QString &rootLogic);
+
+// The group path as the interface gives it.
+QList<int> positionsOf(const QVariantList &path);
+// The root with node at index of the list reached through groupPath, every enclosing group
+// keeping its logic; none when a position of the path is no longer a group or index is gone.
+std::optional<QVariantList> replaceNodeAt(const QVariantList &root, const QList<int> &groupPath, int index,
+                                          const QVariantMap &node);
 
 // A new group as "Add Sub-group" makes it.
 QVariantMap newGroup();

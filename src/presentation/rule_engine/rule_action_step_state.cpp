@@ -193,32 +193,14 @@ QString RuleActionStepState::actionIcon(const QVariantMap &entry) {
     return icon.isEmpty() ? rule_action_catalog::actionIcon(entry.value(kType).toString()) : icon;
 }
 
-void RuleActionStepState::openNewEntry() {
-    Q_EMIT newEntryRequested();
-}
-
-void RuleActionStepState::openEntry(int index) {
-    if (index >= 0 && index < entries_.size() && !isBlocked(index)) {
-        Q_EMIT editRequested(index, entries_.at(index).toMap());
-    }
-}
-
 void RuleActionStepState::start() {
     if (entries_.isEmpty() && !overlayOpen_) {
         openNewEntry();
     }
 }
 
-void RuleActionStepState::setOverlayOpen(bool open) {
-    if (overlayOpen_ != open) {
-        overlayOpen_ = open;
-        Q_EMIT overlayChanged();
-        Q_EMIT overlayReported(open);
-    }
-}
-
 void RuleActionStepState::discardOverlay() {
-    setOverlayOpen(false);
+    closeOverlay();
     dismissUndo();
 }
 

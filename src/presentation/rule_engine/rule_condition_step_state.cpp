@@ -7,14 +7,6 @@ namespace quillmarsh {
 
 namespace {
 
-QList<int> pathOf(const QVariantList &path) {
-    QList<int> positions;
-    for (const QVariant &position : path) {
-        positions.append(position.toInt());
-    }
-    return positions;
-}
-
 QString joinedParts(const QString &value) {
     QStringList parts;
     for (const QString &part : value.split(u',')) {
@@ -57,7 +49,7 @@ void RuleConditionStepState::setInputs(const QString &rootLogic, const QVariantL
 }
 
 void RuleConditionStepState::toggleLogic(const QVariantList &path) {
-    const QList<int> positions = pathOf(path);
+    const QList<int> positions = condition_tree_editing::positionsOf(path);
     const QString logic = logicAt(path) == QStringLiteral("OR") ? QStringLiteral("AND") : QStringLiteral("OR");
     changeList(positions, logic, condition_tree_editing::listAt(nodes_, positions));
 }
@@ -69,14 +61,14 @@ void RuleConditionStepState::addSubGroup() {
 }
 
 void RuleConditionStepState::removeGroup(const QVariantList &path) {
-    const QList<int> positions = pathOf(path);
+    const QList<int> positions = condition_tree_editing::positionsOf(path);
     if (!positions.isEmpty()) {
         changeList(positions, logicAt(path), {});
     }
 }
 
 void RuleConditionStepState::removeLeaf(const QVariantList &path, int index) {
-    const QList<int> positions = pathOf(path);
+    const QList<int> positions = condition_tree_editing::positionsOf(path);
     QVariantList items = condition_tree_editing::listAt(nodes_, positions);
     if (index < 0 || index >= items.size()) {
         return;
@@ -105,18 +97,18 @@ void RuleConditionStepState::dismissUndo() {
 }
 
 void RuleConditionStepState::addNewItem(const QVariantList &path, const QVariantMap &node) {
-    const QList<int> positions = pathOf(path);
+    const QList<int> positions = condition_tree_editing::positionsOf(path);
     QVariantList items = condition_tree_editing::listAt(nodes_, positions);
     items.append(node);
     changeList(positions, logicAt(path), items);
 }
 
 QVariantList RuleConditionStepState::itemsAt(const QVariantList &path) const {
-    return condition_tree_editing::listAt(nodes_, pathOf(path));
+    return condition_tree_editing::listAt(nodes_, condition_tree_editing::positionsOf(path));
 }
 
 QString RuleConditionStepState::logicAt(const QVariantList &path) const {
-    return condition_tree_editing::logicAt(nodes_, pathOf(path), rootLogic_);
+    return condition_tree_editing::logicAt(nodes_, condition_tree_editing::positionsOf(path), rootLogic_);
 }
 
 bool RuleConditionStepState::hasOperatorStep(const QString &type) {
@@ -166,24 +158,8 @@ QString RuleConditionStepState::formatDisplayValue(const QString &type, const QV
     return text;
 }
 
-void RuleConditionStepState::openNewCondition(const QVariantList &path) {
-    Q_EMIT newConditionRequested(path);
-}
-
-void RuleConditionStepState::editCondition(const QVariantList &path, int index, const QString &part) {
-    Q_EMIT editRequested(path, index, part);
-}
-
-void RuleConditionStepState::setOverlayOpen(bool open) {
-    if (overlayOpen_ != open) {
-        overlayOpen_ = open;
-        Q_EMIT overlayChanged();
-        Q_EMIT overlayReported(open);
-    }
-}
-
 void RuleConditionStepState::discardOverlay() {
-    setOverlayOpen(false);
+    closeOverlay();
     dismissUndo();
 }
 

@@ -164,7 +164,18 @@ void RuleWizardDrawerState::setRuleViewModel(RuleViewModel *model) {
 }
 
 void RuleWizardDrawerState::setUserViewModel(UserViewModel *model) {
+    disconnect(userFollow_);
     userViewModel_ = model;
+    if (model) {
+        // The steps' templates and file type groups are the signed-in user's.
+        const auto follow = [this, model] {
+            const QString owner = model->uid().value_or(QString());
+            conditionStep_->setOwnerUserId(owner);
+            actionStep_->setPickerUserId(owner);
+        };
+        userFollow_ = connect(model, &UserViewModel::changed, this, follow);
+        follow();
+    }
     Q_EMIT changed();
 }
 

@@ -172,6 +172,7 @@ private:
     RuleActionStepState *actionStep_ = nullptr;
     QPointer<RuleViewModel> ruleViewModel_;
     QPointer<UserViewModel> userViewModel_;
+    QMetaObject::Connection userFollow_;
 };
 
 } // namespace quillmarsh

@@ -157,7 +157,7 @@ TEST_F(RuleWizardDrawerTest, InitialStepsHeaderJumpsAndOverlays) {
     EXPECT_EQ(state->markState(1), QStringLiteral("current"));
     EXPECT_EQ(state->markState(2), QStringLiteral("later"));
 
-    state->conditionStep()->setOverlayOpen(true);
+    state->conditionStep()->openNewCondition();
     EXPECT_FALSE(state->bottomBarVisible());
     state->tapStepMark(0);
     state->tapStepMark(1);

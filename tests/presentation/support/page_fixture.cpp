@@ -9,6 +9,7 @@
 #include "services/engine/rule_engine.h"
 #include "support/await_task.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +86,12 @@ double PageFixture::storedColumnWidth(const QString &column) {
     ThemeManager restarted;
     awaitTask(restarted.init(std::make_unique<SettingsStore>()));
     return restarted.logColumnWidth(column);
+}
+
+void PageFixture::catchWebAddresses() {
+    for (const char *scheme : {"http", "https"}) {
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openWebAddress");
+    }
 }
 
 } // namespace quillmarsh::test

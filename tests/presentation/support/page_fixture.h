@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -35,8 +37,16 @@ public:
     Q_INVOKABLE static QString readText(const QString &path);
     // The width a freshly started program reads for the run log column.
     Q_INVOKABLE static double storedColumnWidth(const QString &column);
+    // From now on web addresses handed to the desktop land in webAddressesOpened instead of a
+    // browser.
+    Q_INVOKABLE void catchWebAddresses();
+    Q_INVOKABLE QStringList webAddressesOpened() const { return webAddresses_; }
+
+public Q_SLOTS:
+    void openWebAddress(const QUrl &url) { webAddresses_.append(url.toString()); }
 
 private:
+    QStringList webAddresses_;
     std::unique_ptr<TempFolder> folder_;
 };
 

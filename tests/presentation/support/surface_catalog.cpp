@@ -19,6 +19,10 @@ Surface ruleWizard(const QString &name, int step, const QVariantMap &extra = {})
     return {"rule-wizard-" + name, kGalleries + "RuleWizardGallery.qml", {1296, 860}, properties};
 }
 
+Surface ruleEditor(const QString &page) {
+    return {"rule-editor-" + page, kGalleries + "RuleEditorsGallery.qml", {1296, 860}, {{"page", page}}};
+}
+
 Surface announcements(const QString &shown) {
     return {"announcements-" + shown, kGalleries + "AnnouncementGallery.qml", {1100, 700}, {{"shown", shown}}};
 }
@@ -56,6 +60,25 @@ QList<Surface> allSurfaces() {
         ruleWizard("actions-blocked", 2, {{"blocked", true}}),
         ruleWizard("settings", 3),
         ruleWizard("result", 3, {{"result", true}}),
+        ruleEditor("condition-types"),
+        ruleEditor("condition-ext"),
+        ruleEditor("condition-size"),
+        ruleEditor("condition-time"),
+        ruleEditor("condition-keyword"),
+        ruleEditor("condition-attributes"),
+        ruleEditor("condition-regex"),
+        ruleEditor("condition-exclude"),
+        ruleEditor("condition-template"),
+        ruleEditor("action-types"),
+        ruleEditor("action-move"),
+        ruleEditor("action-rename"),
+        ruleEditor("action-folder"),
+        ruleEditor("action-unzip"),
+        ruleEditor("action-unzip-advanced"),
+        ruleEditor("action-compress"),
+        ruleEditor("action-delete"),
+        ruleEditor("action-attributes"),
+        ruleEditor("action-template"),
         {"settings-page", kGalleries + "SettingsGallery.qml", {1100, 1300}, {}},
         {"agent-page", kGalleries + "AgentGallery.qml", {1100, 1150}, {}},
         announcements("cards"),

@@ -1,0 +1,34 @@
+#include "presentation/rule_engine/template_tab_preference.h"
+
+#include "data/services/settings_store.h"
+
+namespace quillmarsh {
+
+namespace {
+
+const QString kConditionKey = QStringLiteral("rule_condition_tab_mode");
+const QString kActionKey = QStringLiteral("rule_action_tab_mode");
+
+QString modeAt(const QString &key) {
+    return SettingsStore().getString(key).value_or(QStringLiteral("manual"));
+}
+
+} // namespace
+
+QString TemplateTabPreference::getConditionMode() {
+    return modeAt(kConditionKey);
+}
+
+void TemplateTabPreference::setConditionMode(const QString &mode) {
+    SettingsStore().setString(kConditionKey, mode);
+}
+
+QString TemplateTabPreference::getActionMode() {
+    return modeAt(kActionKey);
+}
+
+void TemplateTabPreference::setActionMode(const QString &mode) {
+    SettingsStore().setString(kActionKey, mode);
+}
+
+} // namespace quillmarsh

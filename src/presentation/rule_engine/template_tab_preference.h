@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace quillmarsh {
+
+// Which way the condition and the action step last made a new entry, "manual" or "template",
+// kept apart for the two steps in the settings store; "manual" until one was chosen.
+// Failures of the store reach the caller.
+class TemplateTabPreference {
+public:
+    static QString getConditionMode();
+    static void setConditionMode(const QString &mode);
+    static QString getActionMode();
+    static void setActionMode(const QString &mode);
+};
+
+} // namespace quillmarsh
