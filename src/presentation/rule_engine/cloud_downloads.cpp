@@ -1,8 +1,7 @@
 #include "presentation/rule_engine/cloud_downloads.h"
 
-#include "data/repositories/library_repository.h"
-#include "data/services/database_service.h"
 #include "data/services/store/sql_filter.h"
+#include "presentation/rule_engine/current_library.h"
 #include "services/library/cloud_item_adapters.h"
 #include "services/protection/watchdog_service.h"
 #include "services/recent_paths_service.h"
@@ -14,10 +13,6 @@
 namespace quillmarsh::cloud_downloads {
 
 namespace {
-
-LibraryRepository library() {
-    return LibraryRepository(DatabaseService::instance().store());
-}
 
 bool holdsUuid(const QList<Rule> &records, const QString &uuid) {
     return std::any_of(records.begin(), records.end(), [&](const Rule &record) { return record.uuid == uuid; });
@@ -37,22 +32,22 @@ QString localUuidFor(const QString &cloudId, RuleKind kind) {
 QCoro::Task<void> conditionTemplate(SyncDataItem item, QString owner) {
     Rule rule = CloudConditionTemplateAdapter(item).toLocal(owner);
     rule.uuid = localUuidFor(rule.uuid, RuleKind::conditionTemplate);
-    library().saveConditionTemplate(rule);
+    currentLibrary().saveConditionTemplate(rule);
     co_return;
 }
 
 QCoro::Task<void> actionTemplate(SyncDataItem item, QString owner) {
-    const bool present = holdsUuid(library().getActionTemplates(owner), item.id);
+    const bool present = holdsUuid(currentLibrary().getActionTemplates(owner), item.id);
     Rule rule = CloudActionTemplateAdapter(item).toLocal(owner, present);
     if (!present) {
         rule.uuid = localUuidFor(rule.uuid, RuleKind::actionTemplate);
     }
-    library().saveActionTemplate(rule);
+    currentLibrary().saveActionTemplate(rule);
     co_return;
 }
 
 QCoro::Task<std::optional<Skipped>> fileTypeGroup(SyncDataItem item, QString owner) {
-    if (holdsUuid(library().getCustomFileTypeGroups(owner), item.id)) {
+    if (holdsUuid(currentLibrary().getCustomFileTypeGroups(owner), item.id)) {
         co_return Skipped{QStringLiteral("groupExists"), QStringLiteral("groupExistsDesc")};
     }
     const CloudFileTypeGroupAdapter adapter(item);
@@ -63,7 +58,7 @@ QCoro::Task<std::optional<Skipped>> fileTypeGroup(SyncDataItem item, QString own
     group.name = adapter.name();
     group.extensions = adapter.extensions();
     group.createdAt = item.createdAt;
-    library().saveCustomFileTypeGroup(group);
+    currentLibrary().saveCustomFileTypeGroup(group);
     co_return std::nullopt;
 }
 
@@ -80,7 +75,7 @@ QCoro::Task<std::optional<Skipped>> commonDir(SyncDataItem item) {
 QCoro::Task<void> watchdogRule(SyncDataItem item, QString owner) {
     Rule rule = CloudWatchdogRuleAdapter(item).toLocal(owner);
     rule.uuid = localUuidFor(rule.uuid, RuleKind::watchdog);
-    library().saveWatchdogRule(rule);
+    currentLibrary().saveWatchdogRule(rule);
     WatchdogService::instance().invalidateCache();
     co_return;
 }

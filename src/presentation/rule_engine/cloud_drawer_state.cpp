@@ -11,6 +11,20 @@ namespace {
 
 const QString kTag = QStringLiteral("CloudDrawer");
 
+using ItemAction = std::function<QCoro::Task<void>(SyncDataItem)>;
+
+// Runs the action (its own copy, whatever happens to the drawer) on the item; answers the error's
+// text, nothing on success.
+QCoro::Task<std::optional<QString>> failureOf(ItemAction action, SyncDataItem item) {
+    try {
+        QCoro::Task<void> pending = action(std::move(item));
+        co_await std::move(pending);
+    } catch (...) {
+        co_return errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 CloudDrawerState::CloudDrawerState(QObject *parent) : WorkspaceListState(parent) {}
@@ -131,13 +145,8 @@ QCoro::Task<void> CloudDrawerState::downloadOne(QString cloudId) {
     }
     QPointer<CloudDrawerState> self(this);
     setBusyItem(cloudId, IsBusyRole);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<void> pending = source_.download(*item);
-        co_await std::move(pending);
-    } catch (...) {
-        failure = quillmarsh::errorText(std::current_exception());
-    }
+    QCoro::Task<std::optional<QString>> downloading = failureOf(source_.download, *item);
+    const std::optional<QString> failure = co_await std::move(downloading);
     if (!self || !isOpen_) {
         co_return;
     }
@@ -166,13 +175,8 @@ QCoro::Task<void> CloudDrawerState::deleteOne(QString cloudId) {
         co_return;
     }
     setBusyItem(cloudId, IsBusyRole);
-    bool failed = false;
-    try {
-        QCoro::Task<void> pending = source_.deleter(*item);
-        co_await std::move(pending);
-    } catch (...) {
-        failed = true;
-    }
+    QCoro::Task<std::optional<QString>> deleting = failureOf(source_.deleter, *item);
+    const bool failed = (co_await std::move(deleting)).has_value();
     if (!self || !isOpen_) {
         co_return;
     }
@@ -189,12 +193,9 @@ QCoro::Task<int> CloudDrawerState::runEach(std::function<QCoro::Task<void>(SyncD
                                           QList<SyncDataItem> items) {
     int failed = 0;
     for (const SyncDataItem &item : items) {
-        try {
-            QCoro::Task<void> pending = action(item);
-            co_await std::move(pending);
-        } catch (...) {
-            ++failed;
-        }
+        QCoro::Task<std::optional<QString>> running = failureOf(action, item);
+        const std::optional<QString> failure = co_await std::move(running);
+        failed += failure ? 1 : 0;
     }
     co_return failed;
 }

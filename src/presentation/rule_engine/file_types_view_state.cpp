@@ -2,8 +2,7 @@
 
 #include "core/detached_task.h"
 #include "core/user_context.h"
-#include "data/repositories/library_repository.h"
-#include "data/services/database_service.h"
+#include "presentation/rule_engine/current_library.h"
 #include "presentation/rule_engine/library_item_upload.h"
 #include "services/library/cloud_payloads.h"
 
@@ -15,10 +14,6 @@ namespace quillmarsh {
 namespace {
 
 const QString kTag = QStringLiteral("FileTypesView");
-
-LibraryRepository library() {
-    return LibraryRepository(DatabaseService::instance().store());
-}
 
 // Every entry with one leading dot, as the chips show it.
 QStringList chipsOf(const Rule &group) {
@@ -66,7 +61,7 @@ QVariant FileTypesViewState::data(const QModelIndex &index, int role) const {
 void FileTypesViewState::loadData() {
     QList<Rule> read;
     const QString owner = UserContext::instance().uid();
-    if (!runGuarded([&] { read = library().getCustomFileTypeGroups(owner); })) {
+    if (!runGuarded([&] { read = currentLibrary().getCustomFileTypeGroups(owner); })) {
         return;
     }
     beginResetModel();
@@ -84,7 +79,7 @@ QVariantMap FileTypesViewState::getGroupData(int index) const {
 }
 
 bool FileTypesViewState::storeGroup(Rule &group) {
-    return runGuarded([&] { library().saveCustomFileTypeGroup(group); });
+    return runGuarded([&] { currentLibrary().saveCustomFileTypeGroup(group); });
 }
 
 Rule FileTypesViewState::newGroup(const QString &name, const QStringList &extensions) const {
@@ -134,7 +129,7 @@ QCoro::Task<void> FileTypesViewState::confirmAndDelete(int index) {
     if (!self || answer != QVariant(true)) {
         co_return;
     }
-    runGuarded([&] { library().deleteCustomFileTypeGroup(group.id); });
+    runGuarded([&] { currentLibrary().deleteCustomFileTypeGroup(group.id); });
     loadData();
 }
 

@@ -2,9 +2,8 @@
 
 #include "core/error_text.h"
 #include "core/user_context.h"
-#include "data/repositories/library_repository.h"
 #include "data/services/api/sync_api.h"
-#include "data/services/database_service.h"
+#include "presentation/rule_engine/current_library.h"
 #include "presentation/view_models/rule_view_model.h"
 #include "services/library/cloud_payloads.h"
 #include "services/recent_paths_service.h"
@@ -42,21 +41,20 @@ QList<Rule> withoutSystemRules(QList<Rule> rules) {
 }
 
 QList<UploadKind> uploadKinds(RuleViewModel *rules, const QString &owner) {
-    const auto library = [] { return LibraryRepository(DatabaseService::instance().store()); };
     return {
         {cloud_payloads::kRuleTemplate, [rules] { return rules ? rules->rules() : QList<Rule>(); },
          &cloud_payloads::ruleTemplatePayload},
-        {cloud_payloads::kConditionTemplate, [=] { return library().getConditionTemplates(owner); },
+        {cloud_payloads::kConditionTemplate, [=] { return currentLibrary().getConditionTemplates(owner); },
          &cloud_payloads::conditionTemplatePayload},
-        {cloud_payloads::kActionTemplate, [=] { return library().getActionTemplates(owner); },
+        {cloud_payloads::kActionTemplate, [=] { return currentLibrary().getActionTemplates(owner); },
          &cloud_payloads::actionTemplatePayload},
-        {cloud_payloads::kFileTypeGroup, [=] { return library().getCustomFileTypeGroups(owner); },
+        {cloud_payloads::kFileTypeGroup, [=] { return currentLibrary().getCustomFileTypeGroups(owner); },
          &cloud_payloads::fileTypeGroupPayload},
         {cloud_payloads::kCommonDir, [] { return RecentPathsService::instance().records; },
          [](const Rule &record) {
              return cloud_payloads::commonDirPayload(record.sourceDirs.value(0));
          }},
-        {cloud_payloads::kWatchdogUserRule, [=] { return withoutSystemRules(library().getWatchdogRules(owner)); },
+        {cloud_payloads::kWatchdogUserRule, [=] { return withoutSystemRules(currentLibrary().getWatchdogRules(owner)); },
          &cloud_payloads::watchdogRulePayload},
     };
 }

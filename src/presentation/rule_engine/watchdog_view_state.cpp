@@ -1,8 +1,7 @@
 #include "presentation/rule_engine/watchdog_view_state.h"
 
 #include "core/detached_task.h"
-#include "data/repositories/library_repository.h"
-#include "data/services/database_service.h"
+#include "presentation/rule_engine/current_library.h"
 #include "presentation/rule_engine/library_item_upload.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
 #include "presentation/view_models/user_view_model.h"
@@ -17,10 +16,6 @@ namespace quillmarsh {
 namespace {
 
 const QString kTag = QStringLiteral("WatchdogView");
-
-LibraryRepository library() {
-    return LibraryRepository(DatabaseService::instance().store());
-}
 
 bool isReadOnly(const Rule &rule) {
     return rule.watchdogLevel != WatchdogLevel::user;
@@ -137,7 +132,7 @@ void WatchdogViewState::loadRules() {
     isLoading_ = true;
     Q_EMIT loadingChanged();
     QList<Rule> read;
-    if (!runGuarded([&] { read = library().getWatchdogRules(ownerId_); })) {
+    if (!runGuarded([&] { read = currentLibrary().getWatchdogRules(ownerId_); })) {
         return;
     }
     logListing(read);
@@ -149,7 +144,7 @@ void WatchdogViewState::loadRules() {
 }
 
 bool WatchdogViewState::storeRule(Rule &rule) {
-    return runGuarded([&] { library().saveWatchdogRule(rule); });
+    return runGuarded([&] { currentLibrary().saveWatchdogRule(rule); });
 }
 
 QCoro::Task<void> WatchdogViewState::addOrUpdateItem(std::optional<QString> uuid, QVariantMap result) {
@@ -197,7 +192,7 @@ QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {
     if (!self || answer != QVariant(true)) {
         co_return;
     }
-    if (runGuarded([&] { library().deleteWatchdogRule(rule->id); })) {
+    if (runGuarded([&] { currentLibrary().deleteWatchdogRule(rule->id); })) {
         WatchdogService::instance().invalidateCache();
     }
     loadRules();
