@@ -34,7 +34,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Theme.dark ? Theme.base : Theme.surface
+        color: Theme.base
 
         MouseArea { anchors.fill: parent }
 

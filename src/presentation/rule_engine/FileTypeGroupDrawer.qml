@@ -41,7 +41,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.min(drawer.width, Math.max(520, drawer.width * 0.6))
-        color: Theme.dark ? Theme.base : Theme.surface
+        color: Theme.base
 
         MouseArea { anchors.fill: parent }
 

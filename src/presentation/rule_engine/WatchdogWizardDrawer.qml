@@ -52,7 +52,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.min(drawer.width, Math.max(450, drawer.width / 2))
-        color: Theme.dark ? Theme.base : Theme.surface
+        color: Theme.base
 
         MouseArea { anchors.fill: parent }
 
