@@ -75,6 +75,23 @@ const QStringList kRuleWorkspaceKeys = {
     "cyclicRiskDetected", "targetDir", "cyclicRiskDesc", "continueExecution", "confirmExecution",
     "willExecuteRule", "executeActionConfirm", "execute", "executing", "executionComplete", "successCount",
     "failedCount", "noMatchedFiles"};
+const QStringList kRuleLibraryKeys = {
+    "wdIntroTitle", "wdIntroDesc", "thNature", "thType", "thTarget", "wdWhitelist", "wdBlacklist",
+    "wdFileFeature", "wdSystemNoUpload", "wdSystemNoCopy", "wdSystemNoEdit", "wdSystemNoDelete",
+    "wdUploadToCloud", "copy", "dialogDeleteWatchdogRule", "dialogDeleteWatchdogRuleDesc", "watchdogUploaded",
+    "wdAddTitle", "wdEditTitle", "wdNature", "wdBlacklistLabel", "wdWhitelistLabel", "wdDimension",
+    "wdDirPath", "wdMonitorDir", "wdMatchFeature", "wdDirPlaceholder", "wdRuleDesc", "wdRuleDescPlaceholder",
+    "wdEnableNow", "abandon", "wdSave", "wdTargetRequired", "ftgDropIdle", "ftgDropActive", "ftgDropHint",
+    "add", "ftgAddExtCount", "ftgInputFirst", "noCustomGroup", "noCustomGroupHint", "thGroupName",
+    "thExtensions", "copiedAs", "dialogDeleteFileGroup", "dialogDeleteFileGroupDesc", "fileTypeUploaded",
+    "fileTypeUploadError", "ftgNewTitle", "ftgEditTitle", "ftgGroupName", "ftgGroupNameHint", "ftgAddedCount",
+    "ftgExtLabel", "ftgExtHint", "discard", "ftgSaveGroup", "ftgNameRequired", "ftgExtRequired",
+    "ftgSelectExt", "ftgScanCount", "ftgDeselectAll", "ftgSelectAll", "ftgFileCount", "ftgAddCount",
+    "noCloudRules", "cloudRulesHint", "selectedCount", "downloadToLocal", "selectRule", "downloadSuccess",
+    "downloadFailed", "confirmDeleteCloudRule", "dialogDeleteCloudRuleDesc", "deleteCloudSuccess",
+    "deleteCloudFailed", "confirmBatchDelete", "batchDeleteCount", "batchDeleteResult", "batchDownloadResult",
+    "uploadAllLoginRequired", "uploadingAll", "uploadAllEmpty", "uploadAllPartial", "uploadAllSuccess",
+    "groupExists", "groupExistsDesc", "dirExists", "dirExistsDesc"};
 const QStringList kAccountPageKeys = {
     "agreeToTerms", "continueWithWechat", "registerMethod", "wechat", "google", "back", "logout", "deleteAccount",
     "registerTime", "accountTip", "remove", "confirmDelete", "exitApp", "minimize", "deviceManagement", "lastLogin",
@@ -170,6 +187,13 @@ const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
     {"openDirError", {"e"}},
     {"dialogDeleteConditionTemplateDesc", {"name"}},
     {"copySuffix", {"name"}},
+    {"ftgAddExtCount", {"n"}},
+    {"copiedAs", {"name"}},
+    {"dialogDeleteFileGroupDesc", {"name"}},
+    {"fileTypeUploadError", {"e"}},
+    {"ftgScanCount", {"total", "selected"}},
+    {"batchDeleteResult", {"success", "fail"}},
+    {"uploadAllSuccess", {"rules", "conditions", "actions", "groups", "dirs", "watchdogs"}},
     {"dialogCopyConditionDesc", {"name", "copyName"}},
     {"condUploadError", {"e"}},
     {"actionUploadError", {"e"}},
@@ -260,7 +284,7 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     ASSERT_TRUE(zh);
     QSet<QString> known;
     for (const QStringList *area : {&kShellKeys, &kSharedKeys, &kRuleWorkspaceKeys, &kRuleWizardKeys,
-                                    &kAccountPageKeys, &kSettingsPageKeys, &kAgentPageKeys,
+                                    &kRuleLibraryKeys, &kAccountPageKeys, &kSettingsPageKeys, &kAgentPageKeys,
                                     &kAnnouncementPageKeys, &kFeedbackPageKeys, &kRunLogKeys,
                                     &kDashboardKeys, &kTempStorageKeys, &kRuleEditorKeys}) {
         known += QSet<QString>(area->begin(), area->end());

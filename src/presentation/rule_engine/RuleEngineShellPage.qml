@@ -13,13 +13,86 @@ Item {
     readonly property alias pageState: pageState
     readonly property alias addMenu: addMenu
     // The editors and drawers, bottom to top, each a Component (null: none).
-    property var overlayComponents: ({ "ruleWizard": ruleWizardComponent })
+    property var overlayComponents: ({ "ruleWizard": ruleWizardComponent,
+                                       "protectionWizard": protectionWizardComponent,
+                                       "groupEditor": groupEditorComponent,
+                                       "cloudRulesDrawer": cloudDrawerComponent,
+                                       "cloudConditionDrawer": cloudDrawerComponent,
+                                       "cloudActionDrawer": cloudDrawerComponent,
+                                       "cloudCommonDirDrawer": cloudDrawerComponent,
+                                       "cloudFileTypeDrawer": cloudDrawerComponent,
+                                       "cloudWatchdogDrawer": cloudDrawerComponent })
+    // Per tab: the overlay of its cloud drawer and the data type it lists.
+    readonly property var cloudOverlays: ["cloudRulesDrawer", "cloudConditionDrawer", "cloudActionDrawer",
+                                          "cloudCommonDirDrawer", "cloudFileTypeDrawer", "cloudWatchdogDrawer"]
+    readonly property var cloudDataTypes: ["rule_template", "condition_template", "action_template",
+                                           "common_dir", "file_type_group", "watchdog_user_rule"]
+    // The open cloud drawer's overlay ("" for none) and mode.
+    property string cloudDrawerOverlay: ""
+    property string cloudDrawerDataType: ""
+    property bool cloudDrawerSelectMode: false
+
+    // The group editor: open, and on which row (-1: a new group).
+    property bool groupEditorOpen: false
+    property int groupEditorIndex: -1
+
+    function openGroupEditor(index) {
+        groupEditorIndex = index
+        groupEditorOpen = true
+    }
+
+    function openCloudDrawer(tab, selectMode) {
+        cloudDrawerSelectMode = selectMode
+        cloudDrawerDataType = cloudDataTypes[tab]
+        cloudDrawerOverlay = cloudOverlays[tab]
+    }
+    // The protection wizard: open, on which listed rule ("" for none), and whether a save makes a
+    // new rule (a new rule or a copy).
+    property bool protectionWizardOpen: false
+    property string protectionWizardUuid: ""
+    property bool protectionWizardMakesNew: true
+    property var protectionWizardValues: ({})
+
+    function openProtectionWizard(uuid, makesNew, values) {
+        protectionWizardUuid = uuid
+        protectionWizardMakesNew = makesNew
+        protectionWizardValues = values
+        protectionWizardOpen = true
+    }
 
     RuleEngineShellPageState {
         id: pageState
+        language: L10n.language
+        ruleViewModel: page.ruleViewModel
+        userViewModel: page.userViewModel
         onCurrentTabChanged: dismissMenu()
         onMenuChanged: isMenuOpen ? addMenu.open() : addMenu.close()
         onPickCommonDirRequested: dirsState.pickAndAddDirectory()
+        onCloudItemStored: dataType => {
+            if (dataType === "condition_template")
+                conditionState.loadTemplates()
+            else if (dataType === "action_template")
+                actionState.loadTemplates()
+            else if (dataType === "file_type_group")
+                fileTypesState.loadData()
+            else if (dataType === "common_dir")
+                dirsState.loadData()
+            else if (dataType === "watchdog_user_rule")
+                watchdogState.loadRules()
+        }
+        onCloudItemSelected: (dataType, values) => {
+            page.cloudDrawerOverlay = ""
+            if (dataType === "watchdog_user_rule")
+                page.openProtectionWizard("", true, values)
+        }
+        onReservedEntryChosen: (tab, entryId) => {
+            if (tab === 4 && entryId === "directCreate")
+                page.openGroupEditor(-1)
+            else if (tab === 5 && entryId === "directCreate")
+                Qt.callLater(() => page.openProtectionWizard("", true, {}))
+            else if (entryId === "createFromCloud" || entryId === "manageCloudRules")
+                page.openCloudDrawer(tab, entryId === "createFromCloud")
+        }
     }
     ConditionLibraryViewState {
         id: conditionState
@@ -36,6 +109,17 @@ Item {
     CommonDirsViewState {
         id: dirsState
         language: L10n.language
+    }
+    FileTypesViewState {
+        id: fileTypesState
+        language: L10n.language
+        onEditRequested: index => page.openGroupEditor(index)
+    }
+    WatchdogViewState {
+        id: watchdogState
+        language: L10n.language
+        userViewModel: page.userViewModel
+        onOpenWizardRequested: (uuid, isCopy) => page.openProtectionWizard(uuid, isCopy, watchdogState.wizardValues(uuid))
     }
 
     ColumnLayout {
@@ -133,8 +217,15 @@ Item {
                 listState: dirsState
                 canLoad: page.userViewModel !== null
             }
-            Item { objectName: "fileTypesPlace" }
-            Item { objectName: "watchdogPlace" }
+            FileTypesView {
+                objectName: "fileTypesPlace"
+                listState: fileTypesState
+                canLoad: page.userViewModel !== null
+            }
+            WatchdogView {
+                objectName: "watchdogPlace"
+                listState: watchdogState
+            }
         }
 
         CommonFooter {
@@ -143,6 +234,11 @@ Item {
             title: L10n.t(pageState.tabs[pageState.currentTab].labelKey)
             lines: pageState.tips(pageState.currentTab, L10n.language)
         }
+    }
+
+    Connections {
+        target: pageState
+        function onNotice(severity, title, content) { dialogHost.showNotice(severity, title, content, {}) }
     }
 
     Connections {
@@ -172,6 +268,52 @@ Item {
         }
     }
 
+    Component {
+        id: protectionWizardComponent
+
+        Loader {
+            active: page.protectionWizardOpen
+            sourceComponent: WatchdogWizardDrawer {
+                values: page.protectionWizardValues
+                onSaved: result => watchdogState.saveWizardResult(
+                             page.protectionWizardMakesNew ? "" : page.protectionWizardUuid, result)
+                onClosed: page.protectionWizardOpen = false
+            }
+        }
+    }
+
+    Component {
+        id: groupEditorComponent
+
+        Loader {
+            active: page.groupEditorOpen
+            sourceComponent: FileTypeGroupDrawer {
+                readonly property var group: fileTypesState.getGroupData(page.groupEditorIndex)
+                groupName: group.name || ""
+                groupExtensions: group.extensions || []
+                groupIndex: page.groupEditorIndex
+                onSaved: (name, extensions, index) => fileTypesState.saveGroup(name, extensions, index)
+                onClosed: page.groupEditorOpen = false
+            }
+        }
+    }
+
+    // A cloud drawer; each overlay place of a cloud drawer holds one, shown while it is the open one.
+    Component {
+        id: cloudDrawerComponent
+
+        Loader {
+            readonly property string overlay: parent ? parent.objectName.replace("Place", "") : ""
+            active: overlay.length > 0 && page.cloudDrawerOverlay === overlay
+            sourceComponent: CloudDrawer {
+                dataType: page.cloudDrawerDataType
+                selectMode: page.cloudDrawerSelectMode
+                pageState: page.pageState
+                onClosed: page.cloudDrawerOverlay = ""
+            }
+        }
+    }
+
     // The overlays over the whole page, in their fixed order.
     Repeater {
         model: pageState.overlayOrder
@@ -185,8 +327,10 @@ Item {
     }
 
     WorkspaceDialogHost {
+        id: dialogHost
+
         anchors.fill: parent
-        states: [rulesView.listState, conditionState, actionState, dirsState]
+        states: [rulesView.listState, conditionState, actionState, dirsState, fileTypesState, watchdogState]
         onNoticeActionChosen: (uuid, step) => pageState.openRuleWizard(uuid, step, false)
     }
 

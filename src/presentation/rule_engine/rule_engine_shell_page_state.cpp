@@ -1,5 +1,7 @@
 #include "presentation/rule_engine/rule_engine_shell_page_state.h"
 
+#include "core/detached_task.h"
+
 #include <QVariantMap>
 
 #include <array>
@@ -133,6 +135,10 @@ void RuleEngineShellPageState::dismissMenu() {
 
 void RuleEngineShellPageState::chooseEntry(const QString &entryId) {
     dismissMenu();
+    if (entryId == QLatin1String("uploadAll")) {
+        startDetached(QStringLiteral("RuleEngineShellPage"), uploadAll());
+        return;
+    }
     if (entryId != QLatin1String("directCreate") || currentTab_ >= 4) {
         Q_EMIT reservedEntryChosen(currentTab_, entryId);
         return;

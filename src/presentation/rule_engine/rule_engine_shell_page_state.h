@@ -1,13 +1,21 @@
 #pragma once
 
+#include "presentation/rule_engine/cloud_drawer_state.h"
+
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
 namespace quillmarsh {
+
+class RuleViewModel;
+class UserViewModel;
 
 // The rule workspace page: six tabs, the help tips and add menu of the current tab, where a
 // popup menu lies, and which editor is open on which item. Nothing of it is stored.
@@ -28,6 +36,9 @@ class RuleEngineShellPageState : public QObject {
     Q_PROPERTY(QString conditionWizardUuid READ conditionWizardUuid NOTIFY templateWizardsChanged)
     Q_PROPERTY(bool actionWizardOpen READ actionWizardOpen NOTIFY templateWizardsChanged)
     Q_PROPERTY(QString actionWizardUuid READ actionWizardUuid NOTIFY templateWizardsChanged)
+    Q_PROPERTY(QObject *ruleViewModel READ ruleViewModelObject WRITE setRuleViewModelObject NOTIFY sourcesChanged)
+    Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY sourcesChanged)
 public:
     static constexpr int kTabCount = 6;
     static constexpr double kMenuWidth = 200;
@@ -73,6 +84,15 @@ public:
     Q_INVOKABLE void openActionWizard(const QString &uuid);
     Q_INVOKABLE void closeTemplateWizards();
 
+    void setRuleViewModel(RuleViewModel *model);
+    void setUserViewModel(UserViewModel *model);
+    QString language() const { return language_; }
+    void setLanguage(const QString &language);
+    // Uploads every library item of the signed-in user, one batch per kind, then one notice.
+    QCoro::Task<void> uploadAll();
+    // Sets a cloud drawer up for the data type ("rule_template" or a library kind) and mode.
+    Q_INVOKABLE void configureCloudDrawer(CloudDrawerState *drawer, const QString &dataType, bool selectMode);
+
 Q_SIGNALS:
     void currentTabChanged();
     void menuChanged();
@@ -83,8 +103,24 @@ Q_SIGNALS:
     // An entry whose editor or drawer fills a place the page reserves (the file type and
     // protection editors, the cloud drawers, the upload of all items): tab and entry id.
     void reservedEntryChosen(int tab, const QString &entryId);
+    void sourcesChanged();
+    // An info bar of the page: severity "info", "success", "warning" or "error".
+    void notice(const QString &severity, const QString &title, const QString &content);
+    // A cloud download stored an item of the data type: its list reads again.
+    void cloudItemStored(const QString &dataType);
+    // Select mode: the chosen cloud item's values for the wizard of its kind.
+    void cloudItemSelected(const QString &dataType, const QVariantMap &values);
 
 private:
+    QObject *ruleViewModelObject() const;
+    void setRuleViewModelObject(QObject *model);
+    QObject *userViewModelObject() const;
+    void setUserViewModelObject(QObject *model);
+    QString text(const QString &key, const QVariantMap &arguments = {}) const;
+
+    QPointer<RuleViewModel> rules_;
+    QPointer<UserViewModel> user_;
+    QString language_;
     int currentTab_ = 0;
     bool isMenuOpen_ = false;
     bool ruleWizardOpen_ = false;

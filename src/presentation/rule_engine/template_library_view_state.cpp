@@ -1,9 +1,8 @@
 #include "presentation/rule_engine/template_library_view_state.h"
 
 #include "core/detached_task.h"
-#include "data/repositories/library_repository.h"
+#include "presentation/rule_engine/current_library.h"
 #include "presentation/rule_engine/library_item_upload.h"
-#include "data/services/database_service.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
 #include "presentation/view_models/user_view_model.h"
 #include "services/library/cloud_payloads.h"
@@ -15,10 +14,6 @@ namespace quillmarsh {
 namespace {
 
 const QString kTag = QStringLiteral("TemplateLibraryView");
-
-LibraryRepository library() {
-    return LibraryRepository(DatabaseService::instance().store());
-}
 
 } // namespace
 
@@ -104,7 +99,7 @@ void TemplateLibraryViewState::loadTemplates() {
 
 bool TemplateLibraryViewState::storeStep(const std::function<void(LibraryRepository &)> &operation) {
     return runGuarded([&] {
-        LibraryRepository store = library();
+        LibraryRepository store = currentLibrary();
         operation(store);
     });
 }

@@ -72,10 +72,14 @@ TEST(RuleEngineShellPageStateTest, EntriesCloseTheMenuThenOpenTheirEditor) {
     state.chooseEntry("directCreate");
     EXPECT_EQ(pick.size(), 1);
     EXPECT_TRUE(state.conditionWizardOpen());
+    QSignalSpy notices(&state, &RuleEngineShellPageState::notice);
+    state.setLanguage("en");
     state.chooseEntry("uploadAll");
+    ASSERT_EQ(notices.size(), 1) << "nobody signed in: only the warning";
+    EXPECT_EQ(notices.at(0), (QVariantList{"warning", "Upload Failed", "Please login first"}));
     state.setCurrentTab(4);
     state.chooseEntry("directCreate");
-    ASSERT_EQ(reserved.size(), 2);
-    EXPECT_EQ(reserved.at(1), (QVariantList{4, "directCreate"}));
+    ASSERT_EQ(reserved.size(), 1);
+    EXPECT_EQ(reserved.at(0), (QVariantList{4, "directCreate"}));
     EXPECT_EQ(RuleEngineShellPageState::overlayOrder().size(), 11);
 }

@@ -1,0 +1,82 @@
+// The group editor's scan of a dropped folder (10,000 files in 100 subfolders, 12 extensions),
+// beside the rule engine's folder listing alone over the same tree. The scan runs off the event
+// loop: a 1 ms timer on the loop keeps firing meanwhile (counter "loop_ticks").
+#include "presentation/rule_engine/file_type_group_drawer_state.h"
+#include "services/engine/rule_file_listing.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace quillmarsh;
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> tree;
+
+void makeTree(const QString &root) {
+    const char *extensions[] = {".pdf", ".jpg", ".png", ".txt", ".docx", ".xlsx",
+                                ".mp3", ".mp4", ".zip", ".csv", ".json", ".md"};
+    for (int folder = 0; folder < 100; ++folder) {
+        const QString dir = root + QStringLiteral("/sub%1").arg(folder);
+        QDir().mkpath(dir);
+        for (int file = 0; file < 100; ++file) {
+            QFile out(dir + QStringLiteral("/f%1%2").arg(file).arg(QLatin1String(extensions[(folder + file) % 12])));
+            if (!out.open(QIODevice::WriteOnly)) {
+                qFatal("cannot write the benchmark tree");
+            }
+        }
+    }
+}
+
+// Runs the task on the event loop while a 1 ms timer counts its ticks.
+template <typename T> int runWithTicks(QCoro::Task<T> task) {
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    QCoro::waitFor(std::move(task));
+    return ticks;
+}
+
+void BM_GroupEditorScan(benchmark::State &state) {
+    int ticks = 0;
+    for (auto _ : state) {
+        FileTypeGroupDrawerState editor;
+        ticks += runWithTicks(editor.handleDroppedPaths({tree->path()}));
+        if (editor.pickerRows().size() != 12) {
+            state.SkipWithError("the scan did not find the 12 extensions");
+        }
+    }
+    state.counters["loop_ticks"] = benchmark::Counter(ticks, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GroupEditorScan)->Unit(benchmark::kMillisecond);
+
+void BM_GroupEditorListingOnly(benchmark::State &state) {
+    for (auto _ : state) {
+        const QStringList files = QCoro::waitFor(listRuleFiles(tree->path(), true));
+        benchmark::DoNotOptimize(files.size());
+    }
+}
+BENCHMARK(BM_GroupEditorListingOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    tree = std::make_unique<QTemporaryDir>();
+    makeTree(tree->path());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tree.reset();
+    return 0;
+}

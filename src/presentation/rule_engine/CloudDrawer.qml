@@ -1,0 +1,227 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmarsh
+
+// The cloud drawer over the whole page for one data type: manage mode ticks, downloads and
+// deletes items; select mode hands one to the page. The page sets the state up
+// (pageState.configureCloudDrawer) and removes the drawer on closed().
+Item {
+    id: drawer
+
+    required property string dataType
+    required property bool selectMode
+    required property var pageState
+    readonly property CloudDrawerState drawerState: CloudDrawerState { language: L10n.language }
+
+    signal closed
+
+    Component.onCompleted: {
+        pageState.configureCloudDrawer(drawerState, dataType, selectMode)
+        drawerState.loadData()
+    }
+
+    Connections {
+        target: drawer.drawerState
+        function onCloseRequested() { drawer.closed() }
+    }
+
+    WorkspaceDialogHost {
+        anchors.fill: parent
+        z: 3
+        states: [drawer.drawerState]
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.base
+
+        MouseArea { anchors.fill: parent }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 10
+
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    Layout.fillWidth: true
+                    text: drawer.drawerState.title
+                    font.pixelSize: Theme.subtitleSize; font.bold: true; color: Theme.textPrimary
+                }
+                WorkspaceIconButton {
+                    objectName: "cloudDrawerClose"
+                    glyph: "close"; tip: L10n.t("cancel")
+                    onClicked: drawer.drawerState.close()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                CheckBox {
+                    objectName: "cloudSelectAll"
+                    visible: !drawer.selectMode
+                    Accessible.name: L10n.t("ftgSelectAll")
+                    checkable: false
+                    checked: drawer.drawerState.isAllSelected
+                    onClicked: drawer.drawerState.toggleSelectAll()
+                }
+                Text {
+                    Layout.preferredWidth: drawer.selectMode ? 40 : 28
+                    text: "#"; font.bold: true; color: Theme.textSecondary
+                }
+                Repeater {
+                    model: drawer.drawerState.headers
+                    Text {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        text: modelData; font.bold: true; color: Theme.textSecondary
+                    }
+                }
+                Item { Layout.preferredWidth: 72 }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ProgressRing {
+                    anchors.centerIn: parent
+                    visible: drawer.drawerState.isLoading
+                    width: 32
+                    height: 32
+                }
+
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    visible: !drawer.drawerState.isLoading && drawer.drawerState.errorText.length > 0
+                    Icon { Layout.alignment: Qt.AlignHCenter; glyph: "error"; size: 32; color: Theme.danger }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: drawer.drawerState.errorText; color: Theme.textPrimary
+                    }
+                    Button {
+                        objectName: "cloudRetry"
+                        Layout.alignment: Qt.AlignHCenter
+                        Accessible.name: text
+                        text: L10n.t("retry")
+                        onClicked: drawer.drawerState.loadData()
+                    }
+                }
+
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, 360)
+                    visible: !drawer.drawerState.isLoading && drawer.drawerState.errorText.length === 0
+                             && list.count === 0
+                    Icon { Layout.alignment: Qt.AlignHCenter; glyph: "cloud"; size: 40; color: Theme.textSecondary }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: L10n.t("noCloudRules"); color: Theme.textPrimary
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: L10n.t("cloudRulesHint"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize
+                    }
+                }
+
+                ListView {
+                    id: list
+                    anchors.fill: parent
+                    visible: !drawer.drawerState.isLoading && drawer.drawerState.errorText.length === 0
+                    clip: true
+                    model: drawer.drawerState
+                    ScrollBar.vertical: ScrollBar {}
+
+                    delegate: Rectangle {
+                        id: row
+
+                        required property string cloudId
+                        required property int number
+                        required property var cells
+                        required property bool isSelected
+                        required property bool isBusy
+
+                        width: ListView.view.width
+                        height: 40
+                        color: isSelected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+
+                        RowLayout {
+                            anchors.fill: parent
+                            spacing: 8
+                            CheckBox {
+                                objectName: "cloudRowTick"
+                                visible: !drawer.selectMode
+                                Accessible.name: row.cloudId
+                                checkable: false
+                                checked: row.isSelected
+                                onClicked: drawer.drawerState.toggleSelection(row.cloudId)
+                            }
+                            Text {
+                                Layout.preferredWidth: drawer.selectMode ? 40 : 28
+                                text: row.number; color: Theme.textSecondary
+                            }
+                            Repeater {
+                                model: row.cells
+                                Text {
+                                    required property string modelData
+                                    Layout.fillWidth: true
+                                    text: modelData; elide: Text.ElideRight; color: Theme.textPrimary
+                                }
+                            }
+                            Button {
+                                objectName: "cloudSelect"
+                                visible: drawer.selectMode
+                                Accessible.name: text
+                                highlighted: true
+                                text: L10n.t("selectRule")
+                                onClicked: drawer.drawerState.selectItem(row.cloudId)
+                            }
+                            WorkspaceIconButton {
+                                objectName: "cloudDownloadOne"
+                                visible: !drawer.selectMode
+                                glyph: "cloudDownload"; tip: L10n.t("downloadToLocal")
+                                enabled: !row.isBusy
+                                onClicked: drawer.drawerState.downloadSingle(row.cloudId)
+                            }
+                            WorkspaceIconButton {
+                                objectName: "cloudDeleteOne"
+                                visible: !drawer.selectMode
+                                glyph: "delete"; glyphColor: Theme.danger; tip: L10n.t("delete")
+                                enabled: !row.isBusy
+                                onClicked: drawer.drawerState.deleteSingle(row.cloudId)
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !drawer.selectMode && drawer.drawerState.selectedCount > 0
+                Text {
+                    Layout.fillWidth: true
+                    text: L10n.t("selectedCount", {count: drawer.drawerState.selectedCount}); color: Theme.textPrimary
+                }
+                Button {
+                    objectName: "cloudBatchDownload"
+                    Accessible.name: text
+                    text: L10n.t("downloadToLocal")
+                    enabled: drawer.drawerState.busyMarker.length === 0
+                    onClicked: drawer.drawerState.batchDownload()
+                }
+                Button {
+                    objectName: "cloudBatchDelete"
+                    Accessible.name: text
+                    text: L10n.t("delete")
+                    enabled: drawer.drawerState.busyMarker.length === 0
+                    onClicked: drawer.drawerState.batchDelete()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmarsh
+
+// Tab 5: the protection rules. System rows are read-only; user rows switch, upload, copy, edit
+// and delete. The state is given by the page (a WatchdogViewState).
+Item {
+    id: view
+
+    required property var listState
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        InfoBar {
+            objectName: "watchdogIntro"
+            Layout.fillWidth: true
+            severity: "info"
+            closable: false
+            duration: 0
+            title: L10n.t("wdIntroTitle")
+            content: L10n.t("wdIntroDesc")
+        }
+
+        ProgressBar {
+            Layout.fillWidth: true
+            visible: view.listState.isLoading
+            indeterminate: true
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 36
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            visible: !view.listState.isLoading
+            spacing: 8
+
+            Repeater {
+                model: [["thNature", 1], ["thType", 1], ["thTarget", 3], ["thDesc", 4]]
+                Text {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: modelData[1]
+                    text: L10n.t(modelData[0]); font.bold: true
+                    color: Theme.textSecondary; font.pixelSize: Theme.captionSize
+                }
+            }
+            Text {
+                Layout.preferredWidth: 168
+                text: L10n.t("thActions"); font.bold: true
+                color: Theme.textSecondary; font.pixelSize: Theme.captionSize
+            }
+        }
+
+        ListView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !view.listState.isLoading
+            clip: true
+            model: view.listState
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Rectangle {
+                id: row
+
+                required property string uuid
+                required property bool isWhitelist
+                required property bool isDir
+                required property string target
+                required property string description
+                required property bool isEnabled
+                required property bool isReadOnly
+                required property bool statusValid
+                required property string statusTip
+                required property bool isUploading
+
+                readonly property color textColor: isEnabled ? Theme.textPrimary : Theme.textDisabled
+
+                width: ListView.view.width
+                height: 44
+                color: isEnabled ? "transparent" : Theme.subtleFill
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 8
+
+                    Text {
+                        Layout.fillWidth: true; Layout.preferredWidth: 1
+                        text: L10n.t(row.isWhitelist ? "wdWhitelist" : "wdBlacklist")
+                        font.pixelSize: Theme.captionSize; font.bold: true
+                        color: !row.isEnabled ? Theme.textDisabled
+                             : row.isWhitelist ? Theme.success
+                             : row.isReadOnly ? Theme.danger : Theme.accent
+                    }
+                    Text {
+                        Layout.fillWidth: true; Layout.preferredWidth: 1
+                        text: L10n.t(row.isDir ? "thDir" : "wdFileFeature")
+                        font.pixelSize: Theme.bodySize; color: row.textColor; elide: Text.ElideRight
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true; Layout.preferredWidth: 3
+                        spacing: 4
+                        Icon {
+                            glyph: row.statusValid ? "check" : "warning"
+                            size: 16
+                            color: row.statusValid ? Theme.success : Theme.warning
+                            ToolTip.text: row.statusTip
+                            ToolTip.visible: targetStatusHover.hovered
+                            HoverHandler { id: targetStatusHover }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.target; elide: Text.ElideRight
+                            font.pixelSize: Theme.bodySize; color: row.textColor
+                            ToolTip.text: row.target
+                            ToolTip.visible: targetHover.hovered && row.target.length > 0
+                            HoverHandler { id: targetHover }
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true; Layout.preferredWidth: 4
+                        text: row.description; elide: Text.ElideRight
+                        font.pixelSize: Theme.bodySize; color: row.textColor
+                        ToolTip.text: row.description
+                        ToolTip.visible: descHover.hovered && row.description.length > 0
+                        HoverHandler { id: descHover }
+                    }
+                    RowLayout {
+                        Layout.preferredWidth: 168
+                        spacing: 2
+
+                        WorkspaceIconButton {
+                            objectName: "watchdogUpload"
+                            glyph: "cloudUpload"
+                            tip: L10n.t(row.isReadOnly ? "wdSystemNoUpload" : "wdUploadToCloud")
+                            busy: row.isUploading
+                            enabled: !row.isReadOnly && view.listState.uploadingUuid.length === 0
+                            onClicked: view.listState.uploadRule(row.uuid)
+                        }
+                        WorkspaceIconButton {
+                            objectName: "watchdogCopy"
+                            glyph: "copy"; tip: L10n.t(row.isReadOnly ? "wdSystemNoCopy" : "copy")
+                            enabled: !row.isReadOnly
+                            onClicked: view.listState.copyRule(row.uuid)
+                        }
+                        WorkspaceIconButton {
+                            objectName: "watchdogEdit"
+                            glyph: "edit"; tip: L10n.t(row.isReadOnly ? "wdSystemNoEdit" : "edit")
+                            enabled: !row.isReadOnly
+                            onClicked: view.listState.editRule(row.uuid)
+                        }
+                        WorkspaceIconButton {
+                            objectName: "watchdogDelete"
+                            glyph: "delete"; glyphColor: Theme.danger
+                            tip: L10n.t(row.isReadOnly ? "wdSystemNoDelete" : "delete")
+                            enabled: !row.isReadOnly
+                            onClicked: view.listState.deleteRule(row.uuid)
+                        }
+                        Switch {
+                            objectName: "watchdogSwitch"
+                            Accessible.name: L10n.t("wdEnableNow")
+                            checkable: false
+                            checked: row.isEnabled
+                            enabled: !row.isReadOnly
+                            onClicked: view.listState.switchRule(row.uuid, !row.isEnabled)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#include "presentation/rule_engine/cloud_downloads.h"
+
+#include "data/services/store/sql_filter.h"
+#include "presentation/rule_engine/current_library.h"
+#include "services/library/cloud_item_adapters.h"
+#include "services/protection/watchdog_service.h"
+#include "services/recent_paths_service.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quillmarsh::cloud_downloads {
+
+namespace {
+
+bool holdsUuid(const QList<Rule> &records, const QString &uuid) {
+    return std::any_of(records.begin(), records.end(), [&](const Rule &record) { return record.uuid == uuid; });
+}
+
+} // namespace
+
+QString localUuidFor(const QString &cloudId, RuleKind kind) {
+    const std::optional<Rule> holder =
+        DatabaseService::instance().store().rules().first(SqlFilter().equals("uuid", cloudId));
+    if (holder && holder->kind != kind) {
+        return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    return cloudId;
+}
+
+QCoro::Task<void> conditionTemplate(SyncDataItem item, QString owner) {
+    Rule rule = CloudConditionTemplateAdapter(item).toLocal(owner);
+    rule.uuid = localUuidFor(rule.uuid, RuleKind::conditionTemplate);
+    currentLibrary().saveConditionTemplate(rule);
+    co_return;
+}
+
+QCoro::Task<void> actionTemplate(SyncDataItem item, QString owner) {
+    const bool present = holdsUuid(currentLibrary().getActionTemplates(owner), item.id);
+    Rule rule = CloudActionTemplateAdapter(item).toLocal(owner, present);
+    if (!present) {
+        rule.uuid = localUuidFor(rule.uuid, RuleKind::actionTemplate);
+    }
+    currentLibrary().saveActionTemplate(rule);
+    co_return;
+}
+
+QCoro::Task<std::optional<Skipped>> fileTypeGroup(SyncDataItem item, QString owner) {
+    if (holdsUuid(currentLibrary().getCustomFileTypeGroups(owner), item.id)) {
+        co_return Skipped{QStringLiteral("groupExists"), QStringLiteral("groupExistsDesc")};
+    }
+    const CloudFileTypeGroupAdapter adapter(item);
+    Rule group;
+    group.kind = RuleKind::fileTypeGroup;
+    group.uuid = localUuidFor(item.id, RuleKind::fileTypeGroup);
+    group.uid = owner;
+    group.name = adapter.name();
+    group.extensions = adapter.extensions();
+    group.createdAt = item.createdAt;
+    currentLibrary().saveCustomFileTypeGroup(group);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Skipped>> commonDir(SyncDataItem item) {
+    const QString path = CloudCommonDirAdapter(item).path();
+    RecentPathsService &recent = RecentPathsService::instance();
+    if (recent.paths.contains(path)) {
+        co_return Skipped{QStringLiteral("dirExists"), QStringLiteral("dirExistsDesc")};
+    }
+    recent.addPath(path, localUuidFor(item.id, RuleKind::commonDir));
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> watchdogRule(SyncDataItem item, QString owner) {
+    Rule rule = CloudWatchdogRuleAdapter(item).toLocal(owner);
+    rule.uuid = localUuidFor(rule.uuid, RuleKind::watchdog);
+    currentLibrary().saveWatchdogRule(rule);
+    WatchdogService::instance().invalidateCache();
+    co_return;
+}
+
+} // namespace quillmarsh::cloud_downloads

@@ -1,0 +1,263 @@
+#include "presentation/rule_engine/watchdog_view_state.h"
+
+#include "core/detached_task.h"
+#include "presentation/rule_engine/current_library.h"
+#include "presentation/rule_engine/library_item_upload.h"
+#include "presentation/rule_engine/resource_library_validation_service.h"
+#include "presentation/view_models/user_view_model.h"
+#include "services/library/cloud_payloads.h"
+#include "services/protection/watchdog_service.h"
+
+#include <QDebug>
+#include <QUuid>
+
+namespace quillmarsh {
+
+namespace {
+
+const QString kTag = QStringLiteral("WatchdogView");
+
+bool isReadOnly(const Rule &rule) {
+    return rule.watchdogLevel != WatchdogLevel::user;
+}
+
+ValidationStatus statusOf(const Rule &rule) {
+    return ResourceLibraryValidationService::instance().validateWatchdogRule(rule);
+}
+
+void logListing(const QList<Rule> &rules) {
+    qDebug().noquote() << "=== Watchdog Rules ===";
+    for (const Rule &rule : rules) {
+        qDebug().noquote() << QStringLiteral("%1: level=%2, isSystem=%3")
+                                  .arg(rule.uuid, enumName(rule.watchdogLevel),
+                                       isReadOnly(rule) ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+}
+
+// The wizard's result map written into the rule.
+void applyWizardResult(Rule &rule, const QVariantMap &result) {
+    rule.target = result.value("target").toString();
+    rule.watchdogNature = result.value("nature").toString() == QLatin1String("Whitelist") ? WatchdogNature::whitelist
+                                                                                         : WatchdogNature::blacklist;
+    rule.watchdogType = result.value("type").toString() == QLatin1String("Dir") ? WatchdogType::dir : WatchdogType::file;
+    rule.description = result.value("desc").toString();
+    rule.isEnabled = result.contains("isEnabled") ? result.value("isEnabled").toBool() : true;
+    rule.updatedAt = DateTime::now();
+}
+
+} // namespace
+
+WatchdogViewState::WatchdogViewState(QObject *parent)
+    : WorkspaceListState(parent), user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
+
+QObject *WatchdogViewState::userViewModelObject() const {
+    return user_.model();
+}
+
+void WatchdogViewState::setUserViewModelObject(QObject *model) {
+    setUserViewModel(qobject_cast<UserViewModel *>(model));
+}
+
+void WatchdogViewState::setUserViewModel(UserViewModel *model) {
+    if (model) {
+        user_.bind(model);
+    } else {
+        user_.unbind();
+    }
+    Q_EMIT sourcesChanged();
+}
+
+void WatchdogViewState::onUserChanged(const QString &uid) {
+    ownerId_ = uid;
+    loadRules();
+}
+
+int WatchdogViewState::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rules_.size());
+}
+
+QHash<int, QByteArray> WatchdogViewState::roleNames() const {
+    return {{UuidRole, "uuid"},           {IsWhitelistRole, "isWhitelist"}, {IsDirRole, "isDir"},
+            {TargetRole, "target"},       {DescriptionRole, "description"}, {IsEnabledRole, "isEnabled"},
+            {IsReadOnlyRole, "isReadOnly"}, {StatusValidRole, "statusValid"}, {StatusTipRole, "statusTip"},
+            {IsUploadingRole, "isUploading"}};
+}
+
+QVariant WatchdogViewState::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rules_.size()) {
+        return {};
+    }
+    const Rule &rule = rules_.at(index.row());
+    switch (role) {
+    case UuidRole:
+        return rule.uuid;
+    case IsWhitelistRole:
+        return rule.watchdogNature == WatchdogNature::whitelist;
+    case IsDirRole:
+        return rule.watchdogType == WatchdogType::dir;
+    case TargetRole:
+        return rule.target.value_or(QString());
+    case DescriptionRole:
+        return rule.description.value_or(QString());
+    case IsEnabledRole:
+        return rule.isEnabled;
+    case IsReadOnlyRole:
+        return isReadOnly(rule);
+    case StatusValidRole:
+        return statusOf(rule) == ValidationStatus::valid;
+    case StatusTipRole:
+        return ResourceLibraryValidationService::getStatusMessage(statusOf(rule), rule.target.value_or(QString()));
+    case IsUploadingRole:
+        return busyItem() == rule.uuid;
+    default:
+        return {};
+    }
+}
+
+std::optional<Rule> WatchdogViewState::listedRule(const QString &uuid) const {
+    for (const Rule &rule : rules_) {
+        if (rule.uuid == uuid) {
+            return rule;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Rule> WatchdogViewState::listedUserRule(const QString &uuid) const {
+    std::optional<Rule> rule = listedRule(uuid);
+    return rule && !isReadOnly(*rule) ? rule : std::nullopt;
+}
+
+void WatchdogViewState::loadRules() {
+    isLoading_ = true;
+    Q_EMIT loadingChanged();
+    QList<Rule> read;
+    if (!runGuarded([&] { read = currentLibrary().getWatchdogRules(ownerId_); })) {
+        return;
+    }
+    logListing(read);
+    beginResetModel();
+    rules_ = read;
+    endResetModel();
+    isLoading_ = false;
+    Q_EMIT loadingChanged();
+}
+
+bool WatchdogViewState::storeRule(Rule &rule) {
+    return runGuarded([&] { currentLibrary().saveWatchdogRule(rule); });
+}
+
+QCoro::Task<void> WatchdogViewState::addOrUpdateItem(std::optional<QString> uuid, QVariantMap result) {
+    std::optional<Rule> rule = uuid ? listedUserRule(*uuid) : std::nullopt;
+    if (uuid && !rule) {
+        co_return;
+    }
+    if (!rule) {
+        rule = Rule();
+        rule->kind = RuleKind::watchdog;
+        rule->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        rule->uid = ownerId_;
+        rule->watchdogLevel = WatchdogLevel::user;
+        rule->name = QString();
+    }
+    applyWizardResult(*rule, result);
+    if (storeRule(*rule)) {
+        WatchdogService::instance().invalidateCache();
+    }
+    loadRules();
+}
+
+QCoro::Task<void> WatchdogViewState::setEnabled(QString uuid, bool enabled) {
+    std::optional<Rule> rule = listedUserRule(uuid);
+    if (!rule) {
+        co_return;
+    }
+    rule->isEnabled = enabled;
+    storeRule(*rule);
+    loadRules();
+}
+
+QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {
+    const std::optional<Rule> rule = listedUserRule(uuid);
+    if (!rule) {
+        co_return;
+    }
+    QPointer<WatchdogViewState> self(this);
+    const QVariantMap question{{"title", text("dialogDeleteWatchdogRule")},
+                               {"content", text("dialogDeleteWatchdogRuleDesc")},
+                               {"confirmText", text("delete")},
+                               {"cancelText", text("cancel")},
+                               {"style", "danger"}};
+    const QVariant answer = co_await ask(question);
+    if (!self || answer != QVariant(true)) {
+        co_return;
+    }
+    if (runGuarded([&] { currentLibrary().deleteWatchdogRule(rule->id); })) {
+        WatchdogService::instance().invalidateCache();
+    }
+    loadRules();
+}
+
+QCoro::Task<void> WatchdogViewState::upload(QString uuid) {
+    const std::optional<Rule> rule = listedUserRule(uuid);
+    if (!rule || busyItem()) {
+        co_return;
+    }
+    QPointer<WatchdogViewState> self(this);
+    setBusyItem(uuid, IsUploadingRole);
+    const QString dataType = cloud_payloads::kWatchdogUserRule;
+    const std::function<cloud_payloads::Json()> makePayload = [uploaded = *rule] {
+        return cloud_payloads::watchdogRulePayload(uploaded);
+    };
+    const std::optional<QString> failure = co_await uploadLibraryItem(dataType, uuid, makePayload);
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showNotice(QStringLiteral("error"), text("uploadFailed"), *failure);
+    } else {
+        WatchdogService::instance().invalidateCache();
+        loadRules();
+        showNotice(QStringLiteral("success"), text("uploadSuccess"), text("watchdogUploaded"));
+    }
+    setBusyItem(std::nullopt, IsUploadingRole);
+}
+
+void WatchdogViewState::saveWizardResult(const QString &uuid, const QVariantMap &result) {
+    startDetached(kTag, addOrUpdateItem(uuid.isEmpty() ? std::nullopt : std::optional<QString>(uuid), result));
+}
+
+void WatchdogViewState::switchRule(const QString &uuid, bool enabled) {
+    startDetached(kTag, setEnabled(uuid, enabled));
+}
+
+void WatchdogViewState::deleteRule(const QString &uuid) {
+    startDetached(kTag, confirmAndDelete(uuid));
+}
+
+void WatchdogViewState::uploadRule(const QString &uuid) {
+    startDetached(kTag, upload(uuid));
+}
+
+void WatchdogViewState::editRule(const QString &uuid) {
+    Q_EMIT openWizardRequested(uuid, false);
+}
+
+void WatchdogViewState::copyRule(const QString &uuid) {
+    Q_EMIT openWizardRequested(uuid, true);
+}
+
+QVariantMap watchdogWizardValues(const Rule &rule) {
+    return {{"target", rule.target.value_or(QString())},
+            {"nature", rule.watchdogNature == WatchdogNature::whitelist ? "Whitelist" : "Blacklist"},
+            {"type", rule.watchdogType == WatchdogType::dir ? "Dir" : "File"},
+            {"desc", rule.description.value_or(QString())},
+            {"isEnabled", rule.isEnabled}};
+}
+
+QVariantMap WatchdogViewState::wizardValues(const QString &uuid) const {
+    const std::optional<Rule> rule = listedRule(uuid);
+    return rule ? watchdogWizardValues(*rule) : QVariantMap();
+}
+
+} // namespace quillmarsh

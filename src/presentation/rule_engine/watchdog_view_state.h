@@ -1,0 +1,98 @@
+#pragma once
+
+#include "data/models/rule.h"
+#include "presentation/rule_engine/workspace_list_state.h"
+#include "presentation/view_models/user_follower.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace quillmarsh {
+
+class UserViewModel;
+
+// A protection rule's values as the wizard takes them ("target", "nature", "type", "desc",
+// "isEnabled").
+QVariantMap watchdogWizardValues(const Rule &rule);
+
+// Tab 5: the protection rules of the system (read-only) and of the viewing user, system levels
+// first and newest first within a level. User rows switch, copy, edit, delete and upload one at a
+// time; the wizard's result map is stored here. Every stored change (save, delete, upload) makes
+// the protection check read the rules again at its next use; the switch does not.
+class WatchdogViewState : public WorkspaceListState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(QString uploadingUuid READ uploadingUuid NOTIFY busyItemChanged)
+    Q_PROPERTY(QString ownerId READ ownerId NOTIFY loadingChanged)
+public:
+    enum Role {
+        UuidRole = Qt::UserRole + 1,
+        IsWhitelistRole,
+        IsDirRole,
+        TargetRole,
+        DescriptionRole,
+        IsEnabledRole,
+        IsReadOnlyRole,
+        StatusValidRole,
+        StatusTipRole,
+        IsUploadingRole
+    };
+
+    explicit WatchdogViewState(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Follows the account: every change of it sets the owner again and reloads the list.
+    void setUserViewModel(UserViewModel *model);
+    bool isLoading() const { return isLoading_; }
+    QString ownerId() const { return ownerId_; }
+    QString uploadingUuid() const { return busyItem().value_or(QString()); }
+    const QList<Rule> &rules() const { return rules_; }
+    std::optional<Rule> listedRule(const QString &uuid) const;
+
+    Q_INVOKABLE void loadRules();
+    // Stores the wizard's result map into the listed user rule, or into a new user rule when
+    // uuid is none; then the protection check forgets its rules and the list reloads.
+    QCoro::Task<void> addOrUpdateItem(std::optional<QString> uuid, QVariantMap result);
+    QCoro::Task<void> setEnabled(QString uuid, bool enabled);
+    QCoro::Task<void> confirmAndDelete(QString uuid);
+    QCoro::Task<void> upload(QString uuid);
+
+    // The same for the page and the rows. An empty uuid saves a new rule.
+    Q_INVOKABLE void saveWizardResult(const QString &uuid, const QVariantMap &result);
+    Q_INVOKABLE void switchRule(const QString &uuid, bool enabled);
+    Q_INVOKABLE void deleteRule(const QString &uuid);
+    Q_INVOKABLE void uploadRule(const QString &uuid);
+    Q_INVOKABLE void editRule(const QString &uuid);
+    Q_INVOKABLE void copyRule(const QString &uuid);
+    // The listed rule's values for the wizard ("target", "nature", "type", "desc", "isEnabled").
+    Q_INVOKABLE QVariantMap wizardValues(const QString &uuid) const;
+
+Q_SIGNALS:
+    void sourcesChanged();
+    void loadingChanged();
+    // The page opens the protection wizard on the listed rule: to edit it, or to store a copy.
+    void openWizardRequested(const QString &uuid, bool isCopy);
+
+private:
+    QObject *userViewModelObject() const;
+    void setUserViewModelObject(QObject *model);
+    void onUserChanged(const QString &uid);
+    std::optional<Rule> listedUserRule(const QString &uuid) const;
+    bool storeRule(Rule &rule);
+
+    UserFollower user_;
+    QList<Rule> rules_;
+    bool isLoading_ = true;
+    QString ownerId_ = QStringLiteral("guest");
+};
+
+} // namespace quillmarsh
