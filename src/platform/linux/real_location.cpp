@@ -86,6 +86,10 @@ std::optional<QString> resolvedByRealpath(const QString &path) {
     return QFile::decodeName(resolved);
 }
 
+bool hasNoDotNames(const QString &path) {
+    return path_rules::normalize(path) == path;
+}
+
 QString resolve(const QString &absolute, int linksLeft) {
     // Walks up by text only until something exists: ".." in the written part is left to the
     // kernel (or realpath), which reads it through the links before it.
@@ -96,7 +100,9 @@ QString resolve(const QString &absolute, int linksLeft) {
         // taken apart below.
         const QByteArray native = QFile::encodeName(existing);
         const Walk walk = walkTo(native);
-        if (walk == Walk::withoutLinks) {
+        // A missing name met before any link: every name before it is where it is written, and
+        // the rest does not exist. ("." and ".." are left to the walk up, which reads them in turn.)
+        if (walk == Walk::withoutLinks || (walk == Walk::missing && hasNoDotNames(existing))) {
             return path_rules::normalize(path_rules::join(existing, rest));
         }
         if (walk != Walk::missing) {
