@@ -18,6 +18,9 @@ struct FileIntent {
     static constexpr const char *kMove = "move";
     static constexpr const char *kCopy = "copy";
     static constexpr const char *kUndoMove = "undoMove";
+    static constexpr const char *kUndoCopy = "undoCopy";
+    static constexpr const char *kUndoCompress = "undoCompress";
+    static constexpr const char *kUndoExtraction = "undoExtraction";
     static constexpr const char *kExtraction = "extraction";
     static constexpr const char *kCompress = "compress";
     // How far it got: the copy is being written under the temporary name, or it carries the
@@ -42,6 +45,9 @@ struct FileIntent {
     QString targetPath;
     // The program's own name the data is written under before it takes the target's name.
     QString temporaryPath;
+    // The first folder the operation made on the way to its target, which the recovery pass
+    // removes again (with those below it, each only while empty) when the operation did not finish.
+    std::optional<QString> createdFolder;
     // What the record of a finished operation carries.
     std::optional<QString> uid;
     QString ruleName;
@@ -50,7 +56,7 @@ struct FileIntent {
     // What the recovery pass needs of the phase: the steps of a merge, or the undo data and
     // message of its record (extraction_merge.h).
     std::optional<QString> detail;
-    // The record an undo reverses.
+    // The record an undo reverses, or the record a rename on one volume stored ahead of itself.
     int64_t logId = 0;
     DateTime createdAt;
 

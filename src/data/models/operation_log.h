@@ -37,6 +37,9 @@ struct OperationLog {
     // The open intent of the operation (file_intent.h), removed in the transaction that stores
     // this record. Never stored itself.
     std::optional<int64_t> intentId;
+    // Stored already with the intent of the rename it tells of, before the rename
+    // (IntentRepository::openWithRecord): handing it to the log only tells its id. Never stored.
+    bool storedAhead = false;
 
     // Defaults for fields a stored record lacks: notably `success` reads back false.
     static OperationLog readBackDefaults();

@@ -1,5 +1,10 @@
 #include "data/repositories/intent_repository.h"
 
+#include "core/app_logger.h"
+#include "core/error_text.h"
+
+#include <utility>
+
 namespace quillmarsh {
 
 namespace {
@@ -10,33 +15,87 @@ SqlFilter byId(int64_t id) {
 
 } // namespace
 
+IntentRepository::~IntentRepository() {
+    try {
+        closeWaiting();
+    } catch (const std::exception &error) {
+        // Still open, they are settled from the disk at the next start.
+        if (auto *logger = AppLogger::instance()) {
+            logger->warn(QStringLiteral("IntentRepository"),
+                         QStringLiteral("Intents of finished renames left open: ") + errorText(error));
+        }
+    }
+}
+
+template <typename Work> auto IntentRepository::write(Work work) {
+    const QList<int64_t> closing = std::exchange(waiting_, {});
+    try {
+        return store_.write([&] {
+            for (const int64_t id : closing) {
+                store_.fileIntents().removeWhere(byId(id));
+            }
+            return work();
+        });
+    } catch (...) {
+        // Nothing was written: they still wait.
+        waiting_ = closing + waiting_;
+        throw;
+    }
+}
+
 int64_t IntentRepository::open(FileIntent &intent) {
-    return store_.write([&] {
+    return write([&] {
         intent.createdAt = DateTime::now();
         return store_.fileIntents().put(intent);
     });
 }
 
-void IntentRepository::setPhase(int64_t id, const QString &phase) {
-    store_.write([&] { store_.fileIntents().update("\"phase\" = ?", {phase}, byId(id)); });
-}
-
-void IntentRepository::setPhase(int64_t id, const QString &phase, const QString &detail) {
-    store_.write([&] {
-        store_.fileIntents().update("\"phase\" = ?, \"detail\" = ?", {phase, detail}, byId(id));
+int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &record) {
+    return write([&] {
+        record.timestamp = DateTime::now();
+        record.id = store_.operationLogs().put(record);
+        record.storedAhead = true;
+        intent.logId = record.id;
+        intent.createdAt = record.timestamp;
+        return store_.fileIntents().put(intent);
     });
 }
 
+void IntentRepository::closeWithNextWrite(int64_t id) {
+    waiting_.append(id);
+}
+
+void IntentRepository::withdraw(int64_t id, int64_t logId) {
+    write([&] {
+        store_.fileIntents().removeWhere(byId(id));
+        store_.operationLogs().removeWhere(byId(logId));
+    });
+}
+
+void IntentRepository::setPhase(int64_t id, const QString &phase) {
+    write([&] { store_.fileIntents().update("\"phase\" = ?", {phase}, byId(id)); });
+}
+
+void IntentRepository::setPhase(int64_t id, const QString &phase, const QString &detail) {
+    write([&] { store_.fileIntents().update("\"phase\" = ?, \"detail\" = ?", {phase, detail}, byId(id)); });
+}
+
 void IntentRepository::close(int64_t id) {
-    store_.write([&] { store_.fileIntents().removeWhere(byId(id)); });
+    write([&] { store_.fileIntents().removeWhere(byId(id)); });
 }
 
 void IntentRepository::closeUndone(int64_t id, int64_t logId, const QString &message) {
-    store_.write([&] {
+    write([&] {
         store_.fileIntents().removeWhere(byId(id));
         store_.operationLogs().update("\"undone\" = 1, \"message\" = ?, \"timestamp\" = ?",
                                       {message, DateTime::now().utcMicros()}, byId(logId));
     });
+}
+
+void IntentRepository::closeWaiting() {
+    if (!waiting_.isEmpty()) {
+        write([] {});
+    }
 }
 
 QList<FileIntent> IntentRepository::openIntents() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/file_intent.h"
+#include "data/models/operation_log.h"
 #include "data/services/store/store.h"
 
 #include <QList>
@@ -12,13 +13,29 @@ namespace quillmarsh {
 
 // The open intents of file operations (file_intent.h). A successful operation closes its intent
 // in the transaction of its record: a move through LogRepository::addLog with the record's
-// `intentId`, an undo through closeUndone.
+// `intentId`, an undo through closeUndone. A rename on one volume costs one transaction: its
+// record and intent are stored together before it (openWithRecord), and the intent of a rename
+// that took place goes with the repository's next write (closeWithNextWrite), so a run cut short
+// leaves at most the intents of its last renames, settled from the two paths.
 class IntentRepository {
 public:
     explicit IntentRepository(Store &store) : store_(store) {}
+    // Closes the intents still waiting for a write.
+    ~IntentRepository();
+
+    IntentRepository(const IntentRepository &) = delete;
+    IntentRepository &operator=(const IntentRepository &) = delete;
 
     // Stamps `createdAt` and stores the intent; answers its id.
     int64_t open(FileIntent &intent);
+    // In one transaction: stamps and stores the record of a rename not yet done, and its intent
+    // naming the record (`logId`); the record is marked `storedAhead`. Answers the intent's id.
+    int64_t openWithRecord(FileIntent &intent, OperationLog &record);
+    // The rename of this intent took place: it is removed with the next write.
+    void closeWithNextWrite(int64_t id);
+    // In one transaction: removes the intent and the record stored ahead of a rename that did not
+    // take place.
+    void withdraw(int64_t id, int64_t logId);
     void setPhase(int64_t id, const QString &phase);
     // The phase with what the recovery pass needs of it (FileIntent::detail).
     void setPhase(int64_t id, const QString &phase, const QString &detail);
@@ -27,11 +44,17 @@ public:
     // In one transaction: removes the intent and marks the record undone with the message, as
     // the run log's undo does.
     void closeUndone(int64_t id, int64_t logId, const QString &message);
+    // Removes the intents waiting for a write now.
+    void closeWaiting();
     // Every open intent, oldest first.
     QList<FileIntent> openIntents();
 
 private:
+    // One write transaction that first removes the intents waiting for it.
+    template <typename Work> auto write(Work work);
+
     Store &store_;
+    QList<int64_t> waiting_;
 };
 
 } // namespace quillmarsh

@@ -40,6 +40,9 @@ DateTime LogRepository::startOfToday() {
 }
 
 int64_t LogRepository::addLog(OperationLog &log) {
+    if (log.storedAhead) {
+        return log.id;
+    }
     return store_.write([&] {
         log.timestamp = DateTime::now();
         if (log.intentId) {

@@ -35,7 +35,8 @@ public:
     explicit LogRepository(Store &store) : store_(store) {}
 
     // Stamps `timestamp` with now and stores the record (a known id replaces its record), removing
-    // the record's open intent in the same transaction; answers the id.
+    // the record's open intent in the same transaction; answers the id. A record stored ahead of
+    // its rename is not written again.
     int64_t addLog(OperationLog &log);
     // The user's records matching the filter, newest first, from the offset, at most `limit`.
     QList<OperationLog> getLogs(int64_t limit, const QString &userId, const LogFilter &filter = {});

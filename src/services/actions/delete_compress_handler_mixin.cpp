@@ -3,7 +3,9 @@
 #include "core/error_text.h"
 #include "core/off_loop.h"
 #include "data/repositories/intent_repository.h"
+#include "platform/file_removal.h"
 #include "platform/file_system_error.h"
+#include "platform/folder_listing.h"
 #include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
 #include "platform/zip_reader.h"
@@ -16,7 +18,9 @@
 #include "services/actions/permanent_delete.h"
 #include "services/actions/protection_gate.h"
 #include "services/actions/recycle_bin_service.h"
+#include "services/actions/undo_intent.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -166,7 +170,7 @@ QString DeleteCompressHandlerMixin::_buildCompressLogMessage(bool cleanup, const
 }
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath, bool sourceIsFile,
-                                                             const StepRequest &request,
+                                                             const StepRequest &request, const QString &message,
                                                              std::optional<int64_t> &intentId) {
     const QString wanted = action_utils::buildCompressTargetPath(sourcePath);
     auto protection = requireUnprotected(allowed_, wanted);
@@ -185,44 +189,52 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
         intent.uid = request.context.uid();
         intent.ruleName = request.rule.name;
         intent.ruleUuid = request.rule.uuid;
+        intent.message = message;
         intentId = intents_->open(intent);
     }
-    auto writing = runOffLoop([sourcePath, sourceIsFile, wanted, temporary] {
-        try {
-            platform::ZipWriter writer(temporary);
-            if (sourceIsFile) {
-                writer.addFile(sourcePath, path_rules::baseName(sourcePath));
-            } else {
-                writer.addFolder(sourcePath);
-            }
-            writer.close();
-            // Another program may take the name while we write: then the next free one.
-            for (int attempt = 0;; ++attempt) {
-                const QString archivePath = _resolveCompressConflict(wanted);
-                try {
-                    platform::NoReplaceRename::rename(temporary, archivePath);
-                    return archivePath;
-                } catch (const platform::FileSystemError &error) {
-                    if (error.errorNumber() != EEXIST || attempt == kRenameAttempts) {
-                        throw;
-                    }
-                }
-            }
-        } catch (...) {
-            QFile::remove(temporary);
-            throw;
+    auto writing = runOffLoop([sourcePath, sourceIsFile, temporary] {
+        platform::ZipWriter writer(temporary);
+        if (sourceIsFile) {
+            writer.addFile(sourcePath, path_rules::baseName(sourcePath));
+        } else {
+            writer.addFolder(sourcePath);
         }
+        writer.close();
     });
     std::optional<QString> archivePath;
     try {
-        // Awaited into a variable: GCC 12 destroys temporaries of "co_return co_await" twice.
-        archivePath = co_await std::move(writing);
+        co_await std::move(writing);
+        archivePath = placeArchive(temporary, wanted, intentId);
     } catch (...) {
-        // Nothing was written: the temporary archive is gone again.
+        // Nothing was placed: the intent stops naming an archive before the temporary one goes,
+        // so the recovery pass never takes a file that kept the name for the archive.
+        if (intents_ && intentId) {
+            intents_->setPhase(*intentId, QString::fromLatin1(FileIntent::kCopying));
+        }
+        QFile::remove(temporary);
         closeIntent(intentId);
         throw;
     }
     co_return *archivePath;
+}
+
+QString DeleteCompressHandlerMixin::placeArchive(const QString &temporary, const QString &wanted,
+                                                 const std::optional<int64_t> &intentId) {
+    // Another program may take the name while we write: then the next free one.
+    for (int attempt = 0;; ++attempt) {
+        const QString archivePath = _resolveCompressConflict(wanted);
+        if (intents_ && intentId) {
+            intents_->setPhase(*intentId, QString::fromLatin1(FileIntent::kRenaming), archivePath);
+        }
+        try {
+            platform::NoReplaceRename::rename(temporary, archivePath);
+            return archivePath;
+        } catch (const platform::FileSystemError &error) {
+            if (error.errorNumber() != EEXIST || attempt == kRenameAttempts) {
+                throw;
+            }
+        }
+    }
 }
 
 QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest request) {
@@ -240,7 +252,7 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::handleCompress(StepRequest requ
         throw ActionError(QStringLiteral("Source file has been moved or deleted: ") + request.path);
     }
     std::optional<int64_t> intentId;
-    auto archiveWrite = writeArchive(request.path, source.isFile(), request, intentId);
+    auto archiveWrite = writeArchive(request.path, source.isFile(), request, message, intentId);
     const QString archivePath = co_await std::move(archiveWrite);
 
     OperationLog record = request.record(ActionType::compress);
@@ -282,27 +294,57 @@ QCoro::Task<UndoResult> DeleteCompressHandlerMixin::undoCompress(OperationLog re
         co_return UndoResult::failed(QStringLiteral("Compress file does not exist: ") + archivePath);
     }
     const QString source = record.sourcePath;
+    const bool restore = cleanup && !entryExists(source);
+    // The original is unpacked under a name of the program's own and takes its name only whole.
+    const QString staging =
+        restore ? action_utils::ownTemporaryPath(path_rules::parent(source), QStringLiteral("undo")) : QString();
+    UndoIntent intent(intents_, record, FileIntent::kUndoCompress, archivePath, restore ? source : QString(),
+                      staging);
     try {
-        if (cleanup && !entryExists(source)) {
-            auto restoring = runOffLoop([archivePath, source] {
-                restoreEntries(archivePath, path_rules::parent(source));
-                deleteForGood(archivePath);
+        if (restore) {
+            auto restoring = runOffLoop([archivePath, staging] {
+                if (!QDir().mkpath(staging)) {
+                    throw ActionError(QStringLiteral("Cannot create folder: ") + staging);
+                }
+                restoreEntries(archivePath, staging);
             });
             co_await std::move(restoring);
+            intent.setPhase(FileIntent::kPlaced);
+            auto placing = runOffLoop([archivePath, staging, source] {
+                placeRestored(staging, path_rules::parent(source));
+                deleteForGood(archivePath);
+            });
+            co_await std::move(placing);
             actionDebug(kTag, QStringLiteral("Undo compress: restored original file from zip ") + source);
-            co_return UndoResult::succeeded(QStringLiteral("Restored original file and deleted archive: ") +
-                                                path_rules::baseName(source),
-                                            source);
+            co_return intent.close(UndoResult::succeeded(restoredMessage(source), source));
         }
         auto archiveDeletion = runOffLoop([archivePath] { deleteForGood(archivePath); });
         co_await std::move(archiveDeletion);
         actionDebug(kTag, QStringLiteral("Undo compress: deleted archive ") + archivePath);
-        co_return UndoResult::succeeded(QStringLiteral("Deleted archive: ") +
-                                        path_rules::baseName(archivePath));
+        co_return intent.close(UndoResult::succeeded(deletedArchiveMessage(archivePath)));
     } catch (const std::exception &error) {
         actionDebug(kTag, QStringLiteral("Undo compress failed: ") + errorText(error));
-        co_return UndoResult::failed(QStringLiteral("Undo compress failed: ") + errorText(error));
+        // What was unpacked and not placed goes again; the archive still holds it.
+        if (restore && entryExists(staging)) {
+            deleteForGood(staging);
+        }
+        co_return intent.close(UndoResult::failed(QStringLiteral("Undo compress failed: ") + errorText(error)));
     }
+}
+
+void DeleteCompressHandlerMixin::placeRestored(const QString &staging, const QString &folder) {
+    for (const platform::FolderEntry &entry : platform::listFolder(staging)) {
+        platform::NoReplaceRename::rename(entry.path, path_rules::join(folder, entry.name));
+    }
+    platform::removeEmptyFolder(staging);
+}
+
+QString DeleteCompressHandlerMixin::restoredMessage(const QString &source) {
+    return QStringLiteral("Restored original file and deleted archive: ") + path_rules::baseName(source);
+}
+
+QString DeleteCompressHandlerMixin::deletedArchiveMessage(const QString &archive) {
+    return QStringLiteral("Deleted archive: ") + path_rules::baseName(archive);
 }
 
 } // namespace quillmarsh

@@ -66,6 +66,18 @@ bool isRealFolder(const QString &path) {
     return info.isDir() && !info.isSymLink();
 }
 
+void removeCreatedParents(const QString &folder, const QString &createdBase) {
+    if (createdBase.isEmpty()) {
+        return;
+    }
+    for (QString at = path_rules::parent(folder); path_rules::isInside(at, path_rules::parent(createdBase));
+         at = path_rules::parent(at)) {
+        if (!QDir().rmdir(at)) {
+            break;
+        }
+    }
+}
+
 Plan plan(const QString &staging, const QString &folder, bool allowOverwrite) {
     Plan made;
     planInto(staging, folder, QString(), allowOverwrite, made);

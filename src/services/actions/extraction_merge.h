@@ -12,6 +12,9 @@ namespace quillmarsh::extraction_merge {
 // Something at the path, a dangling link included; and a folder that is not a link.
 bool entryExists(const QString &path);
 bool isRealFolder(const QString &path);
+// Removes the folders an extraction into folder made on its way (createdBase, the first of them,
+// and those below it up to folder's parent), each only while empty, deepest first.
+void removeCreatedParents(const QString &folder, const QString &createdBase);
 
 // One entry of the unpacked tree that merging it into an existing folder moves, top-most: one
 // the folder lacks, or (with overwriting) a file that replaces the folder's own file.

@@ -1,17 +1,23 @@
 #include "services/actions/intent_recovery.h"
 
 #include "core/app_logger.h"
+#include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "platform/file_removal.h"
 #include "platform/folder_listing.h"
 #include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
+#include "platform/zip_reader.h"
+#include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/permanent_delete.h"
+#include "services/actions/unzip_handler_mixin.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <nlohmann/json.hpp>
 
 namespace quillmarsh {
 
@@ -92,6 +98,42 @@ QString textOf(Transfer settled) {
     return QStringLiteral("finished");
 }
 
+// The temporary archive and the files the zip library writes beside it, named after it;
+// answers how many went.
+int removeUnfinishedArchive(const QString &temporary) {
+    const QString folder = path_rules::parent(temporary);
+    const QString prefix = path_rules::baseName(temporary);
+    int removed = 0;
+    if (!temporary.isEmpty() && QFileInfo(folder).isDir()) {
+        for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
+            if (entry.name.startsWith(prefix)) {
+                deleteForGood(entry.path);
+                ++removed;
+            }
+        }
+    }
+    return removed;
+}
+
+// A zip archive whose directory and entries agree, read in place.
+bool isReadableZip(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
+        return false;
+    }
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped) {
+        return false;
+    }
+    try {
+        const platform::ZipReader reader(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), static_cast<qsizetype>(file.size())));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 QString describe(const FileIntent &intent) {
     return intent.kind + QStringLiteral(" (") + intent.phase + QStringLiteral(") ") + intent.sourcePath +
            QStringLiteral(" → ") + intent.targetPath;
@@ -124,6 +166,15 @@ QString IntentRecovery::settle(const FileIntent &intent) {
     if (intent.kind == QLatin1String(FileIntent::kUndoMove)) {
         return settleUndo(intent);
     }
+    if (intent.kind == QLatin1String(FileIntent::kUndoCopy)) {
+        return settleUndoCopy(intent);
+    }
+    if (intent.kind == QLatin1String(FileIntent::kUndoCompress)) {
+        return settleUndoCompress(intent);
+    }
+    if (intent.kind == QLatin1String(FileIntent::kUndoExtraction)) {
+        return settleUndoExtraction(intent);
+    }
     if (intent.kind == QLatin1String(FileIntent::kExtraction)) {
         return settleExtraction(intent);
     }
@@ -136,9 +187,19 @@ QString IntentRecovery::settle(const FileIntent &intent) {
 QString IntentRecovery::settleMoveOrCopy(const FileIntent &intent) {
     const bool isMove = intent.kind == QLatin1String(FileIntent::kMove);
     const Transfer settled = settleTransfer(intent, isMove);
+    // A rename on one volume stored its record ahead of itself.
+    const bool recordedAhead = intent.logId != 0;
     if (settled != Transfer::finished) {
+        if (recordedAhead) {
+            intents_.withdraw(intent.id, intent.logId);
+            return textOf(settled) + QStringLiteral(", its record withdrawn");
+        }
         intents_.close(intent.id);
         return textOf(settled);
+    }
+    if (recordedAhead) {
+        intents_.close(intent.id);
+        return QStringLiteral("finished, recorded ahead");
     }
     writeRecord(intent);
     return QStringLiteral("finished and recorded");
@@ -151,10 +212,73 @@ QString IntentRecovery::settleUndo(const FileIntent &intent) {
         intents_.close(intent.id);
         return textOf(settled);
     }
-    intents_.closeUndone(intent.id, intent.logId,
-                         OperationLog::undoneMessage(ActionType::moveFile,
-                                                     MoveHandlerMixin::undidMoveMessage(intent.targetPath)));
+    return finishUndo(intent, ActionType::moveFile, MoveHandlerMixin::undidMoveMessage(intent.targetPath));
+}
+
+QString IntentRecovery::finishUndo(const FileIntent &intent, ActionType type, const QString &message) {
+    intents_.closeUndone(intent.id, intent.logId, OperationLog::undoneMessage(type, message));
     return QStringLiteral("undo finished and recorded");
+}
+
+QString IntentRecovery::settleUndoCopy(const FileIntent &intent) {
+    if (exists(intent.sourcePath)) {
+        intents_.close(intent.id);
+        return QStringLiteral("not done, copy kept");
+    }
+    return finishUndo(intent, ActionType::copyFile, MoveHandlerMixin::deletedCopyMessage(intent.sourcePath));
+}
+
+QString IntentRecovery::settleUndoCompress(const FileIntent &intent) {
+    const QString archive = intent.sourcePath;
+    const bool unpacking = !intent.temporaryPath.isEmpty();
+    if (!unpacking && exists(archive)) {
+        intents_.close(intent.id);
+        return QStringLiteral("not done, archive kept");
+    }
+    if (!unpacking) {
+        return finishUndo(intent, ActionType::compress, DeleteCompressHandlerMixin::deletedArchiveMessage(archive));
+    }
+    // The original was being unpacked: only a whole one takes its name.
+    if (intent.phase != QLatin1String(FileIntent::kPlaced)) {
+        if (exists(intent.temporaryPath)) {
+            deleteForGood(intent.temporaryPath);
+        }
+        intents_.close(intent.id);
+        return QStringLiteral("not done, unpacked part removed, archive kept");
+    }
+    if (exists(intent.temporaryPath)) {
+        DeleteCompressHandlerMixin::placeRestored(intent.temporaryPath, path_rules::parent(intent.targetPath));
+    }
+    if (exists(archive)) {
+        deleteForGood(archive);
+    }
+    return finishUndo(intent, ActionType::compress, DeleteCompressHandlerMixin::restoredMessage(intent.targetPath));
+}
+
+QString IntentRecovery::settleUndoExtraction(const FileIntent &intent) {
+    const QString folder = intent.sourcePath;
+    // The undo of a merge carries the record's undo data.
+    if (intent.detail) {
+        const nlohmann::json meta = parseStoredJson(intent.detail.value_or(QString()).toStdString());
+        if (!meta.is_object()) {
+            throw std::runtime_error("the undo data of the extraction cannot be read");
+        }
+        const QStringList notRestored = UnzipHandlerMixin::takeOutMerged(folder, meta);
+        if (!notRestored.isEmpty()) {
+            intents_.close(intent.id);
+            return QStringLiteral("items taken out; not restored from the trash: ") +
+                   notRestored.join(QStringLiteral(", "));
+        }
+        return finishUndo(intent, ActionType::unzip, UnzipHandlerMixin::removedItemsMessage(folder));
+    }
+    // The folder left its name in one rename: what is under the program's name goes.
+    if (exists(intent.temporaryPath)) {
+        deleteForGood(intent.temporaryPath);
+    } else if (exists(folder)) {
+        intents_.close(intent.id);
+        return QStringLiteral("not done, folder kept");
+    }
+    return finishUndo(intent, ActionType::unzip, UnzipHandlerMixin::deletedFolderMessage(folder));
 }
 
 QString IntentRecovery::settleExtraction(const FileIntent &intent) {
@@ -177,6 +301,7 @@ QString IntentRecovery::settleExtraction(const FileIntent &intent) {
                                           extraction_merge::undoMeta(false, {}), std::nullopt}));
         return QStringLiteral("finished and recorded, archive kept");
     }
+    extraction_merge::removeCreatedParents(intent.targetPath, intent.createdFolder.value_or(QString()));
     intents_.close(intent.id);
     if (!done.isEmpty()) {
         return done;
@@ -201,51 +326,62 @@ QString IntentRecovery::rollBackMerge(const FileIntent &intent) {
 }
 
 QString IntentRecovery::settleCompress(const FileIntent &intent) {
-    // The zip library writes its own files beside the temporary archive, named after it.
-    const QString folder = path_rules::parent(intent.temporaryPath);
-    const QString prefix = path_rules::baseName(intent.temporaryPath);
-    int removed = 0;
-    if (!intent.temporaryPath.isEmpty() && QFileInfo(folder).isDir()) {
-        for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
-            if (entry.name.startsWith(prefix)) {
-                deleteForGood(entry.path);
-                ++removed;
-            }
-        }
+    if (removeUnfinishedArchive(intent.temporaryPath) > 0) {
+        intents_.close(intent.id);
+        return QStringLiteral("unfinished archive removed, source kept");
     }
-    intents_.close(intent.id);
-    return removed > 0 ? QStringLiteral("unfinished archive removed, source kept")
-                       : QStringLiteral("no unfinished archive left, source kept");
+    // Renamed into the name the intent gives: placed whole, only its record is missing.
+    const QString archive = intent.detail.value_or(QString());
+    if (intent.phase != QLatin1String(FileIntent::kRenaming) || !exists(archive)) {
+        intents_.close(intent.id);
+        return QStringLiteral("no unfinished archive left, source kept");
+    }
+    if (!isReadableZip(archive)) {
+        deleteForGood(archive);
+        intents_.close(intent.id);
+        return QStringLiteral("incomplete archive removed, source kept");
+    }
+    const bool cleanup = intent.message.value_or(QString()).contains(QLatin1String("cleanup=true"));
+    if (cleanup && exists(intent.sourcePath)) {
+        deleteForGood(intent.sourcePath);
+    }
+    writeCompressRecord(intent, archive);
+    return cleanup ? QStringLiteral("archive finished and recorded, source removed")
+                   : QStringLiteral("archive finished and recorded");
 }
 
-void IntentRecovery::writeExtractionRecord(const FileIntent &intent, const extraction_merge::Outcome &outcome) {
+void IntentRecovery::writeCompressRecord(const FileIntent &intent, const QString &archive) {
+    OperationLog record = recordOf(intent, ActionType::compress);
+    record.targetPath = archive;
+    logs_.addLog(record);
+}
+
+OperationLog IntentRecovery::recordOf(const FileIntent &intent, ActionType type) {
     OperationLog record;
     record.uid = intent.uid;
     record.ruleName = intent.ruleName;
     record.ruleUuid = intent.ruleUuid;
-    record.actionType = ActionType::unzip;
+    record.actionType = type;
     record.sourcePath = intent.sourcePath;
     record.targetPath = intent.targetPath;
+    record.message = intent.message;
+    record.intentId = intent.id;
+    return record;
+}
+
+void IntentRecovery::writeExtractionRecord(const FileIntent &intent, const extraction_merge::Outcome &outcome) {
+    OperationLog record = recordOf(intent, ActionType::unzip);
     record.message = outcome.message;
     record.undoMeta = outcome.undoMeta;
-    record.intentId = intent.id;
     logs_.addLog(record);
 }
 
 void IntentRecovery::writeRecord(const FileIntent &intent) {
-    OperationLog record;
-    record.uid = intent.uid;
-    record.ruleName = intent.ruleName;
-    record.ruleUuid = intent.ruleUuid;
-    record.actionType =
-        intent.kind == QLatin1String(FileIntent::kCopy) ? ActionType::copyFile : ActionType::moveFile;
-    record.sourcePath = intent.sourcePath;
-    record.targetPath = intent.targetPath;
-    record.message = intent.message;
-    if (record.actionType == ActionType::copyFile) {
+    const bool isCopy = intent.kind == QLatin1String(FileIntent::kCopy);
+    OperationLog record = recordOf(intent, isCopy ? ActionType::copyFile : ActionType::moveFile);
+    if (isCopy) {
         record.undoMeta = MoveHandlerMixin::copyUndoMeta(intent.targetPath);
     }
-    record.intentId = intent.id;
     logs_.addLog(record);
 }
 

@@ -17,9 +17,15 @@ class Store;
 // is removed when it is still there with the same content) and gets its record; a partial copy
 // under the temporary name is removed and the source kept; the source and the target both there
 // with different content are both kept. An undo is settled the same way and marks its record
-// undone. An extraction's unfinished folder is removed; a merge into a folder that was there is
+// undone; the undo of a copy, a compression or an extraction is finished when it got past its
+// point of no return (the copy gone, the original unpacked whole, the folder renamed away, the
+// merge's items being taken out) and otherwise left undone. An extraction's unfinished folder is removed; a merge into a folder that was there is
 // taken back unless all its steps were done, and a finished extraction gets its record. A
-// compression's unfinished archive is removed. After it no intent is open.
+// compression's unfinished archive is removed; one it placed whole gets its record (its source
+// removed when the step was to), one placed broken is removed. An extraction's folders made on
+// the way to an unfinished folder go when empty. A rename on one volume whose record was stored
+// ahead of it keeps that record when it took place and loses it when not. After it no intent is
+// open.
 class IntentRecovery {
 public:
     explicit IntentRecovery(Store &store);
@@ -31,11 +37,19 @@ private:
     QString settle(const FileIntent &intent);
     QString settleMoveOrCopy(const FileIntent &intent);
     QString settleUndo(const FileIntent &intent);
+    QString settleUndoCopy(const FileIntent &intent);
+    QString settleUndoCompress(const FileIntent &intent);
+    QString settleUndoExtraction(const FileIntent &intent);
+    // Closes the intent of an undo that took place, marking its record undone with the message.
+    QString finishUndo(const FileIntent &intent, ActionType type, const QString &message);
     QString settleExtraction(const FileIntent &intent);
     // Takes back the steps of a merge cut short; answers what it did.
     QString rollBackMerge(const FileIntent &intent);
     QString settleCompress(const FileIntent &intent);
     void writeRecord(const FileIntent &intent);
+    void writeCompressRecord(const FileIntent &intent, const QString &archive);
+    // The record of the intent's operation, closing the intent.
+    static OperationLog recordOf(const FileIntent &intent, ActionType type);
     void writeExtractionRecord(const FileIntent &intent, const extraction_merge::Outcome &outcome);
 
     IntentRepository intents_;

@@ -19,6 +19,7 @@
 #include "services/actions/action_utils.h"
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/recycle_bin_service.h"
+#include "services/actions/undo_intent.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,13 +190,6 @@ std::optional<int64_t> MoveHandlerMixin::openIntent(FileIntent intent) {
         return std::nullopt;
     }
     return intents_->open(intent);
-}
-
-void MoveHandlerMixin::closeIntent(std::optional<int64_t> &intentId) {
-    if (intents_ && intentId) {
-        intents_->close(*intentId);
-    }
-    intentId.reset();
 }
 
 void MoveHandlerMixin::setIntentPhase(const std::optional<int64_t> &intentId, const QString &phase) {
@@ -374,6 +368,7 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     try {
         co_await transfer(request, record, isCopy, crossDrive, intentId);
         executor_.recordFingerprint(target);
+        // A record stored ahead of its rename only hands on its id here.
         record.intentId = intentId;
         if (isCopy) {
             record.undoMeta = copyUndoMeta(target);
@@ -398,21 +393,14 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     co_return target;
 }
 
-QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const OperationLog &pending,
-                                             bool isCopy, bool crossDrive, std::optional<int64_t> &intentId) {
-    const QString source = pending.sourcePath;
-    const QString target = pending.targetPath.value_or(QString());
+QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, OperationLog &pending, bool isCopy,
+                                             bool crossDrive, std::optional<int64_t> &intentId) {
     if (crossDrive || isCopy) {
         co_await _safeMoveCrossDrive(request, pending, isCopy, intentId);
         co_return;
     }
-    // The rename is one step, yet its record is a second: the intent lets the recovery pass
-    // write the record of a rename whose run was cut short in between.
-    FileIntent renaming = intentOf(pending, FileIntent::kMove, QString(), request.context.uid());
-    renaming.phase = QString::fromLatin1(FileIntent::kRenaming);
-    intentId = openIntent(renaming);
     try {
-        renameIntoFolder(source, target);
+        renameRecorded(request, pending, intentId);
         co_return;
     } catch (const platform::FileSystemError &error) {
         // One device number yet two mounts (a bind mount): the rename is the last to know.
@@ -420,9 +408,38 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, const O
             throw;
         }
     }
-    closeIntent(intentId);
     request.context.mcpConfirmations().require(Flag::allowCrossVolume, QStringLiteral("cross-volume move"));
     co_await _safeMoveCrossDrive(request, pending, false, intentId);
+}
+
+void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &pending,
+                                      std::optional<int64_t> &intentId) {
+    const QString source = pending.sourcePath;
+    const QString target = pending.targetPath.value_or(QString());
+    if (!intents_) {
+        renameIntoFolder(source, target);
+        return;
+    }
+    // The rename is one step and so is its record: both are stored with the intent ahead of it,
+    // and the intent goes with the next write. A run cut short leaves the intent, which the
+    // recovery pass settles from the two paths.
+    FileIntent renaming = intentOf(pending, FileIntent::kMove, QString(), request.context.uid());
+    renaming.phase = QString::fromLatin1(FileIntent::kRenaming);
+    if (!pending.uid || pending.uid->isEmpty()) {
+        pending.uid = request.context.uid();
+    }
+    intentId = intents_->openWithRecord(renaming, pending);
+    try {
+        renameIntoFolder(source, target);
+    } catch (...) {
+        intents_->withdraw(*intentId, pending.id);
+        intentId.reset();
+        pending.id = kAutoAssignId;
+        pending.storedAhead = false;
+        throw;
+    }
+    intents_->closeWithNextWrite(*intentId);
+    intentId.reset();
 }
 
 QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &request, OperationLog pending,
@@ -631,13 +648,26 @@ QCoro::Task<UndoResult> MoveHandlerMixin::undoCopy(OperationLog record) {
     if (CopyStamp::of(target) != written) {
         co_return UndoResult::failed(QStringLiteral("File has changed since it was copied, kept: ") + target);
     }
+    UndoIntent intent(intents_, record, FileIntent::kUndoCopy, target, QString());
     const std::unique_ptr<RecycleBinService> service = RecycleBinServiceFactory::getService();
-    const bool trashed = co_await service->moveToRecycleBin(target);
+    bool trashed = false;
+    try {
+        auto trashing = service->moveToRecycleBin(target);
+        trashed = co_await std::move(trashing);
+    } catch (const std::exception &error) {
+        intent.close(UndoResult::failed(errorText(error)));
+        throw;
+    }
     if (!trashed) {
+        intent.close(UndoResult::failed(QString()));
         throw ActionError(QStringLiteral("Failed to move to recycle bin"));
     }
     actionDebug(kTag, QStringLiteral("Undo copy: deleted ") + target);
-    co_return UndoResult::succeeded(QStringLiteral("Deleted copy: ") + path_rules::baseName(target));
+    co_return intent.close(UndoResult::succeeded(deletedCopyMessage(target)));
+}
+
+QString MoveHandlerMixin::deletedCopyMessage(const QString &copy) {
+    return QStringLiteral("Deleted copy: ") + path_rules::baseName(copy);
 }
 
 } // namespace quillmarsh

@@ -19,8 +19,8 @@ class IntentRepository;
 // proven: across volumes (and for every copy) it is copied under a temporary name of the
 // program's own, flushed to disk, its size checked and renamed into place, and only then the
 // source removed. With an intent repository every move, copy and undo stores its intent first
-// (a move on one volume too: its rename and its record are two writes) and the record that
-// closes it at the end, so the recovery pass can settle one cut short.
+// and the record that closes it at the end, so the recovery pass can settle one cut short; a move
+// on one volume stores its record with its intent ahead of its rename, one write in all.
 class MoveHandlerMixin : public StepHandlerGroup {
 public:
     // Copies one file to a new name and flushes it; the platform's copy unless a test puts in its own.
@@ -49,6 +49,8 @@ public:
     static std::optional<QString> copyUndoMeta(const QString &copy);
     // The message of a successful undo of the move whose source this was.
     static QString undidMoveMessage(const QString &source);
+    // The message of a successful undo of the copy.
+    static QString deletedCopyMessage(const QString &copy);
     // Whether a rename cannot carry a file from one path to the other.
     static bool _isCrossDrive(const QString &source, const QString &target);
     // Equal sizes of source and target; false (with a debug line) otherwise or on any error.
@@ -67,9 +69,13 @@ private:
     static QCoro::Task<TransferPlan> planTransfer(StepRequest request);
 
     // Carries the pending record's file from its source to its target; an intent it opens is
-    // noted in intentId, for the record that closes it.
-    QCoro::Task<void> transfer(const StepRequest &request, const OperationLog &pending, bool isCopy,
+    // noted in intentId, for the record that closes it. A rename on one volume stores the pending
+    // record ahead of itself (marked `storedAhead`).
+    QCoro::Task<void> transfer(const StepRequest &request, OperationLog &pending, bool isCopy,
                                bool crossDrive, std::optional<int64_t> &intentId);
+    // The rename on one volume, with its record and intent stored ahead of it in one transaction
+    // when there is a repository; a rename that fails takes both back.
+    void renameRecorded(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId);
     QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog pending, bool isCopy,
                                           std::optional<int64_t> &intentId);
     // Copies source to the temporary name beside target, proves the copy's size and renames it
@@ -82,8 +88,6 @@ private:
     QCoro::Task<std::optional<qint64>> moveBack(OperationLog record, std::optional<int64_t> &intentId);
     // Stores the intent when there is a repository to store it in.
     std::optional<int64_t> openIntent(FileIntent intent);
-    // Removes an intent whose operation changed nothing and goes another way.
-    void closeIntent(std::optional<int64_t> &intentId);
     void setIntentPhase(const std::optional<int64_t> &intentId, const QString &phase);
     QCoro::Task<void> _cleanupEmptySourceDirectory(QString sourcePath, const StepRequest &request);
 

@@ -16,11 +16,13 @@
 #include "services/actions/extraction_merge.h"
 #include "services/actions/permanent_delete.h"
 #include "services/actions/protection_gate.h"
+#include "services/actions/undo_intent.h"
 #include "services/actions/zip_in_memory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -120,14 +122,7 @@ struct UnzipHandlerMixin::Extraction {
         if (!staging.isEmpty() && entryExists(staging)) {
             deleteForGood(staging);
         }
-        if (!createdBase.isEmpty()) {
-            for (QString at = path_rules::parent(folder);
-                 path_rules::isInside(at, path_rules::parent(createdBase)); at = path_rules::parent(at)) {
-                if (!QDir().rmdir(at)) {
-                    break;
-                }
-            }
-        }
+        extraction_merge::removeCreatedParents(folder, createdBase);
     }
 
     std::optional<QString> message() const {
@@ -159,6 +154,9 @@ void UnzipHandlerMixin::prepare(const StepRequest &request, Extraction &extracti
     intent.sourcePath = extraction.archive;
     intent.targetPath = extraction.folder;
     intent.temporaryPath = extraction.staging;
+    if (!extraction.createdBase.isEmpty()) {
+        intent.createdFolder = extraction.createdBase;
+    }
     intent.uid = request.context.uid();
     intent.ruleName = request.rule.name;
     intent.ruleUuid = request.rule.uuid;
@@ -451,28 +449,22 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
     const nlohmann::json meta = parseStoredJson(record.undoMeta.value_or(QString()).toStdString());
     if (meta.is_object() && meta.value("folderExisted", false)) {
         // The folder was there before: take out only what the extraction put in.
-        QStringList created;
-        for (const auto &item : meta.value("created", nlohmann::json::array())) {
-            const QString relative = QString::fromStdString(item.get<std::string>());
-            if (action_utils::isPathSafeForExtraction(relative, folder)) {
-                created.append(path_rules::join(folder, relative));
-            }
+        UndoIntent intent(intents_, record, FileIntent::kUndoExtraction, folder, QString(), QString(),
+                          record.undoMeta);
+        auto takingOut = runOffLoop([folder, meta] { return takeOutMerged(folder, meta); });
+        std::optional<QStringList> notRestored;
+        try {
+            notRestored = co_await std::move(takingOut);
+        } catch (const std::exception &error) {
+            intent.close(UndoResult::failed(errorText(error)));
+            throw;
         }
-        const QList<Replaced> replaced = replacedIn(meta, folder);
-        auto createdRemoval = runOffLoop([created, replaced] {
-            for (const QString &path : created) {
-                deleteForGood(path);
-            }
-            return restoreReplaced(replaced);
-        });
-        const QStringList notRestored = co_await std::move(createdRemoval);
-        if (!notRestored.isEmpty()) {
-            co_return UndoResult::failed(QStringLiteral("Undo unzip could not restore from the trash: ") +
-                                         notRestored.join(QStringLiteral(", ")));
+        if (!notRestored->isEmpty()) {
+            co_return intent.close(UndoResult::failed(
+                QStringLiteral("Undo unzip could not restore from the trash: ") + notRestored->join(QStringLiteral(", "))));
         }
         actionDebug(kTag, QStringLiteral("Undo unzip: removed extracted items from ") + folder);
-        co_return UndoResult::succeeded(QStringLiteral("Removed extracted items from folder: ") +
-                                        path_rules::baseName(folder));
+        co_return intent.close(UndoResult::succeeded(removedItemsMessage(folder)));
     }
     // A folder that cannot be counted is not deleted: the listing error ends the undo.
     const qsizetype count = platform::listFolder(folder).size();
@@ -482,10 +474,58 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
                 "Target directory has too many items (%1), deletion refused to prevent accidental data loss")
                 .arg(count));
     }
-    auto folderDeletion = runOffLoop([folder] { deleteForGood(folder); });
-    co_await std::move(folderDeletion);
+    // The folder leaves its name in one rename and only then goes, so no run leaves half of it.
+    const QString doomed = action_utils::ownTemporaryPath(path_rules::parent(folder), QStringLiteral("undo"));
+    UndoIntent intent(intents_, record, FileIntent::kUndoExtraction, folder, QString(), doomed);
+    auto folderDeletion = runOffLoop([folder, doomed] {
+        platform::NoReplaceRename::rename(folder, doomed);
+        deleteForGood(doomed);
+    });
+    try {
+        co_await std::move(folderDeletion);
+    } catch (const std::exception &error) {
+        intent.close(UndoResult::failed(errorText(error)));
+        throw;
+    }
     actionDebug(kTag, QStringLiteral("Undo unzip: deleted folder ") + folder);
-    co_return UndoResult::succeeded(QStringLiteral("Deleted unzip folder: ") + path_rules::baseName(folder));
+    co_return intent.close(UndoResult::succeeded(deletedFolderMessage(folder)));
+}
+
+QStringList UnzipHandlerMixin::takeOutMerged(const QString &folder, const nlohmann::json &meta) {
+    const QList<Replaced> replaced = replacedIn(meta, folder);
+    QSet<QString> restorable;
+    for (const Replaced &item : replaced) {
+        restorable.insert(item.relative);
+    }
+    // A replaced file whose trash item is gone is back already (or lost): what is there stays.
+    QSet<QString> keep;
+    for (const auto &item : meta.value("replaced", nlohmann::json::array())) {
+        if (item.is_object() && item.value("path", nlohmann::json()).is_string()) {
+            const QString relative = QString::fromStdString(item["path"].get<std::string>());
+            if (!restorable.contains(relative)) {
+                keep.insert(relative);
+            }
+        }
+    }
+    for (const auto &item : meta.value("created", nlohmann::json::array())) {
+        if (!item.is_string()) {
+            continue;
+        }
+        const QString relative = QString::fromStdString(item.get<std::string>());
+        const QString path = path_rules::join(folder, relative);
+        if (action_utils::isPathSafeForExtraction(relative, folder) && !keep.contains(relative) && entryExists(path)) {
+            deleteForGood(path);
+        }
+    }
+    return restoreReplaced(replaced);
+}
+
+QString UnzipHandlerMixin::removedItemsMessage(const QString &folder) {
+    return QStringLiteral("Removed extracted items from folder: ") + path_rules::baseName(folder);
+}
+
+QString UnzipHandlerMixin::deletedFolderMessage(const QString &folder) {
+    return QStringLiteral("Deleted unzip folder: ") + path_rules::baseName(folder);
 }
 
 } // namespace quillmarsh

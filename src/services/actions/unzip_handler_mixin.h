@@ -5,6 +5,9 @@
 #include "services/actions/step_handler_group.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -20,7 +23,8 @@ class IntentRepository;
 // failure never touches a folder that was there before, and an existing file is only replaced under
 // allow_overwrite: it goes to the trash, and the undo puts it back. With an intent repository the unfinished
 // folder, and the steps of a merge into a folder that was there, are named by an intent until the
-// extraction's record, so the recovery pass can take back a merge cut short.
+// extraction's record, so the recovery pass can take back a merge cut short; an undo stores its
+// intent too.
 class UnzipHandlerMixin : public StepHandlerGroup {
 public:
     struct Limits {
@@ -45,6 +49,15 @@ public:
     // Answers the archive's path: the chain goes on with the archive, not the folder.
     QCoro::Task<QString> handleUnzip(StepRequest request);
     QCoro::Task<UndoResult> undoUnzip(OperationLog record);
+
+    // Takes out what a merge into folder put in, as its record's undo data names it, and puts the
+    // files it replaced back from the trash. Runs again over an undo cut short: a replaced file
+    // whose trash item is gone is left as it is. Answers the files not restored, as text.
+    static QStringList takeOutMerged(const QString &folder, const nlohmann::json &meta);
+    // The messages of a successful undo: items taken out of a folder that was there, or the
+    // extraction's own folder deleted.
+    static QString removedItemsMessage(const QString &folder);
+    static QString deletedFolderMessage(const QString &folder);
 
     // At most two zip extractions at once; a third waits its turn, at most slotWait.
     QCoro::Task<void> _acquireUnzipSlot();

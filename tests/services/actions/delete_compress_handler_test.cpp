@@ -157,6 +157,9 @@ TEST_F(DeleteCompress, UndoOfAFolderWithCleanupFailsAndKeepsTheArchive) {
     EXPECT_FALSE(undone.success);
     EXPECT_TRUE(undone.resultMessage.startsWith("Undo compress failed: "));
     EXPECT_TRUE(QFileInfo::exists(*record.targetPath));
+    // Nothing half unpacked is left beside it.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Photos.zip"});
 }
 
 TEST_F(DeleteCompress, UndoWithoutCleanupOnlyDeletesTheArchive) {

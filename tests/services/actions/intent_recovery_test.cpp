@@ -7,10 +7,13 @@
 #include "data/repositories/log_repository.h"
 #include "data/store_fixture.h"
 #include "platform/trash.h"
+#include "platform/zip_writer.h"
+#include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/step_request_fixture.h"
+#include "services/actions/unzip_handler_mixin.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
 
@@ -61,6 +64,28 @@ protected:
         record.sourcePath = at("in/a.pdf");
         record.targetPath = at("out/a.pdf");
         return logs.addLog(record);
+    }
+
+    // A stored record of the type from `source` to `target`, for an undo to reverse.
+    OperationLog storedRecord(ActionType type, const char *source, const char *target,
+                              std::optional<QString> undoMeta = std::nullopt) {
+        OperationLog record;
+        record.uid = kUser;
+        record.actionType = type;
+        record.sourcePath = at(source);
+        record.targetPath = at(target);
+        record.undoMeta = std::move(undoMeta);
+        logs.addLog(record);
+        return record;
+    }
+
+    // A zip archive at `relative` holding one entry with the content.
+    void writeZip(const char *relative, const char *entry, const QByteArray &content) {
+        const QString staged = dir.write(QStringLiteral("zip-source"), content);
+        platform::ZipWriter writer(at(relative));
+        writer.addFile(staged, QString::fromUtf8(entry));
+        writer.close();
+        QFile::remove(staged);
     }
 
     QStringList settle() { return IntentRecovery(own.store()).settleOpenIntents(); }
@@ -323,6 +348,288 @@ TEST_F(IntentRecoveryTest, FinishedCopyAndUndoLeaveNoIntentOpen) {
     EXPECT_EQ(after.message, u"撤销操作: moveFile → Undid move: a.pdf"_qs);
     EXPECT_TRUE(treeIs(dir.path(),
                        {{"in/a.pdf", file("abc")}, {"out/a.pdf", file("abc")}, {"moved", test::folder()}}));
+
+    // The undo of the copy and of a compression mark their records undone as they close their intents.
+    const OperationLog copied = logs.getLogsByIds({records().value(1).id}, kUser).value(0);
+    ASSERT_EQ(copied.actionType, ActionType::copyFile);
+    EXPECT_TRUE(test::awaitTask(handler.undoCopy(copied)).success);
+    EXPECT_EQ(logs.getLogsByIds({copied.id}, kUser).value(0).message, u"撤销操作: copyFile → Deleted copy: a.pdf"_qs);
+    DeleteCompressHandlerMixin compressing(executor, test::allowEverything, &intents);
+    ActionItem compress;
+    compress.type = ActionType::compress;
+    compress.params = QStringLiteral("{\"cleanup\":true}");
+    test::awaitTask(compressing.handleCompress(
+        test::stepRequest(source, compress, rule, store, ExecutionContext::uiExecution(kUser))));
+    const OperationLog archived = records().value(0);
+    ASSERT_EQ(archived.actionType, ActionType::compress);
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_TRUE(test::awaitTask(compressing.undoCompress(archived)).success);
+    EXPECT_TRUE(logs.getLogsByIds({archived.id}, kUser).value(0).undone);
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.pdf", file("abc")}, {"out", test::folder()}, {"moved", test::folder()}}));
+}
+
+} // namespace
+} // namespace quillmarsh
+
+namespace quillmarsh {
+namespace {
+
+// A rename on one volume stored its record with its intent ahead of itself: the record stays
+// when the rename took place and goes when it did not.
+TEST_F(IntentRecoveryTest, RecordStoredAheadOfARenameStaysOnlyWhenTheRenameTookPlace) {
+    struct Case {
+        FileTree disk;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{{"in", test::folder()}, {"out/a.pdf", file("abc")}}, true},
+        {{{"in/a.pdf", file("abc")}, {"out", test::folder()}}, false},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        test::writeTree(dir.path(), c.disk);
+        FileIntent renaming = intent(FileIntent::kMove, "in/a.pdf", "out/a.pdf", nullptr);
+        renaming.phase = QString::fromLatin1(FileIntent::kRenaming);
+        OperationLog record = OperationLog::ofStep(Rule{}, ActionType::moveFile, at("in/a.pdf"));
+        record.uid = kUser;
+        record.targetPath = at("out/a.pdf");
+        intents.openWithRecord(renaming, record);
+        EXPECT_TRUE(record.storedAhead);
+
+        EXPECT_EQ(settle().size(), 1);
+        EXPECT_TRUE(treeIs(dir.path(), c.disk));
+        EXPECT_EQ(records().size(), c.kept ? 1 : 0);
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+        logs.clearAllLogs(kUser);
+    }
+}
+
+// The step: one write stores the record and the intent before the rename, the intent goes with
+// the next write, and a rename that fails takes its record back.
+TEST_F(IntentRecoveryTest, MoveOnOneVolumeStoresItsRecordAheadAndClosesItsIntentWithTheNextWrite) {
+    ActionExecutor executor;
+    QList<OperationLog> handed;
+    const auto store = [this, &handed](const OperationLog &record) {
+        OperationLog stored = record;
+        stored.uid = kUser;
+        handed << stored;
+        logs.addLog(stored);
+    };
+    Rule rule;
+    rule.uuid = QStringLiteral("rule-1");
+    ActionItem move;
+    move.type = ActionType::moveFile;
+    move.destination = at("out");
+    {
+        MoveHandlerMixin handler(executor, test::allowEverything, {}, &intents);
+        const QString source = dir.write(QStringLiteral("in/a.pdf"), "abc");
+        test::awaitTask(handler.handleMove(test::stepRequest(source, move, rule, store,
+                                                             ExecutionContext::uiExecution(kUser)),
+                                           false));
+        ASSERT_EQ(handed.size(), 1);
+        EXPECT_TRUE(handed[0].storedAhead);
+        ASSERT_EQ(records().size(), 1);
+        EXPECT_EQ(records()[0].id, handed[0].id);
+        EXPECT_EQ(records()[0].targetPath, at("out/a.pdf"));
+        EXPECT_EQ(intents.openIntents().size(), 1);
+
+        // A file where the second move's folder should be: its rename fails.
+        const QString second = dir.write(QStringLiteral("in/b.pdf"), "b");
+        ActionItem blocked = move;
+        blocked.destination = dir.write(QStringLiteral("blocked"), "a file");
+        EXPECT_ANY_THROW(test::awaitTask(handler.handleMove(
+            test::stepRequest(second, blocked, rule, store, ExecutionContext::uiExecution(kUser)), false)));
+        EXPECT_TRUE(QFile::exists(second));
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+        const QList<OperationLog> written = records();
+        ASSERT_EQ(written.size(), 2);
+        EXPECT_FALSE(written[0].success);
+        EXPECT_EQ(written[0].sourcePath, second);
+        EXPECT_TRUE(written[1].success);
+    }
+    // The last rename's intent goes when the repository does.
+    const QString third = dir.write(QStringLiteral("in/c.pdf"), "c");
+    {
+        IntentRepository own{this->own.store()};
+        MoveHandlerMixin handler(executor, test::allowEverything, {}, &own);
+        test::awaitTask(handler.handleMove(
+            test::stepRequest(third, move, rule, store, ExecutionContext::uiExecution(kUser)), false));
+        EXPECT_EQ(own.openIntents().size(), 1);
+    }
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// An archive placed under its name whose record was not written yet: a whole one is recorded
+// (its source removed when the step was to), a broken one removed with the source kept.
+TEST_F(IntentRecoveryTest, ArchivePlacedBeforeItsRecordIsRecordedWhenWholeAndRemovedWhenBroken) {
+    struct Case {
+        const char *message;
+        bool whole;
+        FileTree after;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"format=zip", true, {{"a.pdf", file("abc")}}, true},
+        {"format=zip, cleanup=true", true, {}, true},
+        {"format=zip, cleanup=true", false, {{"a.pdf", file("abc")}}, false},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        test::writeTree(dir.path(), {{"a.pdf", file("abc")}});
+        if (c.whole) {
+            writeZip("a.zip", "a.pdf", "abc");
+        } else {
+            dir.write(QStringLiteral("a.zip"), "PK\x03\x04 cut short");
+        }
+        FileIntent compress = intent(FileIntent::kCompress, "a.pdf", "a.zip", ".quillmarsh-zip-1.zip.part");
+        compress.phase = QString::fromLatin1(FileIntent::kRenaming);
+        compress.detail = at("a.zip");
+        compress.message = QString::fromLatin1(c.message);
+        intents.open(compress);
+
+        EXPECT_EQ(settle().size(), 1);
+        FileTree after = c.after;
+        if (c.whole) {
+            after.erase(QStringLiteral("a.zip"));
+            EXPECT_TRUE(QFile::exists(at("a.zip")));
+            QFile::remove(at("a.zip"));
+        }
+        EXPECT_TRUE(treeIs(dir.path(), after)) << c.message;
+        const QList<OperationLog> written = records();
+        ASSERT_EQ(written.size(), c.recorded ? 1 : 0);
+        if (c.recorded) {
+            EXPECT_EQ(written[0].actionType, ActionType::compress);
+            EXPECT_EQ(written[0].targetPath, at("a.zip"));
+            EXPECT_EQ(written[0].message, QString::fromLatin1(c.message));
+        }
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+        logs.clearAllLogs(kUser);
+    }
+}
+
+// An extraction into deep/er/a made deep/ and deep/er/ on its way: they go with its unfinished
+// folder, unless something else is in them now.
+TEST_F(IntentRecoveryTest, FoldersAnUnfinishedExtractionMadeGoWhenEmpty) {
+    struct Case {
+        FileTree before;
+        FileTree after;
+    };
+    const Case cases[] = {
+        {{{"a.zip", file("zip")}, {"deep/er/.quillmarsh-unzip-1/x.txt", file("x")}}, {{"a.zip", file("zip")}}},
+        {{{"a.zip", file("zip")}, {"deep/mine.txt", file("m")}, {"deep/er/.quillmarsh-unzip-1/x.txt", file("x")}},
+         {{"a.zip", file("zip")}, {"deep/mine.txt", file("m")}}},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        test::writeTree(dir.path(), c.before);
+        FileIntent extraction = intent(FileIntent::kExtraction, "a.zip", "deep/er/a", "deep/er/.quillmarsh-unzip-1");
+        extraction.createdFolder = at("deep");
+        intents.open(extraction);
+        EXPECT_EQ(settle().size(), 1);
+        EXPECT_TRUE(treeIs(dir.path(), c.after));
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+    }
+}
+
+// Undos of a copy, a compression and an extraction cut short: finished (the record marked
+// undone) once past their point of no return, else left as the record says.
+TEST_F(IntentRecoveryTest, InterruptedUndosOfCopiesArchivesAndExtractionsAreSettledFromTheDisk) {
+    struct Case {
+        const char *name;
+        ActionType type;
+        const char *kind;
+        const char *phase;
+        const char *from;
+        const char *to;
+        const char *temporary;
+        FileTree before;
+        FileTree after;
+        std::optional<QString> undoneMessage;
+    };
+    const Case cases[] = {
+        {"copy still there", ActionType::copyFile, FileIntent::kUndoCopy, FileIntent::kCopying, "b/a.pdf", "", nullptr,
+         {{"a.pdf", file("abc")}, {"b/a.pdf", file("abc")}}, {{"a.pdf", file("abc")}, {"b/a.pdf", file("abc")}},
+         std::nullopt},
+        {"copy gone", ActionType::copyFile, FileIntent::kUndoCopy, FileIntent::kCopying, "b/a.pdf", "", nullptr,
+         {{"a.pdf", file("abc")}, {"b", test::folder()}}, {{"a.pdf", file("abc")}, {"b", test::folder()}},
+         u"撤销操作: copyFile → Deleted copy: a.pdf"_qs},
+        {"archive still there", ActionType::compress, FileIntent::kUndoCompress, FileIntent::kCopying, "a.zip", "",
+         nullptr, {{"a.pdf", file("abc")}, {"a.zip", file("zip")}}, {{"a.pdf", file("abc")}, {"a.zip", file("zip")}},
+         std::nullopt},
+        {"archive deleted", ActionType::compress, FileIntent::kUndoCompress, FileIntent::kCopying, "a.zip", "",
+         nullptr, {{"a.pdf", file("abc")}}, {{"a.pdf", file("abc")}},
+         u"撤销操作: compress → Deleted archive: a.zip"_qs},
+        {"original unpacked in part", ActionType::compress, FileIntent::kUndoCompress, FileIntent::kCopying, "a.zip",
+         "a.pdf", ".quillmarsh-undo-1", {{"a.zip", file("zip")}, {".quillmarsh-undo-1/a.pdf", file("a")}},
+         {{"a.zip", file("zip")}}, std::nullopt},
+        {"original unpacked whole", ActionType::compress, FileIntent::kUndoCompress, FileIntent::kPlaced, "a.zip",
+         "a.pdf", ".quillmarsh-undo-1", {{"a.zip", file("zip")}, {".quillmarsh-undo-1/a.pdf", file("abc")}},
+         {{"a.pdf", file("abc")}}, u"撤销操作: compress → Restored original file and deleted archive: a.pdf"_qs},
+        {"extraction folder not yet renamed", ActionType::unzip, FileIntent::kUndoExtraction, FileIntent::kCopying,
+         "a", "", ".quillmarsh-undo-1", {{"a.zip", file("zip")}, {"a/x.txt", file("x")}},
+         {{"a.zip", file("zip")}, {"a/x.txt", file("x")}}, std::nullopt},
+        {"extraction folder renamed away", ActionType::unzip, FileIntent::kUndoExtraction, FileIntent::kCopying, "a",
+         "", ".quillmarsh-undo-1", {{"a.zip", file("zip")}, {".quillmarsh-undo-1/x.txt", file("x")}},
+         {{"a.zip", file("zip")}}, u"撤销操作: unzip → Deleted unzip folder: a"_qs},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        test::writeTree(dir.path(), c.before);
+        const OperationLog record = storedRecord(c.type, "a.pdf", c.from);
+        FileIntent undo = intent(c.kind, c.from, c.to, c.temporary);
+        undo.phase = QString::fromLatin1(c.phase);
+        if (QByteArray(c.to).isEmpty()) {
+            undo.targetPath.clear();
+        }
+        undo.logId = record.id;
+        intents.open(undo);
+
+        EXPECT_EQ(settle().size(), 1) << c.name;
+        EXPECT_TRUE(treeIs(dir.path(), c.after)) << c.name;
+        const OperationLog after = logs.getLogsByIds({record.id}, kUser).value(0);
+        EXPECT_EQ(after.undone, c.undoneMessage.has_value()) << c.name;
+        if (c.undoneMessage) {
+            EXPECT_EQ(after.message, *c.undoneMessage) << c.name;
+        }
+        EXPECT_TRUE(intents.openIntents().isEmpty()) << c.name;
+        logs.clearAllLogs(kUser);
+    }
+}
+
+// The undo of a merge cut short after the user's x.txt came back from the trash: running it
+// again takes out what is left of the archive's items and never the restored file.
+TEST_F(IntentRecoveryTest, InterruptedUndoOfAMergeFinishesWithoutTouchingRestoredFiles) {
+    test::writeTree(dir.path(), {{"a.zip", file("zip")},
+                                 {"a/keep.txt", file("keep")},
+                                 {"a/x.txt", file("user x")},
+                                 {"a/new.txt", file("archive new")}});
+    const std::optional<QString> trashedX = platform::Trash::moveToTrash(at("a/x.txt"));
+    ASSERT_TRUE(trashedX);
+    dir.write(QStringLiteral("a/x.txt"), "archive x");
+    // y.txt: the user's original is back already, its trash item gone.
+    const QString undoMeta = QString::fromStdString(
+        nlohmann::json{{"folderExisted", true},
+                       {"created", {"new.txt", "x.txt", "y.txt"}},
+                       {"replaced",
+                        {{{"path", "x.txt"}, {"trash", trashedX->toStdString()}},
+                         {{"path", "y.txt"}, {"trash", (dir.path() + "/gone").toStdString()}}}}}
+            .dump());
+    dir.write(QStringLiteral("a/y.txt"), "user y");
+    const OperationLog record = storedRecord(ActionType::unzip, "a.zip", "a", undoMeta);
+    FileIntent undo = intent(FileIntent::kUndoExtraction, "a", "", nullptr);
+    undo.targetPath.clear();
+    undo.detail = undoMeta;
+    undo.logId = record.id;
+    intents.open(undo);
+
+    EXPECT_EQ(settle().size(), 1);
+    EXPECT_TRUE(treeIs(dir.path(), {{"a.zip", file("zip")},
+                                    {"a/keep.txt", file("keep")},
+                                    {"a/x.txt", file("user x")},
+                                    {"a/y.txt", file("user y")}}));
+    EXPECT_TRUE(logs.getLogsByIds({record.id}, kUser).value(0).undone);
+    EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
 } // namespace

@@ -59,7 +59,7 @@ template <> struct RecordCodec<FileIntent> {
         field("temporaryPath", &FileIntent::temporaryPath), field("uid", &FileIntent::uid),
         field("ruleName", &FileIntent::ruleName), field("ruleUuid", &FileIntent::ruleUuid),
         field("message", &FileIntent::message), field("detail", &FileIntent::detail),
-        field("logId", &FileIntent::logId),
+        field("logId", &FileIntent::logId), field("createdFolder", &FileIntent::createdFolder),
         field("createdAt", &FileIntent::createdAt));
     static constexpr std::array<StoreIndex, 0> indexes = {};
 };
