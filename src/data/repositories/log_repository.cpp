@@ -1,5 +1,7 @@
 #include "data/repositories/log_repository.h"
 
+#include "data/services/store/operation_log_counts.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -93,7 +95,7 @@ QList<OperationLog> LogRepository::getLogsByIds(const QList<int64_t> &ids, const
 }
 
 int64_t LogRepository::getLogCount(const QString &userId) {
-    return store_.operationLogs().count(owner(userId));
+    return storage::operationLogCountsOf(store_.connection(), userId).total;
 }
 
 int64_t LogRepository::getTotalLogCount(const QString &userId) {
@@ -101,7 +103,7 @@ int64_t LogRepository::getTotalLogCount(const QString &userId) {
 }
 
 int64_t LogRepository::getSuccessCount(const QString &userId) {
-    return store_.operationLogs().count(succeeded(userId));
+    return storage::operationLogCountsOf(store_.connection(), userId).success;
 }
 
 int64_t LogRepository::getTodayLogCount(const QString &userId) {

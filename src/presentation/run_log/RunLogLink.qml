@@ -5,10 +5,12 @@ import Quillmarsh
 Text {
     id: link
 
+    readonly property color linkColor: enabled ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textDisabled
+
     signal activated
 
     font.pixelSize: Theme.bodySize
-    color: enabled ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textDisabled
+    color: linkColor
     Accessible.role: Accessible.Link
     Accessible.name: text
 

@@ -13,6 +13,8 @@ Item {
 
     readonly property var logs: Root.logViewModel
     readonly property alias pageModel: pageModel
+    // Looked up once for every row.
+    readonly property var tints: pageModel.palette
     readonly property var columns: [
         {key: "time", title: "executionTime", centred: true},
         {key: "rule", title: "ruleName", centred: false},
@@ -27,6 +29,11 @@ Item {
         return pageModel.columnWidths(tableArea.width)
     }
     property bool alive: true
+    // What the filter flyouts show; kept here, as their contents are made only when they open.
+    property string ruleSearchText
+    property string fileSearchText
+    property int typeChoice: -1
+    property int statusChoice: -1
 
     function activeFilter(column) {
         switch (column) {
@@ -39,10 +46,10 @@ Item {
     }
 
     function removeAllFilters() {
-        ruleSearch.text = ""
-        fileSearch.text = ""
-        typeBox.currentIndex = -1
-        statusBox.currentIndex = -1
+        ruleSearchText = ""
+        fileSearchText = ""
+        typeChoice = -1
+        statusChoice = -1
         page.logs.clearFilters()
     }
 
@@ -163,6 +170,8 @@ Item {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     clip: true
+                    // Rows are made as they scroll in: the page opens with the visible ones only.
+                    cacheBuffer: 0
                     boundsBehavior: Flickable.StopAtBounds
                     model: page.logs.logModel
                     ScrollBar.vertical: ScrollBar {}
@@ -189,7 +198,7 @@ Item {
         }
     }
 
-    Flyout {
+    RunLogFlyout {
         id: timeFlyout
 
         objectName: "runLogTimeFlyout"
@@ -197,7 +206,7 @@ Item {
         // Choosing a day keeps the flyout open.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        ColumnLayout {
+        body: ColumnLayout {
             spacing: 6
 
             DayOfWeekRow {
@@ -240,71 +249,75 @@ Item {
         }
     }
 
-    Flyout {
+    RunLogFlyout {
         id: ruleFlyout
 
         objectName: "runLogRuleFlyout"
         focus: true
 
-        ColumnLayout {
+        body: ColumnLayout {
             spacing: 6
 
             TextField {
-                id: ruleSearch
-
                 objectName: "runLogRuleSearch"
                 Layout.preferredWidth: 220
+                text: page.ruleSearchText
                 placeholderText: L10n.t("logRuleNameHint")
                 Accessible.name: L10n.t("logRuleNameHint")
-                onTextEdited: page.logs.setFilterRuleName(text)
+                onTextEdited: {
+                    page.ruleSearchText = text
+                    page.logs.setFilterRuleName(text)
+                }
             }
             RunLogLink {
                 objectName: "runLogRuleClear"
                 text: L10n.t("clear")
                 onActivated: {
-                    ruleSearch.text = ""
+                    page.ruleSearchText = ""
                     page.logs.setFilterRuleName("")
                 }
             }
         }
     }
 
-    Flyout {
+    RunLogFlyout {
         id: fileFlyout
 
         objectName: "runLogFileFlyout"
         focus: true
 
-        ColumnLayout {
+        body: ColumnLayout {
             spacing: 6
 
             TextField {
-                id: fileSearch
-
                 objectName: "runLogFileSearch"
                 Layout.preferredWidth: 220
+                text: page.fileSearchText
                 placeholderText: L10n.t("logFileNameHint")
                 Accessible.name: L10n.t("logFileNameHint")
-                onTextEdited: page.logs.setFilterFileName(text)
+                onTextEdited: {
+                    page.fileSearchText = text
+                    page.logs.setFilterFileName(text)
+                }
             }
             RunLogLink {
                 objectName: "runLogFileClear"
                 text: L10n.t("clear")
                 onActivated: {
-                    fileSearch.text = ""
+                    page.fileSearchText = ""
                     page.logs.setFilterFileName("")
                 }
             }
         }
     }
 
-    Flyout {
+    RunLogFlyout {
         id: actionFlyout
 
         objectName: "runLogActionFlyout"
         focus: true
 
-        ColumnLayout {
+        body: ColumnLayout {
             spacing: 6
 
             Text {
@@ -314,9 +327,8 @@ Item {
                 color: Theme.textPrimary
             }
             RunLogChoiceBox {
-                id: typeBox
-
                 objectName: "runLogTypeBox"
+                currentIndex: page.typeChoice
                 promptKey: "logActionTypeAll"
                 choices: [
                     {value: "", key: "logActionTypeAll"},
@@ -327,7 +339,10 @@ Item {
                     {value: "unzip", key: "actionUnzip"},
                     {value: "compress", key: "actionCompress"}
                 ]
-                onChosen: value => page.logs.setFilterActionType(value)
+                onChosen: value => {
+                    page.typeChoice = currentIndex
+                    page.logs.setFilterActionType(value)
+                }
             }
             Text {
                 text: L10n.t("status")
@@ -336,23 +351,25 @@ Item {
                 color: Theme.textPrimary
             }
             RunLogChoiceBox {
-                id: statusBox
-
                 objectName: "runLogStatusBox"
+                currentIndex: page.statusChoice
                 promptKey: "logStatusAll"
                 choices: [
                     {value: "all", key: "logStatusAll"},
                     {value: "success", key: "logStatusSuccess"},
                     {value: "fail", key: "logStatusFail"}
                 ]
-                onChosen: value => page.logs.setFilterStatus(value)
+                onChosen: value => {
+                    page.statusChoice = currentIndex
+                    page.logs.setFilterStatus(value)
+                }
             }
             RunLogLink {
                 objectName: "runLogActionClear"
                 text: L10n.t("clear")
                 onActivated: {
-                    typeBox.currentIndex = -1
-                    statusBox.currentIndex = -1
+                    page.typeChoice = -1
+                    page.statusChoice = -1
                     page.logs.setFilterActionType("")
                     page.logs.setFilterStatus("all")
                 }

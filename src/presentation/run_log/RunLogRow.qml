@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Quillmarsh
 
-// One record of the run log in the page's column widths.
+// One record of the run log in the page's column widths. Kept to few items: a page shows a
+// dozen of them as it opens.
 Rectangle {
     id: row
 
@@ -21,6 +22,8 @@ Rectangle {
     readonly property var widths: host.widths
     readonly property var tag: host.pageModel.actionTag(actionType, success, undone)
     readonly property string errorKey: success ? "" : host.pageModel.errorKey(errorMessage)
+    // Under the source path: the target of a success, the localised error of a failure.
+    readonly property string secondLine: success ? targetPath : (errorKey.length > 0 ? L10n.t(errorKey) : "")
 
     objectName: "runLogRow_" + index
     height: 56
@@ -29,20 +32,12 @@ Rectangle {
     Row {
         anchors.fill: parent
 
-        Item {
+        RunLogCellText {
             width: row.widths.time
-            height: row.height
-
-            Text {
-                anchors.fill: parent
-                anchors.margins: 4
-                text: row.host.pageModel.timeText(row.timestamp)
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                font.pixelSize: Theme.bodySize
-                color: Theme.textPrimary
-            }
+            leftPadding: 4
+            rightPadding: 4
+            horizontalAlignment: Text.AlignHCenter
+            text: row.host.pageModel.timeText(row.timestamp)
         }
         RunLogCellText {
             width: row.widths.rule
@@ -55,46 +50,44 @@ Rectangle {
             bold: true
         }
         Item {
+            id: changeCell
+
+            // The one or two lines stand centred as a block.
+            readonly property real blockTop: (row.height - sourceText.height
+                                         - (secondLineText.visible ? secondLineText.height + 2 : 0)) / 2
+
             width: row.widths.change
             height: row.height
 
-            Column {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+            Text {
+                id: sourceText
 
-                Text {
-                    width: parent.width
-                    text: row.sourcePath
-                    elide: Text.ElideMiddle
-                    font.pixelSize: Theme.captionSize
-                    color: Theme.textPrimary
-                }
-                Text {
-                    width: parent.width
-                    visible: row.success && row.targetPath.length > 0
-                    text: row.targetPath
-                    elide: Text.ElideMiddle
-                    font.pixelSize: Theme.captionSize
-                    color: Theme.textSecondary
-                }
-                Text {
-                    id: errorText
+                x: 8
+                y: changeCell.blockTop
+                width: parent.width - 16
+                text: row.sourcePath
+                elide: Text.ElideMiddle
+                font.pixelSize: Theme.captionSize
+                color: Theme.textPrimary
+            }
+            Text {
+                id: secondLineText
 
-                    objectName: "runLogError_" + row.index
-                    width: parent.width
-                    visible: row.errorKey.length > 0
-                    text: row.errorKey.length > 0 ? L10n.t(row.errorKey) : ""
-                    elide: Text.ElideRight
-                    font.pixelSize: Theme.captionSize
-                    color: row.host.pageModel.palette.red
-                    ToolTip.visible: errorHover.hovered
-                    ToolTip.text: row.errorMessage
+                objectName: row.success ? "" : "runLogError_" + row.index
+                x: 8
+                y: changeCell.blockTop + sourceText.height + 2
+                width: parent.width - 16
+                visible: row.secondLine.length > 0
+                text: row.secondLine
+                elide: row.success ? Text.ElideMiddle : Text.ElideRight
+                font.pixelSize: Theme.captionSize
+                color: row.success ? Theme.textSecondary : row.host.tints.red
 
-                    HoverHandler { id: errorHover }
+                // The raw error as the tooltip of a failure's text.
+                HoverHandler {
+                    enabled: !row.success
+                    onHoveredChanged: hovered ? secondLineText.ToolTip.show(row.errorMessage)
+                                              : secondLineText.ToolTip.hide()
                 }
             }
         }
@@ -108,7 +101,7 @@ Rectangle {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width - 12)
-                tint: row.host.pageModel.palette[row.tag.color]
+                tint: row.host.tints[row.tag.color]
                 text: L10n.t(row.tag.labelKey) + (row.tag.undone ? " (" + L10n.t("undone") + ")" : "")
             }
         }
@@ -116,20 +109,13 @@ Rectangle {
             width: row.widths.manage
             height: row.height
 
-            Text {
-                objectName: "runLogUndone_" + row.index
-                anchors.centerIn: parent
-                visible: row.undone
-                text: L10n.t("undone")
-                font.pixelSize: Theme.bodySize
-                color: Theme.textSecondary
-            }
+            // An undone record reads "undone" in grey; any other offers the undo link.
             RunLogLink {
-                objectName: "runLogUndo_" + row.index
+                objectName: (row.undone ? "runLogUndone_" : "runLogUndo_") + row.index
                 anchors.centerIn: parent
-                visible: !row.undone
-                enabled: row.host.logs.canUndoLogId(row.id)
-                text: L10n.t("undo")
+                enabled: !row.undone && row.host.logs.canUndoLogId(row.id)
+                text: L10n.t(row.undone ? "undone" : "undo")
+                color: row.undone ? Theme.textSecondary : linkColor
                 onActivated: row.host.logs.undoLogQml(row.id)
             }
         }

@@ -40,6 +40,7 @@ Item {
         ConfirmDialog.showStateful(page, {
             title: L10n.t("endTask"),
             titleIcon: "warning",
+            titleIconColor: pageModel.warningColor,
             cancelText: L10n.t("cancel"),
             confirmText: initial.confirmText,
             content: (redraw, setState) => {

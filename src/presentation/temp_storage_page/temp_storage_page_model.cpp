@@ -3,6 +3,8 @@
 #include "core/detached_task.h"
 #include "platform/shell_folders.h"
 #include "platform/trash.h"
+#include "presentation/theme/current_theme.h"
+#include "presentation/run_log/action_palette.h"
 #include "presentation/temp_storage_page/hotkey_text.h"
 #include "presentation/temp_storage_page/storage_folder_stats.h"
 
@@ -98,6 +100,10 @@ bool TempStoragePageModel::hotkeyAvailable() const {
 QString TempStoragePageModel::placeholder() {
     return QString::fromUtf8(TempStorageService::kDefaultLabel) + QStringLiteral("_") +
            TempStorageService::_defaultTaskName();
+}
+
+QColor TempStoragePageModel::warningColor() {
+    return actionColor(QStringLiteral("orange"), CurrentTheme::instance().data());
 }
 
 QString TempStoragePageModel::activeFolderPath() const {
@@ -245,13 +251,18 @@ bool TempStoragePageModel::recordKey(int qtKey, quint32 nativeScanCode, int qtMo
     return true;
 }
 
+// Counts may finish out of order: only the latest one's figures are shown.
 void TempStoragePageModel::refreshFigures() {
+    const quint64 request = ++figuresRequest_;
     auto *watcher = new QFutureWatcher<StorageFolderStats>(this);
-    connect(watcher, &QFutureWatcher<StorageFolderStats>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<StorageFolderStats>::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request != figuresRequest_) {
+            return;
+        }
         const StorageFolderStats stats = watcher->result();
         fileCount_ = stats.fileCount;
         totalSize_ = stats.totalSize;
-        watcher->deleteLater();
         Q_EMIT changed();
     });
     watcher->setFuture(QtConcurrent::run(&StorageFolderStats::of, activeFolderPath()));

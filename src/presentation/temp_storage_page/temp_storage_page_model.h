@@ -4,6 +4,7 @@
 #include "presentation/view_models/rule_view_model.h"
 #include "presentation/view_models/user_view_model.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,8 @@ class TempStoragePageModel : public QObject {
     Q_PROPERTY(int watchDirCount READ watchDirCount NOTIFY changed)
     Q_PROPERTY(qint64 fileCount READ fileCount NOTIFY changed)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
+    // The orange of the end dialog's warning glyph, the pages' one orange.
+    Q_PROPERTY(QColor warningColor READ warningColor CONSTANT)
 public:
     explicit TempStoragePageModel(QObject *parent = nullptr);
 
@@ -62,6 +65,7 @@ public:
     int watchDirCount() const;
     qint64 fileCount() const { return fileCount_; }
     QString sizeText() const;
+    static QColor warningColor();
 
     // The folder a start makes for the typed name (today's date when empty).
     Q_INVOKABLE static QString folderNameFor(const QString &label, const QString &typedName);
@@ -115,6 +119,7 @@ private:
     std::optional<TempStorageHotKey> hotKey_;
     qint64 fileCount_ = 0;
     qint64 totalSize_ = 0;
+    quint64 figuresRequest_ = 0;
 };
 
 } // namespace quillmarsh

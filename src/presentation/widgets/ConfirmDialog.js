@@ -2,15 +2,17 @@
 
 // Confirmation dialogs as promises.
 //
-// show(context, {title, content, confirmText, cancelText, confirmStyle, maxWidth, titleIcon})
+// show(context, {title, content, confirmText, cancelText, confirmStyle, maxWidth, titleIcon,
+// titleIconColor})
 // resolves true (confirm), false (cancel) or undefined (closed any other way); it always has
 // both buttons, the cancel one reading "取消" unless cancelText is given. content is a text or
-// a Component; confirmStyle is "normal" or "danger".
+// a Component; confirmStyle is "normal" or "danger"; the title glyph is drawn in the accent colour
+// unless titleIconColor is given.
 //
-// inform(context, {title, content, confirmText, confirmStyle, maxWidth, titleIcon}) is the same
+// inform(context, {title, content, confirmText, confirmStyle, maxWidth, titleIcon, titleIconColor}) is the same
 // dialog with the confirm button alone: a message the user acknowledges.
 //
-// showStateful(context, {title, titleIcon, cancelText, confirmText, content}) resolves "confirm"
+// showStateful(context, {title, titleIcon, titleIconColor, cancelText, confirmText, content}) resolves "confirm"
 // or undefined; content(redraw, setState) gives the Component to show, redraw() builds it again
 // and setState({confirmText, confirmStyle}) replaces the confirm button's text and style.
 
@@ -40,8 +42,15 @@ function open(context, properties, answers, prepare) {
     })
 }
 
+// The title glyph's colour only when the caller names one: the box's own default stays otherwise.
+function withTitleIconColor(properties, options) {
+    if (options.titleIconColor !== undefined)
+        properties.titleIconColor = options.titleIconColor
+    return properties
+}
+
 function boxProperties(options) {
-    return {
+    return withTitleIconColor({
         title: options.title,
         content: options.content,
         confirmText: options.confirmText,
@@ -49,7 +58,7 @@ function boxProperties(options) {
         confirmStyle: given(options.confirmStyle, "normal"),
         maxWidth: given(options.maxWidth, 420),
         titleIcon: given(options.titleIcon, "")
-    }
+    }, options)
 }
 
 function show(context, options) {
@@ -65,12 +74,12 @@ function showStateful(context, options) {
         dialog.confirmText = state.confirmText
         dialog.confirmStyle = state.confirmStyle
     }
-    return open(context, {
+    return open(context, withTitleIconColor({
         title: options.title,
         titleIcon: options.titleIcon,
         cancelText: options.cancelText,
         confirmText: options.confirmText
-    }, {confirm: "confirm", cancel: undefined}, dialog => {
+    }, options), {confirm: "confirm", cancel: undefined}, dialog => {
         dialog.content = options.content(() => dialog.redraw(), setState(dialog))
     })
 }

@@ -12,6 +12,7 @@ Popup {
 
     property string title
     property string titleIcon
+    property color titleIconColor: Theme.accent
     property var content
     property string confirmText
     property var cancelText: null
@@ -63,10 +64,11 @@ Popup {
             spacing: 8
 
             Icon {
+                objectName: "confirmDialogTitleIcon"
                 visible: box.titleIcon.length > 0
                 glyph: box.titleIcon
                 size: 20
-                color: Theme.accent
+                color: box.titleIconColor
             }
             Text {
                 Layout.fillWidth: true

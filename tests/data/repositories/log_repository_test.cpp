@@ -6,8 +6,10 @@
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace quillmarsh {
 namespace {
@@ -188,6 +190,67 @@ TEST_F(LogRepositoryTest, ClearAllLogsOfOneUser) {
     EXPECT_EQ(repo.getTotalLogCount("u1"), 0);
     EXPECT_EQ(repo.getTotalLogCount("u2"), 1);
     EXPECT_EQ(s.store().operationLogs().count(), 2);
+}
+
+// The owner counts are kept by the store rather than scanned; they must equal a scan after every
+// kind of write, after a write that rolls back, and in a file written before they were kept.
+class LogCountTest : public LogRepositoryTest {
+protected:
+    void expectCountsMatchAScan() {
+        for (const QString uid : {"u", "v"}) {
+            const SqlFilter owner = SqlFilter().equals("uid", uid);
+            EXPECT_EQ(repo.getTotalLogCount(uid), s.store().operationLogs().count(owner)) << uid.toStdString();
+            EXPECT_EQ(repo.getSuccessCount(uid),
+                      s.store().operationLogs().count(SqlFilter(owner).equals("success", int64_t{1})))
+                << uid.toStdString();
+        }
+    }
+};
+
+TEST_F(LogCountTest, FollowInsertsReplacementsUpdatesDeletesAndRollbacks) {
+    put("u", at(1));
+    put("u", at(2), "rule", ActionType::copyFile, false);
+    OperationLog moved = put("v", at(3));
+    OperationLog ownerless;
+    s.store().operationLogs().put(ownerless);
+    expectCountsMatchAScan();
+    EXPECT_EQ(repo.getTotalLogCount("u"), 2);
+    EXPECT_EQ(repo.getSuccessCount("u"), 1);
+
+    moved.uid = "u";
+    moved.success = false;
+    s.store().operationLogs().put(moved);
+    expectCountsMatchAScan();
+    repo.markUndone(moved.id);
+    s.store().write([&] { s.store().operationLogs().update("\"success\" = 1", {}, SqlFilter().equals("id", moved.id)); });
+    expectCountsMatchAScan();
+    EXPECT_THROW(s.store().write([&] {
+        put("v", at(4));
+        throw std::runtime_error("rolled back");
+    }),
+                 std::runtime_error);
+    expectCountsMatchAScan();
+    repo.clearAllLogs("u");
+    expectCountsMatchAScan();
+    EXPECT_EQ(repo.getTotalLogCount("u"), 0);
+}
+
+TEST_F(LogCountTest, AreFilledFromTheRecordsOfAFileWrittenBeforeTheyWereKept) {
+    put("u", at(1));
+    const QString path = QString::fromUtf8(sqlite3_db_filename(s.store().connection().handle(), "main"));
+    s.store().connection().exec("DROP TABLE \"OperationLogCount\"");
+    for (const char *trigger : {"insert", "delete", "update", "replace"}) {
+        s.store().connection().exec(std::string("DROP TRIGGER \"OperationLogCount_") + trigger + "\"");
+    }
+    put("u", at(2), "rule", ActionType::moveFile, false);
+    put("v", at(3));
+    Store reopened(path);
+    LogRepository again(reopened);
+    EXPECT_EQ(again.getTotalLogCount("u"), 2);
+    EXPECT_EQ(again.getSuccessCount("u"), 1);
+    EXPECT_EQ(again.getTotalLogCount("v"), 1);
+    put("v", at(4));
+    EXPECT_EQ(again.getTotalLogCount("v"), 2);
 }
 
 } // namespace

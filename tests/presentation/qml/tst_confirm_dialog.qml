@@ -69,6 +69,19 @@ Item {
             compare(test.result, undefined)
         }
 
+        function test_theTitleGlyphIsAccentUnlessTheCallerNamesItsColour() {
+            openDialog({title: "T", content: "C", confirmText: "Go", titleIcon: "warning"})
+            verify(Qt.colorEqual(button("confirmDialogTitleIcon").color, Theme.accent))
+            keyClick(Qt.Key_Escape)
+            waitForResult()
+
+            test.result = "pending"
+            openDialog({title: "T", content: "C", confirmText: "Go", titleIcon: "warning", titleIconColor: "#f7630c"})
+            verify(Qt.colorEqual(button("confirmDialogTitleIcon").color, "#f7630c"))
+            keyClick(Qt.Key_Escape)
+            waitForResult()
+        }
+
         function test_dangerPaintsTheConfirmButtonRed() {
             openDialog({title: "T", content: "C", confirmText: "Delete", confirmStyle: "danger", titleIcon: "warning"})
             const confirm = button("confirmDialogConfirm")

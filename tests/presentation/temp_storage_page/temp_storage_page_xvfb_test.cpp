@@ -6,19 +6,22 @@
 #include "presentation/support/surface_host.h"
 #include "presentation/support/interface_test_environment.h"
 #include "presentation/temp_storage/temp_storage_service.h"
+#include "presentation/temp_storage_page/temp_storage_page_model.h"
 #include "presentation/view_models/rule_view_model.h"
 #include "presentation/view_models/user_view_model.h"
 
 #include "platform/shell_folders.h"
+#include "platform/trash.h"
 #include "support/host_process.h"
 #include "support/local_cloud_fixture.h"
 #include "support/process_services.h"
 
+#include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
-#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -92,8 +95,11 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return item("tempEndDeleteBox") != nullptr; }));
         if (trashFolder) {
             click("tempEndDeleteBox");
+            ASSERT_TRUE(page->property("deleteFolder").toBool());
         }
         click("confirmDialogConfirm");
+        // The next dialog's items must not be mistaken for this one's.
+        ASSERT_TRUE(test::waitUntil([&] { return item("confirmDialog") == nullptr; }));
         ASSERT_TRUE(test::waitUntil([&] { return !service().isActive() && !page->property("showsActive").toBool(); }));
         waitForView("tempConfigView");
     }
@@ -110,10 +116,12 @@ protected:
 
 void TempStoragePageTest::TheCaptionFollowsTypingAndAStartSwitchesToTheActiveView() {
     item("tempTaskName")->forceActiveFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return item("tempTaskName")->hasActiveFocus(); }));
     for (const char character : std::string("Trip")) {
         QTest::keyClick(&host->view(), character);
     }
-    EXPECT_TRUE(text("tempCaption").endsWith("临时收纳_Trip")) << text("tempCaption").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return text("tempCaption").endsWith("临时收纳_Trip"); }))
+        << text("tempCaption").toStdString();
     EXPECT_NE(service().taskName(), "Trip");
     startFromThePage();
     EXPECT_EQ(QFileInfo(service().activeFolderPath().value()).fileName(), "临时收纳_Trip");
@@ -137,6 +145,7 @@ void TempStoragePageTest::TheCaptionFollowsTypingAndAStartSwitchesToTheActiveVie
     ASSERT_TRUE(test::waitUntil([&] { return item("tempEndCount") != nullptr; }, 5000))
         << host->warnings().join("\n").toStdString();
     EXPECT_EQ(text("tempEndCount"), "收纳文件夹中共有 3 个文件");
+    EXPECT_EQ(item("confirmDialogTitleIcon")->property("color").value<QColor>(), TempStoragePageModel::warningColor());
     QQuickItem *confirm = item("confirmDialogConfirm");
     EXPECT_EQ(confirm->property("text").toString(), "结束任务");
     EXPECT_FALSE(confirm->property("danger").toBool());
@@ -160,12 +169,14 @@ void TempStoragePageTest::EndingTickedTrashesTheFolderAfterTheTaskEndedAndUntick
 
     startFromThePage();
     const QString trashed = *service().activeFolderPath();
+    // The trash keeps whole seconds.
+    const QDateTime beforeTheEnd = QDateTime::currentDateTime().addSecs(-1);
     endFromThePage(true);
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(trashed); }));
-    const QString inTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                            "/Trash/files/" + QFileInfo(trashed).fileName();
-    EXPECT_TRUE(QFileInfo::exists(inTrash + "/note.txt") || QFileInfo::exists(inTrash)) << inTrash.toStdString();
-    EXPECT_FALSE(page->property("deleteFolder").toBool());
+    const std::optional<QString> inTrash = platform::Trash::latestTrashedFrom(trashed, beforeTheEnd);
+    ASSERT_TRUE(inTrash.has_value()) << trashed.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(*inTrash).filePath("note.txt"))) << inTrash->toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !page->property("deleteFolder").toBool(); }));
 }
 
 void TempStoragePageTest::TheRecorderTakesOnlyAKeyWithAModifier() {

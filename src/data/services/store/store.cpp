@@ -1,6 +1,7 @@
 #include "data/services/store/store.h"
 
 #include "data/services/store/database_error.h"
+#include "data/services/store/operation_log_counts.h"
 
 #include <sqlite3.h>
 
@@ -100,6 +101,7 @@ Store::Store(const QString &filePath) : db_(filePath), checkpointer_(db_.handle(
     SqliteTransaction schema(db_);
     createCollection<Rule>(db_);
     createCollection<OperationLog>(db_);
+    storage::createOperationLogCounts(db_);
     createCollection<PendingExecutionTask>(db_);
     createCollection<TaskAudit>(db_);
     createCollection<TaskRollbackAttempt>(db_);
