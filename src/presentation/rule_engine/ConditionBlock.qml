@@ -14,6 +14,9 @@ Rectangle {
     readonly property string logic: step.nodes, step.rootLogic, step.logicAt(path)
     readonly property var items: step.nodes, step.itemsAt(path)
     readonly property color logicColor: logic === "OR" ? Theme.warning : Theme.accent
+    // Accent texts stay readable on the dark ground.
+    readonly property color accentText: Theme.dark ? Theme.accentLight : Theme.accent
+
 
     implicitHeight: column.implicitHeight + 16
     radius: 6
@@ -132,38 +135,41 @@ Rectangle {
                             anchors.rightMargin: 6
                             spacing: 8
 
-                            Text {
+                            ConditionRowPart {
+                                step: block.step
+                                path: block.path
+                                accentText: block.accentText
                                 objectName: "conditionType_" + block.path.concat([index]).join("_")
+                                row: index
+                                part: "type"
                                 text: L10n.t(String(modelData.label))
-                                color: Theme.textPrimary
-                                font.pixelSize: Theme.bodySize
-                                Accessible.role: Accessible.Button
-                                Accessible.name: text
-                                TapHandler { onTapped: block.step.editCondition(block.path, index, "type") }
+                                color: lit ? block.accentText : Theme.textPrimary
                             }
-                            Text {
+                            ConditionRowPart {
+                                step: block.step
+                                path: block.path
+                                accentText: block.accentText
                                 objectName: "conditionOp_" + block.path.concat([index]).join("_")
+                                row: index
+                                part: "op"
                                 visible: block.step.hasOperatorStep(type)
                                 text: L10n.t(block.step.operatorLabelKey(String(modelData.op)))
-                                color: Theme.accent
-                                font.pixelSize: Theme.bodySize
+                                color: block.accentText
                                 font.weight: Font.Bold
-                                Accessible.role: Accessible.Button
-                                Accessible.name: text
-                                TapHandler { onTapped: block.step.editCondition(block.path, index, "op") }
                             }
-                            Text {
+                            ConditionRowPart {
+                                step: block.step
+                                path: block.path
+                                accentText: block.accentText
                                 objectName: "conditionValue_" + block.path.concat([index]).join("_")
+                                row: index
+                                part: "value"
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignRight
                                 elide: Text.ElideRight
                                 text: L10n.language, block.step.formatDisplayValue(type, modelData.value)
                                 font.underline: true
-                                color: Theme.textPrimary
-                                font.pixelSize: Theme.bodySize
-                                Accessible.role: Accessible.Button
-                                Accessible.name: text
-                                TapHandler { onTapped: block.step.editCondition(block.path, index, "value") }
+                                color: lit ? block.accentText : Theme.textPrimary
                             }
                             ToolButton {
                                 objectName: "conditionDelete_" + block.path.concat([index]).join("_")

@@ -10,6 +10,8 @@ Item {
     objectName: "scopeStepRoot"
 
     required property RuleScopeStepState step
+    // Accent texts stay readable on the dark ground.
+    readonly property color accentText: Theme.dark ? Theme.accentLight : Theme.accent
 
     component Chip: AbstractButton {
         id: chip
@@ -222,8 +224,8 @@ Item {
                                 TapHandler { onTapped: picker.pick() }
                                 RowLayout {
                                     anchors.centerIn: parent
-                                    Icon { glyph: "add"; color: Theme.accent }
-                                    Text { text: L10n.t("addFolder"); color: Theme.accent; font.pixelSize: Theme.bodySize }
+                                    Icon { glyph: "add"; color: root.accentText }
+                                    Text { text: L10n.t("addFolder"); color: root.accentText; font.pixelSize: Theme.bodySize }
                                 }
                             }
                         }
@@ -249,8 +251,8 @@ Item {
                 border.width: 2
                 ColumnLayout {
                     anchors.centerIn: parent
-                    Icon { Layout.alignment: Qt.AlignHCenter; glyph: "folder"; size: 40; color: Theme.accent }
-                    Text { text: L10n.t("dropToAddFolder"); color: Theme.accent; font.pixelSize: Theme.bodyLargeSize }
+                    Icon { Layout.alignment: Qt.AlignHCenter; glyph: "folder"; size: 40; color: root.accentText }
+                    Text { text: L10n.t("dropToAddFolder"); color: root.accentText; font.pixelSize: Theme.bodyLargeSize }
                 }
             }
         }

@@ -35,7 +35,9 @@ Item {
         id: chip
         property bool on: false
         property string glyph
-        property color tint: Theme.accent
+        // A second icon after the first (the error alert's error mark).
+        property string markGlyph: ""
+        property color tint: Theme.dark ? Theme.accentLight : Theme.accent
         padding: 10
         Accessible.role: Accessible.CheckBox
         Accessible.name: text
@@ -50,6 +52,7 @@ Item {
         contentItem: RowLayout {
             spacing: 6
             Icon { glyph: chip.glyph; color: chip.on ? chip.tint : Theme.textSecondary }
+            Icon { visible: chip.markGlyph.length > 0; glyph: chip.markGlyph; color: chip.tint }
             Text {
                 text: chip.text
                 color: chip.on ? chip.tint : Theme.textPrimary
@@ -131,6 +134,7 @@ Item {
                     objectName: "notifyError"
                     on: true
                     glyph: "lock"
+                    markGlyph: "error"
                     tint: Theme.danger
                     text: L10n.t("wizNotifyError")
                     ToolTip.visible: hovered

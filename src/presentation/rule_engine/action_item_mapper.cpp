@@ -2,7 +2,9 @@
 
 #include "platform/path_rules.h"
 #include "presentation/rule_engine/variant_json.h"
+#include "services/actions/action_error.h"
 #include "services/actions/action_params.h"
+#include "services/actions/action_utils.h"
 
 #include <QJsonDocument>
 
@@ -26,11 +28,6 @@ ConflictResolution conflictOf(const QVariant &value) {
         enumFromName(*text, strategy);
     }
     return strategy;
-}
-
-// A folder name that would leave its base when joined under it.
-bool leavesBase(const QString &name) {
-    return path_rules::isAbsolute(name) || name.split(path_rules::kSeparator).contains(QStringLiteral(".."));
 }
 
 void mapMoveOrCopy(QVariantMap &params, ActionItem &item) {
@@ -194,10 +191,11 @@ std::optional<QString> ActionItemMapper::joinCreateDirDestination(const std::opt
     if (!base || !name) {
         return base ? base : name;
     }
-    if (leavesBase(*name)) {
-        return base;
+    try {
+        return action_utils::joinCreateDirName(*base, name);
+    } catch (const SubPathError &) {
+        return std::nullopt;
     }
-    return path_rules::normalize(path_rules::join(*base, *name));
 }
 
 ActionType ActionItemMapper::stringToActionType(const QString &text) {

@@ -26,8 +26,9 @@ public:
     static QVariantMap decodeActionParams(const ActionItem &item);
     static void normalizeCompressParams(QVariantMap &params);
     // The folder name joined under the base path, made normal; either alone when the other is
-    // missing; none without both. A name that is absolute or climbs out with ".." is not joined
-    // under the base: the base alone stands.
+    // missing; none without both. A name that is absolute or climbs out with ".." is not joined:
+    // none, so the create-folder step reads base and name and refuses the name (the step expands
+    // a destination's placeholders for each processed file).
     static std::optional<QString> joinCreateDirDestination(const std::optional<QString> &basePath,
                                                            const std::optional<QString> &folderName);
     // The action type of that exact name; moveFile for any other text.

@@ -158,6 +158,10 @@ QString RuleConditionStepState::formatDisplayValue(const QString &type, const QV
     return text;
 }
 
+bool RuleConditionStepState::isPartHighlighted(int index, const QString &part) const {
+    return overlayOpen_ && editStep_ == part && editIndex_ == index;
+}
+
 void RuleConditionStepState::discardOverlay() {
     closeOverlay();
     dismissUndo();

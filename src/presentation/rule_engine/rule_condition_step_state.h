@@ -76,6 +76,10 @@ public:
     Q_INVOKABLE static QString operatorLabelKey(const QString &op);
     // The short text of a row's value; "..." for none.
     Q_INVOKABLE QString formatDisplayValue(const QString &type, const QVariant &value) const;
+    // A row's part ("type", "op" or "value") is drawn highlighted while the overlay edits that
+    // step of the row at that position in its list (rows at the same position in two lists
+    // light up together).
+    Q_INVOKABLE bool isPartHighlighted(int index, const QString &part) const;
 
     // The overlay for a new condition on the type step, in the remembered input mode: without
     // an add list (the wizard's own call) the node or a template's nodes go to the root, and a

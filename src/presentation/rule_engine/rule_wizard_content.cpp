@@ -204,12 +204,13 @@ bool hasText(const QVariantMap &params, const char *key) {
     return !params.value(QLatin1String(key)).toString().isEmpty();
 }
 
-// The parts an action needs beyond those the rule view model judges.
-bool hasWizardParts(const QVariantMap &entry) {
+// The parts an action needs beyond those the rule view model judges; item is the entry mapped.
+bool hasWizardParts(const QVariantMap &entry, const ActionItem &item) {
     const QString type = entry.value(QStringLiteral("type")).toString().toLower();
     const QVariantMap params = entry.value(QStringLiteral("params")).toMap();
     if (type == QStringLiteral("createdir")) {
-        return hasText(params, "basePath");
+        // No folder when the step refuses the name under the base.
+        return hasText(params, "basePath") && item.destination.has_value();
     }
     if (type == QStringLiteral("unzip") && params.value(QStringLiteral("targetMode")) == QStringLiteral("custom")) {
         return hasText(params, "target");
@@ -295,7 +296,8 @@ bool isRuleConfigComplete(const RuleWizardContent &content) {
     }
     for (const QVariant &value : content.actionEntries) {
         const QVariantMap entry = value.toMap();
-        if (missingActionPart(ActionItemMapper::buildActionItemFromUi(entry)) || !hasWizardParts(entry)) {
+        const ActionItem item = ActionItemMapper::buildActionItemFromUi(entry);
+        if (missingActionPart(item) || !hasWizardParts(entry, item)) {
             return false;
         }
     }

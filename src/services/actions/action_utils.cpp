@@ -45,6 +45,13 @@ void checkExpandedSubPath(const QString &expanded) {
     }
 }
 
+// The template expanded for the file, the expansion checked like the template was.
+QString checkedExpansion(const QString &checkedTemplate, const QString &filePath) {
+    const QString expanded = resolvePathPlaceholders(checkedTemplate, filePath);
+    checkExpandedSubPath(expanded);
+    return expanded;
+}
+
 void reportListingError(const QString &folder, int errorNumber) {
     actionDebug("ActionUtils", QStringLiteral("检查目录是否为空失败: ") + folder +
                                    QStringLiteral(", 错误: ") +
@@ -108,28 +115,49 @@ SubPathTarget resolveSubPathTarget(const QString &destination, const std::option
     if (!checked) {
         return {destination, std::nullopt};
     }
-    const QString expanded = resolvePathPlaceholders(*checked, filePath);
-    checkExpandedSubPath(expanded);
-    const QString folder = path_rules::normalize(path_rules::join(destination, expanded));
+    const QString folder = path_rules::normalize(path_rules::join(destination, checkedExpansion(*checked, filePath)));
     if (!path_rules::equals(folder, destination) && !path_rules::isInside(folder, destination)) {
         throw SubPathError(SubPathError::Kind::parentNavigation, kParentSubPath);
     }
     return {folder, checked};
 }
 
-std::optional<QString> resolveCreateDirDestination(const ActionItem &action, const ActionParams &params) {
+namespace {
+
+// A folder whose parts from the first one holding a placeholder on are a template for the file:
+// the parts before stay as written, the rest is checked and expanded as a sub-path is.
+QString expandFolderForFile(const QString &folder, const QString &filePath) {
+    const qsizetype brace = folder.indexOf(u'{');
+    if (brace < 0) {
+        return folder;
+    }
+    const qsizetype cut = folder.lastIndexOf(path_rules::kSeparator, brace);
+    if (cut < 0) {
+        const std::optional<QString> checked = sanitizeSubPath(folder);
+        return checked ? path_rules::normalize(checkedExpansion(*checked, filePath)) : folder;
+    }
+    const QString fixed = cut == 0 ? QString(path_rules::kSeparator) : folder.left(cut);
+    return resolveSubPathTarget(fixed, folder.mid(cut + 1), filePath).folder;
+}
+
+} // namespace
+
+std::optional<QString> resolveCreateDirDestination(const ActionItem &action, const ActionParams &params,
+                                                   const QString &filePath) {
     if (const std::optional<QString> destination = stringOrNull(action.destination)) {
-        return destination;
+        return expandFolderForFile(*destination, filePath);
     }
     const CreateDirParams read = CreateDirParams::read(params);
-    if (!read.folderName) {
-        return read.basePath;
+    if (!read.basePath || !read.folderName) {
+        const std::optional<QString> alone = read.basePath ? read.basePath : read.folderName;
+        return alone ? std::optional<QString>(expandFolderForFile(*alone, filePath)) : std::nullopt;
     }
-    const QString name = resolvePathPlaceholders(*read.folderName, read.basePath.value_or(*read.folderName));
-    if (!read.basePath) {
-        return name;
-    }
-    return path_rules::normalize(path_rules::join(*read.basePath, name));
+    return expandFolderForFile(joinCreateDirName(*read.basePath, read.folderName), filePath);
+}
+
+QString joinCreateDirName(const QString &basePath, const std::optional<QString> &folderName) {
+    const std::optional<QString> name = sanitizeSubPath(folderName);
+    return path_rules::normalize(name ? path_rules::join(basePath, *name) : basePath);
 }
 
 std::optional<QString> buildDryRunTargetPath(const QString &filePath, const ActionItem &action,

@@ -41,8 +41,17 @@ struct SubPathTarget {
 SubPathTarget resolveSubPathTarget(const QString &destination, const std::optional<QString> &subPath,
                                    const QString &filePath);
 
-// The folder a create-folder step makes, or absent (the step then does nothing).
-std::optional<QString> resolveCreateDirDestination(const ActionItem &action, const ActionParams &params);
+// The folder a create-folder step makes for the file, or absent (the step then does nothing):
+// the destination, else "basePath" joined with "folderName", else the one of them present. Its
+// placeholders are expanded for the file, from the first part holding one on, checked as a
+// sub-path is; a "folderName" that is absolute or climbs out of its base raises SubPathError
+// like sanitizeSubPath.
+std::optional<QString> resolveCreateDirDestination(const ActionItem &action, const ActionParams &params,
+                                                   const QString &filePath);
+
+// "folderName" joined under "basePath" and made normal (a name that adds nothing gives the base);
+// raises SubPathError like sanitizeSubPath for a name that is absolute or climbs out of the base.
+QString joinCreateDirName(const QString &basePath, const std::optional<QString> &folderName);
 
 // The path a move or copy would produce for the file, or absent without a destination.
 std::optional<QString> buildDryRunTargetPath(const QString &filePath, const ActionItem &action,

@@ -23,7 +23,7 @@ constexpr const char *kTag = "MiscHandlerMixin";
 
 QCoro::Task<QString> MiscHandlerMixin::handleCreateDir(StepRequest request) {
     const std::optional<QString> folder =
-        action_utils::resolveCreateDirDestination(request.action, request.params);
+        action_utils::resolveCreateDirDestination(request.action, request.params, request.path);
     if (!folder) {
         co_return request.path;
     }

@@ -42,7 +42,7 @@ QCoro::Task<StepPlan> MiscHandlerMixin::plan(StepRequest request) const {
     }
     StepPlan plan = StepPlan::stays(request.path);
     if (request.action.type == ActionType::createDir) {
-        plan.target = action_utils::resolveCreateDirDestination(request.action, request.params);
+        plan.target = action_utils::resolveCreateDirDestination(request.action, request.params, request.path);
     }
     co_return plan;
 }

@@ -89,6 +89,18 @@ Item {
             verify(!bar.visible)
         }
 
+        function test_theTappedPartOfARowIsLitWhileItIsEdited() {
+            fillToConditions()
+            const op = child("conditionOp_0")
+            mouseClick(op)
+            compare(drawer.wizard.conditionStep.editStep, "op")
+            verify(op.lit)
+            verify(!child("conditionType_0").lit)
+            verify(!child("conditionValue_0").lit)
+            drawer.wizard.conditionStep.closeOverlay()
+            verify(!op.lit)
+        }
+
         function test_aDroppedFolderIsAdded() {
             const area = child("folderDropArea")
             verify(area !== null)

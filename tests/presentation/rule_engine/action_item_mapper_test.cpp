@@ -2,6 +2,14 @@
 #include "presentation/rule_engine/action_item_mapper.h"
 
 #include "presentation/rule_engine/variant_json.h"
+#include "services/actions/action_error.h"
+#include "services/actions/action_params.h"
+#include "services/actions/action_utils.h"
+
+#include "support/test_environment.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +68,12 @@ TEST(ActionItemMapper, EntriesBecomeRecordsWithTheirDerivedFields) {
         {"create folder name only", "createDir", {{"folderName", "Inbox"}}, ActionType::createDir, "Inbox",
          {{"basePath", ""}, {"folderName", "Inbox"}}},
         {"create folder nothing", "createDir", {}, ActionType::createDir, std::nullopt, {{"basePath", ""}, {"folderName", ""}}},
-        {"create folder name climbing out is not joined", "createDir", {{"basePath", "/work"}, {"folderName", "../etc"}},
-         ActionType::createDir, "/work", {{"basePath", "/work"}, {"folderName", "../etc"}}},
+        {"create folder name climbing out is not joined", "createDir", {{"basePath", "/work"}, {"folderName", "a/../../etc"}},
+         ActionType::createDir, std::nullopt, {{"basePath", "/work"}, {"folderName", "a/../../etc"}}},
+        {"create folder absolute name is not joined", "createDir", {{"basePath", "/work"}, {"folderName", "/etc"}},
+         ActionType::createDir, std::nullopt, {{"basePath", "/work"}, {"folderName", "/etc"}}},
+        {"create folder name adding nothing", "createDir", {{"basePath", "/work/"}, {"folderName", "a/.."}},
+         ActionType::createDir, "/work", {{"basePath", "/work/"}, {"folderName", "a/.."}}},
         {"unzip current drops target", "unzip", {{"targetMode", "current"}, {"target", "/x"}}, ActionType::unzip, std::nullopt,
          {{"targetMode", "current"}, {"postAction", "keep"}}},
         {"unzip custom empty target", "unzip", {{"targetMode", "custom"}, {"postAction", "delete"}}, ActionType::unzip,
@@ -137,6 +149,28 @@ TEST(ActionItemMapper, AVersionConflictAndACompressFormatSurviveTheRoundTrip) {
     const ActionItem compress = ActionItemMapper::buildActionItemFromUi(
         entryOf("compress", ActionItemMapper::buildUiParams(recordOf(ActionType::compress, std::nullopt, R"({"format":"7z"})"))));
     EXPECT_EQ(storedParams(compress).value("format"), QStringLiteral("zip"));
+}
+
+// What the wizard stores for a create-folder step is the folder the step makes for each file:
+// the name's placeholders expanded for that file, a name leaving the base refused.
+TEST(ActionItemMapper, ACreateFolderEntryMakesTheFolderTheStepExpandsForTheFile) {
+    test::TempFolder folder;
+    const QString base = folder.mkdir("Work");
+    const QString file = folder.write("inbox/scan.JPG", "x");
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime(QDate(2025, 11, 3), QTime(9, 0)), QFileDevice::FileModificationTime));
+    touched.close();
+    const auto folderFor = [&](const QString &name) {
+        const ActionItem item =
+            ActionItemMapper::buildActionItemFromUi(entryOf("createDir", {{"basePath", base}, {"folderName", name}}));
+        return action_utils::resolveCreateDirDestination(item, decodeActionParams(item), file);
+    };
+    EXPECT_EQ(folderFor("{Year}/{Month}"), base + "/2025/11");
+    EXPECT_EQ(folderFor("{Extension}-{FileName}"), base + "/jpg-scan");
+    EXPECT_EQ(folderFor("Project_A/{Date}"), base + "/Project_A/20251103");
+    EXPECT_THROW(folderFor("../{Year}"), SubPathError);
+    EXPECT_THROW(folderFor("/tmp/{Year}"), SubPathError);
 }
 
 } // namespace

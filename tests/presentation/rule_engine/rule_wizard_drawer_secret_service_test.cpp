@@ -14,6 +14,8 @@
 #include "core/user_context.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/store/sqlite_connection.h"
+#include "data/services/store/store.h"
 #include "presentation/support/user_session.h"
 #include "services/automation/monitor_service.h"
 #include "support/host_process.h"
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 
 using namespace quillmarsh;
@@ -255,6 +258,18 @@ TEST_F(RuleWizardDrawerTest, IncompleteRulesAreStoredDisabledAndARefusalStoresNo
     rename->actionStep()->commitNewEntry({{"type", "renameFile"}, {"params", QVariantMap{{"template", ""}, {"regex", "a"}}}});
     EXPECT_FALSE(rename->isRuleConfigComplete());
 
+    // A create-folder step needs its base, and a name the step does not refuse.
+    const QString base = folder.mkdir("base");
+    for (const auto &[name, complete] : std::vector<std::pair<QString, bool>>{{"{Year}/{Month}", true}, {"", true},
+                                                                              {"../{Year}", false}, {"/tmp/x", false}}) {
+        auto create = completeDrawer(folder.mkdir("in-create"), folder.mkdir("out-create"));
+        create->actionStep()->commitNewEntry({{"type", "createDir"}, {"params", QVariantMap{{"basePath", base}, {"folderName", name}}}});
+        EXPECT_EQ(create->isRuleConfigComplete(), complete) << name.toStdString();
+    }
+    auto noBase = completeDrawer(folder.mkdir("in-create"), folder.mkdir("out-create"));
+    noBase->actionStep()->commitNewEntry({{"type", "createDir"}, {"params", QVariantMap{{"folderName", "x"}}}});
+    EXPECT_FALSE(noBase->isRuleConfigComplete());
+
     auto refused = completeDrawer(folder.mkdir("in3"), folder.mkdir("out3"));
     refused->setUserViewModel(nullptr);
     refused->setRuleName("refused");
@@ -263,6 +278,54 @@ TEST_F(RuleWizardDrawerTest, IncompleteRulesAreStoredDisabledAndARefusalStoresNo
     EXPECT_EQ(answer.message, QStringLiteral("请先登录后再创建规则"));
     EXPECT_FALSE(stored("refused"));
     EXPECT_FALSE(MonitorService::instance().debounceSecondsOf(folder.file("in3")));
+}
+
+TEST_F(RuleWizardDrawerTest, AStoreFailureIsShownAndLosesNothing) {
+    const QString in = folder.mkdir("in");
+    auto first = completeDrawer(in, folder.mkdir("out"));
+    first->setRuleName("kept");
+    ASSERT_TRUE(test::awaitTask(first->saveRule()).saved);
+    test::awaitTask(roots->ruleViewModel()->loadRules());
+    const Rule before = *stored("kept");
+
+    auto edit = drawer();
+    ASSERT_TRUE(edit->openRule(before.uuid, 3));
+    edit->scopeStep()->setWait(9);
+    edit->setRuleName("renamed");
+    edit->setRuleDescription("changed");
+    const RuleWizardContent entered = edit->content();
+
+    // Another program holds the write lock of the database file while the user saves.
+    SqliteConnection other(QString::fromUtf8(sqlite3_db_filename(DatabaseService::instance().store().connection().handle(), "main")));
+    other.exec("BEGIN EXCLUSIVE");
+    const RuleWizardSaveAnswer refused = test::awaitTask(edit->saveRule());
+    other.exec("ROLLBACK");
+
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("locked"))) << refused.message.toStdString();
+    EXPECT_FALSE(edit->isBusy());
+    EXPECT_EQ(edit->currentStep(), 3);
+    EXPECT_EQ(edit->content().ruleName, entered.ruleName);
+    EXPECT_EQ(edit->content().ruleDescription, entered.ruleDescription);
+    EXPECT_EQ(edit->content().debounceValue, 9);
+    EXPECT_EQ(edit->content().sourceFolders, entered.sourceFolders);
+    EXPECT_EQ(edit->content().conditionTree, entered.conditionTree);
+    EXPECT_EQ(edit->content().actionEntries, entered.actionEntries);
+    const std::optional<Rule> untouched = stored("kept");
+    ASSERT_TRUE(untouched);
+    EXPECT_EQ(untouched->uuid, before.uuid);
+    EXPECT_EQ(untouched->updatedAt, before.updatedAt);
+    EXPECT_EQ(untouched->description, before.description);
+    EXPECT_FALSE(stored("renamed"));
+    EXPECT_EQ(MonitorService::instance().debounceSecondsOf(in), 3);
+
+    // Once the file is free the same drawer saves what was entered.
+    ASSERT_TRUE(test::awaitTask(edit->saveRule()).saved);
+    const std::optional<Rule> renamed = stored("renamed");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->uuid, before.uuid);
+    EXPECT_EQ(renamed->description, QStringLiteral("changed"));
+    EXPECT_EQ(MonitorService::instance().debounceSecondsOf(in), 9);
 }
 
 TEST_F(RuleWizardDrawerTest, ADrawerGoneDuringTheSaveTouchesNoWatcher) {

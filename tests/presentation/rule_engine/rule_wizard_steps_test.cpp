@@ -75,6 +75,25 @@ TEST(RuleConditionStep, GroupsChangeInPlaceAndAddsLandInTheCurrentTree) {
     EXPECT_FALSE(host.step.undoAvailable());
 }
 
+TEST(RuleConditionStep, ThePartBeingEditedIsLitAtItsPositionInEveryList) {
+    ConditionHost host("AND", {leaf("name", "a"), group("OR", {leaf("size", "0", "condTypeSize")})});
+    EXPECT_FALSE(host.step.isPartHighlighted(0, "op"));
+    host.step.editCondition({1}, 0, "op");
+    EXPECT_TRUE(host.step.isPartHighlighted(0, "op"));
+    EXPECT_FALSE(host.step.isPartHighlighted(0, "type"));
+    EXPECT_FALSE(host.step.isPartHighlighted(0, "value"));
+    EXPECT_FALSE(host.step.isPartHighlighted(1, "op"));
+    host.step.pickOperator("greaterThan");
+    EXPECT_TRUE(host.step.isPartHighlighted(0, "value"));
+    EXPECT_FALSE(host.step.isPartHighlighted(0, "op"));
+    host.step.closeOverlay();
+    EXPECT_FALSE(host.step.isPartHighlighted(0, "value"));
+    // A new condition has no row yet.
+    host.step.addCondition({});
+    EXPECT_FALSE(host.step.isPartHighlighted(0, "type"));
+    EXPECT_FALSE(host.step.isPartHighlighted(1, "type"));
+}
+
 TEST(RuleConditionStep, ARootOfUnknownLogicTurnsToOr) {
     ConditionHost host("XOR", {leaf("name", "a")});
     host.step.toggleLogic({});

@@ -70,6 +70,7 @@ QList<Surface> allSurfaces() {
         ruleWizard("actions-blocked", 2, {{"blocked", true}}),
         ruleWizard("settings", 3),
         ruleWizard("result", 3, {{"result", true}}),
+        ruleWizard("conditions-editing", 1, {{"editing", true}}),
         ruleEditor("condition-types"),
         ruleEditor("condition-ext"),
         ruleEditor("condition-size"),

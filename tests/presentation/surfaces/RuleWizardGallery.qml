@@ -2,8 +2,9 @@ import QtQuick
 import Quillmarsh
 
 // The rule wizard drawer over a page, filled with a rule and shown at one step: the scope step
-// (in the calendar mode when asked), the conditions, the actions (with a blocked card when
-// asked), the settings, or the settings under a test run's result.
+// (in the calendar mode when asked), the conditions (with a row's operator being edited when
+// asked), the actions (with a blocked card when asked), the settings, or the settings under a
+// test run's result.
 GalleryRoot {
     id: root
 
@@ -11,6 +12,8 @@ GalleryRoot {
     property bool calendar: false
     property bool blocked: false
     property bool result: false
+    // The condition step with a row's operator open in the editing overlay.
+    property bool editing: false
 
     Text {
         padding: 24
@@ -49,6 +52,8 @@ GalleryRoot {
             wizard.ruleName = "Downloads documents"
             for (let i = 0; i < root.step; ++i)
                 wizard.goNext()
+            if (root.editing)
+                wizard.conditionStep.editCondition([1], 0, "op")
         }
     }
 

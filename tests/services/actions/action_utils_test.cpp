@@ -137,29 +137,51 @@ TEST(ResolveSubPathTarget, AFileNameCannotWalkOutOfTheDestination) {
     EXPECT_TRUE(path_rules::isInside(target.folder, dest));
 }
 
-TEST(ResolveCreateDirDestination, PrefersTheDestinationThenJoinsBaseAndExpandedName) {
+TEST(ResolveCreateDirDestination, ExpandsTheFoldersPlaceholdersForTheProcessedFile) {
     TempFolder folder;
     const QString base = folder.mkdir("Archive");
-    const QString year = resolvePathPlaceholders("{Year}", base);
-
-    EXPECT_EQ(resolveCreateDirDestination(
-                  withParams(ActionType::createDir, R"({"folderName":"x"})", " /d/{Year} "),
-                  decodeActionParams(withParams(ActionType::createDir, R"({"folderName":"x"})")))
-                  .value_or("<absent>"),
-              "/d/{Year}");
-    const auto resolved = [](const char *params) {
-        const ActionItem action = withParams(ActionType::createDir, params);
-        return resolveCreateDirDestination(action, decodeActionParams(action)).value_or("<absent>");
+    const QString file = folder.write("inbox/report.PDF", "x");
+    setModified(file, QDateTime(QDate(2024, 5, 9), QTime(8, 0)));
+    const auto resolved = [&](const char *params, std::optional<QString> destination = {}) {
+        const ActionItem action = withParams(ActionType::createDir, params, std::move(destination));
+        return resolveCreateDirDestination(action, decodeActionParams(action), file).value_or("<absent>");
     };
+
+    // The destination the rule editor joins from base and name wins over the parameters.
+    EXPECT_EQ(resolved(R"({"folderName":"x"})", " " + base + "/{Year}/{Month} "), base + "/2024/05");
+    EXPECT_EQ(resolved("{}", base + "/{ParentDir}-{Quarter}/{Extension}"), base + "/inbox-Q2/pdf");
+    EXPECT_EQ(resolved("{}", base + "/plain"), base + "/plain");
+    EXPECT_EQ(resolved("{}", "/{Year}"), "/2024");
+    EXPECT_EQ(resolved("{}", "{Year}/{Date}"), "2024/20240509");
+    EXPECT_EQ(resolved("{}", base + "/{Unknown}/{Day}"), base + "/{Unknown}/09");
     EXPECT_EQ(resolved(QString(R"({"basePath":"%1","folderName":"{ParentDir}/{FileName}-{Year}/./"})")
                            .arg(base)
                            .toUtf8()
                            .constData()),
-              base + "/" + path_rules::baseName(folder.path()) + "/Archive-" + year);
+              base + "/inbox/report-2024");
     EXPECT_EQ(resolved(QString(R"({"basePath":" %1 "})").arg(base).toUtf8().constData()), base);
     EXPECT_EQ(resolved(R"({"folderName":"plain"})"), "plain");
     EXPECT_EQ(resolved(R"({"basePath":" ","folderName":""})"), "<absent>");
     EXPECT_EQ(resolved("not json"), "<absent>");
+}
+
+TEST(ResolveCreateDirDestination, RefusesNamesAndExpansionsThatLeaveTheFolder) {
+    TempFolder folder;
+    const QString base = folder.mkdir("Archive");
+    const QString dots = folder.write("in/...", "x");
+    const auto refusal = [&](const QString &params, std::optional<QString> destination, const QString &file) {
+        const ActionItem action = withParams(ActionType::createDir, params.toUtf8().constData(), std::move(destination));
+        return thrownMessage([&] { resolveCreateDirDestination(action, decodeActionParams(action), file); });
+    };
+    const QString file = folder.write("in/a.txt", "x");
+    const QString withBase = QString(R"({"basePath":"%1","folderName":"%2"})").arg(base);
+    EXPECT_EQ(refusal(withBase.arg("../etc"), std::nullopt, file), "subPath 不能包含上级目录");
+    EXPECT_EQ(refusal(withBase.arg("/etc/x"), std::nullopt, file), "subPath 不能是绝对路径");
+    EXPECT_EQ(refusal(withBase.arg("{Year}/../../x"), std::nullopt, file), "subPath 不能包含上级目录");
+    // A file whose name without extension is ".." cannot lead the folder out of its base.
+    EXPECT_EQ(refusal(withBase.arg("{FileName}"), std::nullopt, dots), "subPath 不能包含上级目录");
+    EXPECT_EQ(refusal("{}", base + "/{FileName}", dots), "subPath 不能包含上级目录");
+    EXPECT_EQ(refusal("{}", base + "/{Year}/../../x", file), "subPath 不能包含上级目录");
 }
 
 TEST(CompressTargets, ArchiveBesideTheSourceAndFirstFreeNumberedName) {

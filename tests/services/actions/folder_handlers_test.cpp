@@ -37,12 +37,23 @@ TEST_F(FolderHandlersTest, CreateDirMakesTheFolderOnce) {
     EXPECT_TRUE(records[1].success);
 }
 
-TEST_F(FolderHandlersTest, CreateDirFromBaseAndExpandedName) {
-    const QString file = dir.write("a.txt");
+TEST_F(FolderHandlersTest, CreateDirExpandsItsFolderForTheProcessedFile) {
+    const QString file = dir.write("inbox/a.txt");
     const QString base = dir.mkdir("base");
     run(file, action(ActionType::createDir, std::nullopt,
                      QStringLiteral(R"({"basePath":"%1","folderName":"in-{ParentDir}"})").arg(base)));
-    EXPECT_TRUE(QDir(base + u"/in-"_qs + QDir(dir.path()).dirName()).exists());
+    EXPECT_TRUE(QDir(base + u"/in-inbox"_qs).exists());
+
+    // The destination the rule editor stores, base and name joined, is expanded the same way.
+    run(file, action(ActionType::createDir, base + u"/{Extension}/{FileName}"_qs));
+    EXPECT_TRUE(QDir(base + u"/txt/a"_qs).exists());
+    EXPECT_FALSE(QDir(base + u"/{Extension}"_qs).exists());
+
+    EXPECT_EQ(failureOf(handler.runStep(request(
+                  file, action(ActionType::createDir, std::nullopt,
+                               QStringLiteral(R"({"basePath":"%1","folderName":"../out"})").arg(base))))),
+              u"subPath 不能包含上级目录"_qs);
+    EXPECT_FALSE(QDir(dir.file("out")).exists());
 }
 
 TEST_F(FolderHandlersTest, CreateDirFailuresAreRecordedOrRefused) {
