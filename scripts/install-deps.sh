@@ -31,6 +31,8 @@ packages=(
     qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    # the embedded web view of the WeChat sign-in (Qt WebEngine) with its QML module
+    qt6-webengine-dev qml6-module-qtwebengine
     # the icon font bundled at build time, and the fonts of the Chinese texts
     fonts-material-design-icons-iconfont fonts-noto-cjk
     # the screenshot run of the interface on a virtual X server

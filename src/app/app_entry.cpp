@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 #include "core/detached_task.h"
 #include "platform/stop_signals.h"
+#include "presentation/sign_in/web_view_runtime.h"
 #include "services/cli/cli_runner.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ using namespace quillmarsh;
 // Window mode: the start-up runs on the event loop; it ends the process itself when it hands
 // over to a running instance (0) or a step fails (1).
 int runWindowMode(int argc, char **argv) {
+    // The sign-in's web view component starts before the application object, as it must.
+    WebViewRuntime::initializeBeforeApplication();
     // The tray icon needs Widgets.
     QApplication app(argc, argv);
     StartupSequence startup;

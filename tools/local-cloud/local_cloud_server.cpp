@@ -142,6 +142,13 @@ void LocalCloudServer::clearFaults() {
     faults_.clear();
 }
 
+void LocalCloudServer::answerStalled() {
+    for (const std::unique_ptr<QHttpServerResponder> &responder : stalled_) {
+        responder->write(QHttpServerResponder::StatusCode::ServiceUnavailable);
+    }
+    stalled_.clear();
+}
+
 void LocalCloudServer::seedAnnouncement(const nlohmann::ordered_json &announcement) {
     services_->bulletins.putAnnouncement(announcement);
 }

@@ -81,6 +81,8 @@ public:
     // Faults on one path apply in the order they were added, each for its number of times.
     void addFault(const QString &path, const PathFault &fault);
     void clearFaults();
+    // Answers every stalled request now, with the status 503.
+    void answerStalled();
     // An announcement object as the service answers it, with a "region" text ("CN", "EN", "ALL").
     void seedAnnouncement(const nlohmann::ordered_json &announcement);
     // A "/system/version" answer; the one with the highest "latestBuild" is served.

@@ -65,7 +65,8 @@ void addSignInPage(CloudRouter &router, CloudServices &services) {
     router.add("GET", QStringLiteral("/api/v1/auth/wechat/callback"),
                [](const ReceivedRequest &, const QStringList &) {
                    return CloudReply::html(
-                       QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                       QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                      "<title>Local cloud sign-in done</title></head>"
                                       "<body><p>已登录，可以关闭此页。</p></body></html>"));
                });
 }

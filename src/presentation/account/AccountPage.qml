@@ -132,10 +132,12 @@ Item {
         }
     }
 
+    // In the shell, under the title bar that already minimises and ends the program.
     LoginPage {
         anchors.fill: parent
         visible: !account.hasUser
         user: page.user
+        windowButtons: false
     }
 
     Flickable {
@@ -179,7 +181,6 @@ Item {
                         Icon { anchors.centerIn: parent; glyph: "person"; size: 36; color: "white" }
                     }
                     ColumnLayout {
-                        Layout.fillWidth: true
                         spacing: 6
 
                         Text {
@@ -221,8 +222,9 @@ Item {
                             }
                         }
                     }
+                    // Takes the room between the lines and the buttons, which stand at the right.
+                    Item { Layout.fillWidth: true }
                     ColumnLayout {
-                        Layout.fillWidth: false
                         spacing: 8
 
                         GradientFilledButton {
@@ -305,7 +307,6 @@ Item {
                             color: device.modelData.current ? Theme.accent : Theme.textSecondary
                         }
                         ColumnLayout {
-                            Layout.fillWidth: true
                             spacing: 4
 
                             RowLayout {
@@ -342,13 +343,14 @@ Item {
                                 color: Theme.textSecondary
                             }
                         }
-                        Button {
+                        Item { Layout.fillWidth: true }
+                        GradientFilledButton {
                             objectName: "accountRemoveDevice" + device.index
                             visible: !device.modelData.current
                             text: L10n.t("remove")
-                            Accessible.name: text
-                            palette.buttonText: Theme.danger
-                            onClicked: page.confirmRemoveDevice(device.modelData.id)
+                            danger: true
+                            outlined: true
+                            handler: () => page.confirmRemoveDevice(device.modelData.id)
                         }
                     }
                 }

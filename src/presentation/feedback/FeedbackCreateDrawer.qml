@@ -127,7 +127,7 @@ Item {
                         visible: newDraft.images.length === 0
                         text: L10n.t("feedbackAddImages")
                         font.pixelSize: Theme.bodySize
-                        color: Theme.accent
+                        color: Theme.dark ? Theme.accentLighter : Theme.accent
                         Accessible.role: Accessible.Link
                         Accessible.name: text
 

@@ -77,11 +77,13 @@ Item {
                 onClicked: page.openDrawer()
                 contentItem: RowLayout {
                     spacing: 6
-                    Icon { glyph: "add"; size: 18; color: Theme.accent }
+                    Icon { glyph: "add"; size: 18; color: createLabel.color }
                     Text {
+                        id: createLabel
+
                         text: L10n.t("feedbackCreate")
                         font.pixelSize: Theme.bodySize
-                        color: Theme.accent
+                        color: Theme.dark ? Theme.accentLighter : Theme.accent
                     }
                 }
             }
@@ -143,9 +145,12 @@ Item {
         onSubmitted: feedback.reload(true)
     }
 
+    // The thread opens as a page of its own over the whole window, the shell's bars included.
     Loader {
         objectName: "feedbackDetailLoader"
+        parent: page.Window.contentItem ?? page
         anchors.fill: parent
+        z: 1
         active: page.openedReportId !== null
         sourceComponent: FeedbackDetailPage {
             reportId: page.openedReportId

@@ -69,7 +69,8 @@ AbstractButton {
                         text: card.statusText
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
-                        color: card.modelData.statusColor
+                        // Lifted on the dark ground, where the dark grey of "closed" would vanish.
+                        color: Theme.dark ? Qt.lighter(card.modelData.statusColor, 1.8) : card.modelData.statusColor
                     }
                 }
                 Text {

@@ -11,6 +11,8 @@ Item {
 
     property var user: null
     property bool termsAccepted: false
+    // The page's own minimise and exit buttons; off where a title bar above already has them.
+    property bool windowButtons: true
     signal wechatRequested
 
     objectName: "loginPage"
@@ -29,7 +31,7 @@ Item {
         property string page
 
         font.pixelSize: Theme.bodySize
-        color: Theme.accent
+        color: Theme.dark ? Theme.accentLighter : Theme.accent
         Accessible.role: Accessible.Link
         Accessible.name: text
 
@@ -41,6 +43,7 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
+        visible: page.windowButtons
         spacing: 4
 
         ToolButton {

@@ -22,8 +22,11 @@ Rectangle {
         onSignedIn: page.backRequested()
     }
 
-    // This build carries no web view component: the runtime probe answers no.
-    Component.onCompleted: wechat.start(wechat.webViewBuilt)
+    // The QR page shows once the environment is ready and nothing else is to be shown.
+    readonly property bool showsWebView: wechat.errorMessage.length === 0 && wechat.isReady && wechat.webViewAvailable
+
+    Component.onCompleted: wechat.start(WebViewRuntime.available)
+    onShowsWebViewChanged: showsWebView ? webViewHost.build() : webViewHost.clear()
 
     Item {
         id: strip
@@ -131,6 +134,36 @@ Rectangle {
             text: wechat.unavailableText
             font.pixelSize: Theme.bodyLargeSize
             color: Theme.danger
+        }
+
+        // The web view comes from its own file, made only when the component is there: a build
+        // or a machine without it never loads the web view module.
+        Item {
+            id: webViewHost
+
+            property Item view: null
+
+            function build() {
+                const component = Qt.createComponent("WechatWebView.qml")
+                if (component.status !== Component.Ready) {
+                    wechat.webViewFailed(component.errorString())
+                    return
+                }
+                view = component.createObject(webViewHost, {signIn: wechat})
+                if (view === null)
+                    wechat.webViewFailed("WechatWebView")
+                else
+                    view.anchors.fill = webViewHost
+            }
+
+            function clear() {
+                if (view !== null)
+                    view.destroy()
+                view = null
+            }
+
+            objectName: "wechatWebViewHost"
+            anchors.fill: parent
         }
     }
 }

@@ -4,9 +4,12 @@
 #include "core/detached_task.h"
 #include "core/error_text.h"
 #include "data/services/api/cloud_endpoints.h"
+#include "presentation/sign_in/web_view_runtime.h"
 #include "presentation/sign_in/wechat_sign_in_address.h"
 #include "presentation/view_models/user_view_model.h"
+#include "services/cloud/crash_reporter.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QUrl>
 
@@ -23,6 +26,14 @@ void logInfo(const QString &message) {
     }
 }
 
+void enterScope(const char *scope) {
+    CrashReporter::instance().enterScope(QString::fromLatin1(scope));
+}
+
+void exitScope(const char *scope) {
+    CrashReporter::instance().exitScope(QString::fromLatin1(scope));
+}
+
 } // namespace
 
 const QString WechatLoginModel::kRuntimeText =
@@ -32,7 +43,8 @@ const QString WechatLoginModel::kUnavailableText = QStringLiteral("网页视图�
 const QString WechatLoginModel::kPreparingText = QStringLiteral("正在准备登录...");
 const QString WechatLoginModel::kFailedText = QStringLiteral("登录失败，请重试");
 
-WechatLoginModel::WechatLoginModel(QObject *parent) : QObject(parent) {}
+WechatLoginModel::WechatLoginModel(QObject *parent)
+    : QObject(parent), makeEnvironment_(&WebViewRuntime::profile) {}
 
 QObject *WechatLoginModel::user() const {
     return user_;
@@ -41,14 +53,6 @@ QObject *WechatLoginModel::user() const {
 void WechatLoginModel::setUser(QObject *user) {
     user_ = qobject_cast<UserViewModel *>(user);
     Q_EMIT changed();
-}
-
-bool WechatLoginModel::webViewBuilt() {
-#ifdef QUILLMARSH_HAS_WEBENGINE
-    return true;
-#else
-    return false;
-#endif
 }
 
 void WechatLoginModel::start(bool runtimeAvailable) {
@@ -62,23 +66,56 @@ void WechatLoginModel::start(bool runtimeAvailable) {
         Q_EMIT changed();
         return;
     }
+    setUpEnvironment();
+}
+
+void WechatLoginModel::setUpEnvironment() {
+    logInfo(QStringLiteral("网页视图组件版本: ") + WebViewRuntime::version());
+    logInfo(QStringLiteral("开始创建网页视图环境, userDataFolder=") + WebViewRuntime::storageFolder());
+    enterScope(kCreateScope);
+    try {
+        environment_ = makeEnvironment_();
+    } catch (...) {
+        exitScope(kCreateScope);
+        if (AppLogger *logger = AppLogger::instance()) {
+            logger->error(kModule, QStringLiteral("网页视图环境创建失败"), errorText(std::current_exception()));
+        }
+        showSetUpFailure();
+        return;
+    }
+    exitScope(kCreateScope);
+    logInfo(QStringLiteral("网页视图环境创建成功"));
     newWebView();
 }
 
-void WechatLoginModel::setUpFailed(const QString &error) {
-    if (AppLogger *logger = AppLogger::instance()) {
-        logger->error(kModule, QStringLiteral("网页视图环境创建失败"), error);
-    }
-    isReady_ = true;
+void WechatLoginModel::showSetUpFailure() {
     webViewAvailable_ = false;
     errorMessage_ = kSetUpFailureText;
     Q_EMIT changed();
+}
+
+void WechatLoginModel::webViewCreated() {
+    exitScope(kRenderScope);
+    logInfo(QStringLiteral("网页视图已创建"));
+}
+
+void WechatLoginModel::webViewFailed(const QString &error) {
+    exitScope(kRenderScope);
+    if (AppLogger *logger = AppLogger::instance()) {
+        logger->error(kModule, QStringLiteral("网页视图创建失败"), error);
+    }
+    showSetUpFailure();
+}
+
+void WechatLoginModel::console(const QString &message) {
+    qDebug().noquote() << WechatSignInAddress::withoutQueries(message);
 }
 
 void WechatLoginModel::newWebView() {
     state_ = WechatSignInAddress::newState();
     authUrl_ = WechatSignInAddress::build(CloudEndpoints::signInBaseUrl(), WechatSignInAddress::appId(),
                                           WechatSignInAddress::redirectUri(), state_);
+    enterScope(kRenderScope);
     logInfo(QStringLiteral("正在构建网页视图"));
     Q_EMIT changed();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace quillmarsh {
 
 class UserViewModel;
@@ -20,8 +22,8 @@ class WechatLoginModel : public QObject {
     Q_PROPERTY(bool isReady READ isReady NOTIFY changed)
     Q_PROPERTY(bool webViewAvailable READ webViewAvailable NOTIFY changed)
     Q_PROPERTY(QString authUrl READ authUrl NOTIFY changed)
-    // Whether this build carries the web view component at all.
-    Q_PROPERTY(bool webViewBuilt READ webViewBuilt CONSTANT)
+    // The web view profile the page's web views are placed in.
+    Q_PROPERTY(QObject *environment READ environment NOTIFY changed)
     // The page's fixed texts.
     Q_PROPERTY(QString preparingText READ preparingText CONSTANT)
     Q_PROPERTY(QString unavailableText READ unavailableText CONSTANT)
@@ -31,6 +33,11 @@ public:
     static const QString kUnavailableText;
     static const QString kPreparingText;
     static const QString kFailedText;
+    static constexpr const char *kCreateScope = "wechat_webview_create";
+    static constexpr const char *kRenderScope = "wechat_inappwebview_render";
+
+    // Gives the web view environment, which outlives the page; may raise.
+    using EnvironmentMaker = std::function<QObject *()>;
 
     explicit WechatLoginModel(QObject *parent = nullptr);
 
@@ -41,16 +48,25 @@ public:
     bool isReady() const { return isReady_; }
     bool webViewAvailable() const { return webViewAvailable_; }
     QString authUrl() const { return authUrl_; }
+    QObject *environment() const { return environment_; }
     const QString &state() const { return state_; }
-    static bool webViewBuilt();
     static QString preparingText() { return kPreparingText; }
     static QString unavailableText() { return kUnavailableText; }
 
+    // Where the environment comes from; the web view component's profile unless replaced.
+    void setEnvironmentMaker(EnvironmentMaker maker) { makeEnvironment_ = std::move(maker); }
+
     // Sets the page up with the answer of the runtime probe: without a runtime the page shows
-    // the runtime text and offers no sign-in; with one, a QR address for the first web view.
+    // the runtime text and offers no sign-in; with one, the environment (a failure shows the
+    // set-up failure text) and a QR address for the first web view.
     Q_INVOKABLE void start(bool runtimeAvailable);
-    // A failed set-up of the web view's environment.
-    Q_INVOKABLE void setUpFailed(const QString &error);
+    // The web view of the current QR address exists.
+    Q_INVOKABLE void webViewCreated();
+    // The web view could not be made: the set-up failure text, no sign-in.
+    Q_INVOKABLE void webViewFailed(const QString &error);
+    // A console message of the web view, written to the debug console without the queries
+    // and fragments of the addresses in it.
+    Q_INVOKABLE static void console(const QString &message);
     // A navigation the web view reported (load start, load stop or history).
     Q_INVOKABLE void report(const QUrl &url);
     // Clears the error; a page with a web view gets a new one with a new state.
@@ -64,6 +80,8 @@ Q_SIGNALS:
     void signedIn();
 
 private:
+    void setUpEnvironment();
+    void showSetUpFailure();
     void newWebView();
 
     UserViewModel *user_ = nullptr;
@@ -73,6 +91,8 @@ private:
     bool webViewAvailable_ = true;
     QString state_;
     QString authUrl_;
+    QObject *environment_ = nullptr;
+    EnvironmentMaker makeEnvironment_;
 };
 
 } // namespace quillmarsh

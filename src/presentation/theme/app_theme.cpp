@@ -89,9 +89,11 @@ ThemeData AppTheme::buildTheme(Brightness brightness) {
     const QColor itemColor = QColor::fromRgba(dark ? 0xFFE0E0E0 : 0xFF1D1D1D);
     theme.paneBackground = theme.surface;
     theme.paneOverlayBackground = QColor::fromRgba(dark ? 0xFF252525 : 0xFFFFFFFF);
-    theme.selectedItemText = style(theme.body.size, 600, theme.accent.normal);
+    // The accent as it reads on the ground: its lighter shade on the dark one.
+    const QColor selectedColor = dark ? theme.accent.lighter : theme.accent.normal;
+    theme.selectedItemText = style(theme.body.size, 600, selectedColor);
     theme.unselectedItemText = style(theme.body.size, 400, itemColor);
-    theme.selectedItemGlyph = theme.accent.normal;
+    theme.selectedItemGlyph = selectedColor;
     theme.unselectedItemGlyph = itemColor;
     return theme;
 }

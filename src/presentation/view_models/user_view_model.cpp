@@ -124,15 +124,23 @@ void UserViewModel::clearError() {
 }
 
 QCoro::Task<void> UserViewModel::_checkExistingToken() {
+    const QPointer<UserViewModel> self(this);
     setLoading(true);
     notify();
     try {
         if (!currentDeviceId_) {
             QCoro::Task<QString> gettingId = DeviceInfoHelper::getDeviceId();
-            currentDeviceId_ = co_await gettingId;
+            const QString deviceId = co_await gettingId;
+            if (!self) {
+                co_return;
+            }
+            currentDeviceId_ = deviceId;
         }
         QCoro::Task<bool> checkingToken = ApiClient::instance().hasValidToken();
         const bool hasToken = co_await checkingToken;
+        if (!self) {
+            co_return;
+        }
         if (hasToken) {
             std::exception_ptr failure;
             try {
@@ -141,11 +149,17 @@ QCoro::Task<void> UserViewModel::_checkExistingToken() {
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (!self) {
+                co_return;
+            }
             if (!failure) {
                 if (const std::optional<QString> signedIn = uid()) {
                     AppLogger::setUid(*signedIn);
-                    QCoro::Task<void> starting = _initServicesAfterLogin();
+                    QCoro::Task<void> starting = _initServicesAfterLogin(*signedIn);
                     co_await starting;
+                    if (!self) {
+                        co_return;
+                    }
                 }
                 setLoggedIn(state_.user().has_value());
                 setLoading(false);
@@ -158,16 +172,22 @@ QCoro::Task<void> UserViewModel::_checkExistingToken() {
                 co_await clearing;
                 QCoro::Task<void> clearingCache = _clearCachedUserInfo();
                 co_await clearingCache;
+                if (!self) {
+                    co_return;
+                }
             } else {
                 logWarn(QStringLiteral("获取用户信息失败（非认证错误），尝试本地缓存: ") +
                         errorText(failure));
                 QCoro::Task<std::optional<UserInfo>> loadingCache = _loadCachedUserInfo();
                 const std::optional<UserInfo> cached = co_await loadingCache;
+                if (!self) {
+                    co_return;
+                }
                 if (cached) {
                     state_ = UserState(cached);
                     logInfo(kModule, QStringLiteral("离线模式：使用本地缓存 userInfo"));
                     AppLogger::setUid(uidOf(*cached));
-                    startDetached(kModule, _initServicesAfterLogin());
+                    startDetached(kModule, _initServicesAfterLogin(uidOf(*cached)));
                     setLoggedIn(true);
                     setLoading(false);
                     notify();
@@ -177,6 +197,9 @@ QCoro::Task<void> UserViewModel::_checkExistingToken() {
         }
     } catch (...) {
         logError(kModule, QStringLiteral("检查 Token 失败"), std::current_exception());
+    }
+    if (!self) {
+        co_return;
     }
     errorMessage_.reset();
     setLoading(false);
@@ -219,6 +242,7 @@ QCoro::Task<void> UserViewModel::_verifyStoredSignIn(bool raiseEveryFailure) {
 }
 
 QCoro::Task<bool> UserViewModel::loginWithWechatCode(QString code) {
+    const QPointer<UserViewModel> self(this);
     setLoading(true);
     errorMessage_.reset();
     notify();
@@ -228,13 +252,22 @@ QCoro::Task<bool> UserViewModel::loginWithWechatCode(QString code) {
         const QString deviceId = co_await gettingId;
         QCoro::Task<QString> gettingName = DeviceInfoHelper::getDeviceName();
         const QString deviceName = co_await gettingName;
+        if (!self) {
+            co_return false;
+        }
         const QString version = AppInfo::versionString();
         QCoro::Task<AuthResult> signingIn = authApi_.loginWithWechat(code, deviceId, deviceName, version);
         const AuthResult result = co_await signingIn;
+        if (!self) {
+            co_return false;
+        }
         QCoro::Task<void> handling = _handleAuthResult(result);
         co_await handling;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
     }
     if (failure) {
         logError(kWechatModule, QStringLiteral("授权码登录失败"), failure, true);
@@ -253,28 +286,34 @@ QCoro::Task<void> UserViewModel::_handleAuthResult(AuthResult result) {
     const QDateTime expiresAt = result.expiresAt
                                     ? result.expiresAt->toQDateTime()
                                     : QDateTime::currentDateTime().addSecs(kDefaultSignInSeconds);
+    const QPointer<UserViewModel> self(this);
     QCoro::Task<void> saving =
         ApiClient::instance().saveTokens(result.accessToken, result.accessToken, expiresAt);
     co_await saving;
+    if (!self) {
+        co_return;
+    }
     state_ = UserState(result.user);
     QCoro::Task<void> caching = _cacheUserInfo(result.user);
     co_await caching;
+    if (!self) {
+        co_return;
+    }
     const QString signedIn = uidOf(result.user);
     AppLogger::setUid(signedIn);
     logInfo(kModule, QStringLiteral("========== 开始初始化服务 =========="));
-    QCoro::Task<void> starting = _initServicesAfterLogin();
+    QCoro::Task<void> starting = _initServicesAfterLogin(signedIn);
     co_await starting;
+    if (!self) {
+        co_return;
+    }
     setLoggedIn(true);
     logInfo(kModule, QStringLiteral("认证完成 userId=") + signedIn);
 }
 
-QCoro::Task<void> UserViewModel::_initServicesAfterLogin() {
-    const std::optional<QString> signedIn = uid();
-    if (!signedIn) {
-        co_return;
-    }
+QCoro::Task<void> UserViewModel::_initServicesAfterLogin(QString uid) {
     try {
-        QCoro::Task<void> running = _runUserServices(*signedIn);
+        QCoro::Task<void> running = _runUserServices(uid);
         co_await running;
     } catch (...) {
         logError(kModule, QStringLiteral("监控服务初始化失败"), std::current_exception());
@@ -317,14 +356,21 @@ void UserViewModel::stopUserServices() {
 }
 
 QCoro::Task<void> UserViewModel::logout(LogoutOptions options) {
+    const QPointer<UserViewModel> self(this);
     const std::optional<QString> signedOut = options.forceUid ? options.forceUid : uid();
     try {
         QCoro::Task<QString> gettingId = DeviceInfoHelper::getDeviceId();
         const QString deviceId = co_await gettingId;
+        if (!self) {
+            co_return;
+        }
         QCoro::Task<void> signingOut = authApi_.logout(deviceId);
         co_await signingOut;
     } catch (...) {
         logWarn(QStringLiteral("调用退出接口失败: ") + errorText(std::current_exception()));
+    }
+    if (!self) {
+        co_return;
     }
     stopUserServices();
     if (options.clearData && signedOut) {
@@ -335,6 +381,9 @@ QCoro::Task<void> UserViewModel::logout(LogoutOptions options) {
     co_await clearing;
     QCoro::Task<void> clearingCache = _clearCachedUserInfo();
     co_await clearingCache;
+    if (!self) {
+        co_return;
+    }
     state_ = UserState();
     setLoggedIn(false);
     AppLogger::clearUid();
@@ -342,6 +391,7 @@ QCoro::Task<void> UserViewModel::logout(LogoutOptions options) {
 }
 
 QCoro::Task<bool> UserViewModel::deleteAccount() {
+    const QPointer<UserViewModel> self(this);
     setLoading(true);
     notify();
     const std::optional<QString> removed = uid();
@@ -358,11 +408,17 @@ QCoro::Task<bool> UserViewModel::deleteAccount() {
         logInfo(kModule, QStringLiteral("开始删除账号，UID=") + *removed);
         QCoro::Task<void> deleting = authApi_.deleteAccount();
         co_await deleting;
+        if (!self) {
+            co_return false;
+        }
         QCoro::Task<void> signingOut = logout(LogoutOptions{true, removed});
         co_await signingOut;
         logInfo(kModule, QStringLiteral("账号删除成功"));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
     }
     if (failure) {
         logError(kModule, QStringLiteral("删除账号失败"), failure);
@@ -374,11 +430,15 @@ QCoro::Task<bool> UserViewModel::deleteAccount() {
 }
 
 QCoro::Task<void> UserViewModel::loadDevices() {
+    const QPointer<UserViewModel> self(this);
     try {
         QCoro::Task<QList<DeviceInfo>> listing = authApi_.getDevices();
         QList<DeviceInfo> devices = co_await listing;
         QCoro::Task<QString> gettingId = DeviceInfoHelper::getDeviceId();
         const QString deviceId = co_await gettingId;
+        if (!self) {
+            co_return;
+        }
         devices_ = std::move(devices);
         currentDeviceId_ = deviceId;
         notify();
@@ -388,16 +448,23 @@ QCoro::Task<void> UserViewModel::loadDevices() {
 }
 
 QCoro::Task<bool> UserViewModel::removeDevice(QString recordId) {
+    const QPointer<UserViewModel> self(this);
     setLoading(true);
     notify();
     std::exception_ptr failure;
     try {
         QCoro::Task<void> deleting = authApi_.deleteDevice(recordId);
         co_await deleting;
+        if (!self) {
+            co_return false;
+        }
         QCoro::Task<void> loading = loadDevices();
         co_await loading;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
     }
     if (failure) {
         logError(kModule, QStringLiteral("移除设备失败"), failure);

@@ -94,12 +94,14 @@ private:
     QCoro::Task<void> _checkExistingToken();
     QCoro::Task<void> _verifyStoredSignIn(bool raiseEveryFailure);
     QCoro::Task<void> _handleAuthResult(AuthResult result);
-    QCoro::Task<void> _initServicesAfterLogin();
-    QCoro::Task<void> _runUserServices(QString uid);
-    QCoro::Task<void> _cacheUserInfo(UserInfo user);
-    QCoro::Task<std::optional<UserInfo>> _loadCachedUserInfo();
-    QCoro::Task<void> _clearCachedUserInfo();
-    void stopUserServices();
+    // Every coroutine of the model checks after each await that the model is still there.
+    // These touch nothing of the model, so they may finish after it is gone.
+    static QCoro::Task<void> _initServicesAfterLogin(QString uid);
+    static QCoro::Task<void> _runUserServices(QString uid);
+    static QCoro::Task<void> _cacheUserInfo(UserInfo user);
+    static QCoro::Task<std::optional<UserInfo>> _loadCachedUserInfo();
+    static QCoro::Task<void> _clearCachedUserInfo();
+    static void stopUserServices();
 
     void setLoggedIn(bool loggedIn);
     void setLoading(bool loading);

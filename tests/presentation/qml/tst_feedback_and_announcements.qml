@@ -13,6 +13,12 @@ Item {
         FeedbackPage { anchors.fill: parent; signedIn: true; loadOnStart: false }
     }
 
+    // The page in the shell's page area, beside the navigation and under the title bar.
+    Component {
+        id: pageAreaComponent
+        FeedbackPage { x: 200; y: 40; width: 600; height: 500; signedIn: true; loadOnStart: false }
+    }
+
     Component {
         id: signedOutComponent
         FeedbackPage { anchors.fill: parent; signedIn: false }
@@ -36,6 +42,21 @@ Item {
             waitForRendering(page)
             verify(findChild(page, "feedbackLoginRequired").visible)
             verify(!findChild(page, "feedbackCreateButton").visible)
+        }
+
+        function test_aReportsThreadCoversTheWholeWindowAndClosesBackToTheList() {
+            const page = createTemporaryObject(pageAreaComponent, root)
+            page.model.showJson("[]")
+            page.openReport(1)
+            const detail = findChild(page, "feedbackDetailPage")
+            verify(detail !== null)
+            const corner = detail.mapToItem(null, 0, 0)
+            compare(corner.x, 0)
+            compare(corner.y, 0)
+            compare(detail.width, page.Window.contentItem.width)
+            compare(detail.height, page.Window.contentItem.height)
+            page.closeReport()
+            tryVerify(() => findChild(page, "feedbackDetailPage") === null)
         }
 
         function test_theDrawerCapsTheTitleKeepsTheFirstImagesAndBlocksABlankTitle() {

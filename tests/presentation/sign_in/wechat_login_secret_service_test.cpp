@@ -6,10 +6,13 @@
 #include "presentation/sign_in/wechat_sign_in_address.h"
 #include "presentation/support/user_session.h"
 #include "presentation/view_models/user_view_model.h"
+#include "core/state_error.h"
+#include "services/cloud/crash_markers.h"
 #include "support/local_cloud_fixture.h"
 #include "support/host_process.h"
 #include "support/process_services.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +96,7 @@ protected:
         user = std::make_unique<UserViewModel>();
         ASSERT_TRUE(test::waitUntil([&] { return !user->isLoading(); }));
         page.setUser(user.get());
+        page.setEnvironmentMaker([this] { return &environment; });
         page.start(true);
     }
 
@@ -102,9 +106,37 @@ protected:
         test::stopUserServices();
     }
 
+    QObject environment;
     std::unique_ptr<UserViewModel> user;
     WechatLoginModel page;
 };
+
+TEST_F(WechatLoginTest, AFailedEnvironmentShowsTheSetUpTextAndLeavesNoScopeOpen) {
+    WechatLoginModel failing;
+    failing.setEnvironmentMaker([]() -> QObject * { throw StateError(QStringLiteral("no profile")); });
+    failing.start(true);
+    EXPECT_TRUE(failing.isReady());
+    EXPECT_FALSE(failing.webViewAvailable());
+    EXPECT_EQ(failing.errorMessage(), WechatLoginModel::kSetUpFailureText);
+    EXPECT_TRUE(failing.authUrl().isEmpty());
+    const QString createMarkers = QString::fromLatin1(WechatLoginModel::kCreateScope) + "*";
+    EXPECT_TRUE(QDir(CrashMarkers::defaultFolder()).entryList({createMarkers}, QDir::Files).isEmpty());
+}
+
+TEST_F(WechatLoginTest, TheRenderScopeStaysOpenFromTheBuildOfAWebViewUntilItExists) {
+    const auto renderMarkers = [] {
+        return QDir(CrashMarkers::defaultFolder())
+            .entryList({QString::fromLatin1(WechatLoginModel::kRenderScope) + "*"}, QDir::Files);
+    };
+    ASSERT_NE(page.environment(), nullptr);
+    EXPECT_EQ(renderMarkers().size(), 1);
+    page.webViewCreated();
+    EXPECT_TRUE(renderMarkers().isEmpty());
+    page.webViewFailed(QStringLiteral("no component"));
+    EXPECT_EQ(page.errorMessage(), WechatLoginModel::kSetUpFailureText);
+    EXPECT_FALSE(page.webViewAvailable());
+    EXPECT_TRUE(renderMarkers().isEmpty());
+}
 
 TEST_F(WechatLoginTest, AWrongStateMakesNoExchangeAndTheRightOneExactlyOne) {
     EXPECT_TRUE(page.authUrl().startsWith(server->baseUrl() + "/connect/qrconnect?"));

@@ -39,6 +39,8 @@ TEST(AppTheme, SurfacesAndNavigationColoursForEachBrightness) {
     EXPECT_EQ(light.selectedItemText.weight, 600);
     EXPECT_EQ(light.selectedItemText.color, light.accent.normal);
     EXPECT_EQ(light.selectedItemGlyph, light.accent.normal);
+    EXPECT_EQ(dark.selectedItemText.color, dark.accent.lighter) << "the accent's shade that reads on the dark ground";
+    EXPECT_EQ(dark.selectedItemGlyph, dark.accent.lighter);
     EXPECT_EQ(light.selectedItemText.size, light.body.size);
 }
 

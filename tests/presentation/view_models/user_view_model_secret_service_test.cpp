@@ -174,6 +174,43 @@ TEST_F(UserViewModelTest, ARefreshWhoseModelIsGoneWhenTheAnswerComesTouchesNothi
     EXPECT_FALSE(stored(UserViewModel::kCachedUserIdKey));
 }
 
+// Each operation's request is held by the stand-in while the model goes away; the answer that
+// then comes must touch nothing of the model.
+TEST_F(UserViewModelTest, AModelGoneWhileItsRequestIsUnderWayTouchesNothingOfIt) {
+    using Operation = std::function<QCoro::Task<bool>(UserViewModel &)>;
+    const auto answered = [](QCoro::Task<void> task) -> QCoro::Task<bool> {
+        co_await task;
+        co_return false;
+    };
+    const struct {
+        const char *path;
+        bool signedIn;
+        Operation start;
+    } operations[] = {
+        {"/api/v1/auth/wechat", false,
+         [this](UserViewModel &model) { return model.loginWithWechatCode(signInCode(QStringLiteral("gina"))); }},
+        {"/api/v1/auth/devices", true, [&](UserViewModel &model) { return answered(model.loadDevices()); }},
+        {"/api/v1/auth/devices/7", true, [](UserViewModel &model) { return model.removeDevice(QStringLiteral("7")); }},
+        {"/api/v1/auth/account", true, [](UserViewModel &model) { return model.deleteAccount(); }},
+        {"/api/v1/auth/logout", true, [&](UserViewModel &model) { return answered(model.logout()); }},
+        {"/api/v1/auth/verify", true, [&](UserViewModel &model) { return answered(model.refreshUserInfo()); }},
+    };
+    for (const auto &operation : operations) {
+        SCOPED_TRACE(operation.path);
+        auto model = operation.signedIn ? signedInModel(QStringLiteral("gina")) : checkedModel();
+        localcloud::PathFault held;
+        held.stall = true;
+        server->addFault(operation.path, held);
+        const size_t before = requestsTo(operation.path).size();
+        QCoro::Task<bool> running = operation.start(*model);
+        ASSERT_TRUE(test::waitUntil([&] { return requestsTo(operation.path).size() == before + 1; }));
+        model.reset();
+        server->answerStalled();
+        EXPECT_FALSE(test::awaitTask(std::move(running)));
+        test::stopUserServices();
+    }
+}
+
 TEST_F(UserViewModelTest, AnUnreachableServerWithoutCachedUserEndsSignedOutKeepingTheTokens) {
     signedInModel(QStringLiteral("dave"));
     TearDown();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace quillmarsh {
+
+// The embedded web view component (Qt WebEngine), as the QML singleton WebViewRuntime: whether
+// this build carries it and the process started it, its version, and the profile a sign-in web
+// view stores its data under ("webview" in the per-user application data folder).
+class WebViewRuntime : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool available READ available CONSTANT)
+public:
+    explicit WebViewRuntime(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Starts the component; only before the application object exists (window mode).
+    static void initializeBeforeApplication();
+    // The build has the component and this process started it.
+    static bool available();
+    // The component's version with the version of the browser engine inside it.
+    static QString version();
+    // The folder the sign-in web view keeps its data in.
+    static QString storageFolder();
+    // The process's one web view profile, storing in storageFolder(); made at the first call
+    // and kept by the application object, so it outlives every web view placed in it. Raises
+    // StateError when the component is not available.
+    static QObject *profile();
+};
+
+} // namespace quillmarsh
