@@ -21,7 +21,9 @@ Item {
                                        "cloudActionDrawer": cloudDrawerComponent,
                                        "cloudCommonDirDrawer": cloudDrawerComponent,
                                        "cloudFileTypeDrawer": cloudDrawerComponent,
-                                       "cloudWatchdogDrawer": cloudDrawerComponent })
+                                       "cloudWatchdogDrawer": cloudDrawerComponent,
+                                       "conditionTemplateWizard": conditionWizardComponent,
+                                       "actionTemplateWizard": actionWizardComponent })
     // Per tab: the overlay of its cloud drawer and the data type it lists.
     readonly property var cloudOverlays: ["cloudRulesDrawer", "cloudConditionDrawer", "cloudActionDrawer",
                                           "cloudCommonDirDrawer", "cloudFileTypeDrawer", "cloudWatchdogDrawer"]
@@ -340,6 +342,56 @@ Item {
         entries: pageState.menuEntries
         onClosed: pageState.dismissMenu()
         onEntryChosen: entryId => pageState.chooseEntry(entryId)
+    }
+
+    // The template wizards: opened on a listed template or a new one; the page stores a save
+    // through the list and closes the wizard only once the store succeeded.
+    Component {
+        id: conditionWizardComponent
+
+        Loader {
+            active: pageState.conditionWizardOpen
+            sourceComponent: ConditionTemplateWizardDrawer {
+                id: conditionWizard
+                Component.onCompleted: {
+                    wizard.userViewModel = page.userViewModel
+                    wizard.openListed(conditionState, pageState.conditionWizardUuid)
+                }
+                onClosed: pageState.closeTemplateWizards()
+                Connections {
+                    target: conditionWizard.wizard
+                    function onIncomplete(title, content) { dialogHost.showNotice("warning", title, content, {}) }
+                    function onSaveRequested() {
+                        if (conditionState.storeWizardRecord(conditionWizard.wizard))
+                            pageState.closeTemplateWizards()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: actionWizardComponent
+
+        Loader {
+            active: pageState.actionWizardOpen
+            sourceComponent: ActionTemplateWizardDrawer {
+                id: actionWizard
+                Component.onCompleted: {
+                    wizard.userViewModel = page.userViewModel
+                    wizard.openListed(actionState, pageState.actionWizardUuid)
+                }
+                onClosed: pageState.closeTemplateWizards()
+                Connections {
+                    target: actionWizard.wizard
+                    function onIncomplete(title, content) { dialogHost.showNotice("warning", title, content, {}) }
+                    function onSaveRequested() {
+                        if (actionState.storeWizardRecord(actionWizard.wizard))
+                            pageState.closeTemplateWizards()
+                    }
+                }
+            }
+        }
     }
 
     function openAddMenu() {

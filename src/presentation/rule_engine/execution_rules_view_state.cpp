@@ -59,7 +59,7 @@ void ExecutionRulesViewState::setRuleViewModel(RuleViewModel *model) {
     disconnect(rulesConnection_);
     rules_ = model;
     if (model) {
-        rulesConnection_ = connect(model, &RuleViewModel::changed, this, &ExecutionRulesViewState::readRows);
+        rulesConnection_ = connect(model, &RuleViewModel::changed, this, &ExecutionRulesViewState::followRules);
     }
     readRows();
     Q_EMIT sourcesChanged();
@@ -78,11 +78,21 @@ bool ExecutionRulesViewState::isEmpty() const {
     return !rules_ || rules_->rules().isEmpty();
 }
 
+void ExecutionRulesViewState::followRules() {
+    // The view model also tells the start and end of a loading, with the list it had.
+    if (rules_ && rules_->rules().constData() == readFrom_.constData()) {
+        Q_EMIT rowsRead();
+        return;
+    }
+    readRows();
+}
+
 void ExecutionRulesViewState::readRows() {
     QList<Rule> enabled;
     QList<Rule> disabled;
+    readFrom_ = rules_ ? rules_->rules() : QList<Rule>();
     if (rules_) {
-        for (const Rule &rule : rules_->rules()) {
+        for (const Rule &rule : readFrom_) {
             if (!rule.isSystemRule) {
                 (rule.isEnabled ? enabled : disabled).append(rule);
             }
@@ -158,12 +168,7 @@ QVariant ExecutionRulesViewState::data(const QModelIndex &index, int role) const
 }
 
 std::optional<Rule> ExecutionRulesViewState::listedRule(const QString &uuid) const {
-    for (const Rule &rule : rows_) {
-        if (rule.uuid == uuid) {
-            return rule;
-        }
-    }
-    return std::nullopt;
+    return listedByUuid(rows_, uuid);
 }
 
 QCoro::Task<void> ExecutionRulesViewState::reorder(int oldPosition, int newGap) {

@@ -92,6 +92,8 @@ private:
     QObject *userViewModelObject() const;
     void setUserViewModelObject(QObject *model);
     void readRows();
+    // A change of the rule view model: the rows are built again only when its list is another.
+    void followRules();
     QCoro::Task<void> runChecked(Rule rule);
     QVariantMap cyclicRiskQuestion(const QString &folder, const QString &destination) const;
     QVariantMap executionQuestion(const Rule &rule) const;
@@ -105,6 +107,8 @@ private:
         QString summary;
     };
 
+    // The view model's list the rows were last built from (shared, not copied).
+    QList<Rule> readFrom_;
     QList<Rule> rows_;
     QList<RowFacts> facts_;
     int enabledCount_ = 0;

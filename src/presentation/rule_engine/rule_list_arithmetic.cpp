@@ -1,5 +1,7 @@
 #include "presentation/rule_engine/rule_list_arithmetic.h"
 
+#include <algorithm>
+
 namespace quillmarsh {
 
 namespace {
@@ -72,6 +74,11 @@ QList<QPair<QString, QString>> cyclicRiskFolders(const Rule &rule) {
         }
     }
     return risky;
+}
+
+std::optional<Rule> listedByUuid(const QList<Rule> &listed, const QString &uuid) {
+    const auto found = std::find_if(listed.cbegin(), listed.cend(), [&](const Rule &rule) { return rule.uuid == uuid; });
+    return found == listed.cend() ? std::nullopt : std::optional<Rule>(*found);
 }
 
 } // namespace quillmarsh

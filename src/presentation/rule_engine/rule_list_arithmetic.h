@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace quillmarsh {
 
 // The enabled, not system rules of the listed ones in their new order after a drop: the rule at
@@ -20,5 +22,8 @@ QString ruleSummaryText(const Rule &rule, const AppLocalizations &texts);
 // The first source folder that a move or copy of the rule writes into (by plain lower-case
 // text prefix), with that destination; one pair per risky source folder, in folder order.
 QList<QPair<QString, QString>> cyclicRiskFolders(const Rule &rule);
+
+// The listed rule or library item of that uuid; none when it is not listed.
+std::optional<Rule> listedByUuid(const QList<Rule> &listed, const QString &uuid);
 
 } // namespace quillmarsh

@@ -4,6 +4,8 @@
 #include "presentation/rule_engine/current_library.h"
 #include "presentation/rule_engine/library_item_upload.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
+#include "presentation/rule_engine/rule_list_arithmetic.h"
+#include "presentation/rule_engine/template_wizard_drawer_state.h"
 #include "presentation/view_models/user_view_model.h"
 #include "services/library/cloud_payloads.h"
 
@@ -70,12 +72,7 @@ QVariant TemplateLibraryViewState::data(const QModelIndex &index, int role) cons
 }
 
 std::optional<Rule> TemplateLibraryViewState::listedTemplate(const QString &uuid) const {
-    for (const Rule &rule : templates_) {
-        if (rule.uuid == uuid) {
-            return rule;
-        }
-    }
-    return std::nullopt;
+    return listedByUuid(templates_, uuid);
 }
 
 void TemplateLibraryViewState::start() {
@@ -154,8 +151,25 @@ void TemplateLibraryViewState::deleteTemplate(const QString &uuid) {
     startDetached(kTag, remove(uuid));
 }
 
+bool TemplateLibraryViewState::storeWizardRecord(QObject *wizard) {
+    const auto *source = qobject_cast<TemplateWizardDrawerState *>(wizard);
+    if (!source) {
+        return false;
+    }
+    Rule record = source->record();
+    if (!storeStep([&](LibraryRepository &store) { put(store, record); })) {
+        return false;
+    }
+    loadTemplates();
+    return true;
+}
+
 QList<Rule> ConditionLibraryViewState::fetch(LibraryRepository &library, const QString &owner) {
     return library.getConditionTemplates(owner);
+}
+
+void ConditionLibraryViewState::put(LibraryRepository &library, Rule &rule) {
+    library.saveConditionTemplate(rule);
 }
 
 cloud_payloads::Json ConditionLibraryViewState::payloadOf(const Rule &rule) const {
@@ -178,7 +192,7 @@ QCoro::Task<void> ConditionLibraryViewState::copy(QString uuid) {
     Rule copy = copyOf(*source);
     copy.conditionsJson = source->conditionsJson;
     copy.matchMode = source->matchMode;
-    if (!storeStep([&](LibraryRepository &store) { store.saveConditionTemplate(copy); })) {
+    if (!storeStep([&](LibraryRepository &store) { put(store, copy); })) {
         co_return;
     }
     loadTemplates();
@@ -213,6 +227,10 @@ QList<Rule> ActionLibraryViewState::fetch(LibraryRepository &library, const QStr
     return library.getActionTemplates(owner);
 }
 
+void ActionLibraryViewState::put(LibraryRepository &library, Rule &rule) {
+    library.saveActionTemplate(rule);
+}
+
 cloud_payloads::Json ActionLibraryViewState::payloadOf(const Rule &rule) const {
     return cloud_payloads::actionTemplatePayload(rule);
 }
@@ -232,7 +250,7 @@ QCoro::Task<void> ActionLibraryViewState::copy(QString uuid) {
     }
     Rule copy = copyOf(*source);
     copy.actions = source->actions;
-    if (storeStep([&](LibraryRepository &store) { store.saveActionTemplate(copy); })) {
+    if (storeStep([&](LibraryRepository &store) { put(store, copy); })) {
         loadTemplates();
     }
 }

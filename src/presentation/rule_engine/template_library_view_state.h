@@ -49,6 +49,10 @@ public:
     Q_INVOKABLE void editTemplate(const QString &uuid);
     Q_INVOKABLE void copyTemplate(const QString &uuid);
     Q_INVOKABLE void deleteTemplate(const QString &uuid);
+    // The page's save handler of a template wizard (a TemplateWizardDrawerState): stores the
+    // record the wizard's save built and reads the list again; false when the store failed (the
+    // error bar shows it and the wizard stays open).
+    Q_INVOKABLE bool storeWizardRecord(QObject *wizard);
 
     QCoro::Task<void> upload(QString uuid);
     virtual QCoro::Task<void> copy(QString uuid) = 0;
@@ -65,6 +69,7 @@ protected:
 
     // The store's operations of this kind, and what the list is told about an upload.
     virtual QList<Rule> fetch(LibraryRepository &library, const QString &owner) = 0;
+    virtual void put(LibraryRepository &library, Rule &rule) = 0;
     virtual nlohmann::ordered_json payloadOf(const Rule &rule) const = 0;
     virtual QString dataType() const = 0;
     virtual bool isValid(const Rule &rule) const = 0;
@@ -96,6 +101,7 @@ public:
 
 protected:
     QList<Rule> fetch(LibraryRepository &library, const QString &owner) override;
+    void put(LibraryRepository &library, Rule &rule) override;
     nlohmann::ordered_json payloadOf(const Rule &rule) const override;
     QString dataType() const override;
     bool isValid(const Rule &rule) const override;
@@ -114,6 +120,7 @@ public:
 
 protected:
     QList<Rule> fetch(LibraryRepository &library, const QString &owner) override;
+    void put(LibraryRepository &library, Rule &rule) override;
     nlohmann::ordered_json payloadOf(const Rule &rule) const override;
     QString dataType() const override;
     bool isValid(const Rule &rule) const override;

@@ -23,13 +23,7 @@ protected:
     // Every test starts without the preset templates of a sign-in.
     void SetUp() override {
         WorkspaceFixture::SetUp();
-        LibraryRepository store = library();
-        for (const Rule &rule : store.getConditionTemplates(uid())) {
-            store.deleteConditionTemplate(rule.uuid);
-        }
-        for (const Rule &rule : store.getActionTemplates(uid())) {
-            store.deleteActionTemplate(rule.id);
-        }
+        removeTemplatesOf(uid());
     }
 
     Rule conditionTemplate(const QString &name, const QString &tree = R"([{"type":"ext","value":"pdf"}])") {

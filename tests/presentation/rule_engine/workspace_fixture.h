@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/user_context.h"
+#include "data/repositories/library_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "presentation/rule_engine/workspace_list_state.h"
@@ -116,6 +117,17 @@ protected:
         }
         rule.actions = actions;
         return rule;
+    }
+
+    // Removes the condition and action templates a sign-in stored for the user.
+    static void removeTemplatesOf(const QString &owner) {
+        LibraryRepository library(DatabaseService::instance().store());
+        for (const Rule &rule : library.getConditionTemplates(owner)) {
+            library.deleteConditionTemplate(rule.uuid);
+        }
+        for (const Rule &rule : library.getActionTemplates(owner)) {
+            library.deleteActionTemplate(rule.id);
+        }
     }
 
     void store(Rule rule) {

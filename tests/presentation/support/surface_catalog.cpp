@@ -112,6 +112,8 @@ QList<Surface> allSurfaces() {
         {"run-log", kGalleries + "RunLogGallery.qml", {1100, 680}, {}},
         {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},
         {"temp-storage", kGalleries + "TempStorageGallery.qml", {1100, 900}, {}},
+        {"template-wizard-condition", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "condition"}}},
+        {"template-wizard-action", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "action"}}},
     };
 }
 

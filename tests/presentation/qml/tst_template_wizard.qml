@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Quillmarsh
+
+Item {
+    id: root
+
+    width: 1200
+    height: 760
+
+    RuleEngineShellPage {
+        id: page
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "TemplateWizard"
+        when: windowShown
+
+        function cleanup() {
+            page.pageState.closeTemplateWizards()
+            page.pageState.currentTab = 0
+        }
+
+        function openedWizard(tab, objectName) {
+            page.pageState.currentTab = tab
+            mouseClick(findChild(page, "workspaceAddButton"))
+            const entry = findChild(Overlay.overlay, "menuEntry_directCreate")
+            verify(entry !== null)
+            mouseClick(entry)
+            const place = findChild(page, objectName)
+            verify(place !== null)
+            tryVerify(() => place.item !== null && place.item.item !== null)
+            return place.item.item
+        }
+
+        function test_theConditionWizardOpensFromTheAddMenuAtItsShareAndDragsWithinBounds() {
+            const drawer = openedWizard(1, "conditionTemplateWizardPlace")
+            compare(drawer.wizard.drawerWidth, root.width * 0.6)
+            compare(findChild(drawer, "templateWizardTitle").text, "新建条件模板")
+            const handle = findChild(drawer, "templateWizardHandle")
+            mousePress(handle, 4, 300)
+            mouseMove(handle, 4 + 2000, 300)
+            mouseRelease(handle, 4 + 2000, 300)
+            compare(drawer.wizard.drawerWidth, 520)
+            mousePress(handle, 4, 300)
+            mouseMove(handle, 4 - 3000, 300)
+            mouseRelease(handle, 4 - 3000, 300)
+            compare(drawer.wizard.drawerWidth, root.width)
+        }
+
+        function test_theActionWizardHidesItsBottomBarWhileTheOverlayIsOpen() {
+            const drawer = openedWizard(2, "actionTemplateWizardPlace")
+            compare(drawer.wizard.drawerWidth, root.width * 0.7)
+            const bar = findChild(drawer, "templateWizardBottomBar")
+            // An empty chain opens the editor of a new action by itself.
+            tryCompare(drawer.wizard.actionStep, "overlayOpen", true)
+            verify(!bar.visible)
+            drawer.wizard.actionStep.closeOverlay()
+            tryCompare(bar, "visible", true)
+        }
+
+        function test_discardClosesTheWizard() {
+            const drawer = openedWizard(1, "conditionTemplateWizardPlace")
+            drawer.wizard.nameText = "Kept nowhere"
+            mouseClick(findChild(drawer, "templateWizardDiscard"))
+            verify(!page.pageState.conditionWizardOpen)
+        }
+    }
+}
