@@ -60,10 +60,15 @@ void BM_GroupEditorScan(benchmark::State &state) {
 }
 BENCHMARK(BM_GroupEditorScan)->Unit(benchmark::kMillisecond);
 
+// Under the same ticking timer as the scan, so that both wait on the loop alike.
+QCoro::Task<qsizetype> listOnly() {
+    const QStringList files = co_await listRuleFiles(tree->path(), true);
+    co_return files.size();
+}
+
 void BM_GroupEditorListingOnly(benchmark::State &state) {
     for (auto _ : state) {
-        const QStringList files = QCoro::waitFor(listRuleFiles(tree->path(), true));
-        benchmark::DoNotOptimize(files.size());
+        runWithTicks(listOnly());
     }
 }
 BENCHMARK(BM_GroupEditorListingOnly)->Unit(benchmark::kMillisecond);

@@ -2,38 +2,58 @@
 
 #include "platform/path_rules.h"
 
-#include <QSet>
+#include <QLatin1StringView>
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
 
 namespace quillmarsh {
 
 namespace {
 
-const QSet<QString> &systemFileNames() {
-    static const QSet<QString> names{
-        QStringLiteral("desktop.ini"),
-        QStringLiteral("desktop.ini.autosave"),
-        QStringLiteral("thumbs.db"),
-        QStringLiteral("thumbs.db:encryptable"),
-        QStringLiteral("ntuser.ini"),
-        QStringLiteral("iconcache.db"),
-        // Folder settings of Linux file managers, and their list of hidden names.
-        QStringLiteral(".directory"),
-        QStringLiteral(".hidden"),
-    };
-    return names;
+// The lists hold lower-case Latin-1 texts; a name matches an entry whatever its case.
+constexpr std::array kSystemFileNames{
+    QLatin1StringView("desktop.ini"),
+    QLatin1StringView("desktop.ini.autosave"),
+    QLatin1StringView("thumbs.db"),
+    QLatin1StringView("thumbs.db:encryptable"),
+    QLatin1StringView("ntuser.ini"),
+    QLatin1StringView("iconcache.db"),
+    // Folder settings of Linux file managers, and their list of hidden names.
+    QLatin1StringView(".directory"),
+    QLatin1StringView(".hidden"),
+};
+
+constexpr std::array kJunkExtensions{
+    QLatin1StringView(".tmp"),      QLatin1StringView(".temp"),   QLatin1StringView(".crdownload"),
+    QLatin1StringView(".part"),     QLatin1StringView(".laccdb"), QLatin1StringView(".ini"),
+    QLatin1StringView(".cfg"),      QLatin1StringView(".conf"),   QLatin1StringView(".log"),
+    QLatin1StringView(".bak"),      QLatin1StringView(".old"),    QLatin1StringView(".lock"),
+    QLatin1StringView(".pid"),      QLatin1StringView(".swp"),    QLatin1StringView(".swo"),
+    QLatin1StringView(".ds_store"), QLatin1StringView(".lnk"),    QLatin1StringView(".sys"),
+    QLatin1StringView(".dat"),      QLatin1StringView(".idx"),
+};
+
+template <std::size_t N> bool isListed(QStringView value, const std::array<QLatin1StringView, N> &list) {
+    return std::any_of(list.begin(), list.end(), [value](QLatin1StringView entry) {
+        return value.size() == entry.size() && value.compare(entry, Qt::CaseInsensitive) == 0;
+    });
 }
 
-const QSet<QString> &junkExtensions() {
-    static const QSet<QString> extensions{
-        QStringLiteral(".tmp"),      QStringLiteral(".temp"),   QStringLiteral(".crdownload"),
-        QStringLiteral(".part"),     QStringLiteral(".laccdb"), QStringLiteral(".ini"),
-        QStringLiteral(".cfg"),      QStringLiteral(".conf"),   QStringLiteral(".log"),
-        QStringLiteral(".bak"),      QStringLiteral(".old"),    QStringLiteral(".lock"),
-        QStringLiteral(".pid"),      QStringLiteral(".swp"),    QStringLiteral(".swo"),
-        QStringLiteral(".ds_store"), QStringLiteral(".lnk"),    QStringLiteral(".sys"),
-        QStringLiteral(".dat"),      QStringLiteral(".idx"),
-    };
-    return extensions;
+// The last component of the path (path_rules::baseName) without copying it: every test runs
+// on each file a rule or a scan meets.
+QStringView nameOf(QStringView path) {
+    while (path.size() > 1 && path.endsWith(path_rules::kSeparator)) {
+        path.chop(1);
+    }
+    return path.mid(path.lastIndexOf(path_rules::kSeparator) + 1);
+}
+
+// path_rules::extension of a name: from its last dot, none when the only dot starts it.
+QStringView extensionOf(QStringView name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? QStringView() : name.mid(dot);
 }
 
 } // namespace
@@ -43,15 +63,15 @@ bool FileFilter::shouldIgnore(const QString &path) {
 }
 
 bool FileFilter::isSystemFile(const QString &path) {
-    return systemFileNames().contains(path_rules::baseName(path).toLower());
+    return isListed(nameOf(path), kSystemFileNames);
 }
 
 bool FileFilter::isJunkExtension(const QString &path) {
-    return junkExtensions().contains(path_rules::extension(path).toLower());
+    return isListed(extensionOf(nameOf(path)), kJunkExtensions);
 }
 
 bool FileFilter::isTemporaryName(const QString &path) {
-    const QString name = path_rules::baseName(path);
+    const QStringView name = nameOf(path);
     // GLib's atomic-save stream, and the stand-in NFS keeps for a file deleted while open.
     return name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".nfs")) ||
            isOwnTemporary(path);
@@ -63,7 +83,7 @@ bool FileFilter::isOwnTemporary(const QString &path) {
 }
 
 bool FileFilter::isOfficeTemp(const QString &path) {
-    const QString name = path_rules::baseName(path);
+    const QStringView name = nameOf(path);
     // "~$name" on Windows; ".~lock.name#" is the same owner file as Linux office suites write it.
     return name.startsWith(QLatin1String("~$")) ||
            (name.startsWith(QLatin1String(".~lock.")) && name.endsWith(u'#'));

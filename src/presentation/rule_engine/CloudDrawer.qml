@@ -145,6 +145,9 @@ Item {
                         required property var cells
                         required property bool isSelected
                         required property bool isBusy
+                        required property string status
+                        required property color statusColor
+                        required property var chips
 
                         width: ListView.view.width
                         height: 40
@@ -165,12 +168,47 @@ Item {
                                 Layout.preferredWidth: drawer.selectMode ? 40 : 28
                                 text: row.number; color: Theme.textSecondary
                             }
+                            Icon {
+                                objectName: "cloudRowStatus"
+                                visible: row.status.length > 0
+                                glyph: row.status === "valid" ? "check" : "warning"
+                                size: 16
+                                color: row.statusColor
+                            }
                             Repeater {
                                 model: row.cells
                                 Text {
                                     required property string modelData
                                     Layout.fillWidth: true
                                     text: modelData; elide: Text.ElideRight; color: Theme.textPrimary
+                                    ToolTip.text: modelData
+                                    ToolTip.visible: cellHover.hovered && truncated
+                                    HoverHandler { id: cellHover }
+                                }
+                            }
+                            ListView {
+                                objectName: "cloudRowChips"
+                                visible: row.chips.length > 0
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 22
+                                orientation: ListView.Horizontal
+                                spacing: 4
+                                clip: true
+                                interactive: false
+                                model: row.chips
+                                delegate: Rectangle {
+                                    required property string modelData
+                                    width: chipText.implicitWidth + 12
+                                    height: 20
+                                    radius: 4
+                                    color: Theme.subtleFill
+                                    Text {
+                                        id: chipText
+                                        anchors.centerIn: parent
+                                        text: parent.modelData
+                                        font.family: "monospace"; font.pixelSize: Theme.captionSize
+                                        color: Theme.textPrimary
+                                    }
                                 }
                             }
                             Button {
@@ -208,18 +246,51 @@ Item {
                     text: L10n.t("selectedCount", {count: drawer.drawerState.selectedCount}); color: Theme.textPrimary
                 }
                 Button {
+                    id: batchDownload
                     objectName: "cloudBatchDownload"
                     Accessible.name: text
                     text: L10n.t("downloadToLocal")
                     enabled: drawer.drawerState.busyMarker.length === 0
                     onClicked: drawer.drawerState.batchDownload()
+                    contentItem: Row {
+                        spacing: 6
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: "cloudDownload"; size: 14
+                            color: batchDownload.enabled ? Theme.textPrimary : Theme.textDisabled
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: batchDownload.text
+                            color: batchDownload.enabled ? Theme.textPrimary : Theme.textDisabled
+                        }
+                    }
                 }
                 Button {
+                    id: batchDelete
+                    // Light text on the red fill in either theme.
+                    readonly property color onDanger: Theme.dark ? Theme.textPrimary : Theme.base
                     objectName: "cloudBatchDelete"
                     Accessible.name: text
                     text: L10n.t("delete")
                     enabled: drawer.drawerState.busyMarker.length === 0
                     onClicked: drawer.drawerState.batchDelete()
+                    background: Rectangle {
+                        radius: 4
+                        color: batchDelete.enabled ? Theme.danger : Theme.subtleFill
+                        opacity: batchDelete.down ? 0.8 : 1
+                    }
+                    contentItem: Row {
+                        spacing: 6
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: "delete"; size: 14; color: batchDelete.onDanger
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: batchDelete.text; color: batchDelete.onDanger
+                        }
+                    }
                 }
             }
         }

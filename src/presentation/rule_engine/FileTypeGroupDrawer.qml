@@ -22,8 +22,10 @@ Item {
 
     Component.onCompleted: {
         editor.start(groupName, groupExtensions, groupIndex)
+        editor.layoutWidth(width)
         panel.forceActiveFocus()
     }
+    onWidthChanged: editor.layoutWidth(width)
 
     Rectangle {
         objectName: "groupEditorBarrier"
@@ -40,10 +42,34 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: Math.min(drawer.width, Math.max(520, drawer.width * 0.6))
+        width: Math.min(drawer.editor.drawerWidth, drawer.width)
         color: Theme.base
 
         MouseArea { anchors.fill: parent }
+
+        // The handle on the left edge: dragging it left widens the editor.
+        Rectangle {
+            objectName: "groupEditorResizeHandle"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 6
+            z: 2
+            color: resizeArea.containsMouse || resizeArea.pressed ? Theme.divider : "transparent"
+
+            MouseArea {
+                id: resizeArea
+                property real pressX: 0
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.SplitHCursor
+                onPressed: mouse => pressX = mouse.x
+                onPositionChanged: mouse => {
+                    if (pressed)
+                        drawer.editor.dragHandle(mouse.x - pressX, drawer.width)
+                }
+            }
+        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -186,15 +212,13 @@ Item {
                                 onTextEdited: drawer.editor.extInput = text
                                 onAccepted: drawer.editor.commitInput()
                             }
-                            Button {
+                            GatedButton {
                                 objectName: "groupAddExt"
-                                Accessible.name: text
                                 text: L10n.t("add")
-                                enabled: drawer.editor.parsedInputCount > 0
-                                ToolTip.text: drawer.editor.parsedInputCount > 0
-                                              ? L10n.t("ftgAddExtCount", {n: drawer.editor.parsedInputCount})
-                                              : L10n.t("ftgInputFirst")
-                                ToolTip.visible: hovered
+                                allowed: drawer.editor.parsedInputCount > 0
+                                tip: drawer.editor.parsedInputCount > 0
+                                     ? L10n.t("ftgAddExtCount", {n: drawer.editor.parsedInputCount})
+                                     : L10n.t("ftgInputFirst")
                                 onClicked: drawer.editor.commitInput()
                             }
                         }
@@ -212,14 +236,12 @@ Item {
                     text: L10n.t("discard")
                     onClicked: drawer.closed()
                 }
-                Button {
+                GatedButton {
                     objectName: "groupSave"
-                    Accessible.name: text
                     highlighted: true
                     text: L10n.t("ftgSaveGroup")
-                    enabled: drawer.editor.canSave
-                    ToolTip.text: drawer.editor.saveBlocker.length > 0 ? L10n.t(drawer.editor.saveBlocker) : ""
-                    ToolTip.visible: hovered && drawer.editor.saveBlocker.length > 0
+                    allowed: drawer.editor.canSave
+                    tip: drawer.editor.saveBlocker.length > 0 ? L10n.t(drawer.editor.saveBlocker) : ""
                     onClicked: drawer.editor.save()
                 }
             }

@@ -15,15 +15,17 @@ Item {
     Component.onCompleted: if (canLoad) Qt.callLater(listState.loadData)
     onCanLoadChanged: if (canLoad) listState.loadData()
 
+    // Until the first load ends, a ring in the middle.
+    ProgressRing {
+        anchors.centerIn: parent
+        visible: view.listState.isLoading
+        width: 32
+        height: 32
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-
-        ProgressBar {
-            Layout.fillWidth: true
-            visible: view.listState.isLoading
-            indeterminate: true
-        }
 
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter

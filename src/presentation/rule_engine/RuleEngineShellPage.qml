@@ -90,8 +90,6 @@ Item {
         onReservedEntryChosen: (tab, entryId) => {
             if (tab === 4 && entryId === "directCreate")
                 page.openGroupEditor(-1)
-            else if (tab === 5 && entryId === "directCreate")
-                Qt.callLater(() => page.openProtectionWizard("", true, {}))
             else if (entryId === "createFromCloud" || entryId === "manageCloudRules")
                 page.openCloudDrawer(tab, entryId === "createFromCloud")
         }
@@ -122,6 +120,8 @@ Item {
         language: L10n.language
         userViewModel: page.userViewModel
         onOpenWizardRequested: (uuid, isCopy) => page.openProtectionWizard(uuid, isCopy, watchdogState.wizardValues(uuid))
+        addRequested: pageState.protectionAddRequested
+        onAddRequestHandled: pageState.clearProtectionAddRequest()
     }
 
     ColumnLayout {
@@ -259,7 +259,9 @@ Item {
                 userViewModel: page.userViewModel
                 onClosed: pageState.closeRuleWizard()
                 Component.onCompleted: {
-                    if (pageState.ruleWizardUuid.length === 0)
+                    if (pageState.ruleWizardFromCloud)
+                        pageState.fillRuleWizardFromCloud(wizard)
+                    else if (pageState.ruleWizardUuid.length === 0)
                         openNewRule()
                     else if (pageState.ruleWizardIsCopy)
                         openCopy(pageState.ruleWizardUuid)

@@ -10,12 +10,31 @@ Item {
 
     required property var listState
 
+    // The page's request for a new rule is answered once the frame under way has been drawn.
+    Connections {
+        target: view.listState
+        function onAddRequestChanged() {
+            if (view.listState.isWaitingForFrame)
+                view.listState.answerAfterNextFrame(view.Window.window)
+        }
+    }
+
+    // While the list loads, the tab shows only this.
+    ProgressRing {
+        objectName: "watchdogLoading"
+        anchors.centerIn: parent
+        visible: view.listState.isLoading
+        width: 32
+        height: 32
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 8
 
         InfoBar {
             objectName: "watchdogIntro"
+            visible: !view.listState.isLoading
             Layout.fillWidth: true
             severity: "info"
             closable: false
@@ -24,11 +43,6 @@ Item {
             content: L10n.t("wdIntroDesc")
         }
 
-        ProgressBar {
-            Layout.fillWidth: true
-            visible: view.listState.isLoading
-            indeterminate: true
-        }
 
         RowLayout {
             Layout.fillWidth: true
@@ -139,27 +153,28 @@ Item {
                             glyph: "cloudUpload"
                             tip: L10n.t(row.isReadOnly ? "wdSystemNoUpload" : "wdUploadToCloud")
                             busy: row.isUploading
-                            enabled: !row.isReadOnly && view.listState.uploadingUuid.length === 0
-                            onClicked: view.listState.uploadRule(row.uuid)
+                            inert: row.isReadOnly
+                            enabled: view.listState.uploadingUuid.length === 0
+                            onClicked: if (!inert) view.listState.uploadRule(row.uuid)
                         }
                         WorkspaceIconButton {
                             objectName: "watchdogCopy"
                             glyph: "copy"; tip: L10n.t(row.isReadOnly ? "wdSystemNoCopy" : "copy")
-                            enabled: !row.isReadOnly
-                            onClicked: view.listState.copyRule(row.uuid)
+                            inert: row.isReadOnly
+                            onClicked: if (!inert) view.listState.copyRule(row.uuid)
                         }
                         WorkspaceIconButton {
                             objectName: "watchdogEdit"
                             glyph: "edit"; tip: L10n.t(row.isReadOnly ? "wdSystemNoEdit" : "edit")
-                            enabled: !row.isReadOnly
-                            onClicked: view.listState.editRule(row.uuid)
+                            inert: row.isReadOnly
+                            onClicked: if (!inert) view.listState.editRule(row.uuid)
                         }
                         WorkspaceIconButton {
                             objectName: "watchdogDelete"
                             glyph: "delete"; glyphColor: Theme.danger
                             tip: L10n.t(row.isReadOnly ? "wdSystemNoDelete" : "delete")
-                            enabled: !row.isReadOnly
-                            onClicked: view.listState.deleteRule(row.uuid)
+                            inert: row.isReadOnly
+                            onClicked: if (!inert) view.listState.deleteRule(row.uuid)
                         }
                         Switch {
                             objectName: "watchdogSwitch"

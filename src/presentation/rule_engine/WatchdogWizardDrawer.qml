@@ -21,8 +21,10 @@ Item {
 
     Component.onCompleted: {
         wizard.start(values)
+        wizard.layoutWidth(width)
         panel.forceActiveFocus()
     }
+    onWidthChanged: wizard.layoutWidth(width)
 
     Connections {
         target: drawer.wizard
@@ -51,7 +53,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: Math.min(drawer.width, Math.max(450, drawer.width / 2))
+        width: Math.min(drawer.wizard.drawerWidth, drawer.width)
         color: Theme.base
 
         MouseArea { anchors.fill: parent }
@@ -217,15 +219,13 @@ Item {
                                 onTextEdited: drawer.wizard.extInput = text
                                 onAccepted: drawer.wizard.commitInput()
                             }
-                            Button {
+                            GatedButton {
                                 objectName: "wdAddExt"
-                                Accessible.name: text
                                 text: L10n.t("add")
-                                enabled: drawer.wizard.parsedInputCount > 0
-                                ToolTip.text: drawer.wizard.parsedInputCount > 0
-                                              ? L10n.t("ftgAddExtCount", {n: drawer.wizard.parsedInputCount})
-                                              : L10n.t("ftgInputFirst")
-                                ToolTip.visible: hovered
+                                allowed: drawer.wizard.parsedInputCount > 0
+                                tip: drawer.wizard.parsedInputCount > 0
+                                     ? L10n.t("ftgAddExtCount", {n: drawer.wizard.parsedInputCount})
+                                     : L10n.t("ftgInputFirst")
                                 onClicked: drawer.wizard.commitInput()
                             }
                         }
@@ -269,14 +269,12 @@ Item {
                     text: L10n.t("abandon")
                     onClicked: drawer.closed()
                 }
-                Button {
+                GatedButton {
                     objectName: "wdSave"
-                    Accessible.name: text
                     highlighted: true
                     text: L10n.t("wdSave")
-                    enabled: drawer.wizard.canSave
-                    ToolTip.text: L10n.t("wdTargetRequired")
-                    ToolTip.visible: hovered && !drawer.wizard.canSave
+                    allowed: drawer.wizard.canSave
+                    tip: drawer.wizard.canSave ? "" : L10n.t("wdTargetRequired")
                     onClicked: drawer.wizard.save()
                 }
             }

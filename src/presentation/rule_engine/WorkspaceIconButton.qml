@@ -10,6 +10,8 @@ ToolButton {
     property color glyphColor: Theme.textPrimary
     property string tip
     property bool busy: false
+    // Dimmed and without effect (the row's handler is not called), its tooltip still shows.
+    property bool inert: false
 
     implicitWidth: 28
     implicitHeight: 28
@@ -17,6 +19,7 @@ ToolButton {
     ToolTip.text: tip
     ToolTip.visible: hovered && tip.length > 0
     ToolTip.delay: 500
+    hoverEnabled: true
 
     contentItem: Item {
         Icon {
@@ -24,7 +27,7 @@ ToolButton {
             visible: !button.busy
             glyph: button.glyph
             size: 16
-            color: button.enabled ? button.glyphColor : Theme.textDisabled
+            color: button.enabled && !button.inert ? button.glyphColor : Theme.textDisabled
         }
         ProgressRing {
             anchors.centerIn: parent

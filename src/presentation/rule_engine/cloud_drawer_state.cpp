@@ -41,8 +41,9 @@ int CloudDrawerState::rowCount(const QModelIndex &parent) const {
 }
 
 QHash<int, QByteArray> CloudDrawerState::roleNames() const {
-    return {{CloudIdRole, "cloudId"}, {NumberRole, "number"}, {CellsRole, "cells"}, {IsSelectedRole, "isSelected"},
-            {IsBusyRole, "isBusy"}};
+    return {{CloudIdRole, "cloudId"}, {NumberRole, "number"},           {CellsRole, "cells"},
+            {IsSelectedRole, "isSelected"}, {IsBusyRole, "isBusy"}, {StatusRole, "status"},
+            {StatusColorRole, "statusColor"}, {ChipsRole, "chips"}};
 }
 
 QVariant CloudDrawerState::data(const QModelIndex &index, int role) const {
@@ -61,6 +62,15 @@ QVariant CloudDrawerState::data(const QModelIndex &index, int role) const {
         return selection_.contains(item.id);
     case IsBusyRole:
         return busyItem().has_value();
+    case StatusRole:
+        if (!source_.status) {
+            return QString();
+        }
+        return source_.status(item) == ValidationStatus::valid ? QStringLiteral("valid") : QStringLiteral("invalid");
+    case StatusColorRole:
+        return source_.status ? ResourceLibraryValidationService::getStatusColor(source_.status(item)) : QColor();
+    case ChipsRole:
+        return source_.chips ? source_.chips(item) : QStringList();
     default:
         return {};
     }

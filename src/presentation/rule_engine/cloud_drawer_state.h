@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/services/api/sync_records.h"
+#include "presentation/rule_engine/resource_library_validation_service.h"
 #include "presentation/rule_engine/workspace_list_state.h"
 
 #include <QList>
@@ -22,6 +23,9 @@ struct CloudDrawerSource {
     std::function<void(const SyncDataItem &)> select;
     QStringList headers;
     std::function<QStringList(const SyncDataItem &)> rowCells;
+    // Optional: the row's status mark ahead of its cells, and small chips after them.
+    std::function<ValidationStatus(const SyncDataItem &)> status;
+    std::function<QStringList(const SyncDataItem &)> chips;
 };
 
 // The drawer over the workspace that lists the items of one kind kept in the cloud. Manage mode:
@@ -41,7 +45,17 @@ class CloudDrawerState : public WorkspaceListState {
     Q_PROPERTY(bool isAllSelected READ isAllSelected NOTIFY stateChanged)
 public:
     static inline const QString kBatch = QStringLiteral("__batch__");
-    enum Role { CloudIdRole = Qt::UserRole + 1, NumberRole, CellsRole, IsSelectedRole, IsBusyRole };
+    enum Role {
+        CloudIdRole = Qt::UserRole + 1,
+        NumberRole,
+        CellsRole,
+        IsSelectedRole,
+        IsBusyRole,
+        // "valid", "invalid", or "" for a kind without a status mark.
+        StatusRole,
+        StatusColorRole,
+        ChipsRole
+    };
 
     explicit CloudDrawerState(QObject *parent = nullptr);
 

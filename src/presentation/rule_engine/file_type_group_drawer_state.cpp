@@ -187,4 +187,15 @@ void FileTypeGroupDrawerState::save() {
     Q_EMIT closeRequested();
 }
 
+void FileTypeGroupDrawerState::layoutWidth(double available) {
+    if (width_.layOut(available)) {
+        Q_EMIT widthChanged();
+    }
+}
+
+void FileTypeGroupDrawerState::dragHandle(double dx, double available) {
+    width_.drag(dx, available);
+    Q_EMIT widthChanged();
+}
+
 } // namespace quillmarsh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/rule_engine/drawer_width.h"
 #include "presentation/rule_engine/folder_extension_scan.h"
 
 #include <QList>
@@ -34,7 +35,11 @@ class FileTypeGroupDrawerState : public QObject {
     // The picker's rows, {"extension", "count", "ticked"}, highest count first.
     Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY pickerChanged)
     Q_PROPERTY(int pickerTickedCount READ pickerTickedCount NOTIFY pickerChanged)
+    Q_PROPERTY(double drawerWidth READ drawerWidth NOTIFY widthChanged)
 public:
+    static constexpr double kMinimumWidth = 520;
+    static constexpr double kShareOfPage = 0.6;
+
     explicit FileTypeGroupDrawerState(QObject *parent = nullptr);
 
     // Fills the editor from a group (index -1 and empty values: a new group).
@@ -72,11 +77,19 @@ public:
     Q_INVOKABLE void cancelPicker();
     Q_INVOKABLE void save();
 
+    // 60 % of the available width at the first layout, never below 520; afterwards only the
+    // handle on the left edge changes it: a drag by dx (leftwards negative) widens it by -dx,
+    // within 520 and the available width.
+    double drawerWidth() const { return width_.value(); }
+    Q_INVOKABLE void layoutWidth(double available);
+    Q_INVOKABLE void dragHandle(double dx, double available);
+
 Q_SIGNALS:
     void changed();
     void pickerChanged();
     void saveRequested(const QString &name, const QStringList &extensions, int index);
     void closeRequested();
+    void widthChanged();
 
 private:
     void appendExts(const QStringList &candidates);
@@ -92,6 +105,7 @@ private:
     QList<folder_extension_scan::ExtensionCount> pickerCounts_;
     QStringList pickerSelection_;
     QStringList pickerFileExts_;
+    DrawerWidth width_{kShareOfPage, kMinimumWidth, kMinimumWidth};
 };
 
 } // namespace quillmarsh

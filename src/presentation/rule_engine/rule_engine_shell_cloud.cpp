@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "presentation/rule_engine/cloud_rules_drawer.h"
 #include "presentation/rule_engine/library_upload_all.h"
+#include "presentation/rule_engine/watchdog_view_state.h"
 #include "presentation/rule_engine/workspace_cloud_sources.h"
 #include "presentation/view_models/rule_view_model.h"
 #include "presentation/view_models/user_view_model.h"
@@ -67,6 +68,16 @@ QCoro::Task<void> RuleEngineShellPageState::uploadAll() {
                   text(shown.value("textKey").toString(), shown.value("arguments").toMap()));
 }
 
+void RuleEngineShellPageState::openWizardOnCloudItem(const QString &dataType, const Rule &chosen) {
+    if (dataType == cloud_payloads::kConditionTemplate) {
+        openConditionWizardWith(chosen);
+    } else if (dataType == cloud_payloads::kActionTemplate) {
+        openActionWizardWith(chosen);
+    }
+    const bool isProtection = dataType == cloud_payloads::kWatchdogUserRule;
+    Q_EMIT cloudItemSelected(dataType, isProtection ? watchdogWizardValues(chosen) : QVariantMap());
+}
+
 void RuleEngineShellPageState::configureCloudDrawer(CloudDrawerState *drawer, const QString &dataType,
                                                     bool selectMode) {
     if (!drawer) {
@@ -78,10 +89,10 @@ void RuleEngineShellPageState::configureCloudDrawer(CloudDrawerState *drawer, co
     if (dataType == cloud_payloads::kRuleTemplate) {
         if (rules_) {
             CloudRulesDrawer::configure(
-                *drawer, selectMode, *rules_,
-                [self](const Rule &rule) {
+                *drawer, selectMode, *rules_, [self](const Rule &rule) {
                     if (self) {
-                        Q_EMIT self->cloudItemSelected(cloud_payloads::kRuleTemplate, {{"cloudId", rule.uuid}});
+                        self->openRuleWizardFromCloud(rule);
+                        Q_EMIT self->cloudItemSelected(cloud_payloads::kRuleTemplate, {});
                     }
                 },
                 texts);
@@ -100,9 +111,9 @@ void RuleEngineShellPageState::configureCloudDrawer(CloudDrawerState *drawer, co
             Q_EMIT self->notice(QStringLiteral("warning"), warningTitle, warningText);
         }
     };
-    hooks.select = [self](const QString &kind, const QVariantMap &values) {
+    hooks.select = [self](const QString &kind, const Rule &chosen) {
         if (self) {
-            Q_EMIT self->cloudItemSelected(kind, values);
+            self->openWizardOnCloudItem(kind, chosen);
         }
     };
     drawer->configure(workspaceCloudSource(dataType, hooks, texts), selectMode, title);

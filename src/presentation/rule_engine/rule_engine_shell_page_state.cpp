@@ -1,6 +1,7 @@
 #include "presentation/rule_engine/rule_engine_shell_page_state.h"
 
 #include "core/detached_task.h"
+#include "presentation/rule_engine/rule_wizard_drawer_state.h"
 
 #include <QVariantMap>
 
@@ -139,6 +140,11 @@ void RuleEngineShellPageState::chooseEntry(const QString &entryId) {
         startDetached(QStringLiteral("RuleEngineShellPage"), uploadAll());
         return;
     }
+    if (entryId == QLatin1String("directCreate") && currentTab_ == 5) {
+        protectionAddRequested_ = true;
+        Q_EMIT protectionAddRequestChanged();
+        return;
+    }
     if (entryId != QLatin1String("directCreate") || currentTab_ >= 4) {
         Q_EMIT reservedEntryChosen(currentTab_, entryId);
         return;
@@ -160,6 +166,7 @@ void RuleEngineShellPageState::chooseEntry(const QString &entryId) {
 }
 
 void RuleEngineShellPageState::openRuleWizard(const QString &uuid, int step, bool isCopy) {
+    ruleWizardCloudRule_.reset();
     ruleWizardOpen_ = true;
     ruleWizardUuid_ = uuid;
     ruleWizardStep_ = step;
@@ -167,7 +174,26 @@ void RuleEngineShellPageState::openRuleWizard(const QString &uuid, int step, boo
     Q_EMIT ruleWizardChanged();
 }
 
+void RuleEngineShellPageState::openRuleWizardFromCloud(const Rule &rule) {
+    ruleWizardOpen_ = true;
+    ruleWizardUuid_.clear();
+    ruleWizardStep_ = 0;
+    ruleWizardIsCopy_ = false;
+    ruleWizardCloudRule_ = rule;
+    Q_EMIT ruleWizardChanged();
+}
+
+bool RuleEngineShellPageState::fillRuleWizardFromCloud(QObject *wizard) const {
+    auto *state = qobject_cast<RuleWizardDrawerState *>(wizard);
+    if (!state || !ruleWizardCloudRule_) {
+        return false;
+    }
+    state->open(ruleWizardCloudRule_, 0, false);
+    return true;
+}
+
 void RuleEngineShellPageState::closeRuleWizard() {
+    ruleWizardCloudRule_.reset();
     ruleWizardOpen_ = false;
     ruleWizardUuid_.clear();
     ruleWizardStep_ = 0;
@@ -176,18 +202,43 @@ void RuleEngineShellPageState::closeRuleWizard() {
 }
 
 void RuleEngineShellPageState::openConditionWizard(const QString &uuid) {
+    conditionWizardTemplate_.reset();
     conditionWizardOpen_ = true;
     conditionWizardUuid_ = uuid;
     Q_EMIT templateWizardsChanged();
 }
 
 void RuleEngineShellPageState::openActionWizard(const QString &uuid) {
+    actionWizardTemplate_.reset();
     actionWizardOpen_ = true;
     actionWizardUuid_ = uuid;
     Q_EMIT templateWizardsChanged();
 }
 
+void RuleEngineShellPageState::clearProtectionAddRequest() {
+    if (protectionAddRequested_) {
+        protectionAddRequested_ = false;
+        Q_EMIT protectionAddRequestChanged();
+    }
+}
+
+void RuleEngineShellPageState::openConditionWizardWith(const Rule &cloudTemplate) {
+    conditionWizardOpen_ = true;
+    conditionWizardUuid_ = cloudTemplate.uuid;
+    conditionWizardTemplate_ = cloudTemplate;
+    Q_EMIT templateWizardsChanged();
+}
+
+void RuleEngineShellPageState::openActionWizardWith(const Rule &cloudTemplate) {
+    actionWizardOpen_ = true;
+    actionWizardUuid_ = cloudTemplate.uuid;
+    actionWizardTemplate_ = cloudTemplate;
+    Q_EMIT templateWizardsChanged();
+}
+
 void RuleEngineShellPageState::closeTemplateWizards() {
+    conditionWizardTemplate_.reset();
+    actionWizardTemplate_.reset();
     conditionWizardOpen_ = false;
     conditionWizardUuid_.clear();
     actionWizardOpen_ = false;

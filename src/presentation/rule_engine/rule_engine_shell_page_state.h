@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/rule.h"
 #include "presentation/rule_engine/cloud_drawer_state.h"
 
 #include <QObject>
@@ -11,6 +12,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace quillmarsh {
 
@@ -39,6 +42,10 @@ class RuleEngineShellPageState : public QObject {
     Q_PROPERTY(QObject *ruleViewModel READ ruleViewModelObject WRITE setRuleViewModelObject NOTIFY sourcesChanged)
     Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY sourcesChanged)
+    // "Create New" on the protection tab: the protection list opens the wizard a frame later.
+    Q_PROPERTY(bool protectionAddRequested READ protectionAddRequested NOTIFY protectionAddRequestChanged)
+    // The rule wizard edits a rule made from a cloud rule template, not yet stored.
+    Q_PROPERTY(bool ruleWizardFromCloud READ ruleWizardFromCloud NOTIFY ruleWizardChanged)
 public:
     static constexpr int kTabCount = 6;
     static constexpr double kMenuWidth = 200;
@@ -75,6 +82,12 @@ public:
     // An empty uuid opens the wizard on a new rule.
     Q_INVOKABLE void openRuleWizard(const QString &uuid, int step, bool isCopy);
     Q_INVOKABLE void closeRuleWizard();
+    bool ruleWizardFromCloud() const { return ruleWizardCloudRule_.has_value(); }
+    // A cloud rule template chosen in select mode: the wizard opens at step 0 on the rule made
+    // from it (no edited rule, no copy); nothing is stored before the wizard's save.
+    void openRuleWizardFromCloud(const Rule &rule);
+    // Opens the rule wizard drawer's state (a RuleWizardDrawerState) on that cloud-made rule.
+    Q_INVOKABLE bool fillRuleWizardFromCloud(QObject *wizard) const;
 
     bool conditionWizardOpen() const { return conditionWizardOpen_; }
     QString conditionWizardUuid() const { return conditionWizardUuid_; }
@@ -83,6 +96,19 @@ public:
     Q_INVOKABLE void openConditionWizard(const QString &uuid);
     Q_INVOKABLE void openActionWizard(const QString &uuid);
     Q_INVOKABLE void closeTemplateWizards();
+    // A cloud template chosen in select mode: its wizard opens on the template made from it, which
+    // keeps the cloud id as uuid and is stored only by the wizard's save.
+    void openConditionWizardWith(const Rule &cloudTemplate);
+    void openActionWizardWith(const Rule &cloudTemplate);
+    // The template the open wizard was given from the cloud, none when it edits a listed one.
+    const std::optional<Rule> &conditionWizardTemplate() const { return conditionWizardTemplate_; }
+    const std::optional<Rule> &actionWizardTemplate() const { return actionWizardTemplate_; }
+    // A cloud item chosen in select mode: the template wizards open on it here; every kind then
+    // reports cloudItemSelected (the page closes the drawer, a protection rule opens its wizard).
+    void openWizardOnCloudItem(const QString &dataType, const Rule &chosen);
+
+    bool protectionAddRequested() const { return protectionAddRequested_; }
+    Q_INVOKABLE void clearProtectionAddRequest();
 
     void setRuleViewModel(RuleViewModel *model);
     void setUserViewModel(UserViewModel *model);
@@ -98,6 +124,7 @@ Q_SIGNALS:
     void menuChanged();
     void ruleWizardChanged();
     void templateWizardsChanged();
+    void protectionAddRequestChanged();
     // The common folders list opens its folder picker.
     void pickCommonDirRequested();
     // An entry whose editor or drawer fills a place the page reserves (the file type and
@@ -108,7 +135,9 @@ Q_SIGNALS:
     void notice(const QString &severity, const QString &title, const QString &content);
     // A cloud download stored an item of the data type: its list reads again.
     void cloudItemStored(const QString &dataType);
-    // Select mode: the chosen cloud item's values for the wizard of its kind.
+    // Select mode: the drawer of the data type closes and its wizard opens, in the same update;
+    // for protection rules the values are the wizard's ("target", "nature", ...), for the other
+    // kinds the page state already holds the chosen item.
     void cloudItemSelected(const QString &dataType, const QVariantMap &values);
 
 private:
@@ -131,6 +160,10 @@ private:
     QString conditionWizardUuid_;
     bool actionWizardOpen_ = false;
     QString actionWizardUuid_;
+    bool protectionAddRequested_ = false;
+    std::optional<Rule> ruleWizardCloudRule_;
+    std::optional<Rule> conditionWizardTemplate_;
+    std::optional<Rule> actionWizardTemplate_;
 };
 
 } // namespace quillmarsh

@@ -4,12 +4,16 @@
 #include "presentation/rule_engine/current_library.h"
 #include "presentation/rule_engine/library_item_upload.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
+#include "presentation/shell/first_frame_watch.h"
 #include "presentation/view_models/user_view_model.h"
 #include "services/library/cloud_payloads.h"
 #include "services/protection/watchdog_service.h"
 
 #include <QDebug>
+#include <QQuickWindow>
 #include <QUuid>
+
+#include <memory>
 
 namespace quillmarsh {
 
@@ -245,6 +249,41 @@ void WatchdogViewState::editRule(const QString &uuid) {
 
 void WatchdogViewState::copyRule(const QString &uuid) {
     Q_EMIT openWizardRequested(uuid, true);
+}
+
+void WatchdogViewState::setAddRequested(bool requested) {
+    if (requested == addRequested_) {
+        return;
+    }
+    addRequested_ = requested;
+    waitingForFrame_ = waitingForFrame_ || requested;
+    Q_EMIT addRequestChanged();
+}
+
+void WatchdogViewState::frameDrawn() {
+    if (!waitingForFrame_) {
+        return;
+    }
+    waitingForFrame_ = false;
+    Q_EMIT addRequestChanged();
+    editRule(QString());
+    Q_EMIT addRequestHandled();
+}
+
+void WatchdogViewState::answerAfterNextFrame(QObject *window) {
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    if (!quickWindow || !waitingForFrame_) {
+        return;
+    }
+    auto watch = std::make_shared<QPointer<QObject>>();
+    *watch = new FirstFrameWatch(
+        *quickWindow,
+        [this, watch] {
+            frameDrawn();
+            (*watch)->deleteLater();
+        },
+        this);
+    quickWindow->update();
 }
 
 QVariantMap watchdogWizardValues(const Rule &rule) {

@@ -30,6 +30,10 @@ class WatchdogViewState : public WorkspaceListState {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QString uploadingUuid READ uploadingUuid NOTIFY busyItemChanged)
     Q_PROPERTY(QString ownerId READ ownerId NOTIFY loadingChanged)
+    // The page's request for the wizard of a new rule; the list answers it once the frame under
+    // way has been drawn (frameDrawn).
+    Q_PROPERTY(bool addRequested READ addRequested WRITE setAddRequested NOTIFY addRequestChanged)
+    Q_PROPERTY(bool isWaitingForFrame READ isWaitingForFrame NOTIFY addRequestChanged)
 public:
     enum Role {
         UuidRole = Qt::UserRole + 1,
@@ -76,11 +80,23 @@ public:
     // The listed rule's values for the wizard ("target", "nature", "type", "desc", "isEnabled").
     Q_INVOKABLE QVariantMap wizardValues(const QString &uuid) const;
 
+    bool addRequested() const { return addRequested_; }
+    // Off to on: the list waits for the frame under way before it asks for the wizard.
+    void setAddRequested(bool requested);
+    bool isWaitingForFrame() const { return waitingForFrame_; }
+    // A frame was drawn: a waiting request opens the wizard of a new rule, then is handed back.
+    Q_INVOKABLE void frameDrawn();
+    // Calls frameDrawn once the window (a QQuickWindow) has drawn its next frame.
+    Q_INVOKABLE void answerAfterNextFrame(QObject *window);
+
 Q_SIGNALS:
     void sourcesChanged();
     void loadingChanged();
     // The page opens the protection wizard on the listed rule: to edit it, or to store a copy.
     void openWizardRequested(const QString &uuid, bool isCopy);
+    void addRequestChanged();
+    // The request was answered: the page clears its flag.
+    void addRequestHandled();
 
 private:
     QObject *userViewModelObject() const;
@@ -93,6 +109,8 @@ private:
     QList<Rule> rules_;
     bool isLoading_ = true;
     QString ownerId_ = QStringLiteral("guest");
+    bool addRequested_ = false;
+    bool waitingForFrame_ = false;
 };
 
 } // namespace quillmarsh

@@ -156,4 +156,10 @@ void WatchdogWizardDrawerState::save() {
     Q_EMIT closeRequested();
 }
 
+void WatchdogWizardDrawerState::layoutWidth(double available) {
+    if (width_.layOut(available)) {
+        Q_EMIT changed();
+    }
+}
+
 } // namespace quillmarsh

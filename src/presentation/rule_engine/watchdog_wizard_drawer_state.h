@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/rule_engine/drawer_width.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -27,7 +29,11 @@ class WatchdogWizardDrawerState : public QObject {
     Q_PROPERTY(bool isDragOver READ isDragOver WRITE setDragOver NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(int parsedInputCount READ parsedInputCount NOTIFY changed)
+    Q_PROPERTY(double drawerWidth READ drawerWidth NOTIFY changed)
 public:
+    static constexpr double kMinimumWidth = 450;
+    static constexpr double kShareOfPage = 0.5;
+
     explicit WatchdogWizardDrawerState(QObject *parent = nullptr);
 
     // Fills the fields from a rule's values (the map of WatchdogViewState::wizardValues); an
@@ -68,6 +74,10 @@ public:
     // Hands the result to the page, then asks it to close the drawer.
     Q_INVOKABLE void save();
 
+    // Half of the available width at the first layout, never below 450; fixed from then on.
+    double drawerWidth() const { return width_.value(); }
+    Q_INVOKABLE void layoutWidth(double available);
+
 Q_SIGNALS:
     void changed();
     void pickFolderRequested();
@@ -88,6 +98,7 @@ private:
     QStringList extensions_;
     bool isEnabled_ = true;
     bool isDragOver_ = false;
+    DrawerWidth width_{kShareOfPage, kMinimumWidth, 480};
 };
 
 } // namespace quillmarsh

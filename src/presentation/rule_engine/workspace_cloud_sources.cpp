@@ -2,7 +2,6 @@
 
 #include "data/services/api/sync_api.h"
 #include "presentation/rule_engine/cloud_downloads.h"
-#include "presentation/rule_engine/watchdog_view_state.h"
 #include "services/library/cloud_item_adapters.h"
 #include "services/library/cloud_payloads.h"
 
@@ -22,6 +21,37 @@ QStringList dottedChips(const QStringList &extensions) {
         chips.append(extension.startsWith(u'.') ? extension : u'.' + extension);
     }
     return chips;
+}
+
+// A condition template with a name and a tree that is more than "[]" or blanks.
+ValidationStatus conditionTemplateStatus(const SyncDataItem &item) {
+    const CloudConditionTemplateAdapter adapter(item);
+    const QString tree = adapter.conditionsJson().trimmed();
+    const bool valid = !adapter.name().isEmpty() && !tree.isEmpty() && tree != QLatin1String("[]");
+    return valid ? ValidationStatus::valid : ValidationStatus::invalid;
+}
+
+// An action template without a name, or whose "actions" is an empty list or absent, is invalid.
+ValidationStatus actionTemplateStatus(const SyncDataItem &item) {
+    const auto actions = item.payload.find("actions");
+    const bool noActions = actions == item.payload.end() || (actions->is_array() && actions->empty());
+    const bool valid = !CloudActionTemplateAdapter(item).name().isEmpty() && !noActions;
+    return valid ? ValidationStatus::valid : ValidationStatus::invalid;
+}
+
+ValidationStatus commonDirStatus(const SyncDataItem &item) {
+    return ResourceLibraryValidationService::instance().validateCommonDir(CloudCommonDirAdapter(item).path());
+}
+
+// The local record a chosen item opens its wizard with.
+Rule chosenRecord(const QString &dataType, const SyncDataItem &item, const QString &owner) {
+    if (dataType == cloud_payloads::kConditionTemplate) {
+        return CloudConditionTemplateAdapter(item).toLocal(owner);
+    }
+    if (dataType == cloud_payloads::kActionTemplate) {
+        return CloudActionTemplateAdapter(item).toLocal(owner, false);
+    }
+    return CloudWatchdogRuleAdapter(item).toLocal(owner);
 }
 
 using SkippableDownload = std::function<QCoro::Task<std::optional<cloud_downloads::Skipped>>(SyncDataItem)>;
@@ -80,6 +110,7 @@ CloudDrawerSource workspaceCloudSource(const QString &dataType, const WorkspaceC
             const CloudConditionTemplateAdapter adapter(item);
             return QStringList{adapter.name(), adapter.description().value_or(QString())};
         };
+        source.status = &conditionTemplateStatus;
     } else if (dataType == cloud_payloads::kActionTemplate) {
         source.download = reloading(&cloud_downloads::actionTemplate, hooks, dataType);
         source.headers = {texts.t("thActionName"), texts.t("thDesc")};
@@ -87,18 +118,18 @@ CloudDrawerSource workspaceCloudSource(const QString &dataType, const WorkspaceC
             const CloudActionTemplateAdapter adapter(item);
             return QStringList{adapter.name(), adapter.description().value_or(QString())};
         };
+        source.status = &actionTemplateStatus;
     } else if (dataType == cloud_payloads::kFileTypeGroup) {
         const auto download = [hooks](SyncDataItem item) { return cloud_downloads::fileTypeGroup(std::move(item), hooks.owner()); };
         source.download = skippable(download, hooks, dataType, texts);
         source.headers = {texts.t("thGroupName"), texts.t("thExtensions")};
-        source.rowCells = [](const SyncDataItem &item) {
-            const CloudFileTypeGroupAdapter adapter(item);
-            return QStringList{adapter.name(), dottedChips(adapter.extensions()).join(QStringLiteral("  "))};
-        };
+        source.rowCells = [](const SyncDataItem &item) { return QStringList{CloudFileTypeGroupAdapter(item).name()}; };
+        source.chips = [](const SyncDataItem &item) { return dottedChips(CloudFileTypeGroupAdapter(item).extensions()); };
     } else if (dataType == cloud_payloads::kCommonDir) {
         source.download = skippable(&cloud_downloads::commonDir, hooks, dataType, texts);
         source.headers = {texts.t("thDir")};
         source.rowCells = [](const SyncDataItem &item) { return QStringList{CloudCommonDirAdapter(item).path()}; };
+        source.status = &commonDirStatus;
     } else if (dataType == cloud_payloads::kWatchdogUserRule) {
         source.download = reloading(&cloud_downloads::watchdogRule, hooks, dataType);
         source.headers = {texts.t("thType"), texts.t("thTarget"), texts.t("thNature"), texts.t("thDesc")};
@@ -108,12 +139,7 @@ CloudDrawerSource workspaceCloudSource(const QString &dataType, const WorkspaceC
         };
     }
     if (hooks.select && dataType != cloud_payloads::kFileTypeGroup && dataType != cloud_payloads::kCommonDir) {
-        source.select = [hooks, dataType](const SyncDataItem &item) {
-            const QVariantMap values = dataType == cloud_payloads::kWatchdogUserRule
-                                           ? watchdogWizardValues(CloudWatchdogRuleAdapter(item).toLocal(hooks.owner()))
-                                           : QVariantMap{{"cloudId", item.id}};
-            hooks.select(dataType, values);
-        };
+        source.select = [hooks, dataType](const SyncDataItem &item) { hooks.select(dataType, chosenRecord(dataType, item, hooks.owner())); };
     }
     return source;
 }

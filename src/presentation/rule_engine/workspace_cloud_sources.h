@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/rule.h"
 #include "l10n/app_localizations.h"
 #include "presentation/rule_engine/cloud_drawer_state.h"
 
@@ -22,8 +23,9 @@ struct WorkspaceCloudHooks {
     std::function<void(const QString &dataType)> reload;
     // A warning info bar of the page (a skipped download).
     std::function<void(const QString &title, const QString &text)> warn;
-    // Select mode: the chosen item's values for the wizard of its kind.
-    std::function<void(const QString &dataType, const QVariantMap &values)> select;
+    // Select mode: the chosen item made a local record of the owner, for the wizard of its kind
+    // (a template keeps the cloud id as uuid, so the wizard's save replaces a local one).
+    std::function<void(const QString &dataType, const Rule &chosen)> select;
 };
 
 // The drawer source of a library kind ("condition_template", "action_template",

@@ -1,6 +1,8 @@
 // The downloads of the five library kinds through their cloud drawers, against the stand-in of
 // the cloud over real HTTP and the real store.
 #include "presentation/rule_engine/cloud_drawer_state.h"
+#include "presentation/rule_engine/rule_engine_shell_page_state.h"
+#include "presentation/rule_engine/rule_wizard_drawer_state.h"
 #include "presentation/rule_engine/workspace_cloud_sources.h"
 
 #include "data/repositories/library_repository.h"
@@ -26,7 +28,7 @@ protected:
         hooks.owner = [this] { return uid(); };
         hooks.reload = [this](const QString &dataType) { reloads.append(dataType); };
         hooks.warn = [this](const QString &title, const QString &) { warnings.append(title); };
-        hooks.select = [this](const QString &dataType, const QVariantMap &values) { selected = {dataType, values}; };
+        hooks.select = [this](const QString &dataType, const Rule &chosen) { selected = {dataType, chosen}; };
     }
 
     void put(const QString &dataType, const QString &id, const Json &payload) {
@@ -46,7 +48,7 @@ protected:
     WorkspaceCloudHooks hooks;
     QStringList reloads;
     QStringList warnings;
-    std::pair<QString, QVariantMap> selected;
+    std::pair<QString, Rule> selected;
 };
 
 TEST_F(CloudDownloadsTest, ActionTemplatesCopyAKnownIdConditionTemplatesReplaceIt) {
@@ -83,7 +85,9 @@ TEST_F(CloudDownloadsTest, ActionTemplatesCopyAKnownIdConditionTemplatesReplaceI
 TEST_F(CloudDownloadsTest, AKnownGroupOrFolderIsSkippedWithItsWarningAndTheDrawerStillReportsSuccess) {
     put(cloud_payloads::kFileTypeGroup, "grp-1", Json{{"name", "Pics"}, {"extensions", Json::array({"jpg"})}});
     auto groups = drawerOf(cloud_payloads::kFileTypeGroup);
-    EXPECT_EQ(groups->data(groups->index(0), CloudDrawerState::CellsRole).toStringList(), (QStringList{"Pics", ".jpg"}));
+    EXPECT_EQ(groups->data(groups->index(0), CloudDrawerState::CellsRole).toStringList(), QStringList{"Pics"});
+    EXPECT_EQ(groups->data(groups->index(0), CloudDrawerState::ChipsRole).toStringList(), QStringList{".jpg"});
+    EXPECT_EQ(groups->data(groups->index(0), CloudDrawerState::StatusRole).toString(), "") << "groups carry no mark";
     test::awaitTask(groups->downloadOne("grp-1"));
     groups = drawerOf(cloud_payloads::kFileTypeGroup);
     test::awaitTask(groups->downloadOne("grp-1"));
@@ -131,8 +135,9 @@ TEST_F(CloudDownloadsTest, AProtectionRuleGetsItsDefaultsAndTheCheckSeesItAtOnce
     auto selecting = drawerOf(cloud_payloads::kWatchdogUserRule, true);
     selecting->selectItem("wd-1");
     EXPECT_EQ(selected.first, "watchdog_user_rule");
-    EXPECT_EQ(selected.second.value("target"), guarded);
-    EXPECT_EQ(selected.second.value("type"), "Dir");
+    EXPECT_EQ(selected.second.target, guarded);
+    EXPECT_EQ(selected.second.watchdogType, WatchdogType::dir);
+    EXPECT_EQ(selected.second.uid, uid());
 }
 
 TEST_F(CloudDownloadsTest, AnIdHeldByAnotherKindOrAnotherOwnerNeverOverwritesIt) {
@@ -164,6 +169,103 @@ TEST_F(CloudDownloadsTest, AnIdHeldByAnotherKindOrAnotherOwnerNeverOverwritesIt)
     ASSERT_FALSE(witness.notices.empty());
     EXPECT_EQ(witness.notices.back().title, "Download failed");
     EXPECT_EQ(library().getWatchdogRules("someone-else").last().target, "/theirs");
+}
+
+// The status mark of a cloud row: condition templates need a name and a tree beyond "[]",
+// action templates a name and at least one action (or a non-list), common folders a folder here.
+TEST_F(CloudDownloadsTest, RowsMarkValidAndInvalidItemsInTheValidationColours) {
+    struct Case {
+        QString dataType;
+        QString id;
+        Json payload;
+        QString status;
+    };
+    const QString here = folder.mkdir("here");
+    const QList<Case> cases{
+        {cloud_payloads::kConditionTemplate, "c-ok", Json{{"name", "A"}, {"conditionsJson", "[{\"type\":\"ext\"}]"}}, "valid"},
+        {cloud_payloads::kConditionTemplate, "c-list", Json{{"name", "A"}, {"conditionsJson", Json::array({Json{{"type", "ext"}}})}}, "valid"},
+        {cloud_payloads::kConditionTemplate, "c-empty", Json{{"name", "A"}, {"conditionsJson", Json::array()}}, "invalid"},
+        {cloud_payloads::kConditionTemplate, "c-blank", Json{{"name", "A"}, {"conditionsJson", "  "}}, "invalid"},
+        {cloud_payloads::kConditionTemplate, "c-noname", Json{{"conditionsJson", "[1]"}}, "invalid"},
+        {cloud_payloads::kActionTemplate, "a-ok", Json{{"name", "B"}, {"actions", Json::array({Json{{"type", "move"}}})}}, "valid"},
+        {cloud_payloads::kActionTemplate, "a-none", Json{{"name", "B"}}, "invalid"},
+        {cloud_payloads::kActionTemplate, "a-empty", Json{{"name", "B"}, {"actions", Json::array()}}, "invalid"},
+        {cloud_payloads::kActionTemplate, "a-noname", Json{{"actions", Json::array({Json{{"type", "move"}}})}}, "invalid"},
+        {cloud_payloads::kCommonDir, "d-here", Json{{"path", here.toStdString()}}, "valid"},
+        {cloud_payloads::kCommonDir, "d-gone", Json{{"path", (here + "/gone").toStdString()}}, "invalid"},
+    };
+    for (const Case &c : cases) {
+        put(c.dataType, c.id, c.payload);
+    }
+    for (const Case &c : cases) {
+        auto drawer = drawerOf(c.dataType);
+        const int row = static_cast<int>(std::find_if(drawer->items().begin(), drawer->items().end(),
+                                                      [&c](const SyncDataItem &item) { return item.id == c.id; }) -
+                                         drawer->items().begin());
+        ASSERT_LT(row, drawer->items().size()) << c.id.toStdString();
+        const QModelIndex index = drawer->index(row);
+        EXPECT_EQ(drawer->data(index, CloudDrawerState::StatusRole).toString(), c.status) << c.id.toStdString();
+        const ValidationStatus status = c.status == "valid" ? ValidationStatus::valid : ValidationStatus::invalid;
+        EXPECT_EQ(drawer->data(index, CloudDrawerState::StatusColorRole).value<QColor>(),
+                  ResourceLibraryValidationService::getStatusColor(status));
+    }
+}
+
+// Select mode through the page: a chosen cloud template or rule template closes its drawer and
+// opens its wizard on the item made local (the cloud id as uuid); nothing is stored before a save.
+TEST_F(CloudDownloadsTest, SelectModeOpensTheKindsWizardOnTheChosenItemAndStoresNothing) {
+    RuleEngineShellPageState page;
+    page.setLanguage("en");
+    page.setRuleViewModel(rules.get());
+    page.setUserViewModel(user.get());
+    QSignalSpy chosen(&page, &RuleEngineShellPageState::cloudItemSelected);
+    const auto selectIn = [&page](const QString &dataType, const QString &id) {
+        CloudDrawerState drawer;
+        page.configureCloudDrawer(&drawer, dataType, true);
+        test::awaitTask(drawer.load());
+        drawer.selectItem(id);
+    };
+
+    put(cloud_payloads::kConditionTemplate, "pick-c", Json{{"name", "Big files"}, {"logic", "OR"}, {"conditionsJson", "[]"}});
+    selectIn(cloud_payloads::kConditionTemplate, "pick-c");
+    EXPECT_TRUE(page.conditionWizardOpen());
+    ASSERT_TRUE(page.conditionWizardTemplate().has_value());
+    EXPECT_EQ(page.conditionWizardTemplate()->uuid, "pick-c");
+    EXPECT_EQ(page.conditionWizardTemplate()->name, "Big files");
+    EXPECT_EQ(page.conditionWizardTemplate()->uid, uid());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.last().at(0), "condition_template");
+    page.closeTemplateWizards();
+    EXPECT_FALSE(page.conditionWizardTemplate().has_value());
+    const auto conditions = library().getConditionTemplates(uid());
+    EXPECT_TRUE(std::none_of(conditions.begin(), conditions.end(), [](const Rule &r) { return r.uuid == "pick-c"; }));
+
+    put(cloud_payloads::kActionTemplate, "pick-a", Json{{"name", "Archive"}, {"actions", Json::array()}});
+    selectIn(cloud_payloads::kActionTemplate, "pick-a");
+    EXPECT_TRUE(page.actionWizardOpen());
+    ASSERT_TRUE(page.actionWizardTemplate().has_value());
+    EXPECT_EQ(page.actionWizardTemplate()->uuid, "pick-a") << "not a copy";
+    EXPECT_EQ(page.actionWizardTemplate()->name, "Archive");
+    page.openActionWizard("listed");
+    EXPECT_FALSE(page.actionWizardTemplate().has_value()) << "a list's edit forgets the cloud template";
+
+    put(cloud_payloads::kRuleTemplate, "pick-r", Json{{"name", "Sort downloads"}});
+    page.openRuleWizard("edited", 2, true);
+    selectIn(cloud_payloads::kRuleTemplate, "pick-r");
+    EXPECT_TRUE(page.ruleWizardOpen());
+    EXPECT_TRUE(page.ruleWizardFromCloud());
+    EXPECT_TRUE(page.ruleWizardUuid().isEmpty()) << "the edited rule is forgotten";
+    EXPECT_EQ(page.ruleWizardStep(), 0);
+    EXPECT_FALSE(page.ruleWizardIsCopy());
+    RuleWizardDrawerState wizard;
+    wizard.setRuleViewModel(rules.get());
+    ASSERT_TRUE(page.fillRuleWizardFromCloud(&wizard));
+    EXPECT_EQ(wizard.ruleName(), "Sort downloads");
+    EXPECT_EQ(wizard.currentStep(), 0);
+    page.closeRuleWizard();
+    EXPECT_FALSE(page.ruleWizardFromCloud());
+    EXPECT_FALSE(page.fillRuleWizardFromCloud(&wizard));
+    EXPECT_EQ(chosen.size(), 3);
 }
 
 } // namespace

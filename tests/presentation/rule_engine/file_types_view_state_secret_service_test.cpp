@@ -242,4 +242,23 @@ TEST_F(GroupEditorTest, AFolderOfSkippedFilesOpensNoPicker) {
     EXPECT_EQ(editor.extensions(), QStringList{".mp3"});
 }
 
+// 60 % of the page at the first layout (at least 520), then only the handle changes the width:
+// leftwards widens, within 520 and the page.
+TEST_F(GroupEditorTest, WidthIsSetAtTheFirstLayoutThenOnlyByTheHandle) {
+    editor.layoutWidth(1000);
+    EXPECT_EQ(editor.drawerWidth(), 600);
+    editor.layoutWidth(1600);
+    EXPECT_EQ(editor.drawerWidth(), 600) << "fixed after the first layout";
+    editor.dragHandle(-150, 1000);
+    EXPECT_EQ(editor.drawerWidth(), 750);
+    editor.dragHandle(-400, 1000);
+    EXPECT_EQ(editor.drawerWidth(), 1000) << "never wider than the page";
+    editor.dragHandle(700, 1000);
+    EXPECT_EQ(editor.drawerWidth(), 520) << "never narrower than 520";
+
+    FileTypeGroupDrawerState narrow;
+    narrow.layoutWidth(700);
+    EXPECT_EQ(narrow.drawerWidth(), 520);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The workspace page's tabs, tips, menus and editor fields.
 #include "presentation/rule_engine/rule_engine_shell_page_state.h"
+#include "presentation/rule_engine/watchdog_view_state.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -82,4 +83,40 @@ TEST(RuleEngineShellPageStateTest, EntriesCloseTheMenuThenOpenTheirEditor) {
     ASSERT_EQ(reserved.size(), 1);
     EXPECT_EQ(reserved.at(0), (QVariantList{4, "directCreate"}));
     EXPECT_EQ(RuleEngineShellPageState::overlayOrder().size(), 11);
+}
+
+// "Create New" on the protection tab raises the page's flag; the protection list opens the wizard
+// of a new rule only once the frame under way was drawn, then the flag is cleared.
+TEST(RuleEngineShellPageStateTest, ProtectionCreateGoesThroughTheFlagAndTheListAFrameLater) {
+    RuleEngineShellPageState page;
+    WatchdogViewState list;
+    QObject::connect(&page, &RuleEngineShellPageState::protectionAddRequestChanged,
+                     [&] { list.setAddRequested(page.protectionAddRequested()); });
+    QObject::connect(&list, &WatchdogViewState::addRequestHandled, &page,
+                     &RuleEngineShellPageState::clearProtectionAddRequest);
+    QSignalSpy reserved(&page, &RuleEngineShellPageState::reservedEntryChosen);
+    QSignalSpy opened(&list, &WatchdogViewState::openWizardRequested);
+
+    list.frameDrawn();
+    EXPECT_TRUE(opened.isEmpty()) << "no request, no wizard";
+    page.setCurrentTab(5);
+    page.openMenu();
+    page.chooseEntry("directCreate");
+    EXPECT_FALSE(page.isMenuOpen());
+    EXPECT_TRUE(page.protectionAddRequested());
+    EXPECT_TRUE(list.isWaitingForFrame());
+    EXPECT_TRUE(opened.isEmpty()) << "nothing before the frame";
+    EXPECT_TRUE(reserved.isEmpty());
+
+    list.frameDrawn();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0), (QVariantList{QString(), false})) << "the wizard of a new rule";
+    EXPECT_FALSE(page.protectionAddRequested());
+    EXPECT_FALSE(list.isWaitingForFrame());
+    list.frameDrawn();
+    EXPECT_EQ(opened.size(), 1) << "answered once";
+
+    page.chooseEntry("directCreate");
+    list.frameDrawn();
+    EXPECT_EQ(opened.size(), 2) << "the flag rises again on the next choice";
 }

@@ -306,4 +306,19 @@ TEST(WatchdogWizard, SaveNeedsATargetAndHandsTheResultOver) {
     EXPECT_EQ(result.value("isEnabled"), false);
 }
 
+// Half the page at the first layout, at least 450, and fixed while the wizard is open.
+TEST(WatchdogWizard, WidthIsFixedAtTheFirstLayout) {
+    WatchdogWizardDrawerState wizard;
+    EXPECT_EQ(wizard.drawerWidth(), 480) << "before the first layout";
+    wizard.layoutWidth(0);
+    EXPECT_EQ(wizard.drawerWidth(), 480);
+    wizard.layoutWidth(1200);
+    EXPECT_EQ(wizard.drawerWidth(), 600);
+    wizard.layoutWidth(700);
+    EXPECT_EQ(wizard.drawerWidth(), 600);
+    WatchdogWizardDrawerState narrow;
+    narrow.layoutWidth(700);
+    EXPECT_EQ(narrow.drawerWidth(), 450);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/services/api/api_client.h"
 #include "data/services/database_service.h"
 #include "presentation/root_objects.h"
+#include "presentation/support/workspace_samples.h"
 #include "support/await_task.h"
 #include "support/process_services.h"
 
@@ -25,6 +26,7 @@ RootObjects &exposePageRoots() {
                                         ApiClientSettings{QStringLiteral("http://127.0.0.1:9"), RequestTimeouts{}}));
         auto *made = new RootObjects();
         made->exposeToInterface();
+        WorkspaceSamples::exposeToInterface();
         return made;
     }();
     return *roots;

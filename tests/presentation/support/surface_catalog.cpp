@@ -114,6 +114,16 @@ QList<Surface> allSurfaces() {
         {"temp-storage", kGalleries + "TempStorageGallery.qml", {1100, 900}, {}},
         {"template-wizard-condition", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "condition"}}},
         {"template-wizard-action", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "action"}}},
+        {"rule-workspace-cloud-groups", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
+         {{"tab", 4}, {"shown", "cloud"}, {"dataType", "file_type_group"}}},
+        {"rule-workspace-cloud-conditions-select", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
+         {{"tab", 1}, {"shown", "cloud"}, {"dataType", "condition_template"}, {"selectMode", true}}},
+        {"rule-workspace-cloud-dirs", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
+         {{"tab", 3}, {"shown", "cloud"}, {"dataType", "common_dir"}}},
+        {"rule-workspace-cloud-protection-select", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
+         {{"tab", 5}, {"shown", "cloud"}, {"dataType", "watchdog_user_rule"}, {"selectMode", true}}},
+        {"rule-workspace-group-picker", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
+         {{"tab", 4}, {"shown", "picker"}}},
     };
 }
 

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmarsh
+
+// A button that may be held back (allowed false) and whose tooltip shows on hover also while it
+// is held back: it tells what is missing.
+Item {
+    id: holder
+
+    property alias text: button.text
+    property alias highlighted: button.highlighted
+    property bool allowed: true
+    property string tip
+
+    signal clicked
+
+    implicitWidth: button.implicitWidth
+    implicitHeight: button.implicitHeight
+    Accessible.role: Accessible.Button
+    Accessible.name: button.text
+    ToolTip.text: tip
+    ToolTip.visible: hover.hovered && tip.length > 0
+    ToolTip.delay: 300
+
+    HoverHandler { id: hover }
+
+    Button {
+        id: button
+        anchors.fill: parent
+        enabled: holder.allowed
+        Accessible.name: text
+        onClicked: holder.clicked()
+    }
+}
