@@ -37,6 +37,17 @@ QList<qint64> windowProcesses() {
     return found;
 }
 
+// Ends every window process of the built executable when the scope ends, so that a failed
+// check cannot leave a detached window holding the port for the tests after it.
+struct WindowProcessesEnd {
+    ~WindowProcessesEnd() {
+        for (const qint64 pid : windowProcesses()) {
+            ::kill(pid_t(pid), SIGTERM);
+        }
+        test::waitUntil([] { return windowProcesses().isEmpty(); });
+    }
+};
+
 } // namespace
 
 TEST(WindowMode, TheCommandLineNeedsNoDisplayAndTellsWhenNothingRuns) {
@@ -84,6 +95,7 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
 
 TEST(WindowMode, LaunchStartsTheWindowProcessDetachedAndFindsItRunningAfterwards) {
     ASSERT_FALSE(running());
+    const WindowProcessesEnd ending;
     // The launching process ends at once although the window process keeps running.
     test::HostRun launch = test::runHost({QStringLiteral("launch")}, test::offScreen());
     EXPECT_EQ(launch.exitCode, 0);
