@@ -15,7 +15,7 @@ Rectangle {
     readonly property var items: step.nodes, step.itemsAt(path)
     readonly property color logicColor: logic === "OR" ? Theme.warning : Theme.accent
     // Accent texts stay readable on the dark ground.
-    readonly property color accentText: Theme.dark ? Theme.accentLight : Theme.accent
+    readonly property color accentText: Theme.dark ? Theme.accentLighter : Theme.accent
 
 
     implicitHeight: column.implicitHeight + 16

@@ -15,7 +15,7 @@ Popup {
     height: Math.min(400, parent ? parent.height - 40 : 400)
     background: Rectangle {
         radius: 8
-        color: Theme.dark ? Theme.base : Theme.surface
+        color: Theme.base
         border.color: Theme.divider
     }
 

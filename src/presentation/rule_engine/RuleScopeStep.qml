@@ -11,7 +11,7 @@ Item {
 
     required property RuleScopeStepState step
     // Accent texts stay readable on the dark ground.
-    readonly property color accentText: Theme.dark ? Theme.accentLight : Theme.accent
+    readonly property color accentText: Theme.dark ? Theme.accentLighter : Theme.accent
 
     component Chip: AbstractButton {
         id: chip
@@ -30,11 +30,11 @@ Item {
         }
         contentItem: RowLayout {
             spacing: 6
-            Icon { visible: chip.glyph.length > 0; glyph: chip.glyph; color: chip.selected ? (Theme.dark ? Theme.accentLight : Theme.accent) : Theme.textSecondary }
+            Icon { visible: chip.glyph.length > 0; glyph: chip.glyph; color: chip.selected ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textSecondary }
             Text {
                 text: chip.text
                 font.pixelSize: Theme.bodySize
-                color: !chip.enabled ? Theme.textDisabled : chip.selected ? (Theme.dark ? Theme.accentLight : Theme.accent) : Theme.textPrimary
+                color: !chip.enabled ? Theme.textDisabled : chip.selected ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textPrimary
             }
         }
     }
@@ -447,7 +447,7 @@ Item {
         readonly property string when: scope ? (scope.scheduleConfig, scope.triggerMode, scope.nextTriggerText()) : ""
         objectName: "nextTrigger"
         text: when.length > 0 ? L10n.t("nextTriggerAt", {time: when}) : L10n.t("nextTriggerNotSet")
-        color: when.length > 0 ? (Theme.dark ? Theme.accentLight : Theme.accent) : Theme.textSecondary
+        color: when.length > 0 ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textSecondary
         font.pixelSize: Theme.bodySize
     }
 

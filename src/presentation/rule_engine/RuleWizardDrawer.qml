@@ -98,7 +98,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.min(drawer.wizard.drawerWidth, drawer.width)
-        color: Theme.dark ? Theme.base : Theme.surface
+        color: Theme.base
 
         // The shadow on the left side.
         Rectangle {
