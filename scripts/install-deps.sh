@@ -33,6 +33,8 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     # the icon font bundled at build time, and the fonts of the Chinese texts
     fonts-material-design-icons-iconfont fonts-noto-cjk
+    # the emoji of the rule editors' type lists and folder labels
+    fonts-noto-color-emoji
     # the screenshot run of the interface on a virtual X server
     xvfb xauth
     # a tray on the virtual X server for the tray icon test
