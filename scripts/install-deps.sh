@@ -35,6 +35,8 @@ packages=(
     qt6-webengine-dev qml6-module-qtwebengine
     # the icon font bundled at build time, and the fonts of the Chinese texts
     fonts-material-design-icons-iconfont fonts-noto-cjk
+    # the emoji of the rule editors' type lists and folder labels
+    fonts-noto-color-emoji
     # the screenshot run of the interface on a virtual X server
     xvfb xauth
     # a tray on the virtual X server for the tray icon test

@@ -111,13 +111,19 @@ ColumnLayout {
             checked: (root.params.template || "").length > 0
             onToggled: root.step.setTemplateEnabled(checked)
         }
+        TemplatePresetPills {
+            visible: (root.params.template || "").length > 0
+            Layout.fillWidth: true
+            step: root.step
+            key: "template"
+            presets: L10n.language, root.step.presetsFor("template")
+        }
         DynamicPathEditor {
             visible: (root.params.template || "").length > 0
             Layout.fillWidth: true
             step: root.step
             key: "template"
             renameMode: true
-            presets: L10n.language, root.step.presetsFor("template")
         }
         RuleEditorLabel { text: L10n.t("actCaseLabel") }
         RuleEditorOptionCards {
@@ -137,12 +143,18 @@ ColumnLayout {
         spacing: 8
         RuleEditorLabel { text: L10n.t("actNewFolderTarget") }
         ActionFolderBox { Layout.fillWidth: true; step: root.step; box: "basePath"; placeholderKey: "actNewFolderParent" }
+        RuleEditorLabel { text: L10n.t("actPresetScene") }
+        TemplatePresetPills {
+            Layout.fillWidth: true
+            step: root.step
+            key: "folderName"
+            presets: root.step.presetsFor("folderName")
+        }
         RuleEditorLabel { text: L10n.t("actNewFolderName") }
         DynamicPathEditor {
             Layout.fillWidth: true
             step: root.step
             key: "folderName"
-            presets: root.step.presetsFor("folderName")
         }
         Text { text: L10n.t("actNewFolderAutoCreate"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
     }

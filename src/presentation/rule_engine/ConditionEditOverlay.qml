@@ -51,18 +51,34 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
             Row {
+                id: dots
+                objectName: "conditionStepDots"
+                readonly property int current: root.step.stepDots.indexOf(root.step.editStep)
                 visible: root.step.inputMode === "manual"
-                spacing: 4
+                spacing: 3
                 Repeater {
                     model: root.step.stepDots
-                    Rectangle {
-                        required property string modelData
+                    Row {
+                        id: dotCell
                         required property int index
-                        readonly property int current: root.step.stepDots.indexOf(root.step.editStep)
-                        width: 8
-                        height: 8
-                        radius: 4
-                        color: index === current ? Theme.accent : index < current ? Theme.success : Theme.cardBorder
+                        readonly property int current: dots.current
+                        spacing: 3
+                        // The connector from the dot before: green after a green dot.
+                        Rectangle {
+                            visible: dotCell.index > 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 10
+                            height: 2
+                            color: dotCell.index - 1 < dotCell.current ? Theme.success : Theme.cardBorder
+                        }
+                        Rectangle {
+                            objectName: "conditionStepDot" + dotCell.index
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: dotCell.index === dotCell.current ? Theme.accent
+                                 : dotCell.index < dotCell.current ? Theme.success : Theme.cardBorder
+                        }
                     }
                 }
             }
@@ -260,7 +276,7 @@ Rectangle {
             PathPicker {
                 id: excludePicker
                 title: L10n.t("pathExcludeDialogTitle")
-                onPicked: paths => root.step.setNodeValue(paths[0])
+                onPicked: paths => root.step.editValueText(paths[0])
             }
         }
     }

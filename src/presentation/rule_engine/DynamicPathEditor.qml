@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Quillmarsh
 
 // The block editor of a template parameter: variable blocks with a close mark between
-// segment boxes, then the variable chips of the mode, and the preview under the box.
+// segment boxes, then the presets given (the sub-folder's; the rename and create-folder
+// presets stand above the editor) and the variable chips of the mode, and the preview under
+// the box.
 ColumnLayout {
     id: root
 
@@ -47,20 +49,12 @@ ColumnLayout {
                 }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider; visible: root.presets.length > 0 }
-            Flow {
+            TemplatePresetPills {
                 Layout.fillWidth: true
-                spacing: 4
                 visible: root.presets.length > 0
-                Repeater {
-                    model: root.presets
-                    RuleEditorChip {
-                        required property var modelData
-                        objectName: root.key + "Preset_" + modelData.labelKey
-                        text: L10n.t(modelData.labelKey)
-                        chosen: root.templateText === modelData.template
-                        onClicked: root.step.applyPreset(root.key, modelData.template)
-                    }
-                }
+                step: root.step
+                key: root.key
+                presets: root.presets
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
             Flow {

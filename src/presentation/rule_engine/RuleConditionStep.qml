@@ -10,6 +10,11 @@ Item {
 
     required property RuleConditionStepState step
 
+    Component.onCompleted: {
+        root.step.loadOverlayMode()
+        root.step.loadCustomItems()
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent

@@ -101,8 +101,8 @@ void RuleActionStepState::setPickerUserId(const QString &userId) {
 
 void RuleActionStepState::setInputMode(const QString &mode) {
     inputMode_ = mode;
-    TemplateTabPreference::setActionMode(mode);
     Q_EMIT overlayChanged();
+    rememberTabMode(&TemplateTabPreference::setActionMode, mode);
 }
 
 void RuleActionStepState::pickActionType(const QString &type) {

@@ -2,6 +2,7 @@
 // operator, then value, committed into the tree only on confirm; or a template's nodes.
 #include "presentation/rule_engine/rule_condition_step_state.h"
 
+#include "presentation/rule_engine/condition_add_target.h"
 #include "presentation/rule_engine/condition_tree_editing.h"
 #include "presentation/rule_engine/condition_value_inputs.h"
 #include "presentation/rule_engine/template_picker_tab_state.h"
@@ -21,6 +22,8 @@ const QString kType = QStringLiteral("type");
 const QString kOp = QStringLiteral("op");
 const QString kValue = QStringLiteral("value");
 const QString kManual = QStringLiteral("manual");
+// The add list of an overlay whose list was removed meanwhile: no group is there.
+const QList<int> kRemovedAddTarget{-1};
 
 QVariantMap newNode() {
     return {{kType, QString()},  {QStringLiteral("label"), QString()}, {kOp, QStringLiteral("equals")},
@@ -55,6 +58,11 @@ std::variant<QVariantList, QString> templateNodes(const Rule &record) {
 }
 
 } // namespace
+
+void RuleConditionStepState::loadOverlayMode() {
+    inputMode_ = TemplateTabPreference::getConditionMode();
+    Q_EMIT overlayChanged();
+}
 
 void RuleConditionStepState::openNewCondition() {
     openOverlay(QStringLiteral("type"), std::nullopt);
@@ -96,6 +104,16 @@ void RuleConditionStepState::editCondition(const QVariantList &path, int index, 
     }
     setOverlayOpen(true);
     Q_EMIT overlayChanged();
+}
+
+void RuleConditionStepState::followAddTarget(const QList<int> &listPath, int index) {
+    if (overlayOpen_ && isNewNode_ && addTarget_) {
+        addTarget_ = condition_add_target::afterRemoval(nodes_, listPath, index, *addTarget_).value_or(kRemovedAddTarget);
+    }
+}
+
+bool RuleConditionStepState::addTargetExists() const {
+    return condition_add_target::leadsThroughGroups(nodes_, *addTarget_);
 }
 
 void RuleConditionStepState::closeOverlay() {
@@ -260,7 +278,9 @@ void RuleConditionStepState::commitNow() {
 void RuleConditionStepState::commitEdit() {
     if (isNewNode_) {
         if (addTarget_) {
-            addNewItem(QVariantList(addTarget_->begin(), addTarget_->end()), editNode_);
+            if (addTargetExists()) {
+                addNewItem(QVariantList(addTarget_->begin(), addTarget_->end()), editNode_);
+            }
         } else {
             Q_EMIT treeReported(rootLogic_, nodes_ + QVariantList{editNode_});
         }
@@ -288,8 +308,8 @@ void RuleConditionStepState::submitValueText(const QString &text) {
 
 void RuleConditionStepState::setInputMode(const QString &mode) {
     inputMode_ = mode;
-    TemplateTabPreference::setConditionMode(mode);
     Q_EMIT overlayChanged();
+    rememberTabMode(&TemplateTabPreference::setConditionMode, mode);
 }
 
 void RuleConditionStepState::pickTemplate(QObject *picker, int index) {
@@ -309,8 +329,10 @@ void RuleConditionStepState::selectTemplate(const Rule &record) {
     }
     const QVariantList &nodes = std::get<QVariantList>(read);
     if (addTarget_) {
-        const QVariantList path(addTarget_->begin(), addTarget_->end());
-        changeList(*addTarget_, logicAt(path), itemsAt(path) + nodes);
+        if (addTargetExists()) {
+            const QVariantList path(addTarget_->begin(), addTarget_->end());
+            changeList(*addTarget_, logicAt(path), itemsAt(path) + nodes);
+        }
     } else {
         const QString logic = record.matchMode == RuleMatchMode::all ? QStringLiteral("AND") : QStringLiteral("OR");
         Q_EMIT treeReported(logic, nodes_ + nodes);

@@ -63,6 +63,7 @@ void RuleConditionStepState::addSubGroup() {
 void RuleConditionStepState::removeGroup(const QVariantList &path) {
     const QList<int> positions = condition_tree_editing::positionsOf(path);
     if (!positions.isEmpty()) {
+        followAddTarget(positions.mid(0, positions.size() - 1), positions.last());
         changeList(positions, logicAt(path), {});
     }
 }
@@ -74,7 +75,9 @@ void RuleConditionStepState::removeLeaf(const QVariantList &path, int index) {
         return;
     }
     const QString labelKey = items.at(index).toMap().value(QStringLiteral("label")).toString();
-    undo_ = RemovedLeaf{rootLogic_, nodes_};
+    const std::optional<QList<int>> addTargetBefore = addTarget_;
+    followAddTarget(positions, index);
+    undo_ = RemovedLeaf{rootLogic_, nodes_, addTargetBefore, addTarget_};
     items.removeAt(index);
     changeList(positions, logicAt(path), items);
     Q_EMIT undoChanged();
@@ -87,6 +90,9 @@ void RuleConditionStepState::undoRemoval() {
     }
     const RemovedLeaf removed = *undo_;
     undo_.reset();
+    if (isNewNode_ && addTarget_ == removed.addTargetAfter) {
+        addTarget_ = removed.addTargetBefore;
+    }
     Q_EMIT undoChanged();
     Q_EMIT treeReported(removed.rootLogic, removed.rootBefore);
 }

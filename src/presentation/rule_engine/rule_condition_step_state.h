@@ -86,6 +86,8 @@ public:
     // template's match mode sets the root logic; from the add link of the list at path, into
     // that list.
     Q_INVOKABLE void openNewCondition();
+    // Once the step is drawn: the remembered input mode, read again before each new condition.
+    Q_INVOKABLE void loadOverlayMode();
     Q_INVOKABLE void addCondition(const QVariantList &path);
     // An existing row at its part ("type", "op" or "value").
     Q_INVOKABLE void editCondition(const QVariantList &path, int index, const QString &part);
@@ -118,9 +120,10 @@ public:
     Q_INVOKABLE void goBack();
     // The confirm button: the next step, or the commit on the value step when it may.
     Q_INVOKABLE void confirm();
-    // A value panel's report, or a chosen excluded folder.
+    // A value panel's report.
     Q_INVOKABLE void setNodeValue(const QString &value);
-    // The value text box: every edit, and Enter (which commits at once, unchecked).
+    // The value text box: every edit, and Enter (which commits at once, unchecked); also the
+    // folder chosen for an excluded path.
     Q_INVOKABLE void editValueText(const QString &text);
     Q_INVOKABLE void submitValueText(const QString &text);
     // The commit that skips the confirm button's test (a size preset).
@@ -150,6 +153,7 @@ public:
     void setGroupExtensionsText(const QString &text);
     Q_INVOKABLE void openGroupInput(qint64 groupId);
     Q_INVOKABLE void closeGroupInput();
+    // Run when the step is drawn, on a change of user and after each group operation.
     Q_INVOKABLE void loadCustomItems();
     Q_INVOKABLE void createNewGroup();
     Q_INVOKABLE void appendExtensionsToGroup(qint64 groupId);
@@ -173,6 +177,9 @@ private:
     struct RemovedLeaf {
         QString rootLogic;
         QVariantList rootBefore;
+        // The add list of the overlay before and after the removal moved it.
+        std::optional<QList<int>> addTargetBefore;
+        std::optional<QList<int>> addTargetAfter;
     };
 
     const QObject *textContext() const;
@@ -180,6 +187,11 @@ private:
     void changeList(const QList<int> &path, const QString &logic, const QVariantList &items);
     void setOverlayOpen(bool open);
     void openOverlay(const QString &step, std::optional<QList<int>> addTarget);
+    // Keeps the add list of the overlay on the same list when the node at index of the list at
+    // listPath is removed.
+    void followAddTarget(const QList<int> &listPath, int index);
+    // The add list still exists as a group of the tree.
+    bool addTargetExists() const;
     void goToStep(const QString &step);
     bool canCommitValue() const;
     void commitValue();

@@ -41,11 +41,21 @@ void TemplatePickerTabState::loadTemplates() {
 QVariantList TemplatePickerTabState::cards() const {
     QVariantList cards;
     for (const Rule &record : templates_) {
-        cards.append(QVariantMap{{QStringLiteral("name"), record.name},
-                                 {QStringLiteral("description"), record.description.value_or(QString())},
-                                 {QStringLiteral("isCondition"), record.kind == RuleKind::conditionTemplate}});
+        cards.append(templateCard(record));
     }
     return cards;
+}
+
+QVariantMap TemplatePickerTabState::templateCard(const Rule &record) {
+    const bool isTemplate = record.kind == RuleKind::conditionTemplate || record.kind == RuleKind::actionTemplate;
+    if (!isTemplate) {
+        return {{QStringLiteral("name"), QStringLiteral("未知模板")},
+                {QStringLiteral("description"), QString()},
+                {QStringLiteral("isCondition"), true}};
+    }
+    return {{QStringLiteral("name"), record.name},
+            {QStringLiteral("description"), record.description.value_or(QString())},
+            {QStringLiteral("isCondition"), record.kind == RuleKind::conditionTemplate}};
 }
 
 QString TemplatePickerTabState::emptyTitle() const {

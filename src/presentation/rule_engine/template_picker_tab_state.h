@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillmarsh {
@@ -37,6 +38,9 @@ public:
     const QList<Rule> &templates() const { return templates_; }
     // One map per template: {"name", "description", "isCondition"}.
     QVariantList cards() const;
+    // The card of one listed record; a record the picker cannot read as a template of either
+    // kind shows the fixed name "未知模板" with the condition template icon and no description.
+    static QVariantMap templateCard(const Rule &record);
     // The empty state's fixed texts, the same in both languages.
     QString emptyTitle() const;
     QString emptyHint() const;

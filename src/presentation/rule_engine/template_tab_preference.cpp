@@ -1,10 +1,15 @@
 #include "presentation/rule_engine/template_tab_preference.h"
 
+#include "core/error_text.h"
 #include "data/services/settings_store.h"
+
+#include <QLoggingCategory>
 
 namespace quillmarsh {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTabMode, "quillmarsh.rule_wizard.tab_mode")
 
 const QString kConditionKey = QStringLiteral("rule_condition_tab_mode");
 const QString kActionKey = QStringLiteral("rule_action_tab_mode");
@@ -29,6 +34,14 @@ QString TemplateTabPreference::getActionMode() {
 
 void TemplateTabPreference::setActionMode(const QString &mode) {
     SettingsStore().setString(kActionKey, mode);
+}
+
+void rememberTabMode(void (*store)(const QString &), const QString &mode) {
+    try {
+        store(mode);
+    } catch (...) {
+        qCWarning(lcTabMode).noquote() << "remembering the tab mode failed:" << errorText(std::current_exception());
+    }
 }
 
 } // namespace quillmarsh

@@ -15,4 +15,8 @@ public:
     static void setActionMode(const QString &mode);
 };
 
+// Stores a tab's mode through one of the setters above. The tab has switched already: a
+// settings file that cannot be written is logged and the switch stays.
+void rememberTabMode(void (*store)(const QString &), const QString &mode);
+
 } // namespace quillmarsh

@@ -28,12 +28,36 @@ Item {
         }
 
         function cleanup() {
+            drawer.wizard.conditionStep.ownerUserId = ""
             drawer.wizard.conditionStep.closeOverlay()
             drawer.wizard.actionStep.closeOverlay()
         }
 
         function child(name) {
             return findChild(drawer, name)
+        }
+
+        // Clicks the named control once it is shown and the layouts holding it are settled.
+        function click(name) {
+            tryVerify(() => child(name) !== null && child(name).visible && child(name).width > 0, 5000, name)
+            const item = child(name)
+            for (let holder = item; holder; holder = holder.parent) {
+                if (isPolishScheduled(holder))
+                    verify(waitForItemPolished(holder, 5000))
+            }
+            mouseClick(item)
+        }
+
+        function openAction() {
+            drawer.wizard.actionStep.commitNewEntry({type: "compress", label: "", params: {}})
+            drawer.wizard.tapStepMark(1)
+            drawer.wizard.tapStepMark(2)
+            const step = drawer.wizard.actionStep
+            step.closeOverlay()
+            step.openNewEntry()
+            step.setInputMode("manual")
+            tryVerify(() => child("actionType_copyFile") !== null)
+            return step
         }
 
         function openCondition() {
@@ -47,18 +71,18 @@ Item {
 
         function test_tabsSwitchBetweenThePickerAndTheSteps() {
             const step = openCondition()
-            mouseClick(child("conditionTab_template"))
+            click("conditionTab_template")
             compare(step.inputMode, "template")
             tryVerify(() => child("templatePickerEmpty") !== null && child("templatePickerEmpty").visible)
-            mouseClick(child("conditionTab_manual"))
+            click("conditionTab_manual")
             compare(step.inputMode, "manual")
             tryVerify(() => child("conditionType_name") !== null)
         }
 
         function test_enterInTheValueBoxCommits() {
             const step = openCondition()
-            mouseClick(child("conditionType_name"))
-            mouseClick(child("conditionOp_equals"))
+            click("conditionType_name")
+            click("conditionOp_equals")
             tryVerify(() => child("conditionValueText") !== null)
             const field = child("conditionValueText")
             field.forceActiveFocus()
@@ -72,10 +96,10 @@ Item {
 
         function test_aSizePresetCommitsAtOnce() {
             const step = openCondition()
-            mouseClick(child("conditionType_size"))
-            mouseClick(child("conditionOp_greaterThan"))
+            click("conditionType_size")
+            click("conditionOp_greaterThan")
             tryVerify(() => child("sizePreset2") !== null)
-            mouseClick(child("sizePreset2"))
+            click("sizePreset2")
             compare(step.overlayOpen, false)
             compare(step.nodes[1].value, "10MB")
         }
@@ -83,11 +107,87 @@ Item {
         function test_aHelpLinkReachesTheDesktopHandler() {
             PageFixture.catchWebAddresses()
             openCondition()
-            mouseClick(child("conditionType_name"))
-            mouseClick(child("conditionOp_matches"))
+            click("conditionType_name")
+            click("conditionOp_matches")
             tryVerify(() => child("regexTutorial") !== null)
-            mouseClick(child("regexTutorial"))
+            click("regexTutorial")
             compare(PageFixture.webAddressesOpened().length, 1)
+        }
+
+        function test_aConditionIsMadeTypeOperatorValueByMouse() {
+            const step = openCondition()
+            click("conditionType_size")
+            compare(step.editStep, "op")
+            verify(child("conditionBack").enabled)
+            click("conditionOp_lessThan")
+            tryVerify(() => child("sizeNumber") !== null)
+            verify(!child("conditionConfirm").enabled, "no value yet")
+            const number = child("sizeNumber")
+            number.forceActiveFocus()
+            keyClick(Qt.Key_2)
+            keyClick(Qt.Key_5)
+            click("sizeUnitKB")
+            compare(step.editNode.value, "25KB")
+            verify(child("conditionConfirm").enabled)
+            click("conditionBack")
+            compare(step.editStep, "op")
+            click("conditionConfirm")
+            compare(step.editStep, "value")
+            click("conditionConfirm")
+            compare(step.overlayOpen, false)
+            compare(step.nodes[1].type, "size")
+            compare(step.nodes[1].op, "lessThan")
+            compare(step.nodes[1].value, "25KB")
+        }
+
+        function test_aTemplateCardAddsItsConditionsToTheRoot() {
+            const step = openCondition()
+            step.ownerUserId = "qml-templates"
+            PageFixture.putConditionTemplate("qml-templates", "Two names",
+                '[{"type":"name","label":"condTypeName","op":"contains","value":"x","isGroup":false,"exclude":false},' +
+                '{"type":"name","label":"condTypeName","op":"contains","value":"y","isGroup":false,"exclude":false}]')
+            click("conditionTab_template")
+            click("templateCard0")
+            compare(step.overlayOpen, false)
+            compare(step.nodes.length, 3)
+            compare(step.nodes[2].value, "y")
+            compare(step.rootLogic, "AND")
+        }
+
+        function test_anActionIsChosenSetAndConfirmedByMouse() {
+            const step = openAction()
+            click("actionType_copyFile")
+            compare(step.editType, "copyFile")
+            verify(child("cleanEmptySwitch") === null || !child("cleanEmptySwitch").visible, "copy has no clean-empty switch")
+            const field = child("moveTargetField")
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Slash)
+            keyClick(Qt.Key_S)
+            click("conflict_skip")
+            verify(child("actionConfirm").enabled)
+            click("actionConfirm")
+            compare(step.overlayOpen, false)
+            const copy = step.entries.find(entry => entry.type === "copyFile")
+            compare(copy.params.target, "/s")
+            compare(copy.params.conflict, "skip")
+        }
+
+        function test_unzipConfirmsIntoItsSecondPageAndBack() {
+            const step = openAction()
+            click("actionType_unzip")
+            compare(child("actionConfirm").Accessible.name, L10n.t("actBtnConfirmContinue"))
+            click("actionConfirm")
+            compare(step.editStep, "advanced")
+            click("actionBack")
+            compare(step.editStep, "core")
+            click("actionBack")
+            compare(step.editType, "", "a new entry goes back to the type list")
+            click("actionType_deleteFile")
+            click("deleteMode_permanent")
+            click("actionConfirm")
+            compare(step.overlayOpen, false)
+            compare(step.entries.find(entry => entry.type === "deleteFile").params.mode, "permanent")
         }
 
         function test_keysIntoASegmentBoxRebuildTheTemplate() {

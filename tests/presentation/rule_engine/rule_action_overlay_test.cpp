@@ -188,6 +188,24 @@ TEST_F(ActionOverlayTest, TemplateActionsAreAppendedAndTheModeIsRemembered) {
     EXPECT_TRUE(step.overlayOpen()) << "another kind is ignored";
 }
 
+TEST_F(ActionOverlayTest, AnEmptyChainOpensANewEntryByItselfInTheRememberedMode) {
+    SettingsStore().setString("rule_action_tab_mode", "template");
+    step.setEntries({entry("compress", {})});
+    step.start();
+    EXPECT_FALSE(step.overlayOpen()) << "a chain with entries waits for the add button";
+    step.setEntries({});
+    QSignalSpy reported(&step, &RuleActionStepState::overlayReported);
+    step.start();
+    EXPECT_TRUE(step.overlayOpen());
+    EXPECT_TRUE(step.isNewEntry());
+    EXPECT_EQ(step.inputMode(), "template");
+    EXPECT_EQ(reported.size(), 1);
+    step.setInputMode("manual");
+    step.closeOverlay();
+    step.openNewEntry();
+    EXPECT_EQ(step.inputMode(), "manual") << "the tab tapped last is remembered";
+}
+
 TEST_F(ActionOverlayTest, AChangedEntryWhosePlaceIsGoneIsDropped) {
     step.setEntries({entry("compress", {}), entry("deleteFile", {})});
     step.openEntry(1);

@@ -10,6 +10,9 @@
 #include "support/process_services.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QUuid>
@@ -209,6 +212,117 @@ TEST_F(ConditionOverlayTest, TheInputModeIsRememberedForNewNodesOnly) {
     step.editCondition({}, 0, "op");
     EXPECT_EQ(step.inputMode(), "manual") << "a new edit replaces the one in progress";
     EXPECT_FALSE(step.isNewNode());
+}
+
+TEST_F(ConditionOverlayTest, TheModeIsReadWhenTheStepIsDrawnAndBeforeEachNewCondition) {
+    SettingsStore().setString("rule_condition_tab_mode", "template");
+    step.loadOverlayMode();
+    EXPECT_EQ(step.inputMode(), "template");
+    EXPECT_FALSE(step.overlayOpen());
+
+    step.setInputs("AND", {leaf("name", "equals", "a")});
+    step.editCondition({}, 0, "value");
+    EXPECT_EQ(step.inputMode(), "manual") << "an existing node opens by hand";
+    step.closeOverlay();
+    EXPECT_EQ(step.inputMode(), "manual");
+    SettingsStore().setString("rule_condition_tab_mode", "manual");
+    step.openNewCondition();
+    EXPECT_EQ(step.inputMode(), "manual") << "read again before the new condition";
+    step.setInputMode("template");
+    step.closeOverlay();
+    step.addCondition({});
+    EXPECT_EQ(step.inputMode(), "template");
+}
+
+TEST_F(ConditionOverlayTest, ATabStillSwitchesWhenTheSettingsFileCannotBeWritten) {
+    const QString file = SettingsStore::defaultFilePath();
+    const QString aside = file + ".aside";
+    ASSERT_TRUE(!QFileInfo::exists(file) || QFile::rename(file, aside));
+    ASSERT_TRUE(QDir().mkpath(file)) << "a folder where the file should be";
+    step.setInputs("AND", {});
+    step.openNewCondition();
+    step.setInputMode("template");
+    EXPECT_EQ(step.inputMode(), "template");
+    EXPECT_TRUE(step.overlayOpen());
+    QDir(file).removeRecursively();
+    if (QFileInfo::exists(aside)) {
+        QFile::rename(aside, file);
+    }
+}
+
+TEST_F(ConditionOverlayTest, ARowDeletedWhileANewNodeIsMadeStaysDeleted) {
+    step.setInputs("OR", {leaf("name", "equals", "keep"), leaf("name", "equals", "drop"),
+                          group("AND", {leaf("name", "equals", "g0"), leaf("name", "equals", "g1")})});
+    step.addCondition({2});
+    step.pickType("name");
+    step.pickOperator("contains");
+    step.removeLeaf({2}, 0);
+    step.removeLeaf({}, 1);
+    step.editValueText("new");
+    step.confirm();
+    const QVariantList expected{leaf("name", "equals", "keep"),
+                                group("AND", {leaf("name", "equals", "g1"),
+                                              QVariantMap{{"type", "name"}, {"label", "condTypeName"}, {"op", "contains"},
+                                                          {"value", "new"}, {"isGroup", false}, {"exclude", false}}})};
+    EXPECT_EQ(step.nodes(), expected);
+    EXPECT_EQ(step.rootLogic(), "OR");
+
+    step.openNewCondition();
+    step.pickType("size");
+    step.removeLeaf({}, 0);
+    step.setNodeValue("5MB");
+    step.commitNow();
+    ASSERT_EQ(step.nodes().size(), 2);
+    EXPECT_EQ(step.nodes().at(0), expected.at(1)) << "the root as it stands now, with the new node at its end";
+    EXPECT_EQ(step.nodes().at(1).toMap().value("value"), "5MB");
+}
+
+TEST_F(ConditionOverlayTest, TheAddListFollowsRemovalsAndUndoAndAGoneListTakesNothing) {
+    const QVariantList tree{leaf("name", "equals", "a"), group("OR", {leaf("name", "equals", "g0")}), leaf("name", "equals", "b")};
+    step.setInputs("AND", tree);
+    step.addCondition({1});
+    step.removeLeaf({}, 0);
+    step.undoRemoval();
+    step.removeLeaf({}, 2);
+    step.pickType("name");
+    step.pickOperator("equals");
+    step.submitValueText("new");
+    EXPECT_EQ(step.nodes(), (QVariantList{leaf("name", "equals", "a"),
+                                          group("OR", {leaf("name", "equals", "g0"),
+                                                       QVariantMap{{"type", "name"}, {"label", "condTypeName"}, {"op", "equals"},
+                                                                   {"value", "new"}, {"isGroup", false}, {"exclude", false}}})}));
+
+    step.setInputs("AND", tree);
+    step.addCondition({1});
+    step.removeLeaf({1}, 0);
+    const QVariantList withoutGroup{leaf("name", "equals", "a"), leaf("name", "equals", "b")};
+    EXPECT_EQ(step.nodes(), withoutGroup) << "the group went with its last leaf";
+    int before = reports;
+    step.submitValueText("lost");
+    EXPECT_EQ(reports, before) << "the list is gone: nothing is written";
+    EXPECT_EQ(step.nodes(), withoutGroup) << "no leaf became a group";
+
+    step.setInputs("AND", {group("AND", {leaf("name", "equals", "g0")}), leaf("name", "equals", "b")});
+    step.addCondition({0});
+    step.setInputMode("template");
+    step.removeGroup({0});
+    before = reports;
+    step.selectTemplate(conditionTemplate(R"([{"type":"name","op":"equals","value":"t"}])"));
+    EXPECT_EQ(reports, before);
+    EXPECT_EQ(step.nodes(), (QVariantList{leaf("name", "equals", "b")}));
+    EXPECT_FALSE(step.overlayOpen());
+}
+
+TEST_F(ConditionOverlayTest, AnExistingExtensionRowConfirmedUnchangedKeepsItsValue) {
+    const QVariantMap ext{{"type", "ext"}, {"label", "condTypeExt"}, {"op", "notContains"}, {"value", ".jpg,.png"},
+                          {"isGroup", false}, {"exclude", false}};
+    step.setInputs("AND", {group("OR", {leaf("name", "equals", "g0"), ext})});
+    step.editCondition({0}, 1, "value");
+    EXPECT_EQ(step.selectedExtensions(), (QStringList{"jpg", "png"}));
+    EXPECT_TRUE(step.canCommit());
+    step.confirm();
+    EXPECT_EQ(step.nodes().at(0).toMap().value("items").toList().at(1), ext);
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(ConditionOverlayTest, TypedExtensionsJoinAUserGroupAndEndUpSelected) {

@@ -80,6 +80,23 @@ TEST(TemplatePickerTab, ListsTheOwnersTemplatesOfItsKindByNameAndHandsOneBack) {
     EXPECT_EQ(picked[0].uuid, archive.uuid);
 }
 
+TEST(TemplatePickerTab, CardsShowNameDescriptionAndKindOrUnknownTemplate) {
+    Rule condition;
+    condition.kind = RuleKind::conditionTemplate;
+    condition.name = "Photos";
+    EXPECT_EQ(TemplatePickerTabState::templateCard(condition),
+              (QVariantMap{{"name", "Photos"}, {"description", ""}, {"isCondition", true}}));
+    Rule action = condition;
+    action.kind = RuleKind::actionTemplate;
+    action.description = "sorts them";
+    EXPECT_EQ(TemplatePickerTabState::templateCard(action),
+              (QVariantMap{{"name", "Photos"}, {"description", "sorts them"}, {"isCondition", false}}));
+    Rule unreadable = action;
+    unreadable.kind = RuleKind::autoSort;
+    EXPECT_EQ(TemplatePickerTabState::templateCard(unreadable),
+              (QVariantMap{{"name", "未知模板"}, {"description", ""}, {"isCondition", true}}));
+}
+
 TEST(TemplatePickerTab, EmptyStatesKeepTheirChineseTextsForEachKind) {
     test::processServices();
     TemplatePickerTabState picker;

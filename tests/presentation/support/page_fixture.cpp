@@ -1,6 +1,7 @@
 #include "presentation/support/page_fixture.h"
 
 #include "core/user_context.h"
+#include "data/repositories/library_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/services/database_service.h"
 #include "data/services/settings_store.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace quillmarsh::test {
 
@@ -92,6 +94,15 @@ void PageFixture::catchWebAddresses() {
     for (const char *scheme : {"http", "https"}) {
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openWebAddress");
     }
+}
+
+void PageFixture::putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson) {
+    Rule record;
+    record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.uid = owner;
+    record.name = name;
+    record.conditionsJson = conditionsJson;
+    LibraryRepository(DatabaseService::instance().store()).saveConditionTemplate(record);
 }
 
 } // namespace quillmarsh::test

@@ -41,6 +41,8 @@ public:
     // browser.
     Q_INVOKABLE void catchWebAddresses();
     Q_INVOKABLE QStringList webAddressesOpened() const { return webAddresses_; }
+    // Stores a condition template of the owner holding the condition tree's JSON text.
+    Q_INVOKABLE void putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson);
 
 public Q_SLOTS:
     void openWebAddress(const QUrl &url) { webAddresses_.append(url.toString()); }

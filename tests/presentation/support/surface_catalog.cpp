@@ -90,6 +90,7 @@ QList<Surface> allSurfaces() {
         ruleEditor("action-delete"),
         ruleEditor("action-attributes"),
         ruleEditor("action-template"),
+        ruleEditor("condition-operators"),
         {"settings-page", kGalleries + "SettingsGallery.qml", {1100, 1300}, {}},
         {"agent-page", kGalleries + "AgentGallery.qml", {1100, 1150}, {}},
         announcements("cards"),

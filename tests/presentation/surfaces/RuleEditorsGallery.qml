@@ -2,8 +2,8 @@ import QtQuick
 import Quillmarsh
 
 // The editing overlays of the rule wizard's condition and action steps at one page: a
-// condition's type list, extension picker (with a group of the user's own), value panels and
-// template picker; an action's type list and each action editor.
+// condition's type and operator lists, extension picker (with a group of the user's own),
+// value panels and template picker; an action's type list and each action editor.
 GalleryRoot {
     id: root
 
@@ -40,6 +40,10 @@ GalleryRoot {
             "condition-attributes": ["fileAttributes", "", "{\"readOnly\":\"true\",\"hidden\":\"ignore\"}"],
             "condition-regex": ["name", "matches", "^IMG_\\d+"],
             "condition-exclude": ["pathExclude", "", "/home/user/Downloads/keep"]
+        }
+        if (root.page === "condition-operators") {
+            step.pickType("name")
+            return
         }
         const kind = kinds[root.page]
         if (!kind)
