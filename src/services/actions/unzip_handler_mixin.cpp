@@ -479,7 +479,13 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
     UndoIntent intent(intents_, record, FileIntent::kUndoExtraction, folder, QString(), doomed);
     auto folderDeletion = runOffLoop([folder, doomed] {
         platform::NoReplaceRename::rename(folder, doomed);
-        deleteForGood(doomed);
+        try {
+            deleteForGood(doomed);
+        } catch (...) {
+            // What could not go keeps the folder's name.
+            platform::NoReplaceRename::rename(doomed, folder);
+            throw;
+        }
     });
     try {
         co_await std::move(folderDeletion);
