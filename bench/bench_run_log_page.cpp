@@ -19,6 +19,8 @@
 #include <QQuickView>
 #include <QStringList>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 namespace quillmarsh {
@@ -27,14 +29,14 @@ namespace {
 constexpr int kRows = 200;
 const QUrl kPage(QStringLiteral("qrc:/qt/qml/Quillmarsh/run_log/RunLogPage.qml"));
 
-// The window system, the interface and its root objects over the store, once per run.
-// One QML engine for every window, as in the program: types are compiled once per run.
+// The interface and its root objects over the store, once per run. One QML engine for every
+// window, as in the program: types are compiled once per run.
 struct Interface {
+    bench::MillionLogStore store;
     RootObjects roots;
     QQmlEngine engine;
 
     Interface() {
-        bench::millionLogStore();
         // No cloud: a closed loopback port answers every request with a connection error.
         QCoro::waitFor(ApiClient::initialize(std::make_shared<SecureTokenStorage>(),
                                              ApiClientSettings{QStringLiteral("http://127.0.0.1:9"), RequestTimeouts{}}));
@@ -46,15 +48,15 @@ struct Interface {
     }
 };
 
+// Made on first use, and owned by main() below the application object: everything is torn down
+// before main() returns, as in the program, and the store's temporary folder is removed.
+std::optional<Interface> *interfaceOfRun = nullptr;
+
 Interface &interface() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-    Q_UNUSED(offscreen);
-    static QGuiApplication app(argc, argv);
-    static Interface instance;
-    return instance;
+    if (!interfaceOfRun->has_value()) {
+        interfaceOfRun->emplace();
+    }
+    return **interfaceOfRun;
 }
 
 // Shows the view and runs the event loop until the condition holds and a frame was drawn after it.
@@ -115,5 +117,12 @@ BENCHMARK(BM_PlainListView200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace quillmarsh
 
 int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    char appName[] = "bench";
+    char *appArgv[] = {appName, nullptr};
+    QGuiApplication app(appArgc, appArgv);
+    std::optional<quillmarsh::Interface> interface;
+    quillmarsh::interfaceOfRun = &interface;
     return quillmarsh::bench::runWithRatios(argc, argv, {{"BM_RunLogPage200", "BM_PlainListView200", 3.0}});
 }

@@ -10,9 +10,11 @@ namespace quillmarsh {
 
 namespace {
 
+// Never destroyed: an engine, and with it its singleton, may be torn down while the process
+// exits, after the objects of this file would have been destroyed.
 QSet<const QJSEngine *> &servedEngines() {
-    static QSet<const QJSEngine *> engines;
-    return engines;
+    static auto *const engines = new QSet<const QJSEngine *>;
+    return *engines;
 }
 
 TextArguments argumentsOf(const QJSValue &object) {
