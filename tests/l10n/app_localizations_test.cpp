@@ -173,6 +173,15 @@ const QStringList kRuleEditorKeys = {
     "actPresetProjectSuffixValue", "actRegexPatternHint", "actRegexReplaceHint",
 };
 
+const QStringList kRuleTemplateWizardKeys = {
+    "tplCondNewTitle", "tplCondEditTitle", "tplActionNewTitle", "tplActionEditTitle", "tplName",
+    "tplNameHintCond", "tplNameHintAction", "tplDetail", "tplDetailHint", "tplCondConfig",
+    "tplCondToggleHint", "tplCondCount", "saveTemplate", "tplNameRequired", "tplCondRequired",
+    "tplActionRequired", "tplNameEmpty", "tplCondMinOne", "tplCondTypeEmpty", "tplCondOpEmpty",
+    "tplCondValEmpty", "tplActionMinOne", "tplActionNeedDest", "tplActionMove", "tplActionCopy",
+    "tplActionNeedRename", "templateIncomplete", "templateIncompleteItems",
+};
+
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".
 const QList<QPair<QString, QSet<QString>>> kPlaceholders = {
@@ -286,7 +295,7 @@ TEST(TextTables, HoldEveryKeyOfTheFilledAreasAndNoOther) {
     for (const QStringList *area : {&kShellKeys, &kSharedKeys, &kRuleWorkspaceKeys, &kRuleWizardKeys,
                                     &kRuleLibraryKeys, &kAccountPageKeys, &kSettingsPageKeys, &kAgentPageKeys,
                                     &kAnnouncementPageKeys, &kFeedbackPageKeys, &kRunLogKeys,
-                                    &kDashboardKeys, &kTempStorageKeys, &kRuleEditorKeys}) {
+                                    &kDashboardKeys, &kTempStorageKeys, &kRuleEditorKeys, &kRuleTemplateWizardKeys}) {
         known += QSet<QString>(area->begin(), area->end());
     }
     for (const QString &key : known) {

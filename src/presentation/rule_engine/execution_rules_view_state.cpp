@@ -88,28 +88,33 @@ void ExecutionRulesViewState::followRules() {
 }
 
 void ExecutionRulesViewState::readRows() {
-    QList<Rule> enabled;
-    QList<Rule> disabled;
     readFrom_ = rules_ ? rules_->rules() : QList<Rule>();
-    if (rules_) {
-        for (const Rule &rule : readFrom_) {
-            if (!rule.isSystemRule) {
-                (rule.isEnabled ? enabled : disabled).append(rule);
+    int enabledCount = 0;
+    // The enabled section first, each section in the view model's order; system rules hidden.
+    QList<Rule> rows;
+    rows.reserve(readFrom_.size());
+    for (const bool enabledSection : {true, false}) {
+        for (const Rule &rule : std::as_const(readFrom_)) {
+            if (!rule.isSystemRule && rule.isEnabled == enabledSection) {
+                rows.append(rule);
             }
         }
+        if (enabledSection) {
+            enabledCount = static_cast<int>(rows.size());
+        }
     }
-    const QList<Rule> rows = enabled + disabled;
     const AppLocalizations texts = language().isEmpty() ? AppLocalizationsExtension::l10n(this) : AppLocalizations(language());
     QList<RowFacts> facts;
-    for (const Rule &rule : rows) {
+    facts.reserve(rows.size());
+    for (const Rule &rule : std::as_const(rows)) {
         const bool valid =
             ResourceLibraryValidationService::instance().validateExecutionRule(rule) == ValidationStatus::valid;
         facts.append({valid, ruleSummaryText(rule, texts)});
     }
     beginResetModel();
-    enabledCount_ = static_cast<int>(enabled.size());
-    rows_ = rows;
-    facts_ = facts;
+    enabledCount_ = enabledCount;
+    rows_ = std::move(rows);
+    facts_ = std::move(facts);
     endResetModel();
     Q_EMIT rowsRead();
 }
