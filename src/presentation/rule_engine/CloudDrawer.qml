@@ -77,6 +77,7 @@ Item {
                     Text {
                         required property string modelData
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         text: modelData; font.bold: true; color: Theme.textSecondary
                     }
                 }
@@ -180,6 +181,7 @@ Item {
                                 Text {
                                     required property string modelData
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     text: modelData; elide: Text.ElideRight; color: Theme.textPrimary
                                     ToolTip.text: modelData
                                     ToolTip.visible: cellHover.hovered && truncated
@@ -190,6 +192,7 @@ Item {
                                 objectName: "cloudRowChips"
                                 visible: row.chips.length > 0
                                 Layout.fillWidth: true
+                                Layout.preferredWidth: 1
                                 Layout.preferredHeight: 22
                                 orientation: ListView.Horizontal
                                 spacing: 4
@@ -268,8 +271,8 @@ Item {
                 }
                 Button {
                     id: batchDelete
-                    // Light text on the red fill in either theme.
-                    readonly property color onDanger: Theme.dark ? Theme.textPrimary : Theme.base
+                    // The page's ground colour on the red fill: white in light, dark on the lighter red of dark.
+                    readonly property color onDanger: Theme.base
                     objectName: "cloudBatchDelete"
                     Accessible.name: text
                     text: L10n.t("delete")

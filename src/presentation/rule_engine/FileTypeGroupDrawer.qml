@@ -258,6 +258,11 @@ Item {
         visible: drawer.editor.isPickerOpen
         closePolicy: Popup.CloseOnEscape
         onClosed: if (drawer.editor.isPickerOpen) drawer.editor.cancelPicker()
+        background: Rectangle {
+            radius: 6
+            color: Theme.base
+            border.color: Theme.divider
+        }
 
         ColumnLayout {
             anchors.fill: parent

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QJSEngine>
 #include <QtQml/qqml.h>
 
 namespace quillmarsh::test {
@@ -87,8 +88,13 @@ QString WorkspaceSamples::sampleFolder() {
 }
 
 void WorkspaceSamples::exposeToInterface() {
+    // One object for every engine the process makes (each gallery host has its own).
     static auto *samples = new WorkspaceSamples();
-    qmlRegisterSingletonInstance("Quillmarsh.Samples", 1, 0, "WorkspaceSamples", samples);
+    qmlRegisterSingletonType<WorkspaceSamples>("Quillmarsh.Samples", 1, 0, "WorkspaceSamples",
+                                               [](QQmlEngine *, QJSEngine *) -> WorkspaceSamples * {
+                                                   QJSEngine::setObjectOwnership(samples, QJSEngine::CppOwnership);
+                                                   return samples;
+                                               });
 }
 
 } // namespace quillmarsh::test
