@@ -13,6 +13,9 @@ Item {
     required property bool selectMode
     required property var pageState
     readonly property CloudDrawerState drawerState: CloudDrawerState { language: L10n.language }
+    // Shared by the header and the rows so their columns line up.
+    readonly property int statusMarkSize: 16
+    readonly property int rowActionsWidth: 64
 
     signal closed
 
@@ -72,6 +75,10 @@ Item {
                     Layout.preferredWidth: drawer.selectMode ? 40 : 28
                     text: "#"; font.bold: true; color: Theme.textSecondary
                 }
+                Item {
+                    visible: drawer.drawerState.hasStatusMark
+                    Layout.preferredWidth: drawer.statusMarkSize
+                }
                 Repeater {
                     model: drawer.drawerState.headers
                     Text {
@@ -81,7 +88,7 @@ Item {
                         text: modelData; font.bold: true; color: Theme.textSecondary
                     }
                 }
-                Item { Layout.preferredWidth: 72 }
+                Item { Layout.preferredWidth: drawer.rowActionsWidth }
             }
 
             Item {
@@ -172,8 +179,9 @@ Item {
                             Icon {
                                 objectName: "cloudRowStatus"
                                 visible: row.status.length > 0
+                                Layout.preferredWidth: drawer.statusMarkSize
                                 glyph: row.status === "valid" ? "check" : "warning"
-                                size: 16
+                                size: drawer.statusMarkSize
                                 color: row.statusColor
                             }
                             Repeater {
@@ -214,13 +222,12 @@ Item {
                                     }
                                 }
                             }
-                            Button {
+                            GradientButton {
                                 objectName: "cloudSelect"
                                 visible: drawer.selectMode
-                                Accessible.name: text
-                                highlighted: true
+                                Layout.preferredWidth: drawer.rowActionsWidth
                                 text: L10n.t("selectRule")
-                                onClicked: drawer.drawerState.selectItem(row.cloudId)
+                                handler: () => drawer.drawerState.selectItem(row.cloudId)
                             }
                             WorkspaceIconButton {
                                 objectName: "cloudDownloadOne"

@@ -346,8 +346,8 @@ Item {
         onEntryChosen: entryId => pageState.chooseEntry(entryId)
     }
 
-    // The template wizards: opened on a listed template or a new one; the page stores a save
-    // through the list and closes the wizard only once the store succeeded.
+    // The template wizards: opened on a listed template, a new one or one chosen in a cloud drawer;
+    // the page stores a save through the list and closes the wizard only once the store succeeded.
     Component {
         id: conditionWizardComponent
 
@@ -357,7 +357,7 @@ Item {
                 id: conditionWizard
                 Component.onCompleted: {
                     wizard.userViewModel = page.userViewModel
-                    wizard.openListed(conditionState, pageState.conditionWizardUuid)
+                    pageState.fillTemplateWizard(wizard, conditionState)
                 }
                 onClosed: pageState.closeTemplateWizards()
                 Connections {
@@ -381,7 +381,7 @@ Item {
                 id: actionWizard
                 Component.onCompleted: {
                     wizard.userViewModel = page.userViewModel
-                    wizard.openListed(actionState, pageState.actionWizardUuid)
+                    pageState.fillTemplateWizard(wizard, actionState)
                 }
                 onClosed: pageState.closeTemplateWizards()
                 Connections {

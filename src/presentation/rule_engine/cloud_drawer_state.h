@@ -38,6 +38,7 @@ class CloudDrawerState : public WorkspaceListState {
     Q_PROPERTY(bool isSelectMode READ isSelectMode NOTIFY configured)
     Q_PROPERTY(QString title READ title NOTIFY configured)
     Q_PROPERTY(QStringList headers READ headers NOTIFY configured)
+    Q_PROPERTY(bool hasStatusMark READ hasStatusMark NOTIFY configured)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString busyMarker READ busyMarker NOTIFY busyItemChanged)
@@ -67,6 +68,8 @@ public:
     bool isSelectMode() const { return selectMode_; }
     QString title() const { return title_; }
     QStringList headers() const { return source_.headers; }
+    // The kind's rows carry a status mark ahead of their cells; the header keeps its room.
+    bool hasStatusMark() const { return static_cast<bool>(source_.status); }
     bool isLoading() const { return isLoading_; }
     QString errorText() const { return errorText_; }
     QString busyMarker() const { return busyItem().value_or(QString()); }

@@ -1,6 +1,7 @@
 #include "presentation/rule_engine/rule_engine_shell_page_state.h"
 
 #include "core/detached_task.h"
+#include "presentation/rule_engine/condition_template_wizard_drawer_state.h"
 #include "presentation/rule_engine/rule_wizard_drawer_state.h"
 
 #include <QVariantMap>
@@ -234,6 +235,20 @@ void RuleEngineShellPageState::openActionWizardWith(const Rule &cloudTemplate) {
     actionWizardUuid_ = cloudTemplate.uuid;
     actionWizardTemplate_ = cloudTemplate;
     Q_EMIT templateWizardsChanged();
+}
+
+void RuleEngineShellPageState::fillTemplateWizard(QObject *wizard, QObject *library) const {
+    auto *state = qobject_cast<TemplateWizardDrawerState *>(wizard);
+    if (!state) {
+        return;
+    }
+    const bool isCondition = qobject_cast<ConditionTemplateWizardDrawerState *>(wizard) != nullptr;
+    const std::optional<Rule> &fromCloud = isCondition ? conditionWizardTemplate_ : actionWizardTemplate_;
+    if (fromCloud) {
+        state->open(fromCloud);
+    } else {
+        state->openListed(library, isCondition ? conditionWizardUuid_ : actionWizardUuid_);
+    }
 }
 
 void RuleEngineShellPageState::closeTemplateWizards() {

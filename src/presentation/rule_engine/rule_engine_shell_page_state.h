@@ -103,6 +103,9 @@ public:
     // The template the open wizard was given from the cloud, none when it edits a listed one.
     const std::optional<Rule> &conditionWizardTemplate() const { return conditionWizardTemplate_; }
     const std::optional<Rule> &actionWizardTemplate() const { return actionWizardTemplate_; }
+    // Opens a template wizard's state (condition or action) on the cloud template given for its
+    // kind, else on the template of the open uuid in the library list ("" for a new one).
+    Q_INVOKABLE void fillTemplateWizard(QObject *wizard, QObject *library) const;
     // A cloud item chosen in select mode: the template wizards open on it here; every kind then
     // reports cloudItemSelected (the page closes the drawer, a protection rule opens its wizard).
     void openWizardOnCloudItem(const QString &dataType, const Rule &chosen);

@@ -1,6 +1,8 @@
 // The downloads of the five library kinds through their cloud drawers, against the stand-in of
 // the cloud over real HTTP and the real store.
+#include "presentation/rule_engine/action_template_wizard_drawer_state.h"
 #include "presentation/rule_engine/cloud_drawer_state.h"
+#include "presentation/rule_engine/condition_template_wizard_drawer_state.h"
 #include "presentation/rule_engine/rule_engine_shell_page_state.h"
 #include "presentation/rule_engine/rule_wizard_drawer_state.h"
 #include "presentation/rule_engine/workspace_cloud_sources.h"
@@ -203,11 +205,15 @@ TEST_F(CloudDownloadsTest, RowsMarkValidAndInvalidItemsInTheValidationColours) {
                                                       [&c](const SyncDataItem &item) { return item.id == c.id; }) -
                                          drawer->items().begin());
         ASSERT_LT(row, drawer->items().size()) << c.id.toStdString();
+        EXPECT_TRUE(drawer->hasStatusMark()) << "the header keeps room for the mark";
         const QModelIndex index = drawer->index(row);
         EXPECT_EQ(drawer->data(index, CloudDrawerState::StatusRole).toString(), c.status) << c.id.toStdString();
         const ValidationStatus status = c.status == "valid" ? ValidationStatus::valid : ValidationStatus::invalid;
         EXPECT_EQ(drawer->data(index, CloudDrawerState::StatusColorRole).value<QColor>(),
                   ResourceLibraryValidationService::getStatusColor(status));
+    }
+    for (const QString &unmarked : {cloud_payloads::kFileTypeGroup, cloud_payloads::kWatchdogUserRule}) {
+        EXPECT_FALSE(drawerOf(unmarked)->hasStatusMark()) << unmarked.toStdString();
     }
 }
 
@@ -235,8 +241,18 @@ TEST_F(CloudDownloadsTest, SelectModeOpensTheKindsWizardOnTheChosenItemAndStores
     EXPECT_EQ(page.conditionWizardTemplate()->uid, uid());
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.last().at(0), "condition_template");
+    ConditionTemplateWizardDrawerState conditionWizard;
+    page.fillTemplateWizard(&conditionWizard, nullptr);
+    EXPECT_EQ(conditionWizard.nameText(), "Big files") << "the wizard shows the chosen template";
+    EXPECT_EQ(conditionWizard.logic(), "OR");
+    EXPECT_TRUE(conditionWizard.isEdit());
     page.closeTemplateWizards();
     EXPECT_FALSE(page.conditionWizardTemplate().has_value());
+    page.openConditionWizard("");
+    page.fillTemplateWizard(&conditionWizard, nullptr);
+    EXPECT_TRUE(conditionWizard.nameText().isEmpty()) << "a new template after the cloud one starts empty";
+    EXPECT_FALSE(conditionWizard.isEdit());
+    page.closeTemplateWizards();
     const auto conditions = library().getConditionTemplates(uid());
     EXPECT_TRUE(std::none_of(conditions.begin(), conditions.end(), [](const Rule &r) { return r.uuid == "pick-c"; }));
 
@@ -246,8 +262,13 @@ TEST_F(CloudDownloadsTest, SelectModeOpensTheKindsWizardOnTheChosenItemAndStores
     ASSERT_TRUE(page.actionWizardTemplate().has_value());
     EXPECT_EQ(page.actionWizardTemplate()->uuid, "pick-a") << "not a copy";
     EXPECT_EQ(page.actionWizardTemplate()->name, "Archive");
+    ActionTemplateWizardDrawerState actionWizard;
+    page.fillTemplateWizard(&actionWizard, nullptr);
+    EXPECT_EQ(actionWizard.nameText(), "Archive");
     page.openActionWizard("listed");
     EXPECT_FALSE(page.actionWizardTemplate().has_value()) << "a list's edit forgets the cloud template";
+    page.fillTemplateWizard(&actionWizard, nullptr);
+    EXPECT_TRUE(actionWizard.nameText().isEmpty());
 
     put(cloud_payloads::kRuleTemplate, "pick-r", Json{{"name", "Sort downloads"}});
     page.openRuleWizard("edited", 2, true);
