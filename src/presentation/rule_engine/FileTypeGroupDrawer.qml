@@ -255,7 +255,8 @@ Item {
         width: 420
         height: 460
         modal: true
-        visible: drawer.editor.isPickerOpen
+        // Opens once the editor sits in a window: a scan may finish before the window is there.
+        visible: drawer.editor.isPickerOpen && drawer.Window.window !== null
         closePolicy: Popup.CloseOnEscape
         onClosed: if (drawer.editor.isPickerOpen) drawer.editor.cancelPicker()
         background: Rectangle {
