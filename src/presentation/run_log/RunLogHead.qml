@@ -30,7 +30,7 @@ Rectangle {
 
                 Text {
                     anchors.left: parent.left
-                    anchors.right: filterButton.visible ? filterButton.left : parent.right
+                    anchors.right: filterSlot.active ? filterSlot.left : parent.right
                     anchors.leftMargin: 8
                     anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
@@ -41,25 +41,30 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.textPrimary
                 }
-                ToolButton {
-                    id: filterButton
+                // Only the filterable columns get a button.
+                Loader {
+                    id: filterSlot
 
-                    readonly property bool active: head.host.activeFilter(cell.key)
-
-                    objectName: "runLogFilter_" + cell.key
-                    visible: cell.filterable
+                    active: cell.filterable
                     anchors.right: parent.right
                     anchors.rightMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
-                    Accessible.name: L10n.t(cell.modelData.title)
-                    contentItem: Icon {
-                        glyph: "filter"
-                        size: 14
-                        color: filterButton.active ? head.host.pageModel.palette.accent : Theme.textSecondary
+                    sourceComponent: ToolButton {
+                        id: filterButton
+
+                        readonly property bool active: head.host.activeFilter(cell.key)
+
+                        objectName: "runLogFilter_" + cell.key
+                        width: 24
+                        height: 24
+                        Accessible.name: L10n.t(cell.modelData.title)
+                        contentItem: Icon {
+                            glyph: "filter"
+                            size: 14
+                            color: filterButton.active ? head.host.pageModel.palette.accent : Theme.textSecondary
+                        }
+                        onClicked: head.host.flyouts[cell.key].openAt(filterButton)
                     }
-                    onClicked: head.host.flyouts[cell.key].openAt(filterButton)
                 }
                 Rectangle {
                     anchors.right: parent.right

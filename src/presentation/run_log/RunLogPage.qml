@@ -108,40 +108,47 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ProgressRing {
-                objectName: "runLogLoading"
+            // The ring, with its canvas, and the empty states are made only while they show.
+            Loader {
                 anchors.centerIn: parent
-                width: 40
-                height: 40
-                visible: pageModel.mainArea === "loading"
+                active: pageModel.mainArea === "loading"
+                sourceComponent: ProgressRing {
+                    objectName: "runLogLoading"
+                    width: 40
+                    height: 40
+                }
             }
 
-            Column {
-                objectName: "runLogEmpty"
+            Loader {
                 anchors.centerIn: parent
-                spacing: 12
-                visible: pageModel.mainArea === "empty"
+                active: pageModel.mainArea === "empty"
+                sourceComponent: Column {
+                    objectName: "runLogEmpty"
+                    spacing: 12
 
-                Icon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    glyph: "inbox"
-                    size: 48
-                    color: Theme.textSecondary
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        glyph: "inbox"
+                        size: 48
+                        color: Theme.textSecondary
+                    }
+                    Text {
+                        text: L10n.t("noRunLog")
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.textSecondary
+                    }
                 }
-                Text {
+            }
+
+            Loader {
+                anchors.centerIn: parent
+                active: pageModel.mainArea === "emptyFiltered"
+                sourceComponent: Text {
+                    objectName: "runLogEmptyFiltered"
                     text: L10n.t("noRunLog")
                     font.pixelSize: Theme.bodySize
                     color: Theme.textSecondary
                 }
-            }
-
-            Text {
-                objectName: "runLogEmptyFiltered"
-                anchors.centerIn: parent
-                visible: pageModel.mainArea === "emptyFiltered"
-                text: L10n.t("noRunLog")
-                font.pixelSize: Theme.bodySize
-                color: Theme.textSecondary
             }
 
             Rectangle {
