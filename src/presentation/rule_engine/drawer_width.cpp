@@ -14,7 +14,7 @@ bool DrawerWidth::layOut(double available) {
 }
 
 void DrawerWidth::drag(double dx, double available) {
-    width_ = std::min(std::max(width_ - dx, minimum_), std::max(available, minimum_));
+    width_ = std::min(std::max(width_ - dx, minimum_), available);
 }
 
 } // namespace quillmarsh

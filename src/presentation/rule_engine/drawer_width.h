@@ -11,7 +11,8 @@ public:
     double value() const { return width_; }
     // The first layout with some width sets it; later ones change nothing. True when it changed.
     bool layOut(double available);
-    // A drag by dx (leftwards negative) widens by -dx, within the minimum and the available width.
+    // A drag by dx (leftwards negative) widens by -dx, within the minimum and the available width
+    // (the available width wins when it is the narrower).
     void drag(double dx, double available);
 
 private:

@@ -180,15 +180,13 @@ void RuleWizardDrawerState::setUserViewModel(UserViewModel *model) {
 }
 
 void RuleWizardDrawerState::layoutWidth(double available) {
-    if (!widthLaidOut_ && available > 0) {
-        widthLaidOut_ = true;
-        drawerWidth_ = std::max(available * 0.7, kMinimumWidth);
+    if (width_.layOut(available)) {
         Q_EMIT changed();
     }
 }
 
 void RuleWizardDrawerState::dragHandle(double dx, double available) {
-    drawerWidth_ = std::min(std::max(drawerWidth_ - dx, kMinimumWidth), available);
+    width_.drag(dx, available);
     Q_EMIT changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/rule_engine/drawer_width.h"
 #include "data/models/rule.h"
 #include "presentation/rule_engine/rule_wizard_content.h"
 
@@ -80,7 +81,7 @@ public:
     Q_INVOKABLE bool openCopy(const QString &uuid);
 
     int currentStep() const { return currentStep_; }
-    double drawerWidth() const { return drawerWidth_; }
+    double drawerWidth() const { return width_.value(); }
     const RuleWizardContent &content() const { return content_; }
     QString ruleName() const { return content_.ruleName; }
     QString ruleDescription() const { return content_.ruleDescription; }
@@ -160,8 +161,7 @@ private:
 
     RuleWizardContent content_;
     int currentStep_ = 0;
-    double drawerWidth_ = kMinimumWidth;
-    bool widthLaidOut_ = false;
+    DrawerWidth width_{0.7, kMinimumWidth, kMinimumWidth};
     bool conditionOverlayOpen_ = false;
     bool actionOverlayOpen_ = false;
     bool isBusy_ = false;

@@ -11,7 +11,7 @@
 namespace quillmarsh {
 
 TemplateWizardDrawerState::TemplateWizardDrawerState(double widthShare, QObject *parent)
-    : QObject(parent), widthShare_(widthShare) {}
+    : QObject(parent), width_(widthShare, kMinimumWidth, kMinimumWidth) {}
 
 TemplateWizardDrawerState::~TemplateWizardDrawerState() = default;
 
@@ -64,15 +64,13 @@ void TemplateWizardDrawerState::openListed(QObject *library, const QString &uuid
 }
 
 void TemplateWizardDrawerState::layoutWidth(double available) {
-    if (!widthLaidOut_ && available > 0) {
-        widthLaidOut_ = true;
-        drawerWidth_ = std::max(available * widthShare_, kMinimumWidth);
+    if (width_.layOut(available)) {
         Q_EMIT changed();
     }
 }
 
 void TemplateWizardDrawerState::dragHandle(double dx, double available) {
-    drawerWidth_ = std::min(std::max(drawerWidth_ - dx, kMinimumWidth), available);
+    width_.drag(dx, available);
     Q_EMIT changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/rule_engine/drawer_width.h"
 #include "data/models/rule.h"
 #include "l10n/app_localizations.h"
 
@@ -37,7 +38,7 @@ public:
 
     ~TemplateWizardDrawerState() override;
 
-    double drawerWidth() const { return drawerWidth_; }
+    double drawerWidth() const { return width_.value(); }
     const QString &nameText() const { return nameText_; }
     void setNameText(const QString &text);
     const QString &descriptionText() const { return descriptionText_; }
@@ -93,9 +94,7 @@ private:
     QObject *userViewModelObject() const;
     void setUserViewModelObject(QObject *model);
 
-    double widthShare_;
-    double drawerWidth_ = kMinimumWidth;
-    bool widthLaidOut_ = false;
+    DrawerWidth width_;
     QString nameText_;
     QString descriptionText_;
     bool overlayOpen_ = false;
