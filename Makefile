@@ -27,8 +27,10 @@ test: build
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DQUILLMARSH_BUILD_TESTS=OFF -DQUILLMARSH_BUILD_BENCH=ON
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@# Each program runs on a virtual X server and a private bus with its own keyring, as the tests do.
 	@for b in $(BENCH_DIR)/bench/bench_*; do \
-		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; \
+		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; \
+			xvfb-run -a -s "-screen 0 1920x1080x24" tests/support/run-with-secret-service.sh "$$b" || exit 1; fi; \
 	done
 
 # libFuzzer targets under fuzz/, each run for FUZZ_SECONDS from its seed corpus in fuzz/corpus/.

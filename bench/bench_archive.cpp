@@ -143,6 +143,11 @@ struct PeakRss {
 using Clock = std::chrono::steady_clock;
 double zipCliSecondsPerRun = 0;
 
+// The archive steps are measured on their own: every path is allowed.
+QCoro::Task<bool> allowAnyPath(QString) {
+    co_return true;
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -223,7 +228,7 @@ void BM_CompressFolder(benchmark::State &state) {
     bench::application();
     MixedFolder &mixed = mixedFolder();
     ActionExecutor executor;
-    DeleteCompressHandlerMixin handlers(executor);
+    DeleteCompressHandlerMixin handlers(executor, allowAnyPath);
     double seconds = 0;
     const PeakRss peak;
     for (auto _ : state) {
@@ -251,11 +256,11 @@ void BM_UnzipInMemory(benchmark::State &state) {
     {
         StepRequest request = stepRequest(mixed.folder, ActionType::compress, QStringLiteral("{}"));
         ActionExecutor executor;
-        DeleteCompressHandlerMixin handlers(executor);
+        DeleteCompressHandlerMixin handlers(executor, allowAnyPath);
         runStep(handlers.handleCompress(std::move(request)));
     }
     const qint64 archiveBytes = QFileInfo(mixed.archive).size();
-    UnzipHandlerMixin handlers(ArchiveHelper::instance());
+    UnzipHandlerMixin handlers(ArchiveHelper::instance(), allowAnyPath);
     const QString target = mixed.root.filePath(QStringLiteral("unzipped"));
     const PeakRss peak;
     for (auto _ : state) {
