@@ -4,6 +4,8 @@
 // Needs a Secret Service (both sides read the token from it); without one both benchmarks are
 // skipped. On a machine without a desktop session run it under
 // tests/support/run-with-secret-service.sh.
+#include "ratio_report.h"
+
 #include "core/app_info.h"
 #include "data/services/api/api_client.h"
 #include "local_cloud_server.h"
@@ -100,3 +102,7 @@ BENCHMARK(BM_BareGet)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace quillmarsh
+
+int main(int argc, char **argv) {
+    return quillmarsh::bench::runWithRatios(argc, argv, {{"BM_ApiClientGet", "BM_BareGet", 1.3}});
+}

@@ -1,6 +1,7 @@
 // A command-line round trip ("Quillmarsh launch" against a running window process: start,
 // ping, answer, exit) beside the smallest loopback client started the same way.
 #include "qt_application.h"
+#include "ratio_report.h"
 
 #include <QDir>
 #include <QProcess>
@@ -78,3 +79,7 @@ void BM_BareLoopbackClient(benchmark::State &state) {
 BENCHMARK(BM_BareLoopbackClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char **argv) {
+    return quillmarsh::bench::runWithRatios(argc, argv, {{"BM_CliRoundTrip", "BM_BareLoopbackClient", 10.0}});
+}

@@ -1,6 +1,8 @@
 // The group editor's scan of a dropped folder (10,000 files in 100 subfolders, 12 extensions),
 // beside the rule engine's folder listing alone over the same tree. The scan runs off the event
 // loop: a 1 ms timer on the loop keeps firing meanwhile (counter "loop_ticks").
+#include "ratio_report.h"
+
 #include "presentation/rule_engine/file_type_group_drawer_state.h"
 #include "services/engine/rule_file_listing.h"
 
@@ -77,11 +79,10 @@ BENCHMARK(BM_GroupEditorListingOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     tree = std::make_unique<QTemporaryDir>();
     makeTree(tree->path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = quillmarsh::bench::runWithRatios(
+        argc, argv, {{"BM_GroupEditorScan", "BM_GroupEditorListingOnly", 1.3}});
     tree.reset();
-    return 0;
+    return exitCode;
 }

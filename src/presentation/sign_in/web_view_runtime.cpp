@@ -3,41 +3,71 @@
 #include "core/state_error.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QPointer>
 #include <QStandardPaths>
 
-#ifdef QUILLMARSH_HAS_WEBENGINE
-#include <QQuickWebEngineProfile>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#endif
+#include <dlfcn.h>
+
+#include <optional>
 
 namespace quillmarsh {
 
 namespace {
 
-bool started = false;
+// The entries of the component module, once it is loaded and started.
+struct Component {
+    void (*version)(QString *) = nullptr;
+    QObject *(*makeProfile)(const QString *, QObject *) = nullptr;
+};
+
+std::optional<Component> started;
+
+// The folder of the library or program that holds this code.
+QString folderOfThisCode() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&WebViewRuntime::available), &info) == 0 || !info.dli_fname) {
+        return {};
+    }
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
 
 } // namespace
 
-void WebViewRuntime::initializeBeforeApplication() {
-#ifdef QUILLMARSH_HAS_WEBENGINE
-    QtWebEngineQuick::initialize();
-    started = true;
-#endif
+QString WebViewRuntime::defaultComponentPath() {
+    return folderOfThisCode() + QStringLiteral("/webview.so");
+}
+
+void WebViewRuntime::initializeBeforeApplication(const QString &componentPath) {
+    QLibrary library(componentPath);
+    if (!library.load()) {
+        return;
+    }
+    auto initialize = reinterpret_cast<void (*)()>(library.resolve("quillmarsh_webview_initialize"));
+    Component component;
+    component.version = reinterpret_cast<void (*)(QString *)>(library.resolve("quillmarsh_webview_version"));
+    component.makeProfile = reinterpret_cast<QObject *(*)(const QString *, QObject *)>(
+        library.resolve("quillmarsh_webview_make_profile"));
+    if (!initialize || !component.version || !component.makeProfile) {
+        library.unload();
+        return;
+    }
+    // The module stays loaded for the rest of the process: QLibrary unloads only when asked.
+    initialize();
+    started = component;
 }
 
 bool WebViewRuntime::available() {
-    return started;
+    return started.has_value();
 }
 
 QString WebViewRuntime::version() {
-#ifdef QUILLMARSH_HAS_WEBENGINE
-    return QStringLiteral("Qt WebEngine %1 (Chromium %2)")
-        .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
-#else
-    return QString();
-#endif
+    QString text;
+    if (started) {
+        started->version(&text);
+    }
+    return text;
 }
 
 QString WebViewRuntime::storageFolder() {
@@ -45,20 +75,15 @@ QString WebViewRuntime::storageFolder() {
 }
 
 QObject *WebViewRuntime::profile() {
-#ifdef QUILLMARSH_HAS_WEBENGINE
-    if (started) {
-        static QPointer<QQuickWebEngineProfile> shared;
-        if (!shared) {
-            const QString folder = storageFolder();
-            shared = new QQuickWebEngineProfile(QCoreApplication::instance());
-            shared->setStorageName(QStringLiteral("webview"));
-            shared->setPersistentStoragePath(folder);
-            shared->setCachePath(folder + QStringLiteral("/cache"));
-        }
-        return shared;
+    if (!started) {
+        throw StateError(QStringLiteral("网页视图组件未启动"));
     }
-#endif
-    throw StateError(QStringLiteral("网页视图组件未启动"));
+    static QPointer<QObject> shared;
+    if (!shared) {
+        const QString folder = storageFolder();
+        shared = started->makeProfile(&folder, QCoreApplication::instance());
+    }
+    return shared;
 }
 
 } // namespace quillmarsh

@@ -7,7 +7,7 @@
 namespace quillmarsh {
 
 // The embedded web view component (Qt WebEngine), as the QML singleton WebViewRuntime: whether
-// this build carries it and the process started it, its version, and the profile a sign-in web
+// the process loaded and started its module, its version, and the profile a sign-in web
 // view stores its data under ("webview" in the per-user application data folder).
 class WebViewRuntime : public QObject {
     Q_OBJECT
@@ -17,9 +17,12 @@ class WebViewRuntime : public QObject {
 public:
     explicit WebViewRuntime(QObject *parent = nullptr) : QObject(parent) {}
 
-    // Starts the component; only before the application object exists (window mode).
-    static void initializeBeforeApplication();
-    // The build has the component and this process started it.
+    // The component module beside the library or program holding this code.
+    static QString defaultComponentPath();
+    // Loads and starts the component module; only before the application object exists (window
+    // mode). Without the module the process goes on without a web view.
+    static void initializeBeforeApplication(const QString &componentPath = defaultComponentPath());
+    // This process loaded and started the component module.
     static bool available();
     // The component's version with the version of the browser engine inside it.
     static QString version();
