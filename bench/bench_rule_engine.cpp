@@ -4,6 +4,7 @@
 
 #include "core/user_context.h"
 #include "data/presets/preset_seeder.h"
+#include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
@@ -52,8 +53,11 @@ struct Engine {
         // Every installation has the built-in protection rules; the check runs against them all.
         QCoro::waitFor(PresetSeeder(db.store()).seedWatchdogRulesForUser());
         watchdog = std::make_unique<WatchdogService>(db);
+        // As the program runs it: a rename's record is stored with its intent ahead of it.
+        intents = std::make_unique<IntentRepository>(db.store());
         executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
-            executor, [this](QString path) { return allowedBy(watchdog.get(), std::move(path)); }));
+            executor, [this](QString path) { return allowedBy(watchdog.get(), std::move(path)); },
+            MoveHandlerMixin::CopyFunction(), intents.get()));
         engine = std::make_unique<RuleEngine>(db.store(), executor, *watchdog);
         engine->activate();
     }
@@ -81,6 +85,7 @@ struct Engine {
     QTemporaryDir root;
     DatabaseService db;
     std::unique_ptr<WatchdogService> watchdog;
+    std::unique_ptr<IntentRepository> intents;
     ActionExecutor executor;
     std::unique_ptr<RuleEngine> engine;
 };

@@ -1,6 +1,7 @@
 #include "data/services/store/sqlite_connection.h"
 
 #include "data/services/store/database_error.h"
+#include "data/services/store/wal_gathering_vfs.h"
 
 #include <sqlite3.h>
 
@@ -27,7 +28,8 @@ CachedStatement::~CachedStatement() {
 
 SqliteConnection::SqliteConnection(const QString &filePath) {
     const int rc = sqlite3_open_v2(filePath.toUtf8().constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   storage::walGatheringVfsName());
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
