@@ -15,7 +15,17 @@ SqlFilter byId(int64_t id) {
 
 } // namespace
 
+IntentRepository::IntentRepository(Store &store) : store_(store) {
+    idleClose_.setSingleShot(true);
+    idleClose_.setInterval(kIdleClose);
+    idleClose_.callOnTimeout([this] { closeWaitingOrLeaveOpen(); });
+}
+
 IntentRepository::~IntentRepository() {
+    closeWaitingOrLeaveOpen();
+}
+
+void IntentRepository::closeWaitingOrLeaveOpen() noexcept {
     try {
         closeWaiting();
     } catch (const std::exception &error) {
@@ -63,6 +73,8 @@ int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &recor
 
 void IntentRepository::closeWithNextWrite(int64_t id) {
     waiting_.append(id);
+    // Started again by each rename, so a busy run leaves the closing to its own next write.
+    idleClose_.start();
 }
 
 void IntentRepository::withdraw(int64_t id, int64_t logId) {

@@ -6,7 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 
 namespace quillmarsh {
@@ -15,11 +17,18 @@ namespace quillmarsh {
 // in the transaction of its record: a move through LogRepository::addLog with the record's
 // `intentId`, an undo through closeUndone. A rename on one volume costs one transaction: its
 // record and intent are stored together before it (openWithRecord), and the intent of a rename
-// that took place goes with the repository's next write (closeWithNextWrite), so a run cut short
-// leaves at most the intents of its last renames, settled from the two paths.
+// that took place goes with the repository's next write (closeWithNextWrite), or on its own once
+// no write came for kIdleClose, so a run cut short leaves at most the intents of its last renames,
+// settled from the two paths. Used on the thread that built it, whose event loop runs the idle
+// close.
 class IntentRepository {
 public:
-    explicit IntentRepository(Store &store) : store_(store) {}
+    // How long the intents of finished renames wait for a write before they are closed on their
+    // own: renames in quick succession still pay one transaction each, and a file the user moves
+    // away after the last one cannot cost that rename its record at the next start.
+    static constexpr std::chrono::milliseconds kIdleClose{200};
+
+    explicit IntentRepository(Store &store);
     // Closes the intents still waiting for a write.
     ~IntentRepository();
 
@@ -31,7 +40,8 @@ public:
     // In one transaction: stamps and stores the record of a rename not yet done, and its intent
     // naming the record (`logId`); the record is marked `storedAhead`. Answers the intent's id.
     int64_t openWithRecord(FileIntent &intent, OperationLog &record);
-    // The rename of this intent took place: it is removed with the next write.
+    // The rename of this intent took place: it is removed with the next write, or kIdleClose
+    // after the last such call when no write comes.
     void closeWithNextWrite(int64_t id);
     // In one transaction: removes the intent and the record stored ahead of a rename that did not
     // take place.
@@ -52,9 +62,12 @@ public:
 private:
     // One write transaction that first removes the intents waiting for it.
     template <typename Work> auto write(Work work);
+    // closeWaiting for the idle close and the end: a failure is only logged.
+    void closeWaitingOrLeaveOpen() noexcept;
 
     Store &store_;
     QList<int64_t> waiting_;
+    QTimer idleClose_;
 };
 
 } // namespace quillmarsh

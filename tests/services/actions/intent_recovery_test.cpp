@@ -16,6 +16,7 @@
 #include "services/actions/unzip_handler_mixin.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
+#include "support/host_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -458,6 +459,35 @@ TEST_F(IntentRecoveryTest, MoveOnOneVolumeStoresItsRecordAheadAndClosesItsIntent
         EXPECT_EQ(own.openIntents().size(), 1);
     }
     EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// No write follows the last rename: its intent is closed on its own soon after, so a file the
+// user then moves away by hand does not cost that finished move its record at the next start.
+TEST_F(IntentRecoveryTest, LastRenameClosesItsIntentWhenIdleAndKeepsItsRecordAfterAHandMove) {
+    ActionExecutor executor;
+    const auto store = [this](const OperationLog &record) {
+        OperationLog stored = record;
+        stored.uid = kUser;
+        logs.addLog(stored);
+    };
+    ActionItem move;
+    move.type = ActionType::moveFile;
+    move.destination = at("out");
+    MoveHandlerMixin handler(executor, test::allowEverything, {}, &intents);
+    for (const char *name : {"in/a.pdf", "in/b.pdf"}) {
+        const QString source = dir.write(QString::fromLatin1(name), name);
+        test::awaitTask(handler.handleMove(
+            test::stepRequest(source, move, Rule{}, store, ExecutionContext::uiExecution(kUser)), false));
+    }
+    ASSERT_TRUE(test::waitUntil([this] { return intents.openIntents().isEmpty(); }));
+
+    ASSERT_TRUE(QDir().mkpath(at("elsewhere")));
+    ASSERT_TRUE(QFile::rename(at("out/b.pdf"), at("elsewhere/b.pdf")));
+    EXPECT_TRUE(settle().isEmpty());
+    const QList<OperationLog> kept = records();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].targetPath, at("out/b.pdf"));
+    EXPECT_EQ(kept[1].targetPath, at("out/a.pdf"));
 }
 
 // An archive placed under its name whose record was not written yet: a whole one is recorded
