@@ -77,8 +77,9 @@ void ConditionEvaluator::cleanExpiredCache() {
     for (auto it = cache_.cbegin(); it != cache_.cend(); ++it) {
         byAge.emplace_back(*it->cachedAt, it.key());
     }
-    std::sort(byAge.begin(), byAge.end());
     const qsizetype excess = cache_.size() - kCacheTrimTo;
+    // Only which entries are the oldest matters, not their order among themselves.
+    std::nth_element(byAge.begin(), byAge.begin() + excess, byAge.end());
     for (qsizetype i = 0; i < excess; ++i) {
         cache_.remove(byAge[i].second);
     }
@@ -167,36 +168,75 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionI
     co_return result;
 }
 
-QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions,
-                                                                RuleMatchMode mode, FileHandle file, int depth) {
+ConditionEvaluator::ChainProgress ConditionEvaluator::startChain(const QList<ConditionItem> &conditions,
+                                                                RuleMatchMode mode, const FileHandle &file,
+                                                                int depth) {
     if (depth > kMaxConditionNesting) {
-        co_return EvaluationResult(false, QStringLiteral("条件嵌套过深(超过50层)"));
+        return {EvaluationResult(false, QStringLiteral("条件嵌套过深(超过50层)")), 0};
     }
     const bool any = mode == RuleMatchMode::any;
     if (conditions.isEmpty()) {
-        co_return any ? EvaluationResult(false, QStringLiteral("无条件限制(OR模式不匹配)"))
-                      : EvaluationResult(true, QStringLiteral("无条件限制"));
+        return {any ? EvaluationResult(false, QStringLiteral("无条件限制(OR模式不匹配)"))
+                    : EvaluationResult(true, QStringLiteral("无条件限制")),
+                0};
     }
-    const QString path = file.path();
     if (!file.exists()) {
-        co_return fileMissing();
+        return {fileMissing(), 0};
     }
+    return advanceChain(conditions, mode, file, 0);
+}
+
+ConditionEvaluator::ChainProgress ConditionEvaluator::advanceChain(const QList<ConditionItem> &conditions,
+                                                                  RuleMatchMode mode, const FileHandle &file,
+                                                                  qsizetype from) {
+    const bool any = mode == RuleMatchMode::any;
     // Only the all-of road answers with a leaf's reason.
     const ReasonNeed need = any ? ReasonNeed::unread : ReasonNeed::read;
-    for (const ConditionItem &condition : conditions) {
-        std::optional<EvaluationResult> result = evaluateNow(condition, path, file, need);
+    for (qsizetype i = from; i < conditions.size(); ++i) {
+        const std::optional<EvaluationResult> result = evaluateNow(conditions[i], file.path(), file, need);
         if (!result) {
-            result = co_await evaluateLater(condition, path, file);
+            return {std::nullopt, i};
         }
-        if (any && result->matches) {
-            co_return EvaluationResult(true, QStringLiteral("任一条件匹配"));
-        }
-        if (!any && !result->matches) {
-            co_return EvaluationResult(false, result->reason);
+        if (auto decided = decision(*result, mode)) {
+            return {std::move(decided), i};
         }
     }
-    co_return any ? EvaluationResult(false, QStringLiteral("无匹配条件"))
-                  : EvaluationResult(true, QStringLiteral("所有条件匹配"));
+    return {any ? EvaluationResult(false, QStringLiteral("无匹配条件"))
+                : EvaluationResult(true, QStringLiteral("所有条件匹配")),
+            conditions.size()};
+}
+
+std::optional<EvaluationResult> ConditionEvaluator::decision(const EvaluationResult &leaf, RuleMatchMode mode) {
+    const bool any = mode == RuleMatchMode::any;
+    if (any && leaf.matches) {
+        return EvaluationResult(true, QStringLiteral("任一条件匹配"));
+    }
+    if (!any && !leaf.matches) {
+        return EvaluationResult(false, leaf.reason);
+    }
+    return std::nullopt;
+}
+
+std::optional<EvaluationResult> ConditionEvaluator::evaluateChainNow(const QList<ConditionItem> &conditions,
+                                                                     RuleMatchMode mode, const FileHandle &file) {
+    return startChain(conditions, mode, file, 0).decided;
+}
+
+QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateChain(QList<ConditionItem> conditions,
+                                                                RuleMatchMode mode, FileHandle file, int depth) {
+    ChainProgress progress = startChain(conditions, mode, file, depth);
+    // Each leaf that cannot answer at once (a file's content) is awaited, then the chain goes on.
+    while (!progress.decided) {
+        // Named, never temporaries: GCC 12 destroys a temporary argument of a coroutine twice.
+        const ConditionItem waiting = conditions.at(progress.next);
+        const QString path = file.path();
+        const EvaluationResult result = co_await evaluateLater(waiting, path, file);
+        if (auto decided = decision(result, mode)) {
+            co_return *std::move(decided);
+        }
+        progress = advanceChain(conditions, mode, file, progress.next + 1);
+    }
+    co_return *std::move(progress.decided);
 }
 
 std::shared_ptr<const ConditionTree> ConditionEvaluator::treeOf(const QString &conditionsJson,
@@ -217,17 +257,31 @@ ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, QString p
     co_return result;
 }
 
-QCoro::Task<EvaluationResult>
-ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, FileHandle file, RuleMatchMode mode) {
+std::optional<EvaluationResult> ConditionEvaluator::evaluateFromConditionsJsonNow(const QString &conditionsJson,
+                                                                                 const FileHandle &file,
+                                                                                 RuleMatchMode mode) {
     std::shared_ptr<const ConditionTree> tree;
     try {
         tree = treeOf(conditionsJson, mode);
     } catch (const ConditionNestingError &error) {
-        co_return EvaluationResult(false, error.message());
+        return EvaluationResult(false, error.message());
     }
     if (tree->refusal) {
-        co_return *tree->refusal;
+        return *tree->refusal;
     }
+    if (tree->hasGroups) {
+        return std::nullopt;
+    }
+    return startChain(tree->leaves, mode, file, 1).decided;
+}
+
+QCoro::Task<EvaluationResult>
+ConditionEvaluator::evaluateFromConditionsJson(QString conditionsJson, FileHandle file, RuleMatchMode mode) {
+    if (std::optional<EvaluationResult> now = evaluateFromConditionsJsonNow(conditionsJson, file, mode)) {
+        co_return *std::move(now);
+    }
+    // Read already: a tree with groups, or a flat one waiting on a leaf.
+    const std::shared_ptr<const ConditionTree> tree = treeOf(conditionsJson, mode);
     if (!tree->hasGroups) {
         auto chain = evaluateChain(tree->leaves, mode, file, 1);
         const EvaluationResult result = co_await std::move(chain);

@@ -47,12 +47,23 @@ public:
     QCoro::Task<EvaluationResult> evaluateChain(QList<ConditionItem> conditions, RuleMatchMode mode,
                                                 FileHandle file, int depth = 0);
 
+    // The same answered at once, without a coroutine, when no leaf has to read the file's content;
+    // absent otherwise (evaluateChain then gives the answer).
+    std::optional<EvaluationResult> evaluateChainNow(const QList<ConditionItem> &conditions, RuleMatchMode mode,
+                                                     const FileHandle &file);
+
     // The condition tree text (a JSON array of leaves and groups), its root joined by the mode.
     // Throws ConditionError for a group whose items are not an array of objects.
     QCoro::Task<EvaluationResult> evaluateFromConditionsJson(QString conditionsJson, QString path,
                                                              RuleMatchMode mode);
     QCoro::Task<EvaluationResult> evaluateFromConditionsJson(QString conditionsJson, FileHandle file,
                                                              RuleMatchMode mode);
+
+    // The same answered at once when the tree has no groups and no leaf has to read the file's
+    // content (an undecodable or too deeply nested text is answered at once too); absent
+    // otherwise.
+    std::optional<EvaluationResult> evaluateFromConditionsJsonNow(const QString &conditionsJson,
+                                                                  const FileHandle &file, RuleMatchMode mode);
 
     // An expression over named conditions, such as "C0 AND (C1 OR C2)".
     QCoro::Task<EvaluationResult> evaluateExpression(QString expression, QHash<QString, ConditionItem> named,
@@ -72,6 +83,19 @@ private:
     // cache on, every reason is written: a cached answer may later be served to anyone.
     std::optional<EvaluationResult> evaluateNow(const ConditionItem &condition, const QString &path,
                                                 const FileHandle &file, ReasonNeed need = ReasonNeed::read);
+    // Where a chain stands: decided (with its answer), or waiting on the leaf at `next`, whose
+    // answer needs a read off the event loop.
+    struct ChainProgress {
+        std::optional<EvaluationResult> decided;
+        qsizetype next = 0;
+    };
+    ChainProgress startChain(const QList<ConditionItem> &conditions, RuleMatchMode mode, const FileHandle &file,
+                             int depth);
+    // Answers leaves from `from` on while they can be answered at once.
+    ChainProgress advanceChain(const QList<ConditionItem> &conditions, RuleMatchMode mode, const FileHandle &file,
+                               qsizetype from);
+    // The chain's answer once this leaf decides it under the mode.
+    static std::optional<EvaluationResult> decision(const EvaluationResult &leaf, RuleMatchMode mode);
     QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path,
                                                 const FileHandle &file);
     EvaluationResult remember(const QString &key, EvaluationResult result);

@@ -1,8 +1,8 @@
 #include "services/conditions/path_conditions.h"
 
+#include "core/bounded_memo.h"
 #include "platform/path_rules.h"
 #include "services/conditions/condition_params.h"
-#include "services/conditions/recent_answers.h"
 #include "services/conditions/string_compare.h"
 #include "services/conditions/user_pattern.h"
 
@@ -49,23 +49,16 @@ const NameParts &namePartsOf(const QString &path) {
     return last;
 }
 
-// A lower-cased value without dots; rules repeat a few values for every file.
+// A lower-cased value without dots; every enabled rule brings its value for every file.
 const QString &valueWithoutDotsLowered(const std::optional<QString> &value) {
-    thread_local RecentAnswers<QString> values;
-    const QString &text = value ? *value : QString();
-    if (const QString *found = values.find(text)) {
-        return *found;
-    }
-    return values.insert(text, withoutDotsLowered(text));
+    thread_local MemoByText<QString> values;
+    return values.of(value ? *value : QString(), withoutDotsLowered);
 }
 
 // Excluded folders repeat for every file a rule looks at; each is normalised once.
 const QString &normalizedFolder(const QString &folder) {
-    thread_local RecentAnswers<QString> folders;
-    if (const QString *found = folders.find(folder)) {
-        return *found;
-    }
-    return folders.insert(folder, normalizePathForMatch(folder));
+    thread_local MemoByText<QString> folders;
+    return folders.of(folder, normalizePathForMatch);
 }
 
 EvaluationResult answer(bool matched, ReasonNeed need, const auto &reason) {

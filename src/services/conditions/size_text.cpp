@@ -1,6 +1,6 @@
 #include "services/conditions/size_text.h"
 
-#include "services/conditions/recent_answers.h"
+#include "core/bounded_memo.h"
 
 #include <QStringView>
 
@@ -92,11 +92,8 @@ int64_t parseUncached(const QString &text) {
 } // namespace
 
 int64_t parseFileSize(const QString &text) {
-    thread_local RecentAnswers<int64_t> sizes;
-    if (const int64_t *found = sizes.find(text)) {
-        return *found;
-    }
-    return sizes.insert(text, parseUncached(text));
+    thread_local MemoByText<int64_t> sizes;
+    return sizes.of(text, parseUncached);
 }
 
 QString formatFileSize(int64_t bytes) {

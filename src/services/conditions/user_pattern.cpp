@@ -1,6 +1,6 @@
 #include "services/conditions/user_pattern.h"
 
-#include "services/conditions/recent_answers.h"
+#include "core/bounded_memo.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -51,11 +51,8 @@ struct UserPattern::Compiled {
 };
 
 std::shared_ptr<const UserPattern> UserPattern::of(const QString &pattern) {
-    thread_local RecentAnswers<std::shared_ptr<const UserPattern>> table;
-    if (const auto *found = table.find(pattern)) {
-        return *found;
-    }
-    return table.insert(pattern, std::make_shared<const UserPattern>(pattern));
+    thread_local MemoByText<std::shared_ptr<const UserPattern>> table;
+    return table.of(pattern, [](const QString &text) { return std::make_shared<const UserPattern>(text); });
 }
 
 UserPattern::UserPattern(const QString &pattern) : compiled_(std::make_unique<Compiled>()) {

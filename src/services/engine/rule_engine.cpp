@@ -47,6 +47,15 @@ QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
     co_return LogRepository(store).addLog(record);
 }
 
+// The rule's condition tree, when it has one in place of its flat list.
+std::optional<QString> conditionTreeOf(const Rule &rule) {
+    const QString tree = rule.conditionsJson.value_or(QString());
+    if (tree.isEmpty() || tree == QStringLiteral("[]")) {
+        return std::nullopt;
+    }
+    return tree;
+}
+
 } // namespace
 
 RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
@@ -156,29 +165,40 @@ QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(FileHandle file, R
     if (!std::is_sorted(rules.cbegin(), rules.cend(), byPriority)) {
         std::stable_sort(rules.begin(), rules.end(), byPriority);
     }
-    for (const Rule &rule : rules) {
-        if (co_await ruleMatches(rule, file, trigger)) {
+    // Read through a constant view: the list stays shared with the cache, never copied.
+    for (const Rule &rule : std::as_const(rules)) {
+        if (!isInEventScope(rule, file, trigger)) {
+            continue;
+        }
+        // Most rules answer at once; only a rule that reads the file's content, or joins groups,
+        // waits for its answer.
+        std::optional<EvaluationResult> conditions = evaluateRuleConditionsNow(rule, file);
+        if (!conditions) {
+            conditions = co_await evaluateRuleConditions(rule, file);
+        }
+        if (conditions->matches) {
             co_return rule;
         }
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> RuleEngine::ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger) {
-    const QString &filePath = file.path();
-    if (!isEventTriggerMode(rule.triggerMode) || !rule.triggers.contains(trigger) ||
-        !rule_scope::isInSourceScope(filePath, rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) ||
-        rule_scope::isCoveredByDestination(file, rule)) {
-        co_return false;
+bool RuleEngine::isInEventScope(const Rule &rule, const FileHandle &file, RuleTriggerType trigger) {
+    return isEventTriggerMode(rule.triggerMode) && rule.triggers.contains(trigger) &&
+           rule_scope::isInSourceScope(file.path(), rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) &&
+           !rule_scope::isCoveredByDestination(file, rule);
+}
+
+std::optional<EvaluationResult> RuleEngine::evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file) {
+    if (const std::optional<QString> tree = conditionTreeOf(rule)) {
+        return conditionEvaluator_.evaluateFromConditionsJsonNow(*tree, file, rule.matchMode);
     }
-    const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
-    co_return conditions.matches;
+    return conditionEvaluator_.evaluateChainNow(rule.conditions, rule.matchMode, file);
 }
 
 QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rule, const FileHandle &file) {
-    const QString tree = rule.conditionsJson.value_or(QString());
-    if (!tree.isEmpty() && tree != QStringLiteral("[]")) {
-        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(tree, file, rule.matchMode);
+    if (const std::optional<QString> tree = conditionTreeOf(rule)) {
+        co_return co_await conditionEvaluator_.evaluateFromConditionsJson(*tree, file, rule.matchMode);
     }
     co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, file);
 }

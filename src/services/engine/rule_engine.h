@@ -148,8 +148,12 @@ private:
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
     QCoro::Task<std::optional<Rule>> findMatchingRule(FileHandle file, RuleTriggerType trigger,
                                                       std::optional<QString> uid);
-    // The file's handle is shared by all rules of one event: its status is read once.
-    QCoro::Task<bool> ruleMatches(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
+    // Whether the rule takes events of this kind for this file: its trigger mode and triggers, its
+    // source folders, and none of its destinations covering the file.
+    static bool isInEventScope(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
+    // evaluateRuleConditions answered at once, when no leaf reads the file's content and the tree
+    // has no groups; absent otherwise. The file's handle is shared by all rules of one event.
+    std::optional<EvaluationResult> evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
     // executeRule on a file met already (its path made normal and its status read once, shared
     // with the chain).

@@ -26,7 +26,9 @@ bool isInsideFolder(const QString &normalizedPath, const QString &folder) {
     if (folder.isEmpty()) {
         return false;
     }
-    return normalizedPath == folder || normalizedPath.startsWith(folder + path_rules::kSeparator);
+    // Compared in place: every check of every path runs this for each folder rule.
+    return normalizedPath.startsWith(folder) &&
+           (normalizedPath.size() == folder.size() || normalizedPath[folder.size()] == path_rules::kSeparator);
 }
 
 QString filePattern(const QString &item) {

@@ -220,6 +220,31 @@ TEST_F(RuleEngineTest, OnlyTheFirstRuleByPriorityWhoseTriggerFitsRuns) {
     EXPECT_EQ(records[1].uid, kUser);
 }
 
+// Most rules answer an event at once; one whose leaf reads the file's content, or whose tree
+// joins groups, is awaited, and the order by priority holds across both kinds.
+TEST_F(RuleEngineTest, RulesThatReadTheFileOrJoinGroupsKeepThePriorityOrder) {
+    Rule reads = saveMoveRule(QStringLiteral("reads"), {in}, tmp.file(QStringLiteral("Secret")), 0);
+    ConditionItem secret;
+    secret.type = ConditionType::contentKeywordMatch;
+    secret.operator_ = ConditionOperator::contains;
+    secret.value = QStringLiteral("secret");
+    reads.conditions.append(secret);
+    RuleRepository(db().store()).saveRule(reads);
+    Rule grouped = saveMoveRule(QStringLiteral("grouped"), {in}, tmp.file(QStringLiteral("Invoices")), 1);
+    grouped.conditionsJson = QStringLiteral(
+        R"([{"isGroup":true,"logic":"AND","items":[{"type":"ext","op":"equals","value":"pdf"},)"
+        R"({"type":"content","op":"contains","value":"invoice"}]}])");
+    RuleRepository(db().store()).saveRule(grouped);
+    saveMoveRule(QStringLiteral("plain"), {in}, tmp.file(QStringLiteral("Plain")), 2);
+
+    process(tmp.write(QStringLiteral("In/a.pdf"), "a secret plan"));
+    process(tmp.write(QStringLiteral("In/b.pdf"), "invoice 42"));
+    process(tmp.write(QStringLiteral("In/c.pdf"), "nothing"));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("Secret/a.pdf"))));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("Invoices/b.pdf"))));
+    EXPECT_TRUE(exists(tmp.file(QStringLiteral("Plain/c.pdf"))));
+}
+
 TEST_F(RuleEngineTest, ExecuteRuleAnswersForMismatchProtectionDryRunAndRun) {
     const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
     const QString pdf = tmp.write(QStringLiteral("In/a.pdf"));
