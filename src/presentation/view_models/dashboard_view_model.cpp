@@ -5,11 +5,8 @@
 #include "core/error_text.h"
 #include "core/user_context.h"
 #include "data/services/database_service.h"
-#include "presentation/view_models/operation_log_row.h"
-#include "presentation/view_models/record_list_model.h"
+#include "presentation/view_models/operation_log_list_model.h"
 #include "presentation/view_models/rule_view_model.h"
-
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -28,7 +25,7 @@ bool isActiveUserRule(const Rule &rule) {
 DashboardViewModel::DashboardViewModel(QObject *parent)
     : QObject(parent), uid_(UserContext::kGuest), logRepository_(DatabaseService::instance().store()),
       ruleRepository_(DatabaseService::instance().store()),
-      recentLogModel_(new RecordListModel(operationLogRowKeys(), this)),
+      recentLogModel_(new OperationLogListModel(this)),
       user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
 
 DashboardViewModel::~DashboardViewModel() {
@@ -54,11 +51,7 @@ QCoro::Task<void> DashboardViewModel::loadDashboard() {
         successCount_ = succeeded;
         activeRuleCount_ = int(std::count_if(rules.begin(), rules.end(), isActiveUserRule));
         recentLogs_ = std::move(recent);
-        QList<QVariantMap> rows;
-        for (const OperationLog &log : std::as_const(recentLogs_)) {
-            rows.append(operationLogRow(log));
-        }
-        recentLogModel_->resetRows(std::move(rows));
+        recentLogModel_->resetLogs(recentLogs_);
     } catch (...) {
         AppLogger::debug(kModule, QStringLiteral("加载首页数据失败: ") + errorText(std::current_exception()));
     }

@@ -15,7 +15,7 @@
 
 namespace quillmarsh {
 
-class RecordListModel;
+class OperationLogListModel;
 class RuleViewModel;
 class UserViewModel;
 
@@ -66,7 +66,7 @@ private:
     bool isLoading_ = true;
     LogRepository logRepository_;
     RuleRepository ruleRepository_;
-    RecordListModel *recentLogModel_ = nullptr;
+    OperationLogListModel *recentLogModel_ = nullptr;
     UserFollower user_;
     QPointer<RuleViewModel> ruleViewModel_;
     QMetaObject::Connection ruleListener_;

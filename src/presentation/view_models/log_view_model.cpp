@@ -6,8 +6,7 @@
 #include "core/user_context.h"
 #include "data/services/database_service.h"
 #include "presentation/view_models/log_csv_export.h"
-#include "presentation/view_models/operation_log_row.h"
-#include "presentation/view_models/record_list_model.h"
+#include "presentation/view_models/operation_log_list_model.h"
 #include "presentation/view_models/user_view_model.h"
 #include "services/actions/action_executor.h"
 #include "services/engine/rule_engine.h"
@@ -15,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
-#include <QVariantMap>
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +40,7 @@ LogViewModel::LogViewModel(QObject *parent)
     : QObject(parent), uid_(UserContext::kGuest), filterStatus_(kStatusAll),
       logRepository_(DatabaseService::instance().store()),
       taskRepository_(DatabaseService::instance().store()),
-      logModel_(new RecordListModel(operationLogRowKeys(), this)),
+      logModel_(new OperationLogListModel(this)),
       user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
 
 QObject *LogViewModel::logModel() const {
@@ -84,12 +82,7 @@ void LogViewModel::setPageSize(int size) {
 
 void LogViewModel::showLogs(QList<OperationLog> logs) {
     logs_ = std::move(logs);
-    QList<QVariantMap> rows;
-    rows.reserve(logs_.size());
-    for (const OperationLog &log : std::as_const(logs_)) {
-        rows.append(operationLogRow(log));
-    }
-    logModel_->resetRows(std::move(rows));
+    logModel_->resetLogs(logs_);
 }
 
 QCoro::Task<void> LogViewModel::loadLogs(std::optional<int> limit) {

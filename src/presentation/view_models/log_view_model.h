@@ -20,7 +20,7 @@
 
 namespace quillmarsh {
 
-class RecordListModel;
+class OperationLogListModel;
 class UserViewModel;
 
 // The run log of the signed-in user: the newest records matching the filters, the user's
@@ -107,7 +107,7 @@ private:
     int pageSize_ = kDefaultPageSize;
     LogRepository logRepository_;
     ExecutionTaskRepository taskRepository_;
-    RecordListModel *logModel_ = nullptr;
+    OperationLogListModel *logModel_ = nullptr;
     UserFollower user_;
 };
 

@@ -2,22 +2,20 @@
 
 namespace quillmarsh {
 
-QVariantMap operationLogRow(const OperationLog &log) {
-    return {{QStringLiteral("id"), qlonglong(log.id)},
-            {QStringLiteral("timestamp"), log.timestamp.toLocal().toQDateTime()},
-            {QStringLiteral("ruleName"), log.ruleName},
-            {QStringLiteral("actionType"), enumName(log.actionType)},
-            {QStringLiteral("sourcePath"), log.sourcePath},
-            {QStringLiteral("targetPath"), log.targetPath.value_or(QString())},
-            {QStringLiteral("success"), log.success},
-            {QStringLiteral("undone"), log.undone},
-            {QStringLiteral("errorMessage"), log.errorMessage.value_or(QString())},
-            {QStringLiteral("message"), log.message.value_or(QString())}};
-}
-
-QList<QByteArray> operationLogRowKeys() {
-    return {"id",         "timestamp", "ruleName", "actionType",   "sourcePath",
-            "targetPath", "success",   "undone",   "errorMessage", "message"};
+const QList<OperationLogRole> &operationLogRoles() {
+    static const QList<OperationLogRole> roles{
+        {"id", [](const OperationLog &log) -> QVariant { return qlonglong(log.id); }},
+        {"timestamp", [](const OperationLog &log) -> QVariant { return log.timestamp.toLocal().toQDateTime(); }},
+        {"ruleName", [](const OperationLog &log) -> QVariant { return log.ruleName; }},
+        {"actionType", [](const OperationLog &log) -> QVariant { return enumName(log.actionType); }},
+        {"sourcePath", [](const OperationLog &log) -> QVariant { return log.sourcePath; }},
+        {"targetPath", [](const OperationLog &log) -> QVariant { return log.targetPath.value_or(QString()); }},
+        {"success", [](const OperationLog &log) -> QVariant { return log.success; }},
+        {"undone", [](const OperationLog &log) -> QVariant { return log.undone; }},
+        {"errorMessage", [](const OperationLog &log) -> QVariant { return log.errorMessage.value_or(QString()); }},
+        {"message", [](const OperationLog &log) -> QVariant { return log.message.value_or(QString()); }},
+    };
+    return roles;
 }
 
 } // namespace quillmarsh

@@ -4,12 +4,17 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QVariantMap>
+#include <QVariant>
 
 namespace quillmarsh {
 
-// One run log record as a row of a QML list, and the row's keys.
-QVariantMap operationLogRow(const OperationLog &log);
-QList<QByteArray> operationLogRowKeys();
+// One role of a run log row in a QML list: its name and how its value is read from the record.
+struct OperationLogRole {
+    QByteArray name;
+    QVariant (*value)(const OperationLog &log);
+};
+
+// The roles of a run log row, in role order.
+const QList<OperationLogRole> &operationLogRoles();
 
 } // namespace quillmarsh

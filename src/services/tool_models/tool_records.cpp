@@ -4,6 +4,12 @@
 
 namespace quillmarsh {
 
+ToolJson objectWithRoom(std::size_t keys) {
+    ToolJson object = ToolJson::object();
+    object.get_ref<ToolJson::object_t &>().reserve(keys);
+    return object;
+}
+
 namespace {
 
 std::string text(const QString &value) {
@@ -163,7 +169,7 @@ ToolJson McpPolicyRuleMatch::toJson() const {
 }
 
 ToolJson McpActionPreviewStep::toJson() const {
-    ToolJson json = ToolJson::object();
+    ToolJson json = objectWithRoom(15);
     json["index"] = index;
     json["action_type"] = text(actionType);
     json["label"] = text(label);
@@ -187,7 +193,7 @@ ToolJson McpActionPreviewStep::toJson() const {
 }
 
 ToolJson McpPolicyEvaluation::toJson() const {
-    ToolJson json = ToolJson::object();
+    ToolJson json = objectWithRoom(10);
     json["allowed"] = allowed;
     json["decision"] = text(decision);
     json["risk_level"] = text(riskLevel);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -19,6 +20,10 @@
 namespace quillmarsh {
 
 using ToolJson = nlohmann::ordered_json;
+
+// An empty object with room for this many keys. A growing ordered object copies every member it
+// already holds (its keys are const), so answers with large members are made with room up front.
+ToolJson objectWithRoom(std::size_t keys);
 
 // One event published to the event hub.
 struct McpEvent {

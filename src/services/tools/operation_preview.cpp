@@ -182,7 +182,7 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
     const QString requestId = _newUuid();
     const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
 
-    ToolJson answer = ToolJson::object();
+    ToolJson answer = objectWithRoom(12);
     answer["request_id"] = text(requestId);
     answer["tool_id"] = text(kPreviewTool);
     answer["workspace_id"] = text(workspace.id);

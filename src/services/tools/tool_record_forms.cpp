@@ -194,7 +194,7 @@ QString ToolService::_actionSummary(const ActionItem &action, const ToolJson &pa
 
 ToolJson ToolService::_serializeAction(int64_t index, const ActionItem &action) {
     const ToolJson params = _decodeActionParams(action);
-    ToolJson json = ToolJson::object();
+    ToolJson json = objectWithRoom(8);
     json["index"] = index;
     json["type"] = text(enumName(action.type));
     json["label"] = text(_actionLabel(action.type));
@@ -213,7 +213,7 @@ ToolJson ToolService::_serializeAction(int64_t index, const ActionItem &action) 
 }
 
 ToolJson ToolService::_serializeRule(const Rule &rule) {
-    ToolJson json = ToolJson::object();
+    ToolJson json = objectWithRoom(10);
     json["uuid"] = text(rule.uuid);
     json["name"] = text(rule.name);
     json["priority"] = rule.priority;

@@ -12,6 +12,7 @@
 #include "support/await_task.h"
 #include "support/process_services.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -81,6 +82,48 @@ TEST_F(LogViewModelTest, APageHoldsTheNewestRecordsAndTheCountsIgnoreTheFilters)
     for (const OperationLog &log : model.logs()) {
         EXPECT_GT(log.timestamp, start.addSecs(100));
         EXPECT_TRUE(log.success);
+    }
+}
+
+// A row's values by role name, as a QML delegate reads them.
+QVariantMap rowOf(const QObject *listModel, int row) {
+    const auto *model = qobject_cast<const QAbstractItemModel *>(listModel);
+    QVariantMap values;
+    const QHash<int, QByteArray> roles = model->roleNames();
+    for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+        values.insert(QString::fromLatin1(role.value()), model->data(model->index(row, 0), role.key()));
+    }
+    return values;
+}
+
+TEST_F(LogViewModelTest, TheListModelsOfBothPagesAnswerEveryRoleOfALoadedRecord) {
+    const DateTime at = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    OperationLog failed = put(QStringLiteral("invoices"), false, at, ActionType::copyFile);
+    failed.targetPath = QStringLiteral("/out/invoices.txt");
+    failed.errorMessage = QStringLiteral("disk full");
+    failed.message = QStringLiteral("copied");
+    Store &store = DatabaseService::instance().store();
+    store.write([&] { store.operationLogs().put(failed); });
+    const OperationLog bare = put(QStringLiteral("photos"), true, at.addSecs(1));
+    LogViewModel logs;
+    test::awaitTask(logs.loadLogs());
+    DashboardViewModel dashboard;
+    test::awaitTask(dashboard.loadDashboard());
+
+    const QVariantMap newest{{"id", qlonglong(bare.id)}, {"timestamp", at.addSecs(1).toLocal().toQDateTime()},
+                             {"ruleName", "photos"}, {"actionType", "moveFile"}, {"sourcePath", "/data/photos.txt"},
+                             {"targetPath", ""}, {"success", true}, {"undone", false}, {"errorMessage", ""},
+                             {"message", ""}};
+    const QVariantMap older{{"id", qlonglong(failed.id)}, {"timestamp", at.toLocal().toQDateTime()},
+                            {"ruleName", "invoices"}, {"actionType", "copyFile"},
+                            {"sourcePath", "/data/invoices.txt"}, {"targetPath", "/out/invoices.txt"},
+                            {"success", false}, {"undone", false}, {"errorMessage", "disk full"},
+                            {"message", "copied"}};
+    for (const QObject *listModel : {logs.logModel(), dashboard.recentLogModel()}) {
+        EXPECT_EQ(qobject_cast<const QAbstractItemModel *>(listModel)->rowCount(), 2);
+        EXPECT_EQ(rowOf(listModel, 0), newest);
+        EXPECT_EQ(rowOf(listModel, 1), older);
+        EXPECT_EQ(rowOf(listModel, 0).value("id").typeId(), QMetaType::LongLong);
     }
 }
 
