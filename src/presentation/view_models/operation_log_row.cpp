@@ -4,7 +4,7 @@ namespace quillmarsh {
 
 QVariantMap operationLogRow(const OperationLog &log) {
     return {{QStringLiteral("id"), qlonglong(log.id)},
-            {QStringLiteral("timestamp"), log.timestamp.toLocal().toQDateTime()},
+            {QStringLiteral("timestamp"), log.timestamp.toUtc().toQDateTime()},
             {QStringLiteral("ruleName"), log.ruleName},
             {QStringLiteral("actionType"), enumName(log.actionType)},
             {QStringLiteral("sourcePath"), log.sourcePath},
