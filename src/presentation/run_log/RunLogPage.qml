@@ -28,6 +28,18 @@ Item {
         ThemeManager.logColumnNames
         return pageModel.columnWidths(tableArea.width)
     }
+    // Each column's left edge, for the rows that place their cells themselves.
+    readonly property var lefts: {
+        const edges = {}
+        let left = 0
+        for (const column of columns) {
+            edges[column.key] = left
+            left += widths[column.key]
+        }
+        return edges
+    }
+    // Made on the rows of failures only.
+    readonly property Component errorTip: Component { RunLogErrorTip {} }
     property bool alive: true
     // What the filter flyouts show; kept here, as their contents are made only when they open.
     property string ruleSearchText
@@ -97,16 +109,20 @@ Item {
         onPicked: paths => page.exportTo(paths[0])
     }
 
-    ColumnLayout {
+    // The table above the chips above the status bar, 8 apart, placed by anchors: a layout
+    // would cost the page's opening more than it does here.
+    Item {
         anchors.fill: parent
         anchors.margins: 16
-        spacing: 8
 
         Item {
             id: tableArea
 
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: chipRow.visible ? chipRow.top : statusBar.top
+            anchors.bottomMargin: 8
 
             // The ring, with its canvas, and the empty states are made only while they show.
             Loader {
@@ -190,14 +206,27 @@ Item {
             }
         }
 
-        RunLogFilterChips {
-            Layout.fillWidth: true
-            visible: page.logs.hasActiveFilters
-            host: page
+        // The chips are made only while a filter is active.
+        Loader {
+            id: chipRow
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: statusBar.top
+            anchors.bottomMargin: 8
+            active: page.logs.hasActiveFilters
+            visible: active
+            sourceComponent: RunLogFilterChips {
+                host: page
+            }
         }
 
         RunLogStatusBar {
-            Layout.fillWidth: true
+            id: statusBar
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             host: page
             onExportRequested: exportPicker.pick()
             onRefreshRequested: pageModel.reload()
