@@ -15,14 +15,6 @@ ValidationStatus statusOf(bool valid) {
     return valid ? ValidationStatus::valid : ValidationStatus::invalid;
 }
 
-bool folderExistsSafely(const QString &path) {
-    try {
-        return platform::folderExists(path);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 // A create-folder step needs a base path that is text and not empty (a blank is content).
 bool createDirHasBasePath(const ActionItem &action) {
     const QVariant basePath = ResourceLibraryValidationService::_decodeActionParams(action).value("basePath");
@@ -30,6 +22,14 @@ bool createDirHasBasePath(const ActionItem &action) {
 }
 
 } // namespace
+
+bool ResourceLibraryValidationService::folderExistsSafely(const QString &path) {
+    try {
+        return platform::folderExists(path);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
 
 ResourceLibraryValidationService &ResourceLibraryValidationService::instance() {
     static ResourceLibraryValidationService service;
@@ -56,7 +56,7 @@ bool ResourceLibraryValidationService::actionsComplete(const QList<ActionItem> &
     return true;
 }
 
-bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta) {
+bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta, const FolderTest &folderExists) {
     const QJsonDocument document = QJsonDocument::fromJson(meta.toUtf8());
     if (!document.isArray()) {
         return false;
@@ -70,7 +70,7 @@ bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta) {
             continue;
         }
         const QJsonValue path = folder.value("path");
-        if (!path.isString() || !folderExistsSafely(path.toString())) {
+        if (!path.isString() || !folderExists(path.toString())) {
             return false;
         }
     }
@@ -78,10 +78,15 @@ bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta) {
 }
 
 ValidationStatus ResourceLibraryValidationService::validateExecutionRule(const Rule &rule) const {
+    return validateExecutionRule(rule, folderExistsSafely);
+}
+
+ValidationStatus ResourceLibraryValidationService::validateExecutionRule(const Rule &rule,
+                                                                         const FolderTest &folderExists) const {
     if (rule.name.isEmpty() || !rule.sourceDirsMeta || rule.sourceDirsMeta->isEmpty()) {
         return ValidationStatus::invalid;
     }
-    return statusOf(sourceFoldersExist(*rule.sourceDirsMeta) && !rule.conditions.isEmpty() &&
+    return statusOf(sourceFoldersExist(*rule.sourceDirsMeta, folderExists) && !rule.conditions.isEmpty() &&
                     !rule.actions.isEmpty() && actionsComplete(rule.actions));
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace quillmarsh {
 
 enum class ValidationStatus { valid, invalid };
@@ -20,6 +22,12 @@ public:
     // Name, folder metadata (each listed path an existing folder), conditions, actions and each
     // action's parts. The plain source folder list is not looked at.
     ValidationStatus validateExecutionRule(const Rule &rule) const;
+    // Whether a path names an existing folder; a list may give its own, e.g. one that tests each
+    // folder once per reading.
+    using FolderTest = std::function<bool(const QString &)>;
+    ValidationStatus validateExecutionRule(const Rule &rule, const FolderTest &folderExists) const;
+    // The folder test of the validation: any fault reads as no folder.
+    static bool folderExistsSafely(const QString &path);
     // Name, and a condition tree text that is bracketed and holds more than "[]".
     ValidationStatus validateConditionTemplateSync(const Rule &rule) const;
     ValidationStatus validateActionTemplateSync(const Rule &rule) const;
@@ -34,7 +42,7 @@ public:
 
 private:
     static bool actionsComplete(const QList<ActionItem> &actions);
-    static bool sourceFoldersExist(const QString &meta);
+    static bool sourceFoldersExist(const QString &meta, const FolderTest &folderExists);
 };
 
 } // namespace quillmarsh
