@@ -105,19 +105,12 @@ void ExecutionRulesViewState::readRows() {
     }
     const AppLocalizations texts = language().isEmpty() ? AppLocalizationsExtension::l10n(this) : AppLocalizations(language());
     const RuleSummaryTexts summaryTexts(texts);
-    // One reading of the list is one look at the disk: a folder several rules watch is tested once.
-    QHash<QString, bool> testedFolders;
-    const auto folderExists = [&testedFolders](const QString &path) {
-        auto tested = testedFolders.constFind(path);
-        if (tested == testedFolders.cend()) {
-            tested = testedFolders.insert(path, ResourceLibraryValidationService::folderExistsSafely(path));
-        }
-        return tested.value();
-    };
+    // One reading of the list is one look at the disk: folders several rules watch are tested once.
+    ValidationReading reading;
     QList<RowFacts> facts;
     facts.reserve(rows.size());
     for (const Rule &rule : std::as_const(rows)) {
-        const bool valid = ResourceLibraryValidationService::instance().validateExecutionRule(rule, folderExists) ==
+        const bool valid = ResourceLibraryValidationService::instance().validateExecutionRule(rule, reading) ==
                            ValidationStatus::valid;
         facts.append({valid, ruleSummaryText(rule, summaryTexts)});
     }

@@ -11,6 +11,23 @@ namespace quillmarsh {
 
 namespace {
 
+bool folderExistsSafely(const QString &path) {
+    try {
+        return platform::folderExists(path);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The answer already known for the key, else the work's, kept for the next ask.
+template <typename Work> bool remembered(QHash<QString, bool> &known, const QString &key, Work work) {
+    auto found = known.constFind(key);
+    if (found == known.cend()) {
+        found = known.insert(key, work());
+    }
+    return found.value();
+}
+
 ValidationStatus statusOf(bool valid) {
     return valid ? ValidationStatus::valid : ValidationStatus::invalid;
 }
@@ -22,14 +39,6 @@ bool createDirHasBasePath(const ActionItem &action) {
 }
 
 } // namespace
-
-bool ResourceLibraryValidationService::folderExistsSafely(const QString &path) {
-    try {
-        return platform::folderExists(path);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
 
 ResourceLibraryValidationService &ResourceLibraryValidationService::instance() {
     static ResourceLibraryValidationService service;
@@ -56,7 +65,15 @@ bool ResourceLibraryValidationService::actionsComplete(const QList<ActionItem> &
     return true;
 }
 
-bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta, const FolderTest &folderExists) {
+bool ValidationReading::sourceFoldersExist(const QString &meta) {
+    return remembered(metas_, meta, [this, &meta] { return decodeAndTest(meta); });
+}
+
+bool ValidationReading::folderExists(const QString &path) {
+    return remembered(folders_, path, [&path] { return folderExistsSafely(path); });
+}
+
+bool ValidationReading::decodeAndTest(const QString &meta) {
     const QJsonDocument document = QJsonDocument::fromJson(meta.toUtf8());
     if (!document.isArray()) {
         return false;
@@ -78,15 +95,16 @@ bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta, c
 }
 
 ValidationStatus ResourceLibraryValidationService::validateExecutionRule(const Rule &rule) const {
-    return validateExecutionRule(rule, folderExistsSafely);
+    ValidationReading reading;
+    return validateExecutionRule(rule, reading);
 }
 
 ValidationStatus ResourceLibraryValidationService::validateExecutionRule(const Rule &rule,
-                                                                         const FolderTest &folderExists) const {
+                                                                         ValidationReading &reading) const {
     if (rule.name.isEmpty() || !rule.sourceDirsMeta || rule.sourceDirsMeta->isEmpty()) {
         return ValidationStatus::invalid;
     }
-    return statusOf(sourceFoldersExist(*rule.sourceDirsMeta, folderExists) && !rule.conditions.isEmpty() &&
+    return statusOf(reading.sourceFoldersExist(*rule.sourceDirsMeta) && !rule.conditions.isEmpty() &&
                     !rule.actions.isEmpty() && actionsComplete(rule.actions));
 }
 
