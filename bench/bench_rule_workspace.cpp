@@ -165,6 +165,9 @@ void BM_ManualRun(benchmark::State &state) {
         state.PauseTiming();
         QDir(s.folder("run/out")).removeRecursively();
         RuleRepository(s.root->database().store()).deleteRuleByUuid(rule.uuid, kUser);
+        // The list and the folder watcher follow the store before the next source folder is
+        // rebuilt, so that the watcher's handling of that rebuild is not timed as part of a run.
+        QCoro::waitFor(rules.loadRules());
         state.ResumeTiming();
     }
 }

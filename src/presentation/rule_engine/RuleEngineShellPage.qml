@@ -12,6 +12,7 @@ Item {
     property var userViewModel: null
     readonly property alias pageState: pageState
     readonly property alias addMenu: addMenu
+    readonly property alias dialogHost: dialogHost
     // The editors and drawers, bottom to top, each a Component (null: none).
     property var overlayComponents: ({ "ruleWizard": ruleWizardComponent,
                                        "protectionWizard": protectionWizardComponent,
@@ -362,7 +363,7 @@ Item {
                 onClosed: pageState.closeTemplateWizards()
                 Connections {
                     target: conditionWizard.wizard
-                    function onIncomplete(title, content) { dialogHost.showNotice("warning", title, content, {}) }
+                    function onIncomplete(title, intro, findings) { dialogHost.showNotice("warning", title, intro, {}, findings) }
                     function onSaveRequested() {
                         if (conditionState.storeWizardRecord(conditionWizard.wizard))
                             pageState.closeTemplateWizards()
@@ -386,7 +387,7 @@ Item {
                 onClosed: pageState.closeTemplateWizards()
                 Connections {
                     target: actionWizard.wizard
-                    function onIncomplete(title, content) { dialogHost.showNotice("warning", title, content, {}) }
+                    function onIncomplete(title, intro, findings) { dialogHost.showNotice("warning", title, intro, {}, findings) }
                     function onSaveRequested() {
                         if (actionState.storeWizardRecord(actionWizard.wizard))
                             pageState.closeTemplateWizards()

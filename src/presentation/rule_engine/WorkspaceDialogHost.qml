@@ -47,8 +47,9 @@ Item {
         }
     }
 
-    function showNotice(severity, title, content, action) {
-        notices.append({severity: severity, title: title, content: content,
+    // findings (optional): lines listed under the content, each behind a warning sign.
+    function showNotice(severity, title, content, action, findings) {
+        notices.append({severity: severity, title: title, content: content, findings: (findings || []).join("\n"),
                         actionUuid: action.uuid || "", actionStep: action.step === undefined ? -1 : action.step})
     }
 
@@ -126,28 +127,56 @@ Item {
                 required property string severity
                 required property string title
                 required property string content
+                required property string findings
                 required property string actionUuid
                 required property int actionStep
                 width: parent.width
                 spacing: 4
 
                 // The bars' tints are translucent: an opaque ground keeps them readable over rows.
+                // The tinted frame holds the bar and the findings beneath it as one notice.
                 Rectangle {
                     Layout.fillWidth: true
-                    implicitHeight: noticeBar.implicitHeight
+                    implicitHeight: noticeColumn.implicitHeight
                     color: Theme.base
                     radius: 4
 
-                    InfoBar {
-                        id: noticeBar
-                        objectName: "workspaceNotice"
+                    Rectangle {
                         anchors.fill: parent
-                        severity: noticeRow.severity
-                        title: noticeRow.title
-                        content: noticeRow.content
-                        duration: noticeRow.actionUuid.length > 0 ? 0 : 5000
-                        Component.onCompleted: show(noticeRow.content, noticeRow.severity)
-                        onClosed: notices.remove(noticeRow.index)
+                        color: Theme.severityBackground(noticeRow.severity)
+                        border.color: Theme.divider
+                        radius: 4
+                    }
+
+                    ColumnLayout {
+                        id: noticeColumn
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 0
+
+                        InfoBar {
+                            id: noticeBar
+                            objectName: "workspaceNotice"
+                            Layout.fillWidth: true
+                            color: "transparent"
+                            border.width: 0
+                            severity: noticeRow.severity
+                            title: noticeRow.title
+                            content: noticeRow.content
+                            duration: noticeRow.actionUuid.length > 0 ? 0 : 5000
+                            Component.onCompleted: show(noticeRow.content, noticeRow.severity)
+                            onClosed: notices.remove(noticeRow.index)
+                        }
+                        WorkspaceNoticeFindings {
+                            objectName: "workspaceNoticeFindings"
+                            visible: findings.length > 0
+                            Layout.fillWidth: true
+                            // In line with the bar's texts, after its severity sign.
+                            Layout.leftMargin: 40
+                            Layout.rightMargin: 12
+                            Layout.bottomMargin: 12
+                            findings: noticeRow.findings.length > 0 ? noticeRow.findings.split("\n") : []
+                        }
                     }
                 }
                 ToolButton {

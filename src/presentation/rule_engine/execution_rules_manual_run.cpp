@@ -38,7 +38,7 @@ QCoro::Task<ManualRunReport> scanRule(Rule rule) {
     });
     FullScanOptions options;
     options.onFolderListed = [](const QString &folder, int files) {
-        AppLogger::debug(kDebugTag, "目录扫描完成: " + folder + ", 文件数: " + QString::number(files));
+        AppLogger::debug(kDebugTag, [&] { return "目录扫描完成: " + folder + ", 文件数: " + QString::number(files); });
     };
     options.observer = [&report](const QString &path, const ProcessResult &result) {
         const int failedBefore = report.counts.failed;
@@ -47,7 +47,8 @@ QCoro::Task<ManualRunReport> scanRule(Rule rule) {
             report.failures.append(path_rules::baseName(path) + ": " + result.resultMessage.value_or(QString()));
         }
         if (report.counts.totalScanned % kProgressEvery == 0) {
-            AppLogger::debug(kDebugTag, "已处理 " + QString::number(report.counts.totalScanned) + " 个文件...");
+            AppLogger::debug(kDebugTag,
+                             [&] { return "已处理 " + QString::number(report.counts.totalScanned) + " 个文件..."; });
         }
         return true;
     };

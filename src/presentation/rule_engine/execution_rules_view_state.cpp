@@ -104,12 +104,15 @@ void ExecutionRulesViewState::readRows() {
         }
     }
     const AppLocalizations texts = language().isEmpty() ? AppLocalizationsExtension::l10n(this) : AppLocalizations(language());
+    const RuleSummaryTexts summaryTexts(texts);
+    // One reading of the list is one look at the disk: folders several rules watch are tested once.
+    ValidationReading reading;
     QList<RowFacts> facts;
     facts.reserve(rows.size());
     for (const Rule &rule : std::as_const(rows)) {
-        const bool valid =
-            ResourceLibraryValidationService::instance().validateExecutionRule(rule) == ValidationStatus::valid;
-        facts.append({valid, ruleSummaryText(rule, texts)});
+        const bool valid = ResourceLibraryValidationService::instance().validateExecutionRule(rule, reading) ==
+                           ValidationStatus::valid;
+        facts.append({valid, ruleSummaryText(rule, summaryTexts)});
     }
     beginResetModel();
     enabledCount_ = enabledCount;

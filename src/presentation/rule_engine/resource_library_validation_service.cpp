@@ -11,16 +11,25 @@ namespace quillmarsh {
 
 namespace {
 
-ValidationStatus statusOf(bool valid) {
-    return valid ? ValidationStatus::valid : ValidationStatus::invalid;
-}
-
 bool folderExistsSafely(const QString &path) {
     try {
         return platform::folderExists(path);
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// The answer already known for the key, else the work's, kept for the next ask.
+template <typename Work> bool remembered(QHash<QString, bool> &known, const QString &key, Work work) {
+    auto found = known.constFind(key);
+    if (found == known.cend()) {
+        found = known.insert(key, work());
+    }
+    return found.value();
+}
+
+ValidationStatus statusOf(bool valid) {
+    return valid ? ValidationStatus::valid : ValidationStatus::invalid;
 }
 
 // A create-folder step needs a base path that is text and not empty (a blank is content).
@@ -56,7 +65,15 @@ bool ResourceLibraryValidationService::actionsComplete(const QList<ActionItem> &
     return true;
 }
 
-bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta) {
+bool ValidationReading::sourceFoldersExist(const QString &meta) {
+    return remembered(metas_, meta, [this, &meta] { return decodeAndTest(meta); });
+}
+
+bool ValidationReading::folderExists(const QString &path) {
+    return remembered(folders_, path, [&path] { return folderExistsSafely(path); });
+}
+
+bool ValidationReading::decodeAndTest(const QString &meta) {
     const QJsonDocument document = QJsonDocument::fromJson(meta.toUtf8());
     if (!document.isArray()) {
         return false;
@@ -70,7 +87,7 @@ bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta) {
             continue;
         }
         const QJsonValue path = folder.value("path");
-        if (!path.isString() || !folderExistsSafely(path.toString())) {
+        if (!path.isString() || !folderExists(path.toString())) {
             return false;
         }
     }
@@ -78,10 +95,16 @@ bool ResourceLibraryValidationService::sourceFoldersExist(const QString &meta) {
 }
 
 ValidationStatus ResourceLibraryValidationService::validateExecutionRule(const Rule &rule) const {
+    ValidationReading reading;
+    return validateExecutionRule(rule, reading);
+}
+
+ValidationStatus ResourceLibraryValidationService::validateExecutionRule(const Rule &rule,
+                                                                         ValidationReading &reading) const {
     if (rule.name.isEmpty() || !rule.sourceDirsMeta || rule.sourceDirsMeta->isEmpty()) {
         return ValidationStatus::invalid;
     }
-    return statusOf(sourceFoldersExist(*rule.sourceDirsMeta) && !rule.conditions.isEmpty() &&
+    return statusOf(reading.sourceFoldersExist(*rule.sourceDirsMeta) && !rule.conditions.isEmpty() &&
                     !rule.actions.isEmpty() && actionsComplete(rule.actions));
 }
 

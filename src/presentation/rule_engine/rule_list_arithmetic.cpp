@@ -8,9 +8,23 @@ namespace {
 
 constexpr int kSummaryConditions = 3;
 
-QString conditionText(const ConditionItem &condition) {
-    const QString label = condition.label.value_or(enumName(condition.type));
-    return label + u' ' + enumName(condition.operator_) + u' ' + condition.value.value_or(QString());
+template <typename E> void appendEnumName(QString &text, E value) {
+    const std::string_view name = EnumInfo<E>::names[ordinalOf(value)];
+    text += QLatin1StringView(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+void appendConditionText(QString &summary, const ConditionItem &condition) {
+    if (condition.label) {
+        summary += *condition.label;
+    } else {
+        appendEnumName(summary, condition.type);
+    }
+    summary += u' ';
+    appendEnumName(summary, condition.operator_);
+    summary += u' ';
+    if (condition.value) {
+        summary += *condition.value;
+    }
 }
 
 std::optional<QString> riskyDestination(const Rule &rule, const QString &folder) {
@@ -43,26 +57,46 @@ QList<Rule> reorderedEnabledRules(const QList<Rule> &listed, int oldPosition, in
     return enabled;
 }
 
+RuleSummaryTexts::RuleSummaryTexts(const AppLocalizations &texts)
+    : texts(texts), monitorLabel(texts.t("monitorLabel")), noDir(texts.t("noDir")),
+      noCondition(texts.t("noCondition")), actionLabel(texts.t("actionLabel")), steps(texts.t("steps")) {}
+
 QString ruleSummaryText(const Rule &rule, const AppLocalizations &texts) {
-    QString summary = texts.t("monitorLabel") + u' ' +
-                      (rule.sourceDirs.isEmpty() ? texts.t("noDir") : rule.sourceDirs.first());
+    return ruleSummaryText(rule, RuleSummaryTexts(texts));
+}
+
+// Written piece by piece into one text: a list reads a thousand of these at a time.
+QString ruleSummaryText(const Rule &rule, const RuleSummaryTexts &texts) {
+    QString summary;
+    summary.reserve(256);
+    summary += texts.monitorLabel;
+    summary += u' ';
+    summary += rule.sourceDirs.isEmpty() ? texts.noDir : rule.sourceDirs.first();
     if (rule.sourceDirs.size() >= 2) {
-        summary += u' ' + texts.t("andOthers", {{"count", QString::number(rule.sourceDirs.size() - 1)}});
+        summary += u' ';
+        summary += texts.texts.t("andOthers", {{"count", QString::number(rule.sourceDirs.size() - 1)}});
     }
     summary += QStringLiteral("\n条件: ");
     if (rule.conditions.isEmpty()) {
-        summary += texts.t("noCondition");
+        summary += texts.noCondition;
     } else {
-        QStringList shown;
-        for (const ConditionItem &condition : rule.conditions.mid(0, kSummaryConditions)) {
-            shown.append(conditionText(condition));
+        const QString joint = rule.matchMode == RuleMatchMode::all ? QStringLiteral(" 且 ") : QStringLiteral(" 或 ");
+        const qsizetype shown = std::min<qsizetype>(rule.conditions.size(), kSummaryConditions);
+        for (qsizetype i = 0; i < shown; ++i) {
+            if (i > 0) {
+                summary += joint;
+            }
+            appendConditionText(summary, rule.conditions.at(i));
         }
-        summary += shown.join(rule.matchMode == RuleMatchMode::all ? QStringLiteral(" 且 ") : QStringLiteral(" 或 "));
         if (rule.conditions.size() > kSummaryConditions) {
             summary += QStringLiteral(" ...");
         }
     }
-    summary += u'\n' + texts.t("actionLabel") + u' ' + QString::number(rule.actions.size()) + texts.t("steps");
+    summary += u'\n';
+    summary += texts.actionLabel;
+    summary += u' ';
+    summary += QString::number(rule.actions.size());
+    summary += texts.steps;
     return summary;
 }
 

@@ -15,8 +15,21 @@ namespace quillmarsh {
 // counted before the rule is taken out). Positions outside the section change nothing.
 QList<Rule> reorderedEnabledRules(const QList<Rule> &listed, int oldPosition, int newGap);
 
+// The fixed words of the rule summaries of one language, looked up once for a whole list.
+struct RuleSummaryTexts {
+    explicit RuleSummaryTexts(const AppLocalizations &texts);
+
+    AppLocalizations texts;
+    QString monitorLabel;
+    QString noDir;
+    QString noCondition;
+    QString actionLabel;
+    QString steps;
+};
+
 // The tooltip of a rule's name: its first folder, its first three conditions joined by the
 // match mode's word, and its number of steps, in three lines.
+QString ruleSummaryText(const Rule &rule, const RuleSummaryTexts &texts);
 QString ruleSummaryText(const Rule &rule, const AppLocalizations &texts);
 
 // The first source folder that a move or copy of the rule writes into (by plain lower-case

@@ -93,8 +93,8 @@ void TemplateWizardDrawerState::save() {
     warnings_.append(contentWarnings(record));
     record_ = record;
     if (!warnings_.isEmpty()) {
-        Q_EMIT incomplete(t(QStringLiteral("templateIncomplete")),
-                          t(QStringLiteral("templateIncompleteItems")) + QStringLiteral("\n") + warnings_.join(u'\n'));
+        Q_EMIT incomplete(t(QStringLiteral("templateIncomplete")), t(QStringLiteral("templateIncompleteItems")),
+                          warnings_);
     }
     Q_EMIT saveRequested();
 }

@@ -70,8 +70,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The save's findings: the notice's title and content, one line per finding.
-    void incomplete(const QString &title, const QString &content);
+    // The save's findings: the notice's title, its lead-in line and the findings, one line each.
+    void incomplete(const QString &title, const QString &intro, const QStringList &findings);
     void saveRequested();
 
 protected:

@@ -50,9 +50,7 @@ QVariantMap toggleAnswerMap(const RuleToggleAnswer &answer) {
 } // namespace
 
 RuleViewModel::RuleViewModel(QObject *parent)
-    : QObject(parent), ruleModel_(new RecordListModel(
-                           {"uuid", "name", "isEnabled", "isSystemRule", "priority", "sourceDirs"}, this)),
-      user_(this, [this](const QString &uid) { _onUserViewModelChanged(uid); }) {
+    : QObject(parent), user_(this, [this](const QString &uid) { _onUserViewModelChanged(uid); }) {
     startDetached(kModule, loadRules());
     QPointer<RuleViewModel> self(this);
     eventSubscription_ = EventHub::instance().subscribe([self](const McpEvent &event) {
@@ -67,7 +65,12 @@ RuleViewModel::~RuleViewModel() {
 }
 
 QObject *RuleViewModel::ruleModel() const {
-    return ruleModel_;
+    if (!ruleModel_) {
+        ruleModel_ = std::make_unique<RecordListModel>(
+            QList<QByteArray>{"uuid", "name", "isEnabled", "isSystemRule", "priority", "sourceDirs"});
+        fillRuleModel();
+    }
+    return ruleModel_.get();
 }
 
 void RuleViewModel::notify() {
@@ -76,8 +79,15 @@ void RuleViewModel::notify() {
 
 void RuleViewModel::showRules(QList<Rule> rules) {
     rules_ = std::move(rules);
+    if (ruleModel_) {
+        fillRuleModel();
+    }
+}
+
+void RuleViewModel::fillRuleModel() const {
     QList<QVariantMap> rows;
-    for (const Rule &rule : std::as_const(rules_)) {
+    rows.reserve(rules_.size());
+    for (const Rule &rule : rules_) {
         rows.append(ruleRow(rule));
     }
     ruleModel_->resetRows(std::move(rows));
@@ -94,8 +104,9 @@ QCoro::Task<bool> RuleViewModel::loadRules() {
     isLoading_ = true;
     notify();
     bool loaded = false;
+    const QString uid = UserContext::instance().uid();
     try {
-        showRules(repository().getAllRules(UserContext::instance().uid()));
+        showRules(repository().getAllRules(uid));
         loaded = true;
     } catch (...) {
         if (AppLogger *logger = AppLogger::instance()) {
@@ -104,26 +115,41 @@ QCoro::Task<bool> RuleViewModel::loadRules() {
     }
     isLoading_ = false;
     notify();
-    QCoro::Task<void> refreshing = refreshAutomation();
-    co_await refreshing;
+    const QList<Rule> loadedRules = rules_;
+    if (loaded && automationFollows(uid, loadedRules)) {
+        co_return true;
+    }
+    QCoro::Task<bool> refreshing = refreshAutomation();
+    const bool refreshed = co_await refreshing;
+    if (loaded && refreshed) {
+        automatedAfter_ = AutomatedList{uid, loadedRules};
+    } else {
+        automatedAfter_.reset();
+    }
     co_return loaded;
 }
 
+bool RuleViewModel::automationFollows(const QString &uid, const QList<Rule> &loaded) const {
+    return automatedAfter_ && automatedAfter_->uid == uid && automatedAfter_->rules == loaded;
+}
+
 // The folder watcher is awaited, the scheduler only started: it rebuilds its timers by itself.
-QCoro::Task<void> RuleViewModel::refreshAutomation() {
+QCoro::Task<bool> RuleViewModel::refreshAutomation() {
     try {
         QCoro::Task<void> refreshing = MonitorService::instance().refreshMonitoring();
         co_await refreshing;
         startDetached(kModule, SchedulerService::instance().refresh());
+        co_return true;
     } catch (...) {
         logDetachedTaskFailure(kModule, errorText(std::current_exception()));
     }
+    co_return false;
 }
 
 QCoro::Task<void> RuleViewModel::finishChange() {
     QCoro::Task<bool> loading = loadRules();
     co_await loading;
-    QCoro::Task<void> refreshing = refreshAutomation();
+    QCoro::Task<bool> refreshing = refreshAutomation();
     co_await refreshing;
 }
 
@@ -204,7 +230,7 @@ QCoro::Task<void> RuleViewModel::reorderEnabledRules(QList<Rule> orderedEnabledR
     repository().saveAllRules(reordered);
     showRules(std::move(reordered));
     notify();
-    QCoro::Task<void> refreshing = refreshAutomation();
+    QCoro::Task<bool> refreshing = refreshAutomation();
     co_await refreshing;
 }
 

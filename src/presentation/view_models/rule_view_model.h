@@ -68,17 +68,29 @@ Q_SIGNALS:
 private:
     RuleRepository &repository();
     QCoro::Task<void> finishChange();
-    QCoro::Task<void> refreshAutomation();
+    // The folder watcher and the scheduler read the stored rules again; answers whether both did.
+    QCoro::Task<bool> refreshAutomation();
+    // After a load: whether the automation was last refreshed after loading this same list for
+    // this same user, so that nothing it reads has changed since.
+    bool automationFollows(const QString &uid, const QList<Rule> &loaded) const;
     void _onUserViewModelChanged(const QString &uid);
     void notify();
     void showRules(QList<Rule> rules);
+    void fillRuleModel() const;
     std::optional<Rule> listedRule(const QString &uuid) const;
 
     QList<Rule> rules_;
+    // The user and the loaded list the automation was last refreshed after.
+    struct AutomatedList {
+        QString uid;
+        QList<Rule> rules;
+    };
+    std::optional<AutomatedList> automatedAfter_;
     bool isLoading_ = false;
     std::optional<QString> currentUid_;
     std::unique_ptr<RuleRepository> repository_;
-    RecordListModel *ruleModel_ = nullptr;
+    // The rows for QML, made at the first request and then kept up with every load.
+    mutable std::unique_ptr<RecordListModel> ruleModel_;
     UserFollower user_;
     std::optional<uint64_t> eventSubscription_;
 };

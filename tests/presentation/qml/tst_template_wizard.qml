@@ -61,6 +61,28 @@ Item {
             tryCompare(bar, "visible", true)
         }
 
+        function test_anIncompleteSaveListsEachFindingBehindAnOrangeWarningSign() {
+            const drawer = openedWizard(1, "conditionTemplateWizardPlace")
+            drawer.wizard.nameText = " "
+            drawer.wizard.save()
+            const findings = findChild(page, "workspaceNoticeFindings")
+            verify(findings !== null)
+            tryCompare(findings, "visible", true)
+            const rows = []
+            for (let i = 0; i < findings.children.length; ++i) {
+                if (findings.children[i].objectName === "noticeFinding")
+                    rows.push(findings.children[i])
+            }
+            compare(rows.length, 2)
+            compare(rows.map(row => findChild(row, "noticeFindingText").text), ["模板名称不能为空", "至少需要添加一个条件"])
+            for (const row of rows) {
+                const sign = findChild(row, "noticeFindingIcon")
+                compare(sign.text, Glyphs.of("warning"))
+                compare(sign.color, Theme.warning)
+                verify(sign.visible && sign.width > 0)
+            }
+        }
+
         function test_discardClosesTheWizard() {
             const drawer = openedWizard(1, "conditionTemplateWizardPlace")
             drawer.wizard.nameText = "Kept nowhere"

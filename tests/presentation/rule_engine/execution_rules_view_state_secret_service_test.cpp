@@ -117,6 +117,27 @@ TEST_F(ExecutionRulesViewStateTest, StatusIconFollowsValidityAndTriggerMode) {
               "broken 配置不完整，需要编辑完善后才能使用");
 }
 
+TEST_F(ExecutionRulesViewStateTest, RulesSharingAFolderAreJudgedTogetherAndAgainAtEachReading) {
+    Rule first = storedRule("first", true, 0);
+    Rule second = storedRule("second", true, 1);
+    second.sourceDirs = first.sourceDirs;
+    second.sourceDirsMeta = first.sourceDirsMeta;
+    store(first);
+    store(second);
+    store(storedRule("own", true, 2));
+    const auto valid = [&](int row) { return state.data(state.index(row), ExecutionRulesViewState::StatusValidRole); };
+    EXPECT_EQ(valid(0), QVariant(true));
+    EXPECT_EQ(valid(1), QVariant(true));
+    EXPECT_EQ(valid(2), QVariant(true));
+
+    // The shared folder goes away: the next reading finds both rules broken, the other intact.
+    ASSERT_TRUE(QDir(first.sourceDirs.first()).removeRecursively());
+    test::awaitTask(rules->loadRules());
+    EXPECT_EQ(valid(0), QVariant(false));
+    EXPECT_EQ(valid(1), QVariant(false));
+    EXPECT_EQ(valid(2), QVariant(true));
+}
+
 TEST_F(ExecutionRulesViewStateTest, RefusedEnableOpensTheWizardStepOrShowsTheReason) {
     Rule noConditions = storedRule("noConditions", false, 0);
     noConditions.conditions.clear();

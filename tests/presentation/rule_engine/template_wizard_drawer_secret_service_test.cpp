@@ -77,7 +77,9 @@ TEST_F(TemplateWizardTest, ANewConditionTemplateIsCountedCheckedAndStoredForTheU
     connectPage(wizard, list, stored);
     QStringList notice;
     QObject::connect(&wizard, &TemplateWizardDrawerState::incomplete,
-                     [&](const QString &title, const QString &content) { notice = QStringList{title, content}; });
+                     [&](const QString &title, const QString &intro, const QStringList &findings) {
+                         notice = QStringList{title, intro} + findings;
+                     });
     wizard.open(std::nullopt);
     EXPECT_FALSE(wizard.isEdit());
     EXPECT_EQ(wizard.conditionStep()->ownerUserId(), uid());
@@ -92,7 +94,8 @@ TEST_F(TemplateWizardTest, ANewConditionTemplateIsCountedCheckedAndStoredForTheU
 
     EXPECT_EQ(wizard.warnings(), (QStringList{"条件1：值不能为空", "条件2.2：类型不能为空", "条件2.2：操作符不能为空"}));
     EXPECT_EQ(notice.value(0), "模板不完整");
-    EXPECT_TRUE(notice.value(1).startsWith("以下项目需要完善：\n条件1：值不能为空\n"));
+    EXPECT_EQ(notice, (QStringList{"模板不完整", "以下项目需要完善：", "条件1：值不能为空", "条件2.2：类型不能为空",
+                                   "条件2.2：操作符不能为空"}));
     ASSERT_TRUE(stored);
     const QList<Rule> saved = library().getConditionTemplates(uid());
     ASSERT_EQ(saved.size(), 1);

@@ -60,6 +60,8 @@ QList<Surface> allSurfaces() {
          {{"tab", 5}, {"protectionWizard", true}}},
         {"rule-workspace-group-editor", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 4}, {"groupEditor", true}}},
+        {"rule-workspace-incomplete-notice", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+         {{"tab", 1}, {"incompleteNotice", true}}},
         {"rule-workspace-cloud-manage", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 4}, {"cloudDrawer", "manage"}}},
         {"rule-workspace-cloud-select", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},

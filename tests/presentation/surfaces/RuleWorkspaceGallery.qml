@@ -9,6 +9,8 @@ GalleryRoot {
     // "", "manage" or "select": the cloud drawer of the tab.
     property string cloudDrawer: ""
     property bool groupEditor: false
+    // The notice of a template saved incomplete, its findings listed.
+    property bool incompleteNotice: false
 
     RuleEngineShellPage {
         id: page
@@ -22,6 +24,9 @@ GalleryRoot {
                 openGroupEditor(-1)
             if (cloudDrawer.length > 0)
                 openCloudDrawer(tab, cloudDrawer === "select")
+            if (incompleteNotice)
+                dialogHost.showNotice("warning", L10n.t("templateIncomplete"), L10n.t("templateIncompleteItems"), {},
+                                      [L10n.t("tplNameEmpty"), L10n.t("tplCondValEmpty", {index: "2.1"})])
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "support/process_services.h"
 #include "support/signed_in_user.h"
 
+#include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -205,6 +206,27 @@ TEST_F(RuleViewModelTest, ANewlyEnabledRealTimeRuleMovesADroppedFile) {
     EXPECT_FALSE(QFileInfo::exists(dropped));
     MonitorService::instance().dispose();
     RuleEngine::instance().deactivate();
+}
+
+TEST_F(RuleViewModelTest, AReloadAfterAnOutsideChangeRefreshesTheWatcherAndTheRows) {
+    test::SignedInUser user(QStringLiteral("12"));
+    test::awaitTask(MonitorService::instance().init());
+    const auto model = loadedModel();
+    const auto *rows = qobject_cast<QAbstractItemModel *>(model->ruleModel());
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->rowCount(), 0);
+    // Another writer (the command line, an agent) enables a rule behind the list's back.
+    Rule rule = completeRule(QStringLiteral("outside"));
+    rule.isEnabled = true;
+    repository().saveRule(rule);
+    // The watcher skips a refresh asked for within 500 ms of the previous one.
+    test::waitUntil([] { return false; }, 600);
+    test::awaitTask(model->loadRules());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return MonitorService::instance().isWatching(rule.sourceDirs.first()); }));
+    EXPECT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->data(rows->index(0, 0), Qt::UserRole + 1).toString(), "outside");
+    MonitorService::instance().dispose();
 }
 
 } // namespace
