@@ -52,7 +52,8 @@ int AppLibrary::run(const std::string &libraryPath, const std::string &programNa
     auto entry =
         reinterpret_cast<EntryFunction>(reinterpret_cast<void (*)()>(GetProcAddress(handle, kEntrySymbol)));
 #else
-    void *handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Functions are bound at their first call: a command-line call uses few of the library's.
+    void *handle = dlopen(libraryPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "Cannot load %s: %s\n", libraryPath.c_str(), dlerror());
         return 1;
