@@ -32,7 +32,11 @@ bool justPassedAMark(int pages) {
 
 int WalCheckpointer::afterCommit(void *self, sqlite3 *writer, const char *database, int pages) {
     auto *checkpointer = static_cast<WalCheckpointer *>(self);
-    if (pages >= kInlinePages) {
+    // Once the worker has copied the log up to where it began, the writer copies the few pages
+    // added since: short work, after which its next commit starts the log over from the top. A
+    // busy writer so keeps rewriting one file of about kPages pages, which the system has cached,
+    // instead of growing it page by page up to kInlinePages.
+    if (pages >= kInlinePages || (pages >= kPages && checkpointer->workerCaughtUp_.exchange(false))) {
         sqlite3_wal_checkpoint_v2(writer, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     } else if (justPassedAMark(pages)) {
         checkpointer->checkpointInBackground();
@@ -50,6 +54,7 @@ void WalCheckpointer::checkpointInBackground() {
             // A connection learns that the file keeps a write-ahead log only once it has read it.
             connection.exec("PRAGMA schema_version");
             sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            workerCaughtUp_ = true;
         } catch (const std::exception &) {
             // The next commit past the mark tries again; the writer's own mark is the backstop.
         }

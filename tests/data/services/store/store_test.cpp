@@ -1,6 +1,7 @@
 // The stored form: what a save writes and what a read gives back, including records that lack
 // values, unique keys that replace, and transactions.
 #include "data/services/store/database_error.h"
+#include "data/services/store/wal_checkpointer.h"
 #include "data/store_fixture.h"
 
 #include <QDeadlineTimer>
@@ -8,6 +9,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillmarsh {
 namespace {
@@ -315,6 +318,28 @@ TEST(StoreTest, LogIsCheckpointedInTheBackgroundWhileWritesGoOn) {
     }
     EXPECT_GT(QFileInfo(path).size(), before);
     EXPECT_EQ(store.operationLogs().count(SqlFilter()), 1500);
+}
+
+TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
+    test::TempFolder folder;
+    const QString path = folder.file("busy.sqlite");
+    Store store(path);
+    OperationLog log;
+    log.message = QString(2000, u'x');
+    // About five pages a commit, some 30,000 in all: a log that only grew would pass
+    // kInlinePages before it started over.
+    qint64 largest = 0;
+    for (int i = 0; i < 6000; ++i) {
+        log.id = kAutoAssignId;
+        store.write([&] { store.operationLogs().put(log); });
+        if (i % 100 == 99) {
+            QThread::msleep(2);
+        }
+        largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
+    }
+    constexpr qint64 kFrameBytes = 4096 + 24;
+    EXPECT_LT(largest, WalCheckpointer::kInlinePages / 2 * kFrameBytes);
+    EXPECT_EQ(store.operationLogs().count(SqlFilter()), 6000);
 }
 
 } // namespace
