@@ -111,12 +111,45 @@ void BM_RawRename(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
+// What keeping one committed record per move costs by itself: each bare rename followed by its
+// record through the log repository.
+void BM_RenameWithRecord(benchmark::State &state) {
+    QTemporaryDir storeDir;
+    Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
+    LogRepository logs(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folders = std::make_unique<MoveFolders>();
+        state.ResumeTiming();
+        for (const QString &file : folders->files) {
+            const QString target = folders->out() + u'/' + file.section(u'/', -1);
+            if (::renameat2(AT_FDCWD, QFile::encodeName(file).constData(), AT_FDCWD,
+                            QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {
+                OperationLog record;
+                record.uid = QStringLiteral("user-1");
+                record.ruleName = QStringLiteral("Sort downloads");
+                record.ruleUuid = QStringLiteral("rule-1");
+                record.sourcePath = file;
+                record.targetPath = target;
+                benchmark::DoNotOptimize(logs.addLog(record));
+            }
+        }
+        state.PauseTiming();
+        folders.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
 BENCHMARK(BM_RawRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameWithRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MoveSameVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace quillmarsh
 
 int main(int argc, char **argv) {
-    return quillmarsh::bench::runWithRatios(argc, argv, {{"BM_MoveSameVolume", "BM_RawRename", 4.0}});
+    return quillmarsh::bench::runWithRatios(argc, argv,
+                                            {{"BM_MoveSameVolume", "BM_RawRename", 4.0},
+                                             // The record each move must keep, against the same target.
+                                             {"BM_RenameWithRecord", "BM_RawRename", 4.0}});
 }

@@ -121,9 +121,10 @@ void BM_FullScanMove(benchmark::State &state) {
     state.counters["moved"] = moved;
 }
 
-// The same work by hand: list, test the extension, rename without replacing.
-void BM_RawScanRename(benchmark::State &state) {
-    QTemporaryDir root;
+// The same work by hand: list, test the extension, rename without replacing; afterMove runs
+// after each rename that succeeded.
+template <typename AfterMove> void scanAndRename(benchmark::State &state, const QTemporaryDir &root,
+                                                 AfterMove afterMove) {
     const QString in = root.filePath(QStringLiteral("in"));
     const std::string docs = root.filePath(QStringLiteral("docs")).toStdString();
     const std::string images = root.filePath(QStringLiteral("images")).toStdString();
@@ -147,14 +148,37 @@ void BM_RawScanRename(benchmark::State &state) {
             }
             const std::string ext = name.substr(dot + 1);
             const std::string *target = ext == "pdf" ? &docs : (ext == "jpg" || ext == "png") ? &images : nullptr;
-            if (target && ::renameat2(AT_FDCWD, (source + "/" + name).c_str(), AT_FDCWD,
-                                      (*target + "/" + name).c_str(), RENAME_NOREPLACE) == 0) {
+            const std::string from = source + "/" + name;
+            const std::string to = target ? *target + "/" + name : std::string();
+            if (target && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+                afterMove(from, to);
                 ++moved;
             }
         }
         ::closedir(dir);
     }
     state.counters["moved"] = moved;
+}
+
+void BM_RawScanRename(benchmark::State &state) {
+    QTemporaryDir root;
+    scanAndRename(state, root, [](const std::string &, const std::string &) {});
+}
+
+// What keeping one committed record per move costs by itself: the hand-written loop, each
+// rename followed by its record through the log repository of a store like the engine's.
+void BM_ScanMoveFloor(benchmark::State &state) {
+    Engine e;
+    LogRepository logs(e.db.store());
+    scanAndRename(state, e.root, [&logs](const std::string &from, const std::string &to) {
+        OperationLog record;
+        record.uid = kUser;
+        record.ruleName = QStringLiteral("docs");
+        record.ruleUuid = QStringLiteral("docs");
+        record.sourcePath = QString::fromStdString(from);
+        record.targetPath = QString::fromStdString(to);
+        benchmark::DoNotOptimize(logs.addLog(record));
+    });
 }
 
 void BM_ProcessEvent(benchmark::State &state) {
@@ -210,6 +234,7 @@ void BM_ProcessEventFloor(benchmark::State &state) {
 }
 
 BENCHMARK(BM_RawScanRename)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanMoveFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullScanMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProcessEventFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessEvent)->Unit(benchmark::kMicrosecond);
@@ -221,5 +246,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     return quillmarsh::bench::runWithRatios(argc, argv,
                                             {{"BM_FullScanMove", "BM_RawScanRename", 4.0},
+                                             // The record each move must keep, against the same target.
+                                             {"BM_ScanMoveFloor", "BM_RawScanRename", 4.0},
                                              {"BM_ProcessEvent", "BM_ProcessEventFloor", 3.0}});
 }
