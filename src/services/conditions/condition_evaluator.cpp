@@ -8,9 +8,7 @@
 
 #include <QStringBuilder>
 
-#include <algorithm>
 #include <string_view>
-#include <vector>
 
 namespace quillmarsh {
 
@@ -63,40 +61,14 @@ bool ConditionEvaluator::isFresh(const DateTime &cachedAt, const DateTime &now) 
 }
 
 void ConditionEvaluator::cleanExpiredCache() {
-    const DateTime now = clock_();
-    // The age only grows with an earlier time: while the oldest entry is fresh, so is every
-    // other, and the pass over the cache would remove nothing.
-    if (!cache_.isEmpty() && !isFresh(oldestCachedAt_, now)) {
-        removeStale(now);
-    }
-    if (cache_.size() <= kCacheTrimAbove) {
-        return;
-    }
-    std::vector<std::pair<DateTime, QString>> byAge;
-    byAge.reserve(cache_.size());
-    for (auto it = cache_.cbegin(); it != cache_.cend(); ++it) {
-        byAge.emplace_back(*it->cachedAt, it.key());
-    }
-    const qsizetype excess = cache_.size() - kCacheTrimTo;
-    // Only which entries are the oldest matters, not their order among themselves.
-    std::nth_element(byAge.begin(), byAge.begin() + excess, byAge.end());
-    for (qsizetype i = 0; i < excess; ++i) {
-        cache_.remove(byAge[i].second);
-    }
-    oldestCachedAt_ = byAge[excess].first;
+    cleanExpiredCache(clock_());
 }
 
-void ConditionEvaluator::removeStale(const DateTime &now) {
-    std::optional<DateTime> oldest;
-    cache_.removeIf([&](const auto &entry) {
-        const std::optional<DateTime> &cachedAt = entry.value().cachedAt;
-        if (!cachedAt || !isFresh(*cachedAt, now)) {
-            return true;
-        }
-        oldest = oldest ? std::min(*oldest, *cachedAt) : *cachedAt;
-        return false;
-    });
-    oldestCachedAt_ = oldest.value_or(now);
+void ConditionEvaluator::cleanExpiredCache(const DateTime &now) {
+    cache_.dropStale([&now](const DateTime &cachedAt) { return isFresh(cachedAt, now); });
+    if (cache_.size() > kCacheTrimAbove) {
+        cache_.trimTo(kCacheTrimTo);
+    }
 }
 
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem condition, QString path,
@@ -111,10 +83,11 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
                                                                 const QString &path, const FileHandle &file,
                                                                 ReasonNeed need) {
     QString key;
+    const DateTime now = useCache_ ? clock_() : DateTime();
     if (useCache_) {
-        cleanExpiredCache();
+        cleanExpiredCache(now);
         key = cacheKey(condition, path);
-        if (const auto found = cache_.constFind(key); found != cache_.constEnd()) {
+        if (const EvaluationResult *found = cache_.find(key)) {
             return *found;
         }
     }
@@ -126,19 +99,19 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
     }
     switch (condition.type) {
     case ConditionType::fileNameMatch:
-        return remember(key, evaluateFileNameMatch(path, condition, need));
+        return remember(key, evaluateFileNameMatch(path, condition, need), now);
     case ConditionType::extensionFilter:
-        return remember(key, evaluateExtensionFilter(path, condition, need));
+        return remember(key, evaluateExtensionFilter(path, condition, need), now);
     case ConditionType::pathExclude:
-        return remember(key, evaluatePathExclude(path, condition, need));
+        return remember(key, evaluatePathExclude(path, condition, need), now);
     case ConditionType::fileSizeCheck:
-        return remember(key, evaluateFileSizeCheck(file, condition, need));
+        return remember(key, evaluateFileSizeCheck(file, condition, need), now);
     case ConditionType::creationTimeCheck:
-        return remember(key, evaluateCreationTimeCheck(file, condition, need));
+        return remember(key, evaluateCreationTimeCheck(file, condition, need), now);
     case ConditionType::modifiedTimeCheck:
-        return remember(key, evaluateModifiedTimeCheck(file, condition, need));
+        return remember(key, evaluateModifiedTimeCheck(file, condition, need), now);
     case ConditionType::fileAttributesCheck:
-        return remember(key, evaluateFileAttributesCheck(file, condition, need));
+        return remember(key, evaluateFileAttributesCheck(file, condition, need), now);
     case ConditionType::contentKeywordMatch:
         break;
     }
@@ -148,14 +121,13 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateLater(ConditionItem condition, QString path,
                                                                 const FileHandle &file) {
     EvaluationResult result = co_await evaluateContentKeywordMatch(file, condition);
-    co_return remember(useCache_ ? cacheKey(condition, path) : QString(), std::move(result));
+    co_return remember(useCache_ ? cacheKey(condition, path) : QString(), std::move(result), clock_());
 }
 
-EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResult result) {
+EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResult result, const DateTime &now) {
     if (useCache_) {
-        result.cachedAt = clock_();
-        oldestCachedAt_ = cache_.isEmpty() ? *result.cachedAt : std::min(oldestCachedAt_, *result.cachedAt);
-        cache_.insert(key, result);
+        result.cachedAt = now;
+        cache_.keep(key, result);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "services/conditions/file_handle.h"
 #include "services/conditions/reason_need.h"
 #include "services/conditions/recent_answers.h"
+#include "services/conditions/result_cache.h"
 
 #include <QHash>
 #include <QList>
@@ -77,7 +78,7 @@ private:
     friend class ExpressionParser;
 
     static bool isFresh(const DateTime &cachedAt, const DateTime &now);
-    void removeStale(const DateTime &now);
+    void cleanExpiredCache(const DateTime &now);
     // The answer when it can be given without waiting: from the cache, for a missing file, or
     // for every kind but the content kind, which evaluateLater reads off the event loop. With the
     // cache on, every reason is written: a cached answer may later be served to anyone.
@@ -98,16 +99,15 @@ private:
     static std::optional<EvaluationResult> decision(const EvaluationResult &leaf, RuleMatchMode mode);
     QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path,
                                                 const FileHandle &file);
-    EvaluationResult remember(const QString &key, EvaluationResult result);
+    // Keeps the result as of `now` (with the cache on) and gives it back.
+    EvaluationResult remember(const QString &key, EvaluationResult result, const DateTime &now);
     std::shared_ptr<const ConditionTree> treeOf(const QString &conditionsJson, RuleMatchMode mode);
     QCoro::Task<EvaluationResult> evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled,
                                                    FileHandle file, int depth);
 
     bool useCache_ = true;
     Clock clock_;
-    QHash<QString, EvaluationResult> cache_;
-    // No entry of the cache was stored before this time (meaningless while the cache is empty).
-    DateTime oldestCachedAt_;
+    ResultCache cache_;
     // Rules repeat their tree for every file; each text is read once per match mode.
     std::array<RecentAnswers<std::shared_ptr<const ConditionTree>, 64>, 2> trees_;
 };

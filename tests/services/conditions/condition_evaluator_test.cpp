@@ -301,6 +301,26 @@ TEST_F(EvaluatorTest, CacheKeepsTheNewest250OnceItHoldsMoreThan500) {
     EXPECT_EQ(evaluator.cacheSize(), 252);
 }
 
+TEST_F(EvaluatorTest, TrimKeepsTheNewestByTimeAfterTheClockSteppedBack) {
+    const FileHandle handle(file);
+    const auto evaluateValue = [&](int i) {
+        now = now.addMSecs(1);
+        awaitTask(evaluator.evaluate(nameIs(QString::number(i)), file, handle));
+    };
+    for (int i = 0; i < 300; ++i) {
+        evaluateValue(i);
+    }
+    now = now.addSecs(-30); // kept after these, yet stamped earlier
+    for (int i = 300; i <= 501; ++i) {
+        evaluateValue(i);
+    }
+    EXPECT_EQ(evaluator.cacheSize(), 251);
+    evaluateValue(299); // stamped latest of all: still cached
+    EXPECT_EQ(evaluator.cacheSize(), 251);
+    evaluateValue(500); // kept just before the trim, yet among the oldest stamps: evaluated again
+    EXPECT_EQ(evaluator.cacheSize(), 252);
+}
+
 TEST_F(EvaluatorTest, StaleEntriesAreDroppedAtTheNextEvaluation) {
     const FileHandle handle(file);
     awaitTask(evaluator.evaluate(nameIs("a"), file, handle));

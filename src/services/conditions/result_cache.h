@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/models/evaluation_result.h"
+#include "platform/date_time.h"
+
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+namespace quillmarsh {
+
+// The evaluator's answers by key, each stamped with the time it was kept. Entries are also
+// listed in the order they were kept, which is the order of their times while the clock only
+// moves on; so dropping the oldest takes them from the front of that list instead of sorting the
+// whole cache. Should the clock ever step back, the list is sorted once by time again.
+class ResultCache {
+public:
+    using IsFresh = std::function<bool(const DateTime &cachedAt)>;
+
+    const EvaluationResult *find(const QString &key) const;
+    // Keeps the result under the key; its `cachedAt` must be set.
+    void keep(const QString &key, const EvaluationResult &result);
+    // Drops every entry kept at a time that is no longer fresh.
+    void dropStale(const IsFresh &isFresh);
+    // Drops the oldest entries until `keepCount` remain.
+    void trimTo(qsizetype keepCount);
+    qsizetype size() const { return entries_.size(); }
+
+private:
+    struct Kept {
+        DateTime at;
+        QString key;
+    };
+    // Whether the list's front still names the entry kept at its time (not one kept again since).
+    bool frontIsCurrent() const;
+    void dropFront();
+    void sortByTimeIfNeeded();
+
+    QHash<QString, EvaluationResult> entries_;
+    std::deque<Kept> order_;
+    bool orderFollowsTime_ = true;
+};
+
+} // namespace quillmarsh
