@@ -6,13 +6,13 @@
 #include "core/file_filter.h"
 #include "core/service_slot.h"
 #include "data/repositories/log_repository.h"
+#include "data/repositories/rule_list_memo.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "data/services/store/store.h"
 #include "platform/folder_names.h"
 #include "services/actions/action_executor.h"
 #include "services/automation/schedule_config.h"
-#include "services/engine/enabled_rules.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
 #include "services/protection/watchdog_service.h"
@@ -39,7 +39,7 @@ ProcessResult answer(bool success, std::optional<Rule> rule, std::optional<QStri
 }
 
 // The repositories answer at once; the engine awaits them like any other source.
-QCoro::Task<QList<Rule>> enabledRules(std::shared_ptr<EnabledRules> rules, std::optional<QString> uid) {
+QCoro::Task<QList<Rule>> enabledRules(std::shared_ptr<RuleListMemo> rules, std::optional<QString> uid) {
     co_return rules->of(uid);
 }
 
@@ -59,7 +59,7 @@ std::optional<QString> conditionTreeOf(const Rule &rule) {
 } // namespace
 
 RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
-    : RuleEngine([rules = std::make_shared<EnabledRules>(store)](
+    : RuleEngine([rules = std::make_shared<RuleListMemo>(store, &RuleListMemo::enabled)](
                      std::optional<QString> uid) { return enabledRules(rules, std::move(uid)); },
                  [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor,
                  watchdog, std::move(clock)) {}

@@ -56,7 +56,7 @@ QString ToolService::_buildSourceDirId(const QString &folder) {
 }
 
 QList<Rule> ToolService::_userRules() {
-    return rules_.getAllRules(UserContext::instance().uid());
+    return liveRules_.of(UserContext::instance().uid());
 }
 
 QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString path, QList<Rule> userRules) {

@@ -17,7 +17,8 @@
 namespace quillmarsh {
 
 ToolService::ToolService(ToolServiceParts parts)
-    : parts_(parts), rules_(parts.database.store()), logs_(parts.database.store()),
+    : parts_(parts), rules_(parts.database.store()), liveRules_(parts.database.store(), &RuleListMemo::live),
+      logs_(parts.database.store()),
       library_(parts.database.store()) {}
 
 ToolService &ToolService::_instance() {

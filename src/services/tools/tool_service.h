@@ -6,6 +6,7 @@
 #include "data/models/rule.h"
 #include "data/repositories/library_repository.h"
 #include "data/repositories/log_repository.h"
+#include "data/repositories/rule_list_memo.h"
 #include "data/repositories/rule_repository.h"
 #include "services/tool_models/tool_records.h"
 #include "services/tools/tool_requests.h"
@@ -221,6 +222,8 @@ private:
 
     ToolServiceParts parts_;
     RuleRepository rules_;
+    // The current user's rules for the requests on a path, read again after a rule write.
+    RuleListMemo liveRules_;
     LogRepository logs_;
     LibraryRepository library_;
 };
