@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/crypto_library.h"
+
 #include <QCoreApplication>
 
 namespace quillmarsh::bench {
@@ -10,6 +12,7 @@ inline QCoreApplication &application() {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
+    [[maybe_unused]] static const bool cryptoReady = (platform::initCryptoLibrary(), true);
     static QCoreApplication app(argc, argv);
     return app;
 }

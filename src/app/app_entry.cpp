@@ -1,5 +1,6 @@
 #include "app/startup_sequence.h"
 #include "core/detached_task.h"
+#include "platform/crypto_library.h"
 #include "platform/stop_signals.h"
 #include "presentation/sign_in/web_view_runtime.h"
 #include "services/cli/cli_runner.h"
@@ -43,6 +44,7 @@ int runWindowMode(int argc, char **argv) {
 
 // Entry of the application library; the host executable calls it with the command line.
 extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
+    platform::initCryptoLibrary();
     // The mode is decided before any application object exists; the host hands over UTF-8.
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {

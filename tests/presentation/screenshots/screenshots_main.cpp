@@ -1,5 +1,6 @@
 // Draws every page and control gallery in every look into PNG files for a person to look at:
 // build/screenshots/<surface>-<theme>-<language>.png. Runs on a real X server (Xvfb).
+#include "platform/crypto_library.h"
 #include "presentation/support/interface_test_environment.h"
 #include "presentation/support/page_roots.h"
 #include "presentation/support/surface_catalog.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
+    quillmarsh::platform::initCryptoLibrary();
     TestEnvironment::setUpProcess();
     prepareInterfaceTests();
     QGuiApplication app(argc, argv);
