@@ -16,6 +16,8 @@ target_link_libraries(presentation_screenshots PRIVATE quillmarsh_ui_test_suppor
 add_test(NAME presentation.screenshots
          COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:presentation_screenshots>
                  ${CMAKE_BINARY_DIR}/screenshots)
+# Every page in both languages and both themes: over two minutes alone here, so a machine with
+# two cores shared with other tests gets room before the run counts as hung.
 set_tests_properties(presentation.screenshots PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUILLMARSH_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 300)
+    TIMEOUT 900)
