@@ -9,6 +9,8 @@
 #include "core/app_info.h"
 #include "core/app_logger.h"
 #include "core/error_text.h"
+#include "data/presets/preset_seeder.h"
+#include "data/services/database_service.h"
 #include "data/services/settings_store.h"
 #include "platform/desktop_notifications.h"
 #include "platform/gui/window_manager.h"
@@ -102,6 +104,12 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     info(QStringLiteral("初始化数据库 ..."));
     services_ = std::make_unique<CompositionRoot>();
     services_->start(RunMode::window);
+    // The built-in protection rules guard from the first start, before anyone signs in: a
+    // guest's rules and command-line requests pass the same protection check as a user's.
+    info(QStringLiteral("种子化内置保护规则 ..."));
+    QCoro::Task<void> seedingProtection =
+        PresetSeeder(services_->database().store()).seedWatchdogRulesForUser();
+    co_await seedingProtection;
 
     info(QStringLiteral("初始化主题 ..."));
     QCoro::Task<void> themeStarting = ThemeManager::instance().init();

@@ -61,3 +61,27 @@ TEST(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
     ASSERT_TRUE(window.waitForFinished(30000));
     EXPECT_EQ(window.exitCode(), 0);
 }
+
+TEST(CommandLineRoad, BuiltInProtectionGuardsACallerWhoNeverSignedIn) {
+    ASSERT_FALSE(running());
+    QProcess window;
+    window.setProcessEnvironment(test::offScreen());
+    window.start(test::hostExecutable(), {});
+    ASSERT_TRUE(test::waitUntil(running));
+
+    ASSERT_EQ(cli({"status"})["data"]["logged_in"], false);
+    bool listed = false;
+    for (const Json &rule : cli({"watchdog", "list"})["data"]["rules"]) {
+        listed = listed || (rule["uuid"] == "watchdog-linux-etc" && rule["level"] == "system");
+    }
+    EXPECT_TRUE(listed);
+    const Json preview = cli({"auto-rules", "preview", "--uuid", "none", "--path", "/etc/hostname"});
+    EXPECT_EQ(preview["error"]["code"], "Err_PermissionDenied") << preview.dump();
+    EXPECT_EQ(preview["error"]["message"].get<std::string>().rfind("Target path is blocked by protection policy: ", 0),
+              0u)
+        << preview.dump();
+
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitCode(), 0);
+}

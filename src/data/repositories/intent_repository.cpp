@@ -92,6 +92,10 @@ void IntentRepository::setPhase(int64_t id, const QString &phase, const QString 
     write([&] { store_.fileIntents().update("\"phase\" = ?, \"detail\" = ?", {phase, detail}, byId(id)); });
 }
 
+void IntentRepository::setTarget(int64_t id, const QString &targetPath) {
+    write([&] { store_.fileIntents().update("\"targetPath\" = ?", {targetPath}, byId(id)); });
+}
+
 void IntentRepository::close(int64_t id) {
     write([&] { store_.fileIntents().removeWhere(byId(id)); });
 }

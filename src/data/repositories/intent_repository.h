@@ -49,6 +49,8 @@ public:
     void setPhase(int64_t id, const QString &phase);
     // The phase with what the recovery pass needs of it (FileIntent::detail).
     void setPhase(int64_t id, const QString &phase, const QString &detail);
+    // The operation goes on to another target (its first name was taken meanwhile).
+    void setTarget(int64_t id, const QString &targetPath);
     // Removes the intent; for an operation that ended without changing anything it must record.
     void close(int64_t id);
     // In one transaction: removes the intent and marks the record undone with the message, as

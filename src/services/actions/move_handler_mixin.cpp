@@ -109,6 +109,44 @@ void renameIntoFolder(const QString &source, const QString &target) {
     platform::NoReplaceRename::rename(source, target);
 }
 
+// Whether a rename that never replaces lost its name to another run that took it since the step
+// chose it, and the rename strategy lets the step take the next free "(n)" name instead. A folder
+// of that name stays no conflict: the transfer fails.
+bool lostNameToAnotherRun(const StepRequest &request, const QString &target, const platform::FileSystemError &error) {
+    return request.action.conflictStrategy == ConflictResolution::rename && error.errorNumber() == EEXIST &&
+           MiscHandlerMixin::fileEntryExists(target);
+}
+
+// The name the rename strategy gives the pending record's file in its target folder now: the
+// file's own name, or the first free "(n)" form of it.
+QString freeNameFor(const OperationLog &pending) {
+    const QString ownName = FileUtilities::instance().truncatePath(path_rules::join(
+        path_rules::parent(pending.targetPath.value_or(QString())), path_rules::baseName(pending.sourcePath)));
+    return action_utils::firstFreeNumberedPath(ownName);
+}
+
+// Runs the attempt, which puts the file at the pending record's target without replacing
+// anything, until it wins a name: each name lost to another run moves the record on to the next
+// free one (movedOn is told of it). Parallel copies into one folder so each get a name of their own.
+template <typename Attempt>
+void takingFreeName(const StepRequest &request, OperationLog &pending, Attempt attempt,
+                    const std::function<void()> &movedOn = {}) {
+    for (;;) {
+        try {
+            attempt();
+            return;
+        } catch (const platform::FileSystemError &error) {
+            if (!lostNameToAnotherRun(request, pending.targetPath.value_or(QString()), error)) {
+                throw;
+            }
+        }
+        pending.targetPath = freeNameFor(pending);
+        if (movedOn) {
+            movedOn();
+        }
+    }
+}
+
 using EntryKind = platform::PathEntry::Kind;
 
 // Whether the target is the source file: by the statuses already read, a link at the target
@@ -360,6 +398,8 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     const ActionType type = isCopy ? ActionType::copyFile : ActionType::moveFile;
     OperationLog record = request.record(type);
     record.targetPath = target;
+    // Where the file landed: the planned name, or a later free one when another run took it.
+    QString placed = target;
     if (const QString message = successMessage(into.subPath, cleanEmpty); !message.isEmpty()) {
         record.message = message;
     }
@@ -367,11 +407,12 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     std::exception_ptr failure;
     try {
         co_await transfer(request, record, isCopy, crossDrive, intentId);
-        executor_.recordFingerprint(target);
+        placed = record.targetPath.value_or(target);
+        executor_.recordFingerprint(placed);
         // A record stored ahead of its rename only hands on its id here.
         record.intentId = intentId;
         if (isCopy) {
-            record.undoMeta = copyUndoMeta(target);
+            record.undoMeta = copyUndoMeta(placed);
         }
         request.log(record);
         if (cleanEmpty) {
@@ -390,7 +431,7 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
         request.logFailed(failed, text, QStringLiteral("Move/copy file failed"));
         std::rethrow_exception(failure);
     }
-    co_return target;
+    co_return placed;
 }
 
 QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, OperationLog &pending, bool isCopy,
@@ -400,7 +441,7 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, Operati
         co_return;
     }
     try {
-        renameRecorded(request, pending, intentId);
+        takingFreeName(request, pending, [&] { renameRecorded(request, pending, intentId); });
         co_return;
     } catch (const platform::FileSystemError &error) {
         // One device number yet two mounts (a bind mount): the rename is the last to know.
@@ -442,7 +483,7 @@ void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &
     intentId.reset();
 }
 
-QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &request, OperationLog pending,
+QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &request, OperationLog &pending,
                                                         bool isCopy, std::optional<int64_t> &intentId) {
     const QString source = pending.sourcePath;
     const QString target = pending.targetPath.value_or(QString());
@@ -455,7 +496,20 @@ QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &reque
         moveLinkAcross(source, target);
         co_return;
     }
-    const std::optional<qint64> mismatch = co_await placeCopy(source, target, temporary);
+    // The intent names the new target before the copy takes it, for a run cut short.
+    const auto namedInIntent = [this, &pending, &intentId] {
+        if (intents_ && intentId) {
+            intents_->setTarget(*intentId, pending.targetPath.value_or(QString()));
+        }
+    };
+    const PlaceFunction place = [&request, &pending, &namedInIntent](const QString &copy) {
+        takingFreeName(
+            request, pending,
+            [&] { platform::NoReplaceRename::rename(copy, pending.targetPath.value_or(QString())); },
+            namedInIntent);
+        return pending.targetPath.value_or(QString());
+    };
+    const std::optional<qint64> mismatch = co_await placeCopy(source, target, temporary, place);
     if (mismatch) {
         throw ActionError(QStringLiteral("Safe-Move verification failed: file size or hash mismatch"));
     }
@@ -463,16 +517,20 @@ QCoro::Task<void> MoveHandlerMixin::_safeMoveCrossDrive(const StepRequest &reque
         co_return;
     }
     setIntentPhase(intentId, QString::fromLatin1(FileIntent::kPlaced));
-    removeOriginal(source, target);
+    removeOriginal(source, pending.targetPath.value_or(target));
 }
 
 QCoro::Task<std::optional<qint64>> MoveHandlerMixin::placeCopy(QString source, QString target,
-                                                               QString temporary) {
+                                                               QString temporary, PlaceFunction place) {
     std::optional<qint64> mismatch;
     try {
         co_await _copyWithRetry(source, temporary);
         if (_verifyFile(source, temporary)) {
-            platform::NoReplaceRename::rename(temporary, target);
+            if (place) {
+                target = place(temporary);
+            } else {
+                platform::NoReplaceRename::rename(temporary, target);
+            }
         } else {
             mismatch = QFileInfo(temporary).size();
         }

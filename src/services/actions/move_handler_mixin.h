@@ -76,12 +76,18 @@ private:
     // The rename on one volume, with its record and intent stored ahead of it in one transaction
     // when there is a repository; a rename that fails takes both back.
     void renameRecorded(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId);
-    QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog pending, bool isCopy,
+    // The copy's own road (and a move's across volumes); the pending record's target follows the
+    // name the copy finally took.
+    QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog &pending, bool isCopy,
                                           std::optional<int64_t> &intentId);
+    // Renames the proven temporary copy into place without replacing anything; answers where.
+    using PlaceFunction = std::function<QString(const QString &temporary)>;
     // Copies source to the temporary name beside target, proves the copy's size and renames it
-    // into place, flushing the folder. Answers the copy's size when it differed from the source's
-    // (nothing placed); an error is raised. Either way no temporary copy is left.
-    QCoro::Task<std::optional<qint64>> placeCopy(QString source, QString target, QString temporary);
+    // into place (by place when given), flushing the folder. Answers the copy's size when it
+    // differed from the source's (nothing placed); an error is raised. Either way no temporary
+    // copy is left.
+    QCoro::Task<std::optional<qint64>> placeCopy(QString source, QString target, QString temporary,
+                                                 PlaceFunction place = {});
     QCoro::Task<void> _copyWithRetry(QString source, QString target);
     // Puts the moved file back from target to source; across volumes under an intent. Answers
     // the copy's size when the copy back differed (nothing changed).

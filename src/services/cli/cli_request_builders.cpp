@@ -1,6 +1,7 @@
 // The requests of the eight object commands: checks before anything is sent, then the exact
 // keys in their order. A refused command line prints its local error and sends nothing.
 #include "services/actions/mcp_execution_confirmations.h"
+#include "services/cli/cli_action_folders.h"
 #include "services/cli/cli_runner.h"
 
 #include <functional>
@@ -48,6 +49,18 @@ qint64 number(const CliOptions &options, const QString &name, qint64 fallback) {
 // A file or folder path: made absolute against the caller's working folder.
 Json localPath(const QString &path) {
     return CliRunner::_normalizePath(CliRunner::_absolutePath(path)).toStdString();
+}
+
+// An option of "auto-rules" create and update as sent: the folders an action names made
+// absolute, anything else as typed.
+Json ruleOption(const QString &name, const QString &value) {
+    if (name == QLatin1String("action")) {
+        return cli_action_folders::inShortForm(value).toStdString();
+    }
+    if (name == QLatin1String("actions-json") || name == QLatin1String("actions_json")) {
+        return cli_action_folders::inJsonList(value).toStdString();
+    }
+    return value.toStdString();
 }
 
 // The window process checks the confirmation itself: a given --confirm grants all five flags.
@@ -154,6 +167,48 @@ std::optional<Json> requireAll(const CliOptions &options, std::initializer_list<
     return Json::object();
 }
 
+std::optional<Json> changeConfirmRequired() {
+    return localError("CONFIRM_REQUIRED", QStringLiteral("Changing a protection rule requires --confirm"));
+}
+
+// "watchdog update": a change of target, type or nature needs --confirm. Whether a relative
+// target names a folder depends on the stored type, which only the window process knows: it is
+// refused here unless the update itself makes the rule a file rule (a pattern such as "*.tmp").
+std::optional<Json> watchdogUpdate(const CliOptions &options) {
+    if (!options.has(QStringLiteral("uuid"))) {
+        return missing(QStringLiteral("Missing --uuid parameter"));
+    }
+    const bool changesGuard = options.has(QStringLiteral("target")) || options.has(QStringLiteral("type")) ||
+                              options.has(QStringLiteral("nature"));
+    if (changesGuard && !options.has(QStringLiteral("confirm"))) {
+        return changeConfirmRequired();
+    }
+    const QString target = options.value(QStringLiteral("target"));
+    const bool fileRule = options.value(QStringLiteral("type")) == QLatin1String("file");
+    const bool relative = !target.isEmpty() && CliRunner::_absolutePath(target) != target;
+    if (!fileRule && relative) {
+        return missing(QStringLiteral("--target must be an absolute path (or use --type file for a file pattern)"));
+    }
+    return passThroughUpdate("watchdog", options, [](const QString &name, const QString &value) {
+        const QString sent = name == QLatin1String("target") ? CliRunner::_normalizePath(value) : value;
+        return std::make_pair(name, Json(sent.toStdString()));
+    });
+}
+
+// "watchdog toggle": switching a rule off needs --confirm, which is sent on.
+std::optional<Json> watchdogToggle(const CliOptions &options) {
+    std::optional<Json> json = toggleRequest("watchdog", options);
+    if (!json) {
+        return json;
+    }
+    if (options.has(QStringLiteral("confirm"))) {
+        (*json)["confirm"] = true;
+    } else if (!(*json)["enabled"].get<bool>()) {
+        return changeConfirmRequired();
+    }
+    return json;
+}
+
 std::optional<Json> executeRequest(const CliOptions &options) {
     if (!options.has(QStringLiteral("confirm"))) {
         return localError("EXECUTE_CONFIRM_REQUIRED", QStringLiteral("Execute requires --confirm"));
@@ -192,7 +247,7 @@ std::optional<Json> autoRulesUpdate(const CliOptions &options) {
             if (name == QLatin1String("source")) {
                 return std::make_pair(name, localPath(value));
             }
-            return std::make_pair(name, Json(value.toStdString()));
+            return std::make_pair(name, ruleOption(name, value));
         });
     if (json) {
         // The confirmations replace the bare confirm flag of the other commands.
@@ -325,7 +380,7 @@ std::optional<Json> CliRunner::_buildCreateRequest(const CliOptions &options) {
     }
     for (const char *name : {"condition", "conditions-json", "action", "actions-json", "description"}) {
         if (options.has(QString::fromLatin1(name))) {
-            json[name] = text(options, QString::fromLatin1(name));
+            json[name] = ruleOption(QString::fromLatin1(name), options.value(QString::fromLatin1(name)));
         }
     }
     addConfirmations(json, options);
@@ -364,7 +419,10 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
             return std::nullopt;
         }
         Json json = request("watchdog", subcommand);
-        json["target"] = _normalizePath(options.value(QStringLiteral("target"))).toStdString();
+        const QString target = options.value(QStringLiteral("target"));
+        // A folder rule names a folder; a file rule's pattern such as "*.tmp" goes as typed.
+        const bool fileRule = options.value(QStringLiteral("type")) == QLatin1String("file");
+        json["target"] = fileRule ? Json(_normalizePath(target).toStdString()) : localPath(target);
         json["type"] = text(options, QStringLiteral("type"));
         json["nature"] = text(options, QStringLiteral("nature"));
         json["description"] = textOrNull(options, QStringLiteral("description"));
@@ -372,16 +430,13 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
         return json;
     }
     if (subcommand == QLatin1String("update")) {
-        return passThroughUpdate("watchdog", options, [](const QString &name, const QString &value) {
-            const QString sent = name == QLatin1String("target") ? _normalizePath(value) : value;
-            return std::make_pair(name, Json(sent.toStdString()));
-        });
+        return watchdogUpdate(options);
     }
     if (subcommand == QLatin1String("delete")) {
         return deleteRequest("watchdog", options);
     }
     if (subcommand == QLatin1String("toggle")) {
-        return toggleRequest("watchdog", options);
+        return watchdogToggle(options);
     }
     return unknownSubcommand(subcommand);
 }

@@ -1,6 +1,7 @@
 // The operation preview and what execution requests share with it: the path in normal form, its
 // workspace, the choice of the rule, and the judged steps of the rule on the file.
 #include "core/user_context.h"
+#include "platform/path_length.h"
 #include "platform/path_rules.h"
 #include "services/conditions/file_handle.h"
 #include "services/engine/rule_engine.h"
@@ -31,6 +32,18 @@ ToolJson pathDetails(const QString &path) {
 bool entryExists(const QString &path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// The rules whose folders make the workspace of a preview: the enabled ones, and a rule the
+// preview names even while it is switched off, so that a rule can be tried before it goes live.
+QList<Rule> workspaceRulesOf(QList<Rule> userRules, const std::optional<QString> &previewedUuid) {
+    const QString uuid = previewedUuid.value_or(QString()).trimmed();
+    for (Rule &rule : userRules) {
+        if (!uuid.isEmpty() && rule.uuid == uuid) {
+            rule.isEnabled = true;
+        }
+    }
+    return userRules;
 }
 
 // The verdict of a preview without a rule: nothing to judge, nothing to confirm.
@@ -64,6 +77,10 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString
         throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
     }
     if (!entryExists(path)) {
+        if (platform::isRefusedAsTooLong(path)) {
+            throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("Path too long"),
+                                   pathDetails(path));
+        }
         throw McpToolException(404, QStringLiteral("Err_FileDoesNotExist"),
                                QStringLiteral("Target path does not exist."), pathDetails(path));
     }
@@ -178,7 +195,8 @@ ToolJson ToolService::_existingRules(const Rule &chosen, const QList<Rule> &user
 QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optional<QString> ruleUuid) {
     const QString path = _normalizePath(filePath);
     const QList<Rule> userRules = _userRules();
-    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path, userRules);
+    const McpWorkspaceDefinition workspace =
+        co_await _ensureWorkspaceForPath(path, workspaceRulesOf(userRules, ruleUuid));
     const QString requestId = _newUuid();
     const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
 

@@ -3,6 +3,7 @@
 #include "services/automation/monitor_service.h"
 #include "services/automation/scheduler_service.h"
 #include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/cron_forms.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
 
@@ -46,6 +47,12 @@ void applyCreateTrigger(Rule &rule, const std::optional<QString> &word) {
     }
     rule.triggerMode = mode;
     rule.triggers = {RuleTriggerType::onCreated};
+}
+
+void requireReadableSchedule(const std::optional<ToolJson> &scheduleConfig) {
+    if (scheduleConfig) {
+        cron_forms::requireReadAsWritten(*scheduleConfig);
+    }
 }
 
 void applyUpdateTrigger(Rule &rule, const QString &word) {
@@ -93,6 +100,9 @@ QList<ActionItem> ToolService::_parseActionList(const ToolJson &actions) {
 QCoro::Task<void> ToolService::_afterRuleChange(const QString &toolId, const QString &eventName,
                                                 const QString &message, const QString &requestId) {
     co_await parts_.monitor.refreshMonitoring();
+    // Timers follow the stored rules as the watcher does: a rule deleted, switched off or given
+    // another schedule here keeps no timer of its old state.
+    [[maybe_unused]] auto schedulerRefresh = parts_.scheduler.refresh();
     _publish(toolId, eventName, message, requestId);
 }
 
@@ -120,6 +130,7 @@ QCoro::Task<ToolJson> ToolService::getRule(QString uuid) {
 }
 
 QCoro::Task<ToolJson> ToolService::createRule(RuleCreateInput input, ToolGrants grants) {
+    requireReadableSchedule(input.scheduleConfig);
     const QString requestId = _newUuid();
     Rule rule;
     rule.uuid = _newUuid();
@@ -139,10 +150,8 @@ QCoro::Task<ToolJson> ToolService::createRule(RuleCreateInput input, ToolGrants 
 
     rules_.saveRule(rule);
     const QString toolId = QStringLiteral("rules.create");
-    co_await parts_.monitor.refreshMonitoring();
-    [[maybe_unused]] auto schedulerRefresh = parts_.scheduler.refresh();
-    _publish(toolId, QStringLiteral("rules.created"), QStringLiteral("Rule created: ") + rule.name,
-             requestId);
+    co_await _afterRuleChange(toolId, QStringLiteral("rules.created"), QStringLiteral("Rule created: ") + rule.name,
+                              requestId);
     const QString message = QStringLiteral("Rule ") + quoted(rule.name) +
                             QStringLiteral(" created. Priority: ") + QString::number(rule.priority) +
                             QStringLiteral(", Enabled: ") +
@@ -151,6 +160,7 @@ QCoro::Task<ToolJson> ToolService::createRule(RuleCreateInput input, ToolGrants 
 }
 
 QCoro::Task<ToolJson> ToolService::updateRule(RuleUpdateInput input, ToolGrants grants) {
+    requireReadableSchedule(input.scheduleConfig);
     const QString requestId = _newUuid();
     Rule rule = _requireRule(input.uuid, UserContext::instance().uid());
     if (input.name) {

@@ -103,9 +103,10 @@ public:
     QCoro::Task<ToolJson> listWatchdogRules();
     QCoro::Task<ToolJson> getWatchdogRule(QString uuid);
     QCoro::Task<ToolJson> createWatchdogRule(WatchdogRuleCreateInput input);
-    QCoro::Task<ToolJson> updateWatchdogRule(WatchdogRuleUpdate update);
+    // Changing the target, type or nature, like switching a rule off, needs the request's confirm.
+    QCoro::Task<ToolJson> updateWatchdogRule(WatchdogRuleUpdate update, ToolGrants grants);
     QCoro::Task<ToolJson> deleteWatchdogRule(QString uuid, ToolGrants grants);
-    QCoro::Task<ToolJson> toggleWatchdogRule(bool enabled, QString uuid);
+    QCoro::Task<ToolJson> toggleWatchdogRule(bool enabled, QString uuid, ToolGrants grants);
 
     // Operation logs and task rollback.
     QCoro::Task<ToolJson> listLogs(int64_t limit, int64_t offset);
@@ -217,6 +218,9 @@ private:
 
     Rule _requireWatchdogRule(const QString &uuid, const QString &uid);
     static void _requireUserLevel(const Rule &rule, const QString &verb);
+    // A change of what a protection rule guards, or switching it off, is refused before anything
+    // is stored unless the request confirmed it.
+    static void _requireChangeConfirm(const ToolGrants &grants);
     void _announceWatchdogChange(const QString &toolId, const QString &eventName, const QString &message,
                                  const QString &requestId);
 

@@ -23,6 +23,13 @@ QString targetOf(const Rule &rule) {
     return rule.target.value_or(QString());
 }
 
+// Whether the update changes what the rule guards: its target, type or nature.
+bool changesGuard(const Rule &rule, const WatchdogRuleUpdate &update) {
+    return (update.target && *update.target != targetOf(rule)) ||
+           (update.type && typeOfWord(*update.type) != rule.watchdogType) ||
+           (update.nature && natureOfWord(*update.nature) != rule.watchdogNature);
+}
+
 } // namespace
 
 Rule ToolService::_requireWatchdogRule(const QString &uuid, const QString &uid) {
@@ -35,6 +42,13 @@ void ToolService::_requireUserLevel(const Rule &rule, const QString &verb) {
     if (rule.watchdogLevel != WatchdogLevel::user) {
         throw McpToolException(403, QStringLiteral("Err_WatchdogRuleReadOnly"),
                                QStringLiteral("Only user-level watchdog rules can be ") + verb + u'.');
+    }
+}
+
+void ToolService::_requireChangeConfirm(const ToolGrants &grants) {
+    if (!grants.confirm) {
+        throw McpToolException(403, QStringLiteral("CONFIRM_REQUIRED"),
+                               QStringLiteral("Changing a protection rule requires --confirm"));
     }
 }
 
@@ -89,10 +103,13 @@ QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput in
                         _serializeWatchdogRuleDetail(rule));
 }
 
-QCoro::Task<ToolJson> ToolService::updateWatchdogRule(WatchdogRuleUpdate update) {
+QCoro::Task<ToolJson> ToolService::updateWatchdogRule(WatchdogRuleUpdate update, ToolGrants grants) {
     const QString requestId = _newUuid();
     Rule rule = _requireWatchdogRule(update.uuid, UserContext::instance().uid());
     _requireUserLevel(rule, QStringLiteral("modified"));
+    if (changesGuard(rule, update)) {
+        _requireChangeConfirm(grants);
+    }
     if (update.target) {
         rule.target = *update.target;
     }
@@ -133,10 +150,13 @@ QCoro::Task<ToolJson> ToolService::deleteWatchdogRule(QString uuid, ToolGrants g
                         std::move(data));
 }
 
-QCoro::Task<ToolJson> ToolService::toggleWatchdogRule(bool enabled, QString uuid) {
+QCoro::Task<ToolJson> ToolService::toggleWatchdogRule(bool enabled, QString uuid, ToolGrants grants) {
     const QString requestId = _newUuid();
     Rule rule = _requireWatchdogRule(uuid, UserContext::instance().uid());
     _requireUserLevel(rule, QStringLiteral("toggled"));
+    if (!enabled) {
+        _requireChangeConfirm(grants);
+    }
     rule.isEnabled = enabled;
     library_.saveWatchdogRule(rule);
     const QString toolId = QStringLiteral("watchdog.rules.toggle");

@@ -1,5 +1,7 @@
 #include "services/actions/move_handler_mixin.h"
 
+#include "data/repositories/intent_repository.h"
+#include "data/store_fixture.h"
 #include "platform/file_copy.h"
 #include "platform/file_system_error.h"
 #include "platform/path_rules.h"
@@ -153,6 +155,46 @@ TEST_F(MoveHandlerTest, RenameStrategyTakesTheFirstFreeNumber) {
                                     {"out/a.txt", test::file("old")},
                                     {"out/a(1).txt", test::file("older")},
                                     {"out/a(2).txt", test::file("new")}}));
+}
+
+TEST_F(MoveHandlerTest, ParallelCopiesUnderTheRenameStrategyEachTakeAFreeName) {
+    // All six choose their name before any copy is done; each then takes the next name free.
+    test::OpenStore store;
+    IntentRepository intents{store.store()};
+    MoveHandlerMixin recorded{executor, protection(), {}, &intents};
+    dir.write("out/a.txt", "old");
+    std::vector<QCoro::Task<QString>> copies;
+    for (int i = 1; i <= 6; ++i) {
+        const QString file = dir.write(QString("in%1/a.txt").arg(i), QByteArray::number(i));
+        copies.push_back(recorded.handleMove(request(file, action(ActionType::copyFile, dir.file("out"))), true));
+    }
+    QStringList landed;
+    for (QCoro::Task<QString> &copy : copies) {
+        landed << test::awaitTask(std::move(copy));
+    }
+    landed.sort();
+    QStringList numbered;
+    for (int n = 1; n <= 6; ++n) {
+        numbered << dir.file(QString("out/a(%1).txt").arg(n));
+    }
+    EXPECT_EQ(landed, numbered);
+    ASSERT_EQ(records.size(), 6u);
+    QStringList contents;
+    QStringList intentTargets;
+    for (const OperationLog &record : records) {
+        EXPECT_TRUE(record.success);
+        EXPECT_EQ(readFile(*record.targetPath), readFile(record.sourcePath));
+        contents << QString::fromUtf8(readFile(*record.targetPath));
+    }
+    for (const FileIntent &intent : intents.openIntents()) {
+        intentTargets << intent.targetPath;
+    }
+    contents.sort();
+    intentTargets.sort();
+    EXPECT_EQ(contents, (QStringList{"1", "2", "3", "4", "5", "6"}));
+    // A run cut short now would settle each copy under the name it took.
+    EXPECT_EQ(intentTargets, numbered);
+    EXPECT_EQ(readFile(dir.file("out/a.txt")), "old");
 }
 
 TEST_F(MoveHandlerTest, ALinkOfTheTargetNameTakesItUnlessItLeadsToTheFileItself) {

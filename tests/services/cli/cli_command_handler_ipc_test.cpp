@@ -184,6 +184,59 @@ TEST_F(CommandLineRoad, CreateReadsTheShortFormsWithWarningsAndMarksIncompleteRu
     EXPECT_EQ(incomplete["warnings"].size(), 2u);
 }
 
+TEST_F(CommandLineRoad, FoldersNamedRelativelyAreTheCallersFolders) {
+    // The caller works in `files`; this process, standing in for the window, works elsewhere.
+    const Json created = cli({"auto-rules", "create", "--name", "Here", "--source", "in", "--condition", "ext:txt",
+                              "--action", "move:out/sorted", "--enable"});
+    ASSERT_EQ(created["status"], "created") << created.dump();
+    EXPECT_EQ(created["data"]["source_dirs"][0], in.toStdString());
+    EXPECT_EQ(created["data"]["actions"][0]["destination"], (out + "/sorted").toStdString());
+    const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+    files.write("in/a.txt", "a");
+    const Json executed = cli({"auto-rules", "execute", "--uuid", uuid, "--path", "in/a.txt", "--confirm"});
+    ASSERT_TRUE(executed["executed"].get<bool>()) << executed.dump();
+    EXPECT_EQ(readFile(out + "/sorted/a.txt"), "a");
+
+    const Json guarded = cli({"watchdog", "create", "--target", "out", "--type", "dir", "--nature", "blacklist"});
+    EXPECT_EQ(guarded["data"]["target"], out.toStdString());
+}
+
+TEST_F(CommandLineRoad, ARuleIsPreviewedInItsOwnFoldersBeforeItIsEnabled) {
+    const Json created =
+        cli({"auto-rules", "create", "--name", "Later", "--source", in, "--condition", "ext:txt", "--action", "move:" + out});
+    ASSERT_EQ(created["data"]["is_enabled"], false) << created.dump();
+    const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+    const QString waiting = files.write("in/a.txt");
+    const Json preview = cli({"auto-rules", "preview", "--uuid", uuid, "--path", waiting});
+    EXPECT_TRUE(preview["matched"].get<bool>()) << preview.dump();
+    EXPECT_EQ(preview["workspace_id"], ToolService::_buildSourceDirId(in).toStdString());
+    EXPECT_EQ(preview["preview_steps"][0]["target_path"], (out + "/a.txt").toStdString());
+
+    // Only its own folders join the workspace, and only for a preview: nothing runs.
+    EXPECT_EQ(code(cli({"auto-rules", "preview", "--uuid", uuid, "--path", files.write("elsewhere/a.txt")})),
+              "Err_PermissionDenied");
+    EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", uuid, "--path", waiting, "--confirm"})),
+              "Err_PermissionDenied");
+    EXPECT_TRUE(QFileInfo::exists(waiting));
+}
+
+TEST_F(CommandLineRoad, APathTheSystemRefusesAsTooLongIsAnInvalidPath) {
+    const Rule rule = saveRule({step(ActionType::copyFile, out)});
+    const QString longName = in + u'/' + QString(256, u'n') + QStringLiteral(".txt");
+    QString longPath = in;
+    while (longPath.toUtf8().size() < 4096) {
+        longPath += u'/' + QString(200, u'd');
+    }
+    for (const QString &path : {longName, longPath}) {
+        const Json answer = cli({"auto-rules", "preview", "--uuid", rule.uuid, "--path", path});
+        EXPECT_EQ(code(answer), "Err_InvalidPath");
+        EXPECT_EQ(answer["error"]["message"], "Path too long");
+    }
+    const Json batch = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--paths", longName, "--confirm"});
+    EXPECT_EQ(batch["items"][0]["error"]["code"], "Err_InvalidPath");
+    EXPECT_EQ(batch["items"][0]["error"]["message"], "Path too long");
+}
+
 // Every command the handler knows reaches its operation with the keys it reads; the answer names
 // the operation (its tool id) or is the handler's own.
 TEST_F(CommandLineRoad, EveryCommandReachesItsOperation) {

@@ -112,13 +112,19 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
         {args("watchdog create --target *.tmp --type file --nature whitelist"),
          R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"whitelist","description":null,)"
          R"("disable":null})"},
-        {args("watchdog create --disable --target rel/x --type dir --nature blacklist --description D"),
-         R"({"command":"watchdog.create","target":"rel/x","type":"dir","nature":"blacklist","description":"D",)"
+        {args("watchdog create --disable --target /x --type dir --nature blacklist --description D"),
+         R"({"command":"watchdog.create","target":"/x","type":"dir","nature":"blacklist","description":"D",)"
          R"("disable":"true"})"},
-        {args("watchdog update --target a\\b --confirm --uuid u"),
-         R"({"command":"watchdog.update","uuid":"u","target":"a\\b","confirm":true})"},
+        {args("watchdog update --target /a\\b --confirm --uuid u"),
+         R"({"command":"watchdog.update","uuid":"u","target":"/a\\b","confirm":true})"},
+        {args("watchdog update --uuid u --description D"),
+         R"({"command":"watchdog.update","uuid":"u","description":"D"})"},
+        {args("watchdog update --uuid u --type file --target *.log --confirm"),
+         R"({"command":"watchdog.update","uuid":"u","type":"file","target":"*.log","confirm":true})"},
         {args("watchdog toggle --uuid u --enable"),
          R"({"command":"watchdog.toggle","uuid":"u","enabled":true})"},
+        {args("watchdog toggle --uuid u --disable --confirm"),
+         R"({"command":"watchdog.toggle","uuid":"u","enabled":false,"confirm":true})"},
         {args("condition-templates create --name N --json [1]"),
          R"({"command":"condition-templates.create","name":"N","json":"[1]","logic":null,"description":null})"},
         {args("condition-templates update --uuid u --json J --logic OR --conditions-json C"),
@@ -168,12 +174,53 @@ TEST(CliRunner, RelativeFileAndFolderPathsAreMadeAbsoluteAgainstTheCallersFolder
              R"(/a.txt","/abs/b.txt"]})"},
         {args("common-dirs remove --path sub\\dir"),
          R"({"command":"common-dirs.remove","path":")" + here + R"(/sub\\dir"})"},
+        // A folder rule's folder, but not a file rule's pattern.
+        {args("watchdog create --target rel --type dir --nature blacklist"),
+         R"({"command":"watchdog.create","target":")" + here +
+             R"(/rel","type":"dir","nature":"blacklist","description":null,"disable":null})"},
+        {args("watchdog create --target *.tmp --type file --nature blacklist"),
+         R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"blacklist",)"
+         R"("description":null,"disable":null})"},
+        // The folder of a short action; a rename template is a name.
+        {args("auto-rules update --uuid u --action move:../dst"),
+         R"({"command":"auto-rules.update","uuid":"u","action":"move:)" + here + R"(/../dst"})"},
+        {args("auto-rules update --uuid u --action rename:sub/{FileName}"),
+         R"({"command":"auto-rules.update","uuid":"u","action":"rename:sub/{FileName}"})"},
+        {args("auto-rules update --uuid u --action copy:/abs"),
+         R"({"command":"auto-rules.update","uuid":"u","action":"copy:/abs"})"},
     };
     for (const auto &c : cases) {
         const Outcome outcome = cli(c.arguments, folder.path());
         ASSERT_EQ(outcome.sent.size(), 1u);
         EXPECT_EQ(outcome.sent[0], c.request);
     }
+
+    // Each folder an action list names, in create and update alike; everything else as typed.
+    const std::string given =
+        R"([{"type":"copy","destination":"b"},{"type":"createDir","params":{"basePath":"m","folderName":"x"}},)"
+        R"({"type":"unzip","destination":"u","params":{"targetMode":"custom"}},{"type":"unzip","destination":"v"},)"
+        R"({"type":"rename","rename_template":"r/x"},{"type":"vacuumDir","destination":"/abs"},)"
+        R"({"destination":"moved"},{"type":"createDir","destination":"{Year}/{Month}"}])";
+    const Json expected = Json::parse(
+        R"([{"type":"copy","destination":"H/b"},{"type":"createDir","params":{"basePath":"H/m","folderName":"x"}},)"
+        R"({"type":"unzip","destination":"H/u","params":{"targetMode":"custom"}},{"type":"unzip","destination":"v"},)"
+        R"({"type":"rename","rename_template":"r/x"},{"type":"vacuumDir","destination":"/abs"},)"
+        R"({"destination":"H/moved"},{"type":"createDir","destination":"H/{Year}/{Month}"}])");
+    const QString withHere = QString::fromStdString(expected.dump()).replace("\"H/", "\"" + folder.path() + "/");
+    for (const QStringList &arguments :
+         {QStringList{"auto-rules", "create", "--name", "n", "--source", "/s", "--condition", "ext:a",
+                      "--actions-json", QString::fromStdString(given)},
+          QStringList{"auto-rules", "update", "--uuid", "u", "--actions-json", QString::fromStdString(given)}}) {
+        const Outcome outcome = cli(arguments, folder.path());
+        ASSERT_EQ(outcome.sent.size(), 1u);
+        const Json sent = Json::parse(outcome.sent[0]);
+        EXPECT_EQ(Json::parse(sent["actions-json"].get<std::string>()), Json::parse(withHere.toStdString()));
+    }
+    // A text that is no action list goes as typed, for the window process to refuse.
+    const Outcome broken = cli(args("auto-rules update --uuid u --actions-json [{\"destination\":\"b\""),
+                               folder.path());
+    ASSERT_EQ(broken.sent.size(), 1u);
+    EXPECT_EQ(Json::parse(broken.sent[0])["actions-json"], "[{\"destination\":\"b\"");
 }
 
 TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
@@ -201,6 +248,14 @@ TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
         {"logs rollback --task-id t", "ROLLBACK_CONFIRM_REQUIRED", "Rollback requires --confirm"},
         {"logs tail", "UNKNOWN_COMMAND", "Unknown subcommand: tail"},
         {"watchdog create --target t --nature n", "INVALID_PARAMETER", "Missing required --type parameter"},
+        {"watchdog update --uuid u --target /x", "CONFIRM_REQUIRED", "Changing a protection rule requires --confirm"},
+        {"watchdog update --uuid u --nature whitelist", "CONFIRM_REQUIRED",
+         "Changing a protection rule requires --confirm"},
+        {"watchdog toggle --uuid u --disable", "CONFIRM_REQUIRED", "Changing a protection rule requires --confirm"},
+        {"watchdog update --uuid u --target rel --confirm", "INVALID_PARAMETER",
+         "--target must be an absolute path (or use --type file for a file pattern)"},
+        {"watchdog update --uuid u --target *.log --type dir --confirm", "INVALID_PARAMETER",
+         "--target must be an absolute path (or use --type file for a file pattern)"},
         {"watchdog delete --confirm", "INVALID_PARAMETER", "Missing --uuid parameter"},
         {"condition-templates create --name n --json", "INVALID_PARAMETER",
          "Missing --conditions-json parameter"},

@@ -136,15 +136,33 @@ TEST_F(LibraryToolOperationsTest, UserProtectionRulesChangeAndAnnounceTheirChang
     test::awaitTask(watchdog.ensureLoaded());
     const QString inside = files.write("x.txt");
     EXPECT_FALSE(watchdog.check(inside).allowed);
+    // Changing what the rule guards, or switching it off, needs the confirm a delete needs; the
+    // description alone, an unchanged target and switching it on do not.
+    const QString confirmRequired = "403 CONFIRM_REQUIRED Changing a protection rule requires --confirm";
+    WatchdogRuleUpdate unguarded;
+    unguarded.uuid = uuid;
+    unguarded.target = files.path();
+    unguarded.type = "dir";
+    unguarded.description = "kept";
+    EXPECT_EQ(test::awaitTask(tools.updateWatchdogRule(unguarded, {}))["data"]["description"], "kept");
+    EXPECT_EQ(test::awaitTask(tools.toggleWatchdogRule(true, uuid, {}))["data"]["is_enabled"], true);
     WatchdogRuleUpdate change;
     change.uuid = uuid;
     change.target = files.file("elsewhere");
     change.type = "file";
-    EXPECT_EQ(test::awaitTask(tools.updateWatchdogRule(change))["data"]["type"], "file");
+    WatchdogRuleUpdate whitelisted;
+    whitelisted.uuid = uuid;
+    whitelisted.nature = "whitelist";
+    EXPECT_EQ(refusalOf(tools.updateWatchdogRule(change, {})), confirmRequired);
+    EXPECT_EQ(refusalOf(tools.updateWatchdogRule(whitelisted, {})), confirmRequired);
+    EXPECT_EQ(refusalOf(tools.toggleWatchdogRule(false, uuid, {})), confirmRequired);
+    test::awaitTask(watchdog.ensureLoaded());
+    EXPECT_FALSE(watchdog.check(inside).allowed);
+    EXPECT_EQ(test::awaitTask(tools.updateWatchdogRule(change, confirmed()))["data"]["type"], "file");
     test::awaitTask(watchdog.ensureLoaded());
     EXPECT_TRUE(watchdog.check(inside).allowed);
 
-    const ToolJson toggled = test::awaitTask(tools.toggleWatchdogRule(false, uuid));
+    const ToolJson toggled = test::awaitTask(tools.toggleWatchdogRule(false, uuid, confirmed()));
     EXPECT_EQ(toggled["message"],
               ("Watchdog rule \"" + files.file("elsewhere") + "\" disabled.").toStdString());
     EXPECT_EQ(refusalOf(tools.deleteWatchdogRule(uuid, {})),
@@ -153,9 +171,10 @@ TEST_F(LibraryToolOperationsTest, UserProtectionRulesChangeAndAnnounceTheirChang
     EXPECT_EQ(deleted["data"].dump(),
               QString(R"({"uuid":"%1","target":"%2"})").arg(uuid, files.file("elsewhere")).toStdString());
     EXPECT_EQ(eventNames(), (QStringList{"watchdog.rules.created", "watchdog.rules.updated",
+                                         "watchdog.rules.toggled", "watchdog.rules.updated",
                                          "watchdog.rules.toggled", "watchdog.rules.deleted"}));
     EXPECT_EQ(published[0].message, "Watchdog rule created: " + files.path());
-    EXPECT_EQ(published[2].message, toggled["message"].get<std::string>().c_str());
+    EXPECT_EQ(published[4].message, toggled["message"].get<std::string>().c_str());
     EXPECT_EQ(refusalOf(tools.getWatchdogRule(uuid)),
               "404 Err_WatchdogRuleNotFound Watchdog rule not found.");
 }
@@ -173,13 +192,13 @@ TEST_F(LibraryToolOperationsTest, SystemProtectionRulesAreReadOnlyAndOthersUserR
     WatchdogRuleUpdate change;
     change.uuid = system.uuid;
     change.target = "/elsewhere";
-    EXPECT_EQ(refusalOf(tools.updateWatchdogRule(change)),
+    EXPECT_EQ(refusalOf(tools.updateWatchdogRule(change, confirmed())),
               "403 Err_WatchdogRuleReadOnly Only user-level watchdog rules can be modified.");
-    EXPECT_EQ(refusalOf(tools.toggleWatchdogRule(false, system.uuid)),
+    EXPECT_EQ(refusalOf(tools.toggleWatchdogRule(false, system.uuid, confirmed())),
               "403 Err_WatchdogRuleReadOnly Only user-level watchdog rules can be toggled.");
     EXPECT_EQ(refusalOf(tools.deleteWatchdogRule(system.uuid, confirmed())),
               "403 Err_WatchdogRuleReadOnly Only user-level watchdog rules can be deleted.");
-    EXPECT_EQ(refusalOf(tools.toggleWatchdogRule(false, foreign.uuid)),
+    EXPECT_EQ(refusalOf(tools.toggleWatchdogRule(false, foreign.uuid, confirmed())),
               "404 Err_WatchdogRuleNotFound Watchdog rule not found.");
     const Rule kept = *db.store().rules().get(system.id);
     EXPECT_EQ(kept.target, "/srv/keep");

@@ -124,6 +124,66 @@ TEST_F(RuleToolOperationsTest, TriggerWordsSelectRealTimeOrScheduledRules) {
     EXPECT_EQ(stored(uuid).triggers, QList<RuleTriggerType>{RuleTriggerType::onDeleted});
 }
 
+TEST_F(RuleToolOperationsTest, TheSchedulerFollowsEveryChangeOfAScheduledRule) {
+    const QString inbox = files.mkdir("inbox");
+    RuleCreateInput in = input("nightly", {inbox}, moveTo().toUtf8().constData());
+    in.triggerMode = "schedule";
+    in.scheduleConfig = ToolJson{{"cron", "0 3 * * *"}};
+    const QString uuid = uuidOf(create(in));
+    const auto firesAt = [&](int hour, int minute) {
+        return [this, &uuid, hour, minute] {
+            const std::optional<DateTime> due = scheduler.pendingTriggerOf(uuid);
+            return due && due->toQDateTime().time() == QTime(hour, minute);
+        };
+    };
+    const auto noTimer = [&] { return !scheduler.pendingTriggerOf(uuid).has_value(); };
+    EXPECT_TRUE(QTest::qWaitFor(firesAt(3, 0), kWaitMs));
+
+    RuleUpdateInput retimed = update(uuid);
+    retimed.scheduleConfig = ToolJson{{"cron", "30 4 * * *"}};
+    test::awaitTask(tools.updateRule(retimed, {}));
+    EXPECT_TRUE(QTest::qWaitFor(firesAt(4, 30), kWaitMs));
+    test::awaitTask(tools.toggleRule(false, uuid, {}));
+    EXPECT_TRUE(QTest::qWaitFor(noTimer, kWaitMs));
+    test::awaitTask(tools.toggleRule(true, uuid, {}));
+    EXPECT_TRUE(QTest::qWaitFor(firesAt(4, 30), kWaitMs));
+    test::awaitTask(tools.deleteRule(uuid, confirmed()));
+    EXPECT_TRUE(QTest::qWaitFor(noTimer, kWaitMs));
+}
+
+TEST_F(RuleToolOperationsTest, OnlyCronTextsTheSchedulerReadsAsWrittenAreStored) {
+    const QString inbox = files.mkdir("inbox");
+    const char *accepted[] = {"0 8 * * *",   "  59   23 * * *  ", "30 9 * * 1-5", "0 8 * * 1,3,6-7",
+                              "15 6 31 * *", "*/15 * * * *",      "5 */23 * * *"};
+    for (const char *cron : accepted) {
+        SCOPED_TRACE(cron);
+        RuleCreateInput in = input("timed", {inbox}, "[]");
+        in.scheduleConfig = ToolJson{{"cron", cron}};
+        EXPECT_EQ(stored(uuidOf(create(in))).scheduleConfig, QString::fromStdString(in.scheduleConfig->dump()));
+    }
+    const QString uuid = uuidOf(create(input("untimed", {inbox}, "[]")));
+    const int count = int(RuleRepository(db.store()).getAllRules(uid).size());
+    // Each of these would run at other times than written, or never.
+    const char *refused[] = {"0 3 1 1 *",    "0 * * * *",    "0,30 8 * * *", "*/5 * * * 1",  "0 8 * * 0",
+                             "0 8 * * 5-1",  "0 8 * * 1-8",  "60 8 * * *",   "0 24 * * *",   "0 8 0 * *",
+                             "0 8 32 * *",   "0 8 15 * 1",   "*/0 * * * *",  "*/60 * * * *", "0 */24 * * *",
+                             "*/5 1 * * *",  "-1 8 * * *",   "0 8 * *",      "0 8 * * * *",  ""};
+    for (const char *cron : refused) {
+        SCOPED_TRACE(cron);
+        RuleCreateInput in = input("timed", {inbox}, "[]");
+        in.scheduleConfig = ToolJson{{"cron", cron}};
+        EXPECT_TRUE(refusalOf(tools.createRule(in, {}))
+                        .startsWith(QString("400 INVALID_PARAMETER Unsupported schedule \"%1\". Accepted cron "
+                                            "forms: \"M H * * *\" (daily)")
+                                        .arg(cron)));
+        RuleUpdateInput change = update(uuid);
+        change.scheduleConfig = ToolJson{{"cron", cron}};
+        EXPECT_FALSE(refusalOf(tools.updateRule(change, {})).isEmpty());
+    }
+    EXPECT_EQ(RuleRepository(db.store()).getAllRules(uid).size(), count);
+    EXPECT_EQ(stored(uuid).scheduleConfig, std::nullopt);
+}
+
 TEST_F(RuleToolOperationsTest, UpdateChangesOnlyWhatIsGivenAndRebuildsTheFolderSettings) {
     const QString a = files.mkdir("a");
     const QString b = files.mkdir("b");

@@ -145,7 +145,7 @@ const std::vector<std::pair<QString, Operation>> &commands() {
              WatchdogRuleUpdate update{text(request, "uuid"), optionalText(request, "target"),
                                        optionalText(request, "type"), optionalText(request, "nature"),
                                        optionalText(request, "description")};
-             return tools.updateWatchdogRule(std::move(update));
+             return tools.updateWatchdogRule(std::move(update), grantsOf(request));
          })},
         {QStringLiteral("watchdog.delete"),
          tool([](ToolService &tools, const Json &request) {
@@ -153,7 +153,8 @@ const std::vector<std::pair<QString, Operation>> &commands() {
          })},
         {QStringLiteral("watchdog.toggle"),
          tool([](ToolService &tools, const Json &request) {
-             return tools.toggleWatchdogRule(boolean(request, "enabled"), text(request, "uuid"));
+             return tools.toggleWatchdogRule(boolean(request, "enabled"), text(request, "uuid"),
+                                             grantsOf(request));
          })},
         {QStringLiteral("condition-templates.list"),
          tool([](ToolService &tools, const Json &) { return tools.listConditionTemplates(); })},
