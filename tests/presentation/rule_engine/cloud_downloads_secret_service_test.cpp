@@ -201,7 +201,7 @@ TEST_F(CloudDownloadsTest, AnItemNamingAPlaceWithANulIsSkippedWithAWarning) {
     };
     EXPECT_FALSE(holdsNulItem(library().getWatchdogRules(uid())));
     EXPECT_FALSE(holdsNulItem(library().getActionTemplates(uid())));
-    EXPECT_EQ(RecentPathsService::instance().paths.filter(QChar(u'\0')), QStringList());
+    EXPECT_EQ(RecentPathsService::instance().paths.filter(QString(QChar(u'\0'))), QStringList());
 }
 
 // The status mark of a cloud row: condition templates need a name and a tree beyond "[]",
