@@ -1,6 +1,7 @@
 #include "presentation/feedback/feedback_report_rows.h"
 
 #include "core/app_logger.h"
+#include "core/bounded_json.h"
 
 namespace quillmarsh {
 
@@ -70,8 +71,14 @@ QVariantList feedbackThreadRows(const Report &report) {
 
 QList<Report> feedbackReportsFromJson(const QString &json) {
     QList<Report> reports;
+    std::string why;
+    const nlohmann::ordered_json items = parseStoredJson<nlohmann::ordered_json>(json.toStdString(), &why);
+    if (items.is_discarded()) {
+        AppLogger::debug(QStringLiteral("FeedbackPage"), QStringLiteral("unreadable reports: ") + QString::fromStdString(why));
+        return {};
+    }
     try {
-        for (const auto &item : nlohmann::ordered_json::parse(json.toStdString())) {
+        for (const auto &item : items) {
             reports.append(Report::fromJson(item));
         }
     } catch (const std::exception &error) {

@@ -1,5 +1,7 @@
 #include "presentation/rule_engine/cloud_downloads.h"
 
+#include "core/nul_text.h"
+#include "data/models/rule_path_texts.h"
 #include "data/services/store/sql_filter.h"
 #include "presentation/rule_engine/current_library.h"
 #include "services/library/cloud_item_adapters.h"
@@ -9,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quillmarsh::cloud_downloads {
 
@@ -29,6 +32,12 @@ QString localUuidFor(const QString &cloudId, RuleKind kind) {
     return cloudId;
 }
 
+void requireNoNulPath(const Rule &record) {
+    if (ruleHoldsNulPath(record)) {
+        throw std::runtime_error(kNulPathReason.toStdString());
+    }
+}
+
 QCoro::Task<void> conditionTemplate(SyncDataItem item, QString owner) {
     Rule rule = CloudConditionTemplateAdapter(item).toLocal(owner);
     rule.uuid = localUuidFor(rule.uuid, RuleKind::conditionTemplate);
@@ -39,6 +48,7 @@ QCoro::Task<void> conditionTemplate(SyncDataItem item, QString owner) {
 QCoro::Task<void> actionTemplate(SyncDataItem item, QString owner) {
     const bool present = holdsUuid(currentLibrary().getActionTemplates(owner), item.id);
     Rule rule = CloudActionTemplateAdapter(item).toLocal(owner, present);
+    requireNoNulPath(rule);
     if (!present) {
         rule.uuid = localUuidFor(rule.uuid, RuleKind::actionTemplate);
     }
@@ -64,6 +74,9 @@ QCoro::Task<std::optional<Skipped>> fileTypeGroup(SyncDataItem item, QString own
 
 QCoro::Task<std::optional<Skipped>> commonDir(SyncDataItem item) {
     const QString path = CloudCommonDirAdapter(item).path();
+    if (holdsNul(path)) {
+        throw std::runtime_error(kNulPathReason.toStdString());
+    }
     RecentPathsService &recent = RecentPathsService::instance();
     if (recent.paths.contains(path)) {
         co_return Skipped{QStringLiteral("dirExists"), QStringLiteral("dirExistsDesc")};
@@ -74,6 +87,7 @@ QCoro::Task<std::optional<Skipped>> commonDir(SyncDataItem item) {
 
 QCoro::Task<void> watchdogRule(SyncDataItem item, QString owner) {
     Rule rule = CloudWatchdogRuleAdapter(item).toLocal(owner);
+    requireNoNulPath(rule);
     rule.uuid = localUuidFor(rule.uuid, RuleKind::watchdog);
     currentLibrary().saveWatchdogRule(rule);
     WatchdogService::instance().invalidateCache();

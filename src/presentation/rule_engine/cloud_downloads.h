@@ -24,6 +24,10 @@ struct Skipped {
 // The uuid the downloaded record of this kind takes.
 QString localUuidFor(const QString &cloudId, RuleKind kind);
 
+// Raises, so that the drawer shows the reason and nothing is stored, when the record names a
+// place with U+0000 (a folder, a protection target, a step's destination or parameters).
+void requireNoNulPath(const Rule &record);
+
 // Replaces a local template with the same uuid.
 QCoro::Task<void> conditionTemplate(SyncDataItem item, QString owner);
 // A copy (new uuid, " (副本)") when the owner has a template with the id already.

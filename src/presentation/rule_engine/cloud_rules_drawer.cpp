@@ -24,6 +24,7 @@ QCoro::Task<void> CloudRulesDrawer::_downloadToLocal(RuleViewModel &rules, SyncD
     const QList<Rule> local = rules.rules();
     const bool isCopy = std::any_of(local.begin(), local.end(), [&](const Rule &rule) { return rule.uuid == item.id; });
     Rule rule = RuleTemplateAdapter(item).toRule(isCopy);
+    cloud_downloads::requireNoNulPath(rule);
     if (!isCopy) {
         rule.uuid = cloud_downloads::localUuidFor(rule.uuid, RuleKind::autoSort);
     }

@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 #include "core/service_slot.h"
+#include "data/models/rule_path_texts.h"
 #include "platform/file_lock_probe.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
@@ -286,6 +287,9 @@ QCoro::Task<ActionResult> ActionExecutor::dispatchStep(StepRequest request) {
         actionDebug(kTag,
                     QStringLiteral("Warning: rollback action should not be executed through executeChain"));
         co_return ActionResult::done(request.path);
+    }
+    if (actionHoldsNulPath(request.action) || ruleHoldsNulPath(request.rule)) {
+        throw ActionError(kNulPathReason);
     }
     const auto found = stepHandlers_.find(type);
     if (found == stepHandlers_.end()) {

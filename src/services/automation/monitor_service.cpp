@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "core/service_slot.h"
 #include "core/user_context.h"
+#include "data/models/rule_path_texts.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/store/store.h"
 #include "services/automation/monitor_log.h"
@@ -104,6 +105,10 @@ QCoro::Task<void> MonitorService::refreshMonitoringFromRules() {
     QHash<QString, int64_t> storedDebounce;
     for (const Rule &rule : rules) {
         if (rule.sourceDirs.isEmpty() || !isEventTriggerMode(rule.triggerMode)) {
+            continue;
+        }
+        if (ruleHoldsNulPath(rule)) {
+            debugLine(QStringLiteral("规则路径含空字符，不予监听: ") + rule.name);
             continue;
         }
         for (const QString &folder : rule.sourceDirs) {

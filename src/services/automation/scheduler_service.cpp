@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "core/service_slot.h"
 #include "core/user_context.h"
+#include "data/models/rule_path_texts.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/store/store.h"
 
@@ -64,7 +65,10 @@ std::optional<DateTime> SchedulerService::pendingTriggerOf(const QString &ruleUu
 }
 
 QList<Rule> SchedulerService::enabledRules() {
-    return RuleRepository(store_).getEnabledRules(UserContext::instance().uid());
+    QList<Rule> rules = RuleRepository(store_).getEnabledRules(UserContext::instance().uid());
+    // A rule naming a place with U+0000 is invalid and never runs on its own.
+    rules.removeIf(ruleHoldsNulPath);
+    return rules;
 }
 
 void SchedulerService::scheduleAll() {
@@ -117,7 +121,7 @@ void SchedulerService::dropTimer(const QString &ruleUuid) {
 
 std::optional<Rule> SchedulerService::currentRule(const QString &ruleUuid) {
     std::optional<Rule> rule = RuleRepository(store_).getRuleByUuid(ruleUuid, UserContext::instance().uid());
-    if (!rule || !rule->isEnabled || rule->isDeleted || !isScheduledRule(*rule)) {
+    if (!rule || !rule->isEnabled || rule->isDeleted || !isScheduledRule(*rule) || ruleHoldsNulPath(*rule)) {
         return std::nullopt;
     }
     return rule;

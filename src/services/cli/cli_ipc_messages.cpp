@@ -1,5 +1,7 @@
 #include "services/cli/cli_ipc_messages.h"
 
+#include "core/bounded_json.h"
+
 namespace quillmarsh::cli_ipc {
 
 Json errorResponse(const std::string &code, const std::string &message) {
@@ -33,7 +35,7 @@ std::string toStd(const QString &text) {
 }
 
 Json parseObject(const QByteArray &bytes) {
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    Json value = parseStoredJson<Json>(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     return value.is_object() ? value : Json(Json::value_t::discarded);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_logger.h"
 #include "core/error_text.h"
+#include "core/nul_text.h"
 #include "core/service_slot.h"
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
@@ -19,6 +20,7 @@ namespace quillmarsh {
 namespace {
 
 const QString kTag = QStringLiteral("WatchdogService");
+const QString kNulPathRefusal = QStringLiteral("路径含空字符，禁止操作");
 
 // The store's own selection: system rules for everyone, other rules for their owner only.
 bool visibleTo(const Rule &rule, const QString &uid) {
@@ -99,7 +101,9 @@ WatchdogCheckResult WatchdogService::checkNormalized(const QString &path, const 
                       path);
     }
     const QString uid = UserContext::instance().uid();
-    WatchdogCheckResult answer = decide(normalized, uid);
+    // The system reads a path only up to U+0000, so no rule could judge what it names.
+    WatchdogCheckResult answer =
+        holdsNul(path) ? WatchdogCheckResult::blocked(kNulPathRefusal) : decide(normalized, uid);
     if (answer.allowed) {
         // A link on the way may lead somewhere else: that place must be allowed as well.
         const QString real = watchdog_matcher::normalizePath(platform::RealLocation::of(path));

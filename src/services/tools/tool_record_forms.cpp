@@ -1,4 +1,5 @@
 #include "core/app_logger.h"
+#include "core/bounded_json.h"
 #include "services/actions/action_utils.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
@@ -123,14 +124,13 @@ ToolJson ToolService::_decodeActionParams(const ActionItem &action) {
     if (isBlank(action.params)) {
         return ToolJson::object();
     }
-    try {
-        ToolJson decoded = ToolJson::parse(action.params->toStdString());
-        return decoded.is_object() ? decoded : ToolJson::object();
-    } catch (const ToolJson::exception &error) {
+    std::string why;
+    ToolJson decoded = parseStoredJson<ToolJson>(action.params->toStdString(), &why);
+    if (decoded.is_discarded()) {
         AppLogger::debug(QStringLiteral("ToolService"),
-                         QStringLiteral("Failed to parse JSON params: ") + QString::fromUtf8(error.what()));
-        return ToolJson::object();
+                         QStringLiteral("Failed to parse JSON params: ") + QString::fromStdString(why));
     }
+    return decoded.is_object() ? decoded : ToolJson::object();
 }
 
 QString ToolService::_actionLabel(ActionType type) {

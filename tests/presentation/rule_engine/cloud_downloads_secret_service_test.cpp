@@ -173,6 +173,37 @@ TEST_F(CloudDownloadsTest, AnIdHeldByAnotherKindOrAnotherOwnerNeverOverwritesIt)
     EXPECT_EQ(library().getWatchdogRules("someone-else").last().target, "/theirs");
 }
 
+// A cloud item naming a place with U+0000 is not taken: the drawer shows the reason, nothing is
+// stored.
+TEST_F(CloudDownloadsTest, AnItemNamingAPlaceWithANulIsSkippedWithAWarning) {
+    RecentPathsService::instance().ensureLoaded();
+    const std::string nul = (folder.path() + QChar(u'\0') + "/../x").toStdString();
+    const struct {
+        QString dataType;
+        Json payload;
+    } cases[] = {
+        {cloud_payloads::kCommonDir, Json{{"path", nul}}},
+        {cloud_payloads::kWatchdogUserRule, Json{{"target", nul}}},
+        {cloud_payloads::kActionTemplate,
+         Json{{"name", "B"}, {"actions", Json::array({Json{{"type", "moveFile"}, {"destination", nul}}})}}},
+    };
+    for (const auto &c : cases) {
+        put(c.dataType, "nul-item", c.payload);
+        auto drawer = drawerOf(c.dataType);
+        test::ListWitness witness(*drawer);
+        test::awaitTask(drawer->downloadOne("nul-item"));
+        ASSERT_FALSE(witness.notices.empty()) << c.dataType.toStdString();
+        EXPECT_EQ(witness.notices.back().title, "Download failed") << c.dataType.toStdString();
+        EXPECT_EQ(witness.notices.back().content, "Path holds a NUL character (U+0000)") << c.dataType.toStdString();
+    }
+    const auto holdsNulItem = [](const QList<Rule> &records) {
+        return std::any_of(records.begin(), records.end(), [](const Rule &r) { return r.uuid == "nul-item"; });
+    };
+    EXPECT_FALSE(holdsNulItem(library().getWatchdogRules(uid())));
+    EXPECT_FALSE(holdsNulItem(library().getActionTemplates(uid())));
+    EXPECT_EQ(RecentPathsService::instance().paths.filter(QString(QChar(u'\0'))), QStringList());
+}
+
 // The status mark of a cloud row: condition templates need a name and a tree beyond "[]",
 // action templates a name and at least one action (or a non-list), common folders a folder here.
 TEST_F(CloudDownloadsTest, RowsMarkValidAndInvalidItemsInTheValidationColours) {

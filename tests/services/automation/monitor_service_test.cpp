@@ -155,6 +155,10 @@ TEST_F(MonitorServiceTest, WatchesTheFoldersOfRealTimeRulesOnlyWithOneWatcherEac
     saveRule("calendar", {files.mkdir("calendar")}, "calendar");
     saveRule("manual", {files.mkdir("manual")}, "manual");
     saveRule("protected", {protectedFolder}, "event");
+    // A rule naming a place with U+0000 is invalid and watches nothing.
+    Rule nul = saveRule("nul", {files.mkdir("nul")}, "event");
+    nul.actions = {ActionItem{ActionType::moveFile, files.path() + QChar(u'\0') + "/out"}};
+    RuleRepository(db.store()).saveRule(nul);
 
     MonitorService &m = start();
     ASSERT_TRUE(waitWatching(shared) && waitWatching(second));

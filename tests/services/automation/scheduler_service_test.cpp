@@ -227,9 +227,14 @@ TEST_F(SchedulerServiceTest, SchedulesBeyondTheirRangeAreNotScheduledAndNothingR
 TEST_F(SchedulerServiceTest, RefreshRebuildsTimersAndCancelAllDropsThem) {
     Rule rule = saveRule("hourly", "interval", R"({"intervalMinutes":60})", now());
     saveRule("daily", "calendar", R"({"type":"calendar"})", now());
+    // A rule naming a place with U+0000 is invalid and never scheduled.
+    Rule nul = saveRule("nul", "interval", R"({"intervalMinutes":60})", now());
+    nul.sourceDirs = {QStringLiteral("/in") + QChar(u'\0') + QStringLiteral("x")};
+    RuleRepository(db.store()).saveRule(nul);
     SchedulerService &s = scheduler();
     test::awaitTask(s.refresh());
     EXPECT_EQ(s.pendingTimerCount(), 2);
+    EXPECT_FALSE(s.pendingTriggerOf("nul"));
     rule.isEnabled = false;
     RuleRepository(db.store()).saveRule(rule);
     test::awaitTask(s.refresh());

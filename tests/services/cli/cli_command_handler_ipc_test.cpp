@@ -307,5 +307,65 @@ TEST_F(CommandLineRoad, EveryCommandReachesItsOperation) {
     EXPECT_EQ(handle(R"({"command":"status"})")["data"]["uid"], uid.toStdString());
 }
 
+// JSON the window cannot hold (nested past the reader's bound, a number past the largest double)
+// is refused with an answer of its own, and the window goes on answering.
+TEST_F(CommandLineRoad, JsonOptionsBeyondTheReadersBoundsAreRefusedAndTheWindowLives) {
+    const QString deep = QString(55000, u'[') + QString(55000, u']');
+    const struct {
+        QStringList options;
+        std::string code;
+    } cases[] = {
+        {{"--conditions-json", deep, "--action", "move:" + out}, "INVALID_PARAMETER"},
+        {{"--condition", "ext:pdf", "--actions-json", deep}, "INVALID_PARAMETER"},
+        {{"--condition", "ext:pdf", "--actions-json", R"([{"type":"moveFile","destination":"/x","params":{"n":1e400}}])"},
+         "INVALID_PARAMETER"},
+        {{"--condition", "ext:pdf", "--actions-json", "[oops"}, "INVALID_JSON"},
+    };
+    for (const auto &c : cases) {
+        const Json answer = cli(QStringList{"auto-rules", "create", "--name", "bounded", "--source", in} + c.options);
+        EXPECT_EQ(code(answer), c.code) << c.options.join(u' ').left(80).toStdString() << " -> " << answer.dump();
+    }
+    EXPECT_TRUE(RuleRepository(db.store()).getAllRules(uid).isEmpty());
+    EXPECT_EQ(handle(R"({"command":"status"})")["data"]["uid"], uid.toStdString());
+}
+
+// A path holding U+0000 names, for the system, only what comes before it: it is refused where it
+// enters, and a stored rule holding one runs no step.
+TEST_F(CommandLineRoad, APathHoldingANulIsRefusedWhereItEntersAndAStoredOneRunsNoStep) {
+    const QString secret = files.mkdir("Secret");
+    ASSERT_EQ(cli({"watchdog", "create", "--target", secret, "--type", "dir", "--nature", "blacklist"})["status"],
+              "created");
+    const QString sneaking = secret + QStringLiteral("/sub") + QChar(u'\0') + QStringLiteral("/../../out");
+    const std::string escaped = Json(sneaking.toStdString()).dump();
+    const QString actions =
+        QStringLiteral(R"([{"type":"moveFile","destination":%1}])").arg(QString::fromStdString(escaped));
+    const Json created = cli({"auto-rules", "create", "--name", "nul", "--source", in, "--condition", "ext:txt",
+                              "--actions-json", actions});
+    EXPECT_EQ(code(created), "INVALID_PARAMETER") << created.dump();
+    EXPECT_TRUE(RuleRepository(db.store()).getAllRules(uid).isEmpty());
+
+    const Rule stored = saveRule({step(ActionType::moveFile, sneaking)});
+    const QString path = files.write("in/a.txt", "a");
+    const std::string nulPath = Json((in + QChar(u'\0') + "/a.txt").toStdString()).dump();
+    const std::string nulTarget = Json(sneaking.toStdString()).dump();
+    const std::string u = stored.uuid.toStdString();
+    for (const std::string &request : {
+             R"({"command":"auto-rules.execute","uuid":")" + u + R"(","path":)" + nulPath + "}",
+             R"({"command":"auto-rules.execute-batch","uuid":")" + u + R"(","paths":[)" + nulPath + "]}",
+             R"({"command":"auto-rules.update","uuid":")" + u + R"(","source":)" + nulTarget + "}",
+             R"({"command":"watchdog.create","type":"dir","nature":"whitelist","target":)" + nulTarget + "}",
+             R"({"command":"common-dirs.add","path":)" + nulTarget + "}",
+             R"({"command":"action-templates.create","name":"t","actions":[{"type":"copyFile","params":{"subPath":)" +
+                 nulTarget + "}}]}",
+         }) {
+        EXPECT_EQ(code(handle(request.c_str())), "INVALID_PARAMETER") << request;
+    }
+
+    const Json executed = cli({"auto-rules", "execute", "--uuid", stored.uuid, "--path", path, "--confirm"});
+    EXPECT_FALSE(executed.value("success", true)) << executed.dump();
+    EXPECT_TRUE(treeIs(in, {{"a.txt", file("a")}}));
+    EXPECT_TRUE(treeIs(secret, {}));
+}
+
 } // namespace
 } // namespace quillmarsh::test

@@ -77,6 +77,8 @@ TEST(IpcFraming, RefusesWhatCannotBeARequest) {
         {"GET / HTTP/1.1\r\n", "INVALID_JSON", true},
         {"{\"a\":\xFF}", "INVALID_JSON", false}, // not UTF-8
         {"{\"a\":1}}", "INVALID_JSON", false},   // complete but not JSON
+        {"{\"a\":1e400}", "INVALID_JSON", false}, // a number past the largest double
+        {"{\"a\":" + QByteArray(600, '[') + QByteArray(600, ']') + "}", "INVALID_JSON", false}, // past 512 levels
         {"{\"a\":" + QByteArray(IpcRequestFramer::kMaxRequestBytes, ' '), "REQUEST_TOO_LARGE", true},
     };
     for (const auto &c : cases) {

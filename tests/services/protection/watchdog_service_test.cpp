@@ -81,6 +81,19 @@ TEST_F(WatchdogServiceTest, RootIsBlockedEvenWhenAWhitelistNamesIt) {
     EXPECT_TRUE(service.check(QStringLiteral("/data")).allowed);
 }
 
+// The system reads a path only up to U+0000: such a path is refused whatever it reads as after it,
+// even where a whitelist names the place it would reach.
+TEST_F(WatchdogServiceTest, APathHoldingANulIsBlockedEvenUnderAWhitelist) {
+    addRule(WatchdogNature::blacklist, WatchdogType::dir, QStringLiteral("/data/secret"));
+    addRule(WatchdogNature::whitelist, WatchdogType::dir, QStringLiteral("/data/out"));
+    load();
+    const QString sneaking = QStringLiteral("/data/secret/sub") + QChar(u'\0') + QStringLiteral("/../../out/a.txt");
+    const WatchdogCheckResult answer = service.check(sneaking);
+    EXPECT_FALSE(answer.allowed);
+    EXPECT_FALSE(answer.whitelisted);
+    EXPECT_TRUE(service.check(QStringLiteral("/data/out/a.txt")).allowed);
+}
+
 TEST_F(WatchdogServiceTest, ConfigFolderOfAHomeIsBlockedOnceRecordedAndAWhitelistLetsItThrough) {
     load();
     const WatchdogCheckResult blocked = service.check(kConfigFile);

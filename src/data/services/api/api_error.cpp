@@ -1,8 +1,7 @@
 #include "data/services/api/api_error.h"
 
+#include "core/bounded_json.h"
 #include "core/secret_sanitizer.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QStringList>
 
@@ -12,7 +11,7 @@ namespace {
 
 // The "error" code and "message" of an error body of the form {"error", "message"}.
 QString serverMessage(const QByteArray &body) {
-    const nlohmann::json parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    const nlohmann::json parsed = parseStoredJson(std::string_view(body.constData(), std::size_t(body.size())));
     if (!parsed.is_object()) {
         return {};
     }

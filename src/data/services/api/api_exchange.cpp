@@ -1,6 +1,7 @@
 #include "data/services/api/api_exchange.h"
 
 #include "core/app_info.h"
+#include "core/bounded_json.h"
 #include "core/app_logger.h"
 #include "data/services/api/api_error.h"
 #include "data/services/api/request_watchdog.h"
@@ -82,8 +83,8 @@ bool isJson(const QNetworkReply &reply) {
 ApiResponse successfulResponse(QNetworkReply &reply, int status, QByteArray body) {
     ApiResponse response{status, std::move(body), nullptr};
     if (isJson(reply) && !response.body.isEmpty()) {
-        response.data =
-            nlohmann::ordered_json::parse(response.body.begin(), response.body.end(), nullptr, false);
+        response.data = parseStoredJson<nlohmann::ordered_json>(
+            std::string_view(response.body.constData(), std::size_t(response.body.size())));
         if (response.data.is_discarded()) {
             throw ApiError(ApiErrorKind::unknown, QStringLiteral("The answer is not valid JSON"), status,
                            response.body);

@@ -183,14 +183,14 @@ const std::vector<std::pair<QString, Operation>> &commands() {
          tool([](ToolService &tools, const Json &request) { return tools.getActionTemplate(text(request, "uuid")); })},
         {QStringLiteral("action-templates.create"),
          tool([](ToolService &tools, const Json &request) {
-             return tools.createActionTemplate(CliCommandHandler::_parseJsonArray(valueOf(request, "actions")),
+             return tools.createActionTemplate(CliCommandHandler::_parseActionList(valueOf(request, "actions")),
                                                optionalText(request, "description"), text(request, "name"));
          })},
         {QStringLiteral("action-templates.update"),
          tool([](ToolService &tools, const Json &request) {
              std::optional<Json> actions;
              if (holds(request, "actions")) {
-                 actions = CliCommandHandler::_parseJsonArray(valueOf(request, "actions"));
+                 actions = CliCommandHandler::_parseActionList(valueOf(request, "actions"));
              }
              return tools.updateActionTemplate(text(request, "uuid"), std::move(actions),
                                                optionalText(request, "description"), optionalText(request, "name"));
@@ -265,6 +265,7 @@ QCoro::Task<Json> CliCommandHandler::handle(Json request) {
 QCoro::Task<Json> CliCommandHandler::dispatch(QString command, Json request) {
     for (const auto &[name, operation] : commands()) {
         if (name == command) {
+            requirePathsWithoutNul(request);
             QCoro::Task<Json> answering = operation(*this, tools_, request);
             co_return co_await std::move(answering);
         }

@@ -28,9 +28,13 @@ public:
 
     // True for the boolean true and the text "true"; false for anything else, absence included.
     static bool _parseBool(const Json &value);
-    // A list's items, or the items of a JSON array text; a text that is no array raises 400
-    // "INVALID_JSON"; an empty text, null or any other value gives an empty list.
+    // A list's items, or the items of a JSON array text read by the bounded reader; a text that is
+    // no array raises 400 "INVALID_JSON", one nested too deep or holding a number out of range 400
+    // "INVALID_PARAMETER"; an empty text, null or any other value gives an empty list.
     static Json _parseJsonArray(const Json &value);
+    // A list of steps through `_parseJsonArray`; a step whose texts hold U+0000 raises 400
+    // "INVALID_PARAMETER".
+    static Json _parseActionList(const Json &value);
     // The short condition form, e.g. "ext:jpg,png,name:report".
     static Json _parseSimpleConditions(const QString &text);
     // The operator word and the value of the part after "type:".

@@ -1,5 +1,8 @@
 #include "services/cli/handler/cli_request_keys.h"
 
+#include "core/nul_text.h"
+#include "services/tool_models/mcp_tool_exception.h"
+
 #include <stdexcept>
 
 namespace quillmarsh::cli_keys {
@@ -73,6 +76,19 @@ QStringList textList(const Json &request, const char *key) {
         texts << QString::fromStdString(item.get<std::string>());
     }
     return texts;
+}
+
+void requireNoNul(const Json &value, const char *key) {
+    if (jsonHoldsNul(value)) {
+        throw McpToolException(400, QStringLiteral("INVALID_PARAMETER"),
+                               QStringLiteral("Parameter \"%1\" holds a NUL character (U+0000)").arg(QLatin1String(key)));
+    }
+}
+
+void requirePathsWithoutNul(const Json &request) {
+    for (const char *key : {"source", "path", "paths", "target"}) {
+        requireNoNul(valueOf(request, key), key);
+    }
 }
 
 } // namespace quillmarsh::cli_keys

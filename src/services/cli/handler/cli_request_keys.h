@@ -30,4 +30,10 @@ const Json &valueOf(const Json &request, const char *key);
 // Present and holding something other than null.
 bool holds(const Json &request, const char *key);
 
+// Raises 400 "INVALID_PARAMETER" when a text anywhere in the value holds U+0000: a path or
+// protection target holding one would name another place than its text reads.
+void requireNoNul(const Json &value, const char *key);
+// The same for the keys that carry paths or protection targets: "source", "path", "paths", "target".
+void requirePathsWithoutNul(const Json &request);
+
 } // namespace quillmarsh::cli_keys

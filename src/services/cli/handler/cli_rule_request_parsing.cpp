@@ -1,5 +1,6 @@
 // How the command handler reads the condition and action options of "auto-rules.create" and
 // "auto-rules.update": JSON lists, the short forms, the warnings and the checks.
+#include "core/bounded_json.h"
 #include "services/cli/handler/cli_command_handler.h"
 #include "services/cli/handler/cli_request_keys.h"
 #include "services/tool_models/mcp_tool_exception.h"
@@ -111,12 +112,16 @@ Json CliCommandHandler::_parseJsonArray(const Json &value) {
     if (!value.is_string() || value.get<std::string>().empty()) {
         return Json::array();
     }
-    Json parsed;
-    try {
-        parsed = Json::parse(value.get<std::string>());
-    } catch (const Json::parse_error &error) {
+    std::string why;
+    JsonRefusal refusal = JsonRefusal::notJson;
+    const Json parsed = parseStoredJson<Json>(value.get<std::string>(), &why, &refusal);
+    if (parsed.is_discarded() && refusal == JsonRefusal::beyondBounds) {
+        throw McpToolException(400, QStringLiteral("INVALID_PARAMETER"),
+                               QStringLiteral("JSON value refused: ") + QString::fromStdString(why));
+    }
+    if (parsed.is_discarded()) {
         throw McpToolException(400, QStringLiteral("INVALID_JSON"),
-                               QStringLiteral("Failed to parse JSON: ") + QString::fromUtf8(error.what()));
+                               QStringLiteral("Failed to parse JSON: ") + QString::fromStdString(why));
     }
     if (!parsed.is_array()) {
         throw McpToolException(400, QStringLiteral("INVALID_JSON"), QStringLiteral("Expected a JSON array"));
@@ -177,8 +182,18 @@ std::optional<Json> CliCommandHandler::_resolveConditions(const Json &request) {
     return resolveList(request, "conditions-json", "conditions_json", "condition", &_parseSimpleConditions);
 }
 
+Json CliCommandHandler::_parseActionList(const Json &value) {
+    Json actions = _parseJsonArray(value);
+    cli_keys::requireNoNul(actions, "actions");
+    return actions;
+}
+
 std::optional<Json> CliCommandHandler::_resolveActions(const Json &request) {
-    return resolveList(request, "actions-json", "actions_json", "action", &_parseSimpleActions);
+    std::optional<Json> actions = resolveList(request, "actions-json", "actions_json", "action", &_parseSimpleActions);
+    if (actions) {
+        cli_keys::requireNoNul(*actions, "actions");
+    }
+    return actions;
 }
 
 bool CliCommandHandler::_looksLikeNoColonCondition(const QString &part) {
