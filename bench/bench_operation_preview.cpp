@@ -104,7 +104,7 @@ struct Services {
     RecentPathsService recentPaths{db};
     EventHub events;
     SafetyPolicyEngine policy;
-    ExecutionTaskService tasks{db.store(), executor};
+    ExecutionTaskService tasks{db.store(), executor, engine};
     ToolService tools{ToolServiceParts{db, watchdog, monitor, scheduler, recentPaths, events, policy, tasks, executor,
                                        engine}};
     Rule rule;

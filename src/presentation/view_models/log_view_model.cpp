@@ -180,10 +180,7 @@ QCoro::Task<bool> LogViewModel::undoLog(OperationLog log) {
         debugLine(QStringLiteral("撤销失败: ") + result.resultMessage);
         co_return false;
     }
-    const QString restored = result.restoredPath.value_or(log.sourcePath);
-    if (!restored.isEmpty()) {
-        RuleEngine::instance().recordUndoFingerprint(restored);
-    }
+    RuleEngine::instance().recordUndoOf(log, result);
     log.undone = true;
     log.message = QStringLiteral("撤销操作: ") + enumName(log.actionType) + QStringLiteral(" → ") +
                   result.resultMessage;

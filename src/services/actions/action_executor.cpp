@@ -63,6 +63,8 @@ struct ActionExecutor::ChainRun {
     std::optional<FileHandle> entered;
     // Paths this run's own steps produced: the loop fuse must not stop the run on them.
     QSet<QString> produced;
+    // The loop fuse stopped the run.
+    bool fuseTripped = false;
     // Dry-run report lines.
     QStringList report;
 };
@@ -100,14 +102,15 @@ QCoro::Task<QString> ActionExecutor::executeChainWithContext(QString filePath, Q
                                                              Rule rule, LogCallback log,
                                                              ExecutionContext context) {
     FileHandle file(std::move(filePath));
-    co_return co_await executeChainOn(std::move(file), std::move(actions), std::move(rule), std::move(log),
-                                      std::move(context));
+    const ChainOutcome outcome = co_await executeChainOn(std::move(file), std::move(actions), std::move(rule),
+                                                         std::move(log), std::move(context));
+    co_return outcome.path;
 }
 
-QCoro::Task<QString> ActionExecutor::executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule,
+QCoro::Task<ChainOutcome> ActionExecutor::executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule,
                                                     LogCallback log, ExecutionContext context) {
     LogCallback sink = withUid(std::move(log), context.uid());
-    ChainRun run{file.path(), file, {}, {}};
+    ChainRun run{file.path(), file, {}, false, {}};
     std::exception_ptr failure;
     qsizetype step = 0;
     // No break inside the try: the step's own coroutine answers whether the walk stops.
@@ -136,7 +139,7 @@ QCoro::Task<QString> ActionExecutor::executeChainOn(FileHandle file, QList<Actio
             actionDebug(kTag, line);
         }
     }
-    co_return run.path;
+    co_return ChainOutcome{run.path, run.fuseTripped && step == 0};
 }
 
 QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &action, bool isLast,
@@ -193,7 +196,7 @@ OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype s
 QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionItem> actions, Rule rule) {
     const ExecutionContext context = ExecutionContext::dryRun();
     const LogCallback ignore = [](const OperationLog &) {};
-    ChainRun run{std::move(filePath), std::nullopt, {}, {}};
+    ChainRun run{std::move(filePath), std::nullopt, {}, false, {}};
     for (const ActionItem &action : std::as_const(actions)) {
         bool stop = false;
         try {
@@ -267,6 +270,7 @@ QCoro::Task<ActionResult> ActionExecutor::executeSingle(StepRequest request, Cha
     }
     if (!request.context.isDryRun() && !run.produced.contains(request.path) &&
         fuse_.isLoopDetected(request.path, request.rule.name)) {
+        run.fuseTripped = true;
         co_return ActionResult{false, std::nullopt, true};
     }
     if (request.context.isDryRun()) {

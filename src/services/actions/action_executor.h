@@ -59,7 +59,7 @@ public:
 
     // The same on a file the caller has met already: the first step reuses its status and, within a
     // scan, its folder names.
-    QCoro::Task<QString> executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule, LogCallback log,
+    QCoro::Task<ChainOutcome> executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule, LogCallback log,
                                         ExecutionContext context);
     // The projected report lines; a failing step becomes an error line, never an exception.
     QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);

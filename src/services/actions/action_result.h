@@ -18,6 +18,13 @@ struct ActionResult {
     static ActionResult done(std::optional<QString> path) { return {true, std::move(path), false}; }
 };
 
+// Where a chain left the file, and whether the loop fuse stopped it before its first step, so
+// that nothing ran and nothing was recorded.
+struct ChainOutcome {
+    QString path;
+    bool stoppedByLoopFuse = false;
+};
+
 // The outcome of one undo.
 struct UndoResult {
     bool success = false;

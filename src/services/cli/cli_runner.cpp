@@ -2,11 +2,13 @@
 
 #include "core/app_info.h"
 #include "services/cli/cli_ipc_client.h"
+#include "services/cli/cli_option_conflicts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillmarsh {
@@ -17,6 +19,30 @@ namespace {
 bool answersWhenDone(const std::string &command) {
     return command == "auto-rules.execute" || command == "auto-rules.execute-batch" ||
            command == "auto-rules.execute-all" || command == "logs.rollback";
+}
+
+bool isBatch(const std::string &command) {
+    return command == "auto-rules.execute-batch" || command == "auto-rules.execute-all";
+}
+
+// Standard output keeps its one document; a batch whose items were refused for a confirmation
+// it cannot grant says so on standard error, in one line.
+void noteUnconfirmedItems(const cli_ipc::Json &answer) {
+    const auto items = answer.find("items");
+    if (items == answer.end() || !items->is_array()) {
+        return;
+    }
+    const auto refused = std::count_if(items->begin(), items->end(), [](const cli_ipc::Json &item) {
+        const auto error = item.is_object() ? item.find("error") : item.end();
+        return error != item.end() && error->is_object() &&
+               error->value("code", std::string()) == "Err_PolicyDenied";
+    });
+    if (refused > 0) {
+        std::fprintf(stderr,
+                     "%lld item(s) refused: a batch grants no confirmation, so such a step runs only one file "
+                     "at a time, with --path and --confirm.\n",
+                     static_cast<long long>(refused));
+    }
 }
 } // namespace
 
@@ -62,6 +88,11 @@ QCoro::Task<int> CliRunner::_runCommand(const QString &commandWord, const QStrin
     // The subcommand comes right after the command word; an option written first is taken as
     // the subcommand and refused by the builder.
     const CliOptions options = _parseArgs(arguments.mid(1));
+    // Refused with exit code 1: a script must not take a run with an option dropped for the run it asked.
+    if (const std::optional<QString> conflict = conflictingOptions(options)) {
+        _outputError(QStringLiteral("INVALID_PARAMETER"), *conflict);
+        co_return 1;
+    }
     std::optional<Json> request = builderOf(commandWord)(arguments.first(), options);
     if (!request) {
         co_return 0;
@@ -83,9 +114,14 @@ QCoro::Task<int> CliRunner::_sendRequest(Json request) {
     if (!(pingAnswer.contains("ok") && pingAnswer["ok"] == true)) {
         co_return _outputResponse(pingAnswer);
     }
+    const bool batch = isBatch(request["command"].get<std::string>());
     QCoro::Task<Json> sending = CliIpcClient::send(std::move(request), CliIpcClient::kUntilAnswered);
     const Json answer = co_await sending;
-    co_return _outputResponse(answer);
+    const int exitCode = _outputResponse(answer);
+    if (batch) {
+        noteUnconfirmedItems(answer);
+    }
+    co_return exitCode;
 }
 
 CliOptions CliRunner::_parseArgs(const QStringList &arguments) {

@@ -96,6 +96,13 @@ void RuleEngine::recordUndoFingerprint(const QString &path) {
     debugLine([&] { return QStringLiteral("Undo fingerprint recorded: %1 (cooldown: 30min)").arg(path); });
 }
 
+void RuleEngine::recordUndoOf(const OperationLog &record, const UndoResult &undo) {
+    const QString restored = undo.restoredPath.value_or(record.sourcePath);
+    if (undo.success && !restored.isEmpty()) {
+        recordUndoFingerprint(restored);
+    }
+}
+
 void RuleEngine::cleanUp() {
     const DateTime now = clock_();
     engineFingerprints_.removeIf(
@@ -203,16 +210,16 @@ QCoro::Task<EvaluationResult> RuleEngine::evaluateRuleConditions(const Rule &rul
     co_return co_await conditionEvaluator_.evaluateChain(rule.conditions, rule.matchMode, file);
 }
 
-QCoro::Task<std::optional<QString>> RuleEngine::runActions(const FileHandle &file, const Rule &rule,
-                                                           const ExecutionContext &context,
-                                                           const LogCallback &log) {
-    std::optional<QString> failure;
+QCoro::Task<RuleEngine::ChainEnd> RuleEngine::runActions(const FileHandle &file, const Rule &rule,
+                                                         const ExecutionContext &context, const LogCallback &log) {
+    ChainEnd end;
     try {
-        co_await executor_.executeChainOn(file, rule.actions, rule, log, context);
+        const ChainOutcome outcome = co_await executor_.executeChainOn(file, rule.actions, rule, log, context);
+        end.stoppedByLoopFuse = outcome.stoppedByLoopFuse;
     } catch (const std::exception &error) {
-        failure = errorText(error);
+        end.failure = errorText(error);
     }
-    co_return failure;
+    co_return end;
 }
 
 QCoro::Task<void> RuleEngine::runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid) {
@@ -220,7 +227,8 @@ QCoro::Task<void> RuleEngine::runRealTimeChain(FileHandle file, Rule rule, std::
     // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
     // argument of a coroutine twice.
     const LogCallback log = [this, uid](const OperationLog &record) { storeLogInBackground(record, uid); };
-    const std::optional<QString> failure = co_await runActions(file, rule, context, log);
+    const ChainEnd end = co_await runActions(file, rule, context, log);
+    const std::optional<QString> &failure = end.failure;
     if (!failure) {
         engineFingerprints_.insert(file.path(), clock_());
         co_return;
@@ -265,7 +273,8 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, Exec
     const LogCallback log = [this, uid, storing](const OperationLog &record) {
         storing->push_back(storeRecord(record, uid));
     };
-    const std::optional<QString> failure = co_await runActions(file, rule, context, log);
+    const ChainEnd end = co_await runActions(file, rule, context, log);
+    const std::optional<QString> &failure = end.failure;
     std::vector<int64_t> ids;
     for (QCoro::Task<int64_t> &stored : *storing) {
         try {
@@ -277,6 +286,7 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, Exec
     if (!failure) {
         ProcessResult result = answer(true, rule, std::nullopt, true);
         result.operationLogIds = std::move(ids);
+        result.stoppedByLoopFuse = end.stoppedByLoopFuse;
         co_return result;
     }
     const QString message = QStringLiteral("执行失败: ") + *failure;
@@ -350,8 +360,7 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         }
         for (const QString &path : files) {
             const FileHandle file = FileHandle::listed(path, folderNames);
-            // The rule's own output, already sorted into a destination inside its source.
-            if (FileFilter::shouldIgnore(path) || rule_scope::isCoveredByDestination(file, rule)) {
+            if (rule_scope::isLeftOutOfScan(file, rule)) {
                 continue;
             }
             const ProcessResult result = co_await executeRuleOn(file, rule, options);

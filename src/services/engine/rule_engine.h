@@ -39,6 +39,9 @@ struct ProcessResult {
     // The ids of the run-log records a real executeRule run stored, in the order the run wrote
     // them; all are stored before the run answers.
     std::vector<int64_t> operationLogIds = {};
+    // A successful run whose chain the executor's loop fuse stopped before its first step: the
+    // file was produced by a step moments ago, and nothing ran.
+    bool stoppedByLoopFuse = false;
 };
 
 // The counts of one full scan of a rule's source folders.
@@ -127,6 +130,9 @@ public:
 
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
     void recordUndoFingerprint(const QString &path);
+    // recordUndoFingerprint of where a successful undo of the record put the file back (its
+    // restored path, else the record's source path).
+    void recordUndoOf(const OperationLog &record, const UndoResult &undo);
 
     // What the 30 s timer does: forgets fingerprints older than 5 s and cooldowns older than
     // 30 minutes.
@@ -158,9 +164,14 @@ private:
     // executeRule on a file met already (its path made normal and its status read once, shared
     // with the chain).
     QCoro::Task<ProcessResult> executeRuleOn(FileHandle file, Rule rule, ExecuteRuleOptions options);
-    // Runs the rule's actions, handing their records to log; answers the error text of a chain
-    // that raised.
-    QCoro::Task<std::optional<QString>> runActions(const FileHandle &file, const Rule &rule,
+    // How a chain run ended: the error text of a chain that raised, and whether the loop fuse
+    // stopped it before its first step.
+    struct ChainEnd {
+        std::optional<QString> failure;
+        bool stoppedByLoopFuse = false;
+    };
+    // Runs the rule's actions, handing their records to log.
+    QCoro::Task<ChainEnd> runActions(const FileHandle &file, const Rule &rule,
                                                    const ExecutionContext &context, const LogCallback &log);
     QCoro::Task<ProcessResult> runChain(FileHandle file, Rule rule, ExecutionContext context,
                                         std::optional<QString> uid);

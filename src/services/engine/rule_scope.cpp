@@ -2,6 +2,7 @@
 
 #include "core/bounded_json.h"
 #include "core/bounded_memo.h"
+#include "core/file_filter.h"
 #include "platform/path_rules.h"
 
 #include <QRegularExpression>
@@ -148,6 +149,10 @@ bool isCoveredByDestination(const FileHandle &file, const Rule &rule) {
         }
     }
     return false;
+}
+
+bool isLeftOutOfScan(const FileHandle &file, const Rule &rule) {
+    return FileFilter::shouldIgnore(file.path()) || isCoveredByDestination(file, rule);
 }
 
 } // namespace quillmarsh::rule_scope

@@ -48,4 +48,9 @@ std::optional<QString> destinationCoverPrefix(const std::optional<QString> &dest
 // fails safe.
 bool isCoveredByDestination(const FileHandle &file, const Rule &rule);
 
+// What every run over a rule's folders passes over: files no run takes (FileFilter::shouldIgnore:
+// the program's own temporary files, system and office lock files...) and the rule's own output,
+// already sorted into one of its destinations.
+bool isLeftOutOfScan(const FileHandle &file, const Rule &rule);
+
 } // namespace quillmarsh::rule_scope

@@ -21,6 +21,9 @@ using tool_text::text;
 
 const QString kExecute = QStringLiteral("actions.execute");
 const QString kExecuteBatch = QStringLiteral("actions.execute_batch");
+const QString kLoopGuarded = QStringLiteral(
+    "Rule not executed: a rule step produced this file less than 5 s ago, and the 5 s loop guard stopped "
+    "the chain. Nothing was changed.");
 
 std::optional<QString> optionalText(const ToolJson &item, const char *key) {
     const auto found = item.find(key);
@@ -33,6 +36,16 @@ std::optional<QString> optionalText(const ToolJson &item, const char *key) {
 bool isTrue(const ToolJson &answer, const char *key) {
     const auto found = answer.find(key);
     return found != answer.end() && found->is_boolean() && found->get<bool>();
+}
+
+// A batch grants no confirmation: an item refused for a missing one says how such a step runs.
+ToolJson batchItemError(ToolJson error) {
+    if (error.value("code", std::string()) == "Err_PolicyDenied") {
+        error["message"] = error.value("message", std::string()) +
+                           " A batch grants no confirmation: such a step runs only one file at a time, with --path "
+                           "and --confirm.";
+    }
+    return error;
 }
 
 QString batchStatus(const ToolJson &answer) {
@@ -138,7 +151,9 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     if (!isTrue(answer, "matched")) {
         _publishCompleted(kExecute, QStringLiteral("No rule matched, execution ended"), id, answer, workspace.id);
     } else if (isTrue(answer, "success")) {
-        _publishCompleted(kExecute, QStringLiteral("Rule execution completed"), id, answer, workspace.id);
+        const QString message = isTrue(answer, "executed") ? QStringLiteral("Rule execution completed")
+                                                           : QStringLiteral("Rule execution stopped by the 5 s loop guard");
+        _publishCompleted(kExecute, message, id, answer, workspace.id);
     } else {
         const ToolJson error{{"message", answer.value("error_message", std::string())}};
         _publishFailed(kExecute, error, QStringLiteral("Rule execution failed"), id, workspace.id);
@@ -163,6 +178,16 @@ QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirm
     options.uid = uid;
     const DateTime startedAt = DateTime::now().toUtc();
     const ProcessResult run = co_await parts_.engine.executeRule(path, *rule, options);
+    ToolJson details = ToolJson::object();
+    details["matched_rule"] = _serializeRule(*rule);
+    details["preview_steps"] = tool_text::recordList(preview.steps);
+    details["policy"] = preview.evaluation.toJson();
+    details["warnings"] = tool_text::textList(preview.warnings);
+    if (run.stoppedByLoopFuse) {
+        // Nothing ran: no relocation for the breaker and no task to roll back.
+        co_return _buildActionPayload(false, path, true, kLoopGuarded, requestId, true, workspace.id, details,
+                                      std::nullopt, details);
+    }
     if (run.success) {
         parts_.policy.recordExecution(preview.steps, requestId, workspace.id);
     }
@@ -172,11 +197,6 @@ QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirm
                                                           DateTime::now().toUtc()});
     parts_.tasks.recordTaskAudit(audit);
 
-    ToolJson details = ToolJson::object();
-    details["matched_rule"] = _serializeRule(*rule);
-    details["preview_steps"] = tool_text::recordList(preview.steps);
-    details["policy"] = preview.evaluation.toJson();
-    details["warnings"] = tool_text::textList(preview.warnings);
     ToolJson extra = details;
     extra["task_id"] = text(audit.taskId);
     const QString message =
@@ -221,7 +241,7 @@ QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
         }
         if (failure) {
             progress.status = QStringLiteral("error");
-            progress.error = _serializeError(failure);
+            progress.error = batchItemError(_serializeError(failure));
         } else {
             progress.status = batchStatus(*progress.result);
         }

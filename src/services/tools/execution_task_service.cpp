@@ -6,6 +6,7 @@
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/action_utils.h"
+#include "services/engine/rule_engine.h"
 #include "services/tool_models/mcp_tool_exception.h"
 
 #include <QUuid>
@@ -64,11 +65,12 @@ QString statusOf(const McpTaskRollbackResult &result) {
 
 } // namespace
 
-ExecutionTaskService::ExecutionTaskService(Store &store, ActionExecutor &executor)
-    : audits_(store), logs_(store), executor_(executor) {}
+ExecutionTaskService::ExecutionTaskService(Store &store, ActionExecutor &executor, RuleEngine &engine)
+    : audits_(store), logs_(store), executor_(executor), engine_(engine) {}
 
 ExecutionTaskService &ExecutionTaskService::instance() {
-    static ExecutionTaskService service(DatabaseService::instance().store(), ActionExecutor::instance());
+    static ExecutionTaskService service(DatabaseService::instance().store(), ActionExecutor::instance(),
+                                        RuleEngine::instance());
     return service;
 }
 
@@ -217,6 +219,7 @@ QCoro::Task<McpRollbackStepResult> ExecutionTaskService::_rollbackStep(Operation
     if (undo.success) {
         logs_.markUndone(log.id);
     }
+    engine_.recordUndoOf(log, undo);
     _recordStepLog(log, undo.success, undo.resultMessage, index, total);
     step.resultStatus = undo.success ? QStringLiteral("succeeded") : QStringLiteral("failed");
     step.message = undo.resultMessage;

@@ -17,6 +17,7 @@
 namespace quillmarsh {
 
 class ActionExecutor;
+class RuleEngine;
 
 // What a rollback request got.
 struct TaskRollbackOutcome {
@@ -28,12 +29,14 @@ struct TaskRollbackOutcome {
 
 // Task audits of the current user and the task-level rollback: the logged file operations of
 // one execution task are undone last first, each at most once, with every attempt recorded.
+// A restored file is left alone by the engine's real-time road for a while, as after the run
+// log's undo, so that the rule does not take it away again.
 class ExecutionTaskService {
 public:
-    ExecutionTaskService(Store &store, ActionExecutor &executor);
+    ExecutionTaskService(Store &store, ActionExecutor &executor, RuleEngine &engine);
     ExecutionTaskService(const ExecutionTaskService &) = delete;
     ExecutionTaskService &operator=(const ExecutionTaskService &) = delete;
-    // The program's instance over the open database and the shared executor.
+    // The program's instance over the open database, the shared executor and the engine.
     static ExecutionTaskService &instance();
 
     // Stores the audit of an execution task (its id is written back).
@@ -60,6 +63,7 @@ private:
     ExecutionTaskRepository audits_;
     LogRepository logs_;
     ActionExecutor &executor_;
+    RuleEngine &engine_;
     // Tasks whose rollback is running in this process.
     QSet<QString> runningRollbacks_;
 };

@@ -3,6 +3,7 @@
 #include "services/automation/monitor_service.h"
 #include "services/automation/scheduler_service.h"
 #include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/condition_tree_input.h"
 #include "services/tools/cron_forms.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
@@ -78,14 +79,9 @@ Rule ToolService::_requireRule(const QString &uuid, const QString &uid) {
 }
 
 void ToolService::_applyConditions(Rule &rule, const ToolJson &conditions) {
-    QList<ConditionItem> items;
-    ToolJson tree = ToolJson::array();
-    for (const ToolJson &condition : conditions) {
-        items.append(_parseConditionItem(condition));
-        tree.push_back(_conditionToJson(condition));
-    }
-    rule.conditions = items;
-    rule.conditionsJson = QString::fromStdString(tree.dump());
+    RuleConditions read = readRuleConditions(conditions);
+    rule.conditions = std::move(read.leaves);
+    rule.conditionsJson = QString::fromStdString(read.tree.dump());
     rule.conditionsFormatVersion = QStringLiteral("1");
 }
 

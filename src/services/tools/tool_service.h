@@ -175,6 +175,9 @@ public:
     // Whether a step of this type is destructive (a step that overwrites always is).
     static bool _isDestructiveAction(ActionType type, const ToolJson &params, bool willOverwrite);
 
+    // The user's rule of any kind with that uuid, or 404 "Err_RuleNotFound" "Rule not found.".
+    Rule _requireRule(const QString &uuid, const QString &uid);
+
 private:
     static std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path,
                                                                    const QList<Rule> &userRules);
@@ -206,7 +209,6 @@ private:
     // Refuses, before anything is read or stored, a delete the request did not confirm.
     static void _requireDeleteConfirm(const ToolGrants &grants);
 
-    Rule _requireRule(const QString &uuid, const QString &uid);
     static std::optional<QString> _validateRuleForToggle(const Rule &rule);
     static void _applyConditions(Rule &rule, const ToolJson &conditions);
     static QList<ActionItem> _parseActionList(const ToolJson &actions);

@@ -20,9 +20,11 @@ class CommandLineRoad : public ToolServiceFixture {
 protected:
     CommandLineRoad() { awaitTask(server->start()); }
 
-    // The executable's answer to one command line.
+    // The executable's answer to one command line; what it wrote on standard error is kept in
+    // lastErr.
     Json cli(const QStringList &arguments) {
         const HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(), files.path());
+        lastErr = run.err;
         const Json answer = Json::parse(run.out.toStdString());
         EXPECT_EQ(run.exitCode, answer.value("ok", true) ? 0 : 1) << run.out.toStdString();
         return answer;
@@ -57,6 +59,7 @@ protected:
 
     QString in = files.mkdir("in");
     QString out = files.mkdir("out");
+    QByteArray lastErr;
     CliCommandHandler handler{tools};
     std::unique_ptr<CliIpcServer> server = std::make_unique<CliIpcServer>(
         [this](Json request) { return handler.handle(std::move(request)); });
@@ -145,12 +148,25 @@ TEST_F(CommandLineRoad, BatchesCountTheirItemsAndRunWithoutConfirmations) {
     EXPECT_EQ(eventNames().count("request.progress"), 3);
     EXPECT_TRUE(QFileInfo::exists(out + "/b.txt"));
 
-    // A batch grants nothing: a delete is refused item by item.
+    EXPECT_FALSE(lastErr.contains("refused")) << lastErr.toStdString();
+
+    // A batch grants nothing: a delete is refused item by item, and the caller is told how such a
+    // step runs.
     const Rule remove = saveRule({step(ActionType::deleteFile)}, files.mkdir("second"));
     files.write("second/c.txt");
-    const Json refused = cli({"auto-rules", "execute", "--uuid", remove.uuid, "--paths", "second/c.txt", "--confirm"});
+    files.write("second/d.txt");
+    const Json refused =
+        cli({"auto-rules", "execute", "--uuid", remove.uuid, "--paths", "second/c.txt,second/d.txt", "--confirm"});
     EXPECT_EQ(refused["items"][0]["error"]["code"], "Err_PolicyDenied");
+    EXPECT_EQ(refused["items"][1]["error"]["message"],
+              "This request contains high-risk actions and requires explicit confirmation to proceed. A batch grants "
+              "no confirmation: such a step runs only one file at a time, with --path and --confirm.");
+    EXPECT_EQ(lastErr.count("refused"), 1) << lastErr.toStdString();
+    EXPECT_TRUE(lastErr.contains("2 item(s) refused: a batch grants no confirmation, so such a step runs only one "
+                                 "file at a time, with --path and --confirm.\n"))
+        << lastErr.toStdString();
     EXPECT_TRUE(QFileInfo::exists(files.file("second/c.txt")));
+    EXPECT_TRUE(QFileInfo::exists(files.file("second/d.txt")));
 }
 
 TEST_F(CommandLineRoad, ExecuteAllTakesEveryFileBelowTheFoldersButNoLinks) {
@@ -163,6 +179,103 @@ TEST_F(CommandLineRoad, ExecuteAllTakesEveryFileBelowTheFoldersButNoLinks) {
 
     const Rule nowhere = saveRule({step(ActionType::copyFile, out)}, files.file("gone"));
     EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", nowhere.uuid, "--all", "--confirm"})), "NO_FILES");
+}
+
+TEST_F(CommandLineRoad, ExecuteAllPassesOverWhatTheRulesFullScanPassesOver) {
+    // A copy rule whose destination lies inside its source folder.
+    const Rule rule = saveRule({step(ActionType::copyFile, in + "/sorted")});
+    writeTree(in, {{"a.txt", file("a")},
+                   {".quillmarsh-copy-a.txt", file("partial")},
+                   {"~$draft.docx", file("lock")},
+                   {"Thumbs.db", file("cache")},
+                   {"sorted/old.txt", file("o")}});
+    const Json all = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--all", "--confirm"});
+    EXPECT_EQ(all["total"], 1) << all.dump();
+    EXPECT_EQ(all["items"][0]["file_path"], (in + "/a.txt").toStdString());
+    EXPECT_TRUE(treeIs(in + "/sorted", {{"a.txt", file("a")}, {"old.txt", file("o")}}));
+}
+
+TEST_F(CommandLineRoad, ARunTheLoopGuardStopsIsReportedAsNotExecuted) {
+    const Rule rule = saveRule({step(ActionType::renameFile, {}, QStringLiteral("{FileName}_v2"))});
+    // Each file is the rule's own output of a moment ago when the command line asks for a run on it
+    // (produced here, so that only one start of the executable stands between).
+    const auto produced = [&](const QString &name) {
+        const QString path = files.write("in/" + name + ".txt", name.toUtf8());
+        const Json renamed = awaitTask(tools.execute(path, rule.uuid, McpExecutionConfirmations::all()));
+        EXPECT_TRUE(renamed["executed"].get<bool>()) << renamed.dump();
+        return in + "/" + name + "_v2.txt";
+    };
+    const Json single = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--path", produced("a"), "--confirm"});
+    EXPECT_TRUE(single["success"].get<bool>());
+    EXPECT_TRUE(single["matched"].get<bool>());
+    EXPECT_FALSE(single["executed"].get<bool>());
+    EXPECT_EQ(single["message"], "Rule not executed: a rule step produced this file less than 5 s ago, and the 5 s "
+                                 "loop guard stopped the chain. Nothing was changed.");
+    EXPECT_FALSE(single.contains("task_id"));
+
+    const Json batch = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--paths", produced("b"), "--confirm"});
+    EXPECT_EQ(batch["skipped_count"], 1) << batch.dump();
+    EXPECT_EQ(batch["items"][0]["status"], "skipped");
+    EXPECT_TRUE(treeIs(in, {{"a_v2.txt", file("a")}, {"b_v2.txt", file("b")}}));
+}
+
+TEST_F(CommandLineRoad, NestedConditionJsonIsStoredAsATreeAndGroupsNoReaderTakesAreRefused) {
+    const QString grouped =
+        R"([{"type":"ext","op":"contains","value":"txt"},{"isGroup":true,"logic":"OR","items":[)"
+        R"({"type":"name","op":"contains","value":"report"},{"type":"size","op":"greaterThan","value":"1MB"}]}])";
+    const Json created = cli({"auto-rules", "create", "--name", "Grouped", "--source", in, "--conditions-json",
+                              grouped, "--action", "move:" + out, "--enable"});
+    ASSERT_EQ(created["status"], "created") << created.dump();
+    const Json &rule = created["data"];
+    EXPECT_EQ(Json::parse(rule["conditions_json"].get<std::string>()),
+              Json::parse(R"([{"type":"ext","op":"contains","value":"txt","isGroup":false},)"
+                          R"({"isGroup":true,"logic":"OR","items":[)"
+                          R"({"type":"name","op":"contains","value":"report","isGroup":false},)"
+                          R"({"type":"size","op":"greaterThan","value":"1MB","isGroup":false}]}])"));
+    EXPECT_EQ(rule["condition_count"], 3);
+    const QString uuid = QString::fromStdString(rule["uuid"].get<std::string>());
+    // The group decides: a small report matches through its name, a small note through nothing.
+    files.write("in/report.txt", "r");
+    files.write("in/notes.txt", "n");
+    EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", uuid, "--path", "in/notes.txt", "--confirm"})),
+              "Err_RuleNotMatched");
+    EXPECT_TRUE(cli({"auto-rules", "execute", "--uuid", uuid, "--path", "in/report.txt", "--confirm"})["executed"]
+                    .get<bool>());
+    EXPECT_TRUE(treeIs(out, {{"report.txt", file("r")}}));
+
+    // Groups as the evaluator reads them: no "items" is an empty group, no "logic" is OR; nesting
+    // goes as deep as the evaluator goes.
+    const auto nested = [](int depth) {
+        QString tree = R"({"type":"name","value":"x"})";
+        for (int i = 0; i < depth; ++i) {
+            tree = R"({"isGroup":true,"items":[)" + tree + "]}";
+        }
+        return "[" + tree + "]";
+    };
+    const Json bare = cli({"auto-rules", "create", "--name", "Bare", "--source", in, "--conditions-json",
+                           R"([{"isGroup":true,"items":null}])", "--action", "move:" + out});
+    EXPECT_EQ(Json::parse(bare["data"]["conditions_json"].get<std::string>()),
+              Json::parse(R"([{"isGroup":true,"logic":"OR","items":[]}])"));
+    EXPECT_EQ(cli({"auto-rules", "create", "--name", "Deep", "--source", in, "--conditions-json", nested(50),
+                   "--action", "move:" + out})["status"],
+              "created");
+    const struct {
+        QString tree;
+        std::string message;
+    } refused[] = {
+        {R"([{"isGroup":true,"items":{"type":"ext"}}])", R"(A condition group's "items" must be a list)"},
+        {R"([{"isGroup":true,"items":[1]}])", "Each condition must be a JSON object"},
+        {R"(["ext"])", "Each condition must be a JSON object"},
+        {R"([{"isGroup":true,"logic":"and","items":[]}])", R"(A condition group's "logic" must be "AND" or "OR")"},
+        {nested(51), "Condition groups nest at most 50 levels deep"},
+    };
+    for (const auto &r : refused) {
+        const Json answer = cli({"auto-rules", "create", "--name", "Refused", "--source", in, "--conditions-json",
+                                 r.tree, "--action", "move:" + out});
+        EXPECT_EQ(code(answer), "INVALID_PARAMETER") << r.tree.toStdString();
+        EXPECT_EQ(answer["error"]["message"], r.message) << r.tree.toStdString();
+    }
+    EXPECT_EQ(cli({"auto-rules", "list"})["data"]["count"], 3);
 }
 
 TEST_F(CommandLineRoad, CreateReadsTheShortFormsWithWarningsAndMarksIncompleteRules) {

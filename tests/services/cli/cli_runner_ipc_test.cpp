@@ -91,16 +91,15 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
          R"({"command":"auto-rules.delete","uuid":"u","confirm":true})"},
         {args("auto-rules toggle --uuid u --disable"),
          R"({"command":"auto-rules.toggle","uuid":"u","enabled":false})"},
-        {args("auto-rules toggle --uuid u --disable --enable --confirm"),
+        {args("auto-rules toggle --uuid u --enable --confirm"),
          withAll(R"({"command":"auto-rules.toggle","uuid":"u","enabled":true})")},
         {args("auto-rules reorder --uuids a,,b"), R"({"command":"auto-rules.reorder","uuids":["a","","b"]})"},
         {args("auto-rules preview --uuid u"), R"({"command":"auto-rules.preview","uuid":"u","path":null})"},
         {args("auto-rules preview --uuid u --path /x/y.jpg"),
          R"({"command":"auto-rules.preview","uuid":"u","path":"/x/y.jpg"})"},
-        {args("auto-rules execute --uuid u --confirm --path /a --all --paths /b,/c"),
+        {args("auto-rules execute --uuid u --confirm --paths /b,/c"),
          R"({"command":"auto-rules.execute-batch","uuid":"u","paths":["/b","/c"]})"},
-        {args("auto-rules execute --uuid u --confirm --all --path /a"),
-         R"({"command":"auto-rules.execute-all","uuid":"u"})"},
+        {args("auto-rules execute --uuid u --confirm --all"), R"({"command":"auto-rules.execute-all","uuid":"u"})"},
         {args("auto-rules execute --uuid u --confirm --path /a"),
          withAll(R"({"command":"auto-rules.execute","uuid":"u","path":"/a"})")},
         {args("auto-rules stats --uuid u"), R"({"command":"auto-rules.stats","uuid":"u"})"},
@@ -145,11 +144,11 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
          R"({"command":"feedback.submit","title":"T","content":"C"})"},
         {args("feedback list --page 2"), R"({"command":"feedback.list","page":2,"limit":20})"},
         {args("feedback show --id x"), R"({"command":"feedback.show","id":0})"},
-        // The option grammar: --name=x is an option of that name, a lone word is skipped, a value
-        // may begin with one dash.
-        {args("auto-rules show stray --uuid=x --uuid -1"), R"({"command":"auto-rules.show","uuid":"-1"})"},
-        {QStringList{"file-types", "update", "--uuid", "u", "--name=x", "--", "--name", "中文 x"},
-         R"({"command":"file-types.update","uuid":"u","name=x":"","":"","name":"中文 x"})"},
+        // The option grammar: a lone word is skipped, a value may begin with one dash, "--" alone
+        // is the empty option.
+        {args("auto-rules show stray --uuid x --uuid -1"), R"({"command":"auto-rules.show","uuid":"-1"})"},
+        {QStringList{"file-types", "update", "--uuid", "u", "--", "--name", "中文 x"},
+         R"({"command":"file-types.update","uuid":"u","":"","name":"中文 x"})"},
     };
     for (const auto &c : cases) {
         const Outcome outcome = cli(c.arguments);
@@ -272,6 +271,42 @@ TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
         const Outcome outcome = cli(args(c.line));
         EXPECT_EQ(outcome.exitCode, 0) << c.line;
         EXPECT_EQ(outcome.out, std::string(R"({"ok":false,"error":{"code":")") + c.code + R"(","message":")" +
+                                   c.message + "\"}}\n")
+            << c.line;
+        EXPECT_TRUE(outcome.sent.empty()) << c.line;
+    }
+}
+
+// Options of which one would silently win, or that the grammar would misread, are refused with
+// exit code 1 before anything is sent.
+TEST(CliRunner, ConflictingOptionsAreRefusedAndNothingIsSent) {
+    recorder();
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        {"auto-rules create --name n --source /s --condition c --action delete --actions-json []",
+         "Options --action and --actions-json cannot be used together: give only one of --action and --actions-json"},
+        {"auto-rules update --uuid u --conditions-json [] --condition ext:pdf",
+         "Options --condition and --conditions-json cannot be used together: give only one of --condition and "
+         "--conditions-json"},
+        {"auto-rules toggle --uuid u --disable --enable",
+         "Options --enable and --disable cannot be used together: give only one of --enable and --disable"},
+        {"watchdog toggle --uuid u --enable --disable",
+         "Options --enable and --disable cannot be used together: give only one of --enable and --disable"},
+        {"auto-rules execute --uuid u --confirm --all --path /a",
+         "Options --path and --all cannot be used together: give only one of --path, --paths and --all"},
+        {"auto-rules execute --uuid u --confirm --path /a --all --paths /b,/c",
+         "Options --path, --paths and --all cannot be used together: give only one of --path, --paths and --all"},
+        {"logs list --limit=5", "Option --limit=5 is not understood: write an option's value after a space, as in "
+                                "--limit 5"},
+        {"auto-rules show --uuid=x", "Option --uuid=x is not understood: write an option's value after a space, as "
+                                     "in --uuid x"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = cli(args(c.line));
+        EXPECT_EQ(outcome.exitCode, 1) << c.line;
+        EXPECT_EQ(outcome.out, std::string(R"({"ok":false,"error":{"code":"INVALID_PARAMETER","message":")") +
                                    c.message + "\"}}\n")
             << c.line;
         EXPECT_TRUE(outcome.sent.empty()) << c.line;

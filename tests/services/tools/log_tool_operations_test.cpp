@@ -2,10 +2,13 @@
 
 #include "data/repositories/log_repository.h"
 #include "data/repositories/execution_task_repository.h"
+#include "data/repositories/rule_repository.h"
+#include "services/engine/rule_engine.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 using namespace quillmarsh;
@@ -231,7 +234,7 @@ TEST_F(LogToolOperationsTest, ARollbackOfATaskWhoseRollbackRunsIsRefused) {
     // running when the second one arrives.
     ActionExecutor gated;
     gated.addHandlerGroup(std::make_unique<WaitingMoveUndo>());
-    ExecutionTaskService slowTasks(db.store(), gated);
+    ExecutionTaskService slowTasks(db.store(), gated, test::processServices().ruleEngine());
     OperationLog moved;
     moved.uid = uid;
     moved.sourcePath = "/in/x";
@@ -259,4 +262,47 @@ TEST_F(LogToolOperationsTest, ARollbackOfATaskWhoseRollbackRunsIsRefused) {
     EXPECT_EQ(nothing["rollback_summary"], "none");
     EXPECT_EQ(nothing["steps"].size(), 0u);
     EXPECT_EQ(attemptsOf(empty), 1);
+}
+
+TEST_F(LogToolOperationsTest, ARolledBackFileIsNotTakenAgainByTheRuleWatchingItsFolder) {
+    Rule rule;
+    rule.uuid = ToolService::_newUuid();
+    rule.uid = uid;
+    rule.name = QStringLiteral("Watched");
+    rule.sourceDirs = {inbox};
+    rule.triggerMode = QStringLiteral("event");
+    rule.triggers = {RuleTriggerType::onCreated, RuleTriggerType::onModified};
+    ActionItem move;
+    move.type = ActionType::moveFile;
+    move.destination = out;
+    rule.actions = {move};
+    RuleRepository(db.store()).saveRule(rule);
+    const QString file = files.write("inbox/report.txt", "q3");
+    const ToolJson executed = test::awaitTask(tools.execute(file, rule.uuid, McpExecutionConfirmations::all()));
+    ASSERT_TRUE(executed["executed"].get<bool>()) << executed.dump();
+    ASSERT_TRUE(QFile::exists(out + "/report.txt"));
+
+    // The user's automation runs as after a sign-in: the engine takes the watcher's events.
+    RuleEngine &engine = test::processServices().ruleEngine();
+    engine.activate();
+    MonitorSettings quick;
+    quick.stableCheckIntervalMs = 20;
+    MonitorService watcher(
+        db.store(), watchdog,
+        [&engine](QString path, RuleTriggerType trigger, std::optional<QString> owner) {
+            return engine.process(std::move(path), trigger, std::move(owner));
+        },
+        nullptr, quick);
+    test::awaitTask(watcher.init());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.isWatching(inbox); }, 15000));
+
+    const QString task = QString::fromStdString(executed["task_id"].get<std::string>());
+    EXPECT_EQ(test::awaitTask(tools.rollbackTask(task, confirmed()))["status"], "rolled_back");
+    // Long enough for the watcher to hand the restored file over and the rule to run.
+    const bool takenAgain = QTest::qWaitFor([&] { return !QFile::exists(file); }, 3000);
+    watcher.dispose();
+    engine.deactivate();
+    EXPECT_FALSE(takenAgain);
+    EXPECT_EQ(test::readFile(file), "q3");
+    EXPECT_FALSE(QFile::exists(out + "/report.txt"));
 }

@@ -78,7 +78,7 @@ protected:
     RecentPathsService recentPaths{db};
     EventHub events;
     SafetyPolicyEngine policy;
-    ExecutionTaskService tasks{db.store(), processServices().actionExecutor()};
+    ExecutionTaskService tasks{db.store(), processServices().actionExecutor(), processServices().ruleEngine()};
     ToolService tools{ToolServiceParts{db, watchdog, monitor, scheduler, recentPaths, events, policy, tasks,
                                        processServices().actionExecutor(), processServices().ruleEngine()}};
     std::vector<McpEvent> published;

@@ -1,7 +1,9 @@
 // The rule commands of the command handler that do more than pass keys on: create (with its
 // warnings and the "incomplete" mark), update, and execute-all over a rule's folders.
 #include "services/cli/handler/cli_command_handler.h"
+#include "core/user_context.h"
 #include "services/cli/handler/cli_request_keys.h"
+#include "services/engine/rule_scope.h"
 #include "services/tools/tool_requests.h"
 #include "services/tools/tool_service.h"
 
@@ -60,11 +62,6 @@ QStringList filesBelow(const QString &folder) {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-Json sourceDirsOf(const Json &envelope) {
-    const Json &data = valueOf(envelope, "data");
-    return data.is_object() ? valueOf(data, "source_dirs") : Json();
 }
 
 } // namespace
@@ -138,19 +135,20 @@ QCoro::Task<Json> CliCommandHandler::executeAll(Json request) {
     if (uuid.isEmpty()) {
         co_return cli_ipc::errorResponse("INVALID_PARAMETER", std::string("Missing --uuid parameter"));
     }
-    const Json rule = co_await tools_.getRule(uuid);
-    const Json folders = sourceDirsOf(rule);
-    if (!folders.is_array() || folders.empty()) {
+    const Rule rule = tools_._requireRule(uuid, UserContext::instance().uid());
+    if (rule.sourceDirs.isEmpty()) {
         co_return cli_ipc::errorResponse("INVALID_PARAMETER", std::string("Rule has no source directories"));
     }
     Json items = Json::array();
-    for (const Json &folder : folders) {
-        const QString path = folder.is_string() ? QString::fromStdString(folder.get<std::string>()) : QString();
-        if (path.isEmpty() || !QFileInfo(path).isDir()) {
+    for (const QString &folder : rule.sourceDirs) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             continue;
         }
-        for (const QString &file : filesBelow(path)) {
-            items.push_back(Json{{"file_path", file.toStdString()}, {"rule_uuid", uuid.toStdString()}});
+        // What the rule's own full scan passes over stays out of the batch as well.
+        for (const QString &file : filesBelow(folder)) {
+            if (!rule_scope::isLeftOutOfScan(FileHandle(file), rule)) {
+                items.push_back(Json{{"file_path", file.toStdString()}, {"rule_uuid", uuid.toStdString()}});
+            }
         }
     }
     if (items.empty()) {
