@@ -70,11 +70,12 @@ TEST(CommandLineRoad, BuiltInProtectionGuardsACallerWhoNeverSignedIn) {
     ASSERT_TRUE(test::waitUntil(running));
 
     ASSERT_EQ(cli({"status"})["data"]["logged_in"], false);
-    bool listed = false;
-    for (const Json &rule : cli({"watchdog", "list"})["data"]["rules"]) {
-        listed = listed || (rule["uuid"] == "watchdog-linux-etc" && rule["level"] == "system");
+    const Json listed = cli({"watchdog", "list"});
+    bool guardsEtc = false;
+    for (const Json &rule : listed["data"]["rules"]) {
+        guardsEtc = guardsEtc || (rule["uuid"] == "watchdog-linux-etc" && rule["level"] == "system");
     }
-    EXPECT_TRUE(listed);
+    EXPECT_TRUE(guardsEtc) << listed.dump();
     const Json preview = cli({"auto-rules", "preview", "--uuid", "none", "--path", "/etc/hostname"});
     EXPECT_EQ(preview["error"]["code"], "Err_PermissionDenied") << preview.dump();
     EXPECT_EQ(preview["error"]["message"].get<std::string>().rfind("Target path is blocked by protection policy: ", 0),
