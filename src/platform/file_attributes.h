@@ -14,7 +14,8 @@ public:
     // False when the path does not exist.
     static bool isHidden(const QString &path);
 
-    // Clears every write bit, or gives the owner write permission back. Throws FileSystemError.
+    // Clears every write bit, or gives the owner write permission back. Throws FileSystemError,
+    // also for a file (not a folder) with more than one name: its mode is shared by all of them.
     static void setReadOnly(const QString &path, bool readOnly);
     // Adds the name to, or removes it from, the folder's ".hidden" list. A name with a leading
     // dot cannot be made visible this way: clearing hidden on it throws FileSystemError.

@@ -1,5 +1,6 @@
 #include "platform/zip_reader.h"
 
+#include "platform/error_description.h"
 #include "platform/zip_archive_error.h"
 #include "platform/zip_error_text.h"
 
@@ -95,9 +96,7 @@ int64_t ZipReader::copyTo(const ZipEntry &entry, QIODevice &out, int64_t byteLim
         if (written + read > byteLimit) {
             throw ZipByteLimitError(QStringLiteral("Entry %1 holds more data than allowed").arg(entry.name));
         }
-        if (out.write(chunk.constData(), read) != read) {
-            throw ZipArchiveError(QStringLiteral("Cannot write entry %1: %2").arg(entry.name, out.errorString()));
-        }
+        writeWhole(out, chunk.constData(), read, QStringLiteral("Cannot write entry ") + entry.name);
         written += read;
     }
 }

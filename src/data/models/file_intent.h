@@ -53,6 +53,8 @@ struct FileIntent {
     QString ruleName;
     QString ruleUuid;
     std::optional<QString> message;
+    // The execution task whose step this is (OperationLog::taskId).
+    std::optional<QString> taskId;
     // What the recovery pass needs of the phase: the steps of a merge, or the undo data and
     // message of its record (extraction_merge.h).
     std::optional<QString> detail;

@@ -3,6 +3,10 @@
 #include "core/app_logger.h"
 #include "data/models/task_record_json.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
 namespace quillmarsh {
 
 void ExecutionTaskRepository::saveTaskAudit(TaskAudit &audit) {
@@ -34,6 +38,50 @@ std::vector<int64_t> ExecutionTaskRepository::_readIntList(const QString &text) 
 
 void ExecutionTaskRepository::saveRollbackAttempt(TaskRollbackAttempt &attempt) {
     store_.write([&] { store_.taskRollbackAttempts().put(attempt); });
+}
+
+template <typename Change>
+void ExecutionTaskRepository::changeTaskIds(const OperationLog &record, Change change) {
+    if (!record.taskId || record.taskId->isEmpty()) {
+        return;
+    }
+    std::optional<TaskAudit> audit = store_.taskAudits().first(SqlFilter().equals("taskId", *record.taskId));
+    if (!audit) {
+        return;
+    }
+    std::vector<int64_t> ids = readOperationLogIds(*audit);
+    change(ids, *audit);
+    audit->operationLogIdsJson = QString::fromStdString(nlohmann::json(ids).dump());
+    audit->executedStepCount = static_cast<int64_t>(ids.size());
+    store_.taskAudits().put(*audit);
+}
+
+void ExecutionTaskRepository::addToTask(const OperationLog &record) {
+    changeTaskIds(record, [&](std::vector<int64_t> &ids, TaskAudit &audit) {
+        if (std::find(ids.cbegin(), ids.cend(), record.id) == ids.cend()) {
+            ids.push_back(record.id);
+            audit.latestOperationAt = record.timestamp;
+        }
+    });
+}
+
+void ExecutionTaskRepository::removeFromTask(const OperationLog &record) {
+    changeTaskIds(record, [&](std::vector<int64_t> &ids, TaskAudit &) { std::erase(ids, record.id); });
+}
+
+int ExecutionTaskRepository::closeInterruptedAudits() {
+    return store_.write([&] {
+        QList<TaskAudit> open =
+            store_.taskAudits().select(SqlFilter().equals("status", QString::fromLatin1(kRunning)));
+        for (TaskAudit &audit : open) {
+            audit.status = QStringLiteral("failed");
+            audit.latestErrorMessage = QStringLiteral("The task was cut short before it finished.");
+            audit.executedStepCount = static_cast<int64_t>(readOperationLogIds(audit).size());
+            audit.completedAt = DateTime::now();
+            store_.taskAudits().put(audit);
+        }
+        return static_cast<int>(open.size());
+    });
 }
 
 } // namespace quillmarsh

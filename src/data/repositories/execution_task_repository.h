@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/operation_log.h"
 #include "data/models/task_audit.h"
 #include "data/models/task_rollback_attempt.h"
 #include "data/services/store/store.h"
@@ -32,7 +33,22 @@ public:
     static std::vector<int64_t> _readIntList(const QString &text);
     void saveRollbackAttempt(TaskRollbackAttempt &attempt);
 
+    // The status of an audit stored before its task's first step and not closed yet.
+    static constexpr const char *kRunning = "running";
+    // Called inside the write transaction that stores the record: adds the record's id to the
+    // audit of its task (OperationLog::taskId), so no step is ever stored outside its task. A
+    // record of no task, or of a task without an audit, changes nothing.
+    void addToTask(const OperationLog &record);
+    // The same for a record removed again (a rename that did not take place).
+    void removeFromTask(const OperationLog &record);
+    // Closes every audit a killed run left "running": status "failed", the reason, and the ids it
+    // holds. Answers how many it closed.
+    int closeInterruptedAudits();
+
 private:
+    // Rewrites the id list of the record's task audit, when there is one, through change.
+    template <typename Change> void changeTaskIds(const OperationLog &record, Change change);
+
     Store &store_;
 };
 

@@ -1,5 +1,7 @@
 #include "data/repositories/intent_repository.h"
 
+#include "data/repositories/execution_task_repository.h"
+
 #include "core/app_logger.h"
 #include "core/error_text.h"
 
@@ -64,6 +66,7 @@ int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &recor
     return write([&] {
         record.timestamp = DateTime::now();
         record.id = store_.operationLogs().put(record);
+        ExecutionTaskRepository(store_).addToTask(record);
         record.storedAhead = true;
         intent.logId = record.id;
         intent.createdAt = record.timestamp;
@@ -80,6 +83,9 @@ void IntentRepository::closeWithNextWrite(int64_t id) {
 void IntentRepository::withdraw(int64_t id, int64_t logId) {
     write([&] {
         store_.fileIntents().removeWhere(byId(id));
+        if (const std::optional<OperationLog> record = store_.operationLogs().get(logId)) {
+            ExecutionTaskRepository(store_).removeFromTask(*record);
+        }
         store_.operationLogs().removeWhere(byId(logId));
     });
 }

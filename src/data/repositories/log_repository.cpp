@@ -1,5 +1,7 @@
 #include "data/repositories/log_repository.h"
 
+#include "data/repositories/execution_task_repository.h"
+
 #include "data/services/store/operation_log_counts.h"
 
 #include <QDate>
@@ -50,7 +52,9 @@ int64_t LogRepository::addLog(OperationLog &log) {
         if (log.intentId) {
             store_.fileIntents().removeWhere(SqlFilter().equals("id", *log.intentId));
         }
-        return store_.operationLogs().put(log);
+        const int64_t id = store_.operationLogs().put(log);
+        ExecutionTaskRepository(store_).addToTask(log);
+        return id;
     });
 }
 

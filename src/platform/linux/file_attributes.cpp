@@ -71,6 +71,15 @@ void FileAttributes::setReadOnly(const QString &path, bool readOnly) {
     if (::stat(native.constData(), &info) != 0) {
         throw FileSystemError::fromErrno(QStringLiteral("Cannot read ") + path, errno);
     }
+    // A mode belongs to the file, not to a name: through one of several names it would change
+    // the file under its other names too, which may lie in guarded folders.
+    if (!S_ISDIR(info.st_mode) && info.st_nlink > 1) {
+        throw FileSystemError(QStringLiteral("Refused: the file has %1 names (hard links), and changing its "
+                                             "read-only state would change it under every name - ")
+                                      .arg(info.st_nlink) +
+                                  path,
+                              EMLINK);
+    }
     const mode_t mode = readOnly ? (info.st_mode & ~kWriteBits) : (info.st_mode | S_IWUSR);
     if (::chmod(native.constData(), mode & 07777) != 0) {
         throw FileSystemError::fromErrno(QStringLiteral("Cannot change permissions of ") + path, errno);

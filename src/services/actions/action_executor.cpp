@@ -181,6 +181,7 @@ OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype s
                                            const QString &path, const Rule &rule,
                                            const ExecutionContext &context) {
     OperationLog record = OperationLog::failedStep(rule, type, path, errorText, context.uid());
+    record.taskId = context.taskId();
     if (step > 0) {
         *record.errorMessage +=
             QStringLiteral("\n\nHint: previous actions have been executed, can be undone in operation log.");

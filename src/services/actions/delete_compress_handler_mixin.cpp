@@ -3,6 +3,7 @@
 #include "core/error_text.h"
 #include "core/off_loop.h"
 #include "data/repositories/intent_repository.h"
+#include "platform/error_description.h"
 #include "platform/file_removal.h"
 #include "platform/file_system_error.h"
 #include "platform/folder_listing.h"
@@ -67,6 +68,7 @@ void restoreEntries(const QString &archivePath, const QString &folder) {
             }
             written.append(target);
             budget -= reader.copyTo(entry, out, budget);
+            platform::flushWhole(out, QStringLiteral("Cannot write ") + target);
         }
     } catch (...) {
         for (const QString &path : written) {
@@ -190,6 +192,7 @@ QCoro::Task<QString> DeleteCompressHandlerMixin::writeArchive(QString sourcePath
         intent.ruleName = request.rule.name;
         intent.ruleUuid = request.rule.uuid;
         intent.message = message;
+        intent.taskId = request.context.taskId();
         intentId = intents_->open(intent);
     }
     auto writing = runOffLoop([sourcePath, sourceIsFile, temporary] {

@@ -21,4 +21,10 @@ ExecutionContext ExecutionContext::normal(McpExecutionConfirmations confirmation
     return {false, confirmations, std::move(uid)};
 }
 
+ExecutionContext ExecutionContext::forTask(QString taskId) const {
+    ExecutionContext context = *this;
+    context.taskId_ = std::move(taskId);
+    return context;
+}
+
 } // namespace quillmarsh

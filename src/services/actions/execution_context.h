@@ -21,6 +21,11 @@ public:
     bool isDryRun() const { return isDryRun_; }
     const McpExecutionConfirmations &mcpConfirmations() const { return mcpConfirmations_; }
     const std::optional<QString> &uid() const { return uid_; }
+    // The execution task the run belongs to: every record of its steps names it, and the store
+    // adds each record's id to the task's audit as it stores the record.
+    const std::optional<QString> &taskId() const { return taskId_; }
+    // The same run as a step of the task.
+    ExecutionContext forTask(QString taskId) const;
 
 private:
     ExecutionContext(bool isDryRun, McpExecutionConfirmations confirmations, std::optional<QString> uid);
@@ -28,6 +33,7 @@ private:
     bool isDryRun_;
     McpExecutionConfirmations mcpConfirmations_;
     std::optional<QString> uid_;
+    std::optional<QString> taskId_;
 };
 
 } // namespace quillmarsh

@@ -66,6 +66,17 @@ bool isRealFolder(const QString &path) {
     return info.isDir() && !info.isSymLink();
 }
 
+QString firstMissingAncestor(const QString &path) {
+    QString missing;
+    for (QString at = path_rules::normalize(path); !entryExists(at); at = path_rules::parent(at)) {
+        missing = at;
+        if (at == path_rules::parent(at)) {
+            break;
+        }
+    }
+    return missing;
+}
+
 void removeCreatedParents(const QString &folder, const QString &createdBase) {
     if (createdBase.isEmpty()) {
         return;

@@ -12,6 +12,9 @@ namespace quillmarsh::extraction_merge {
 // Something at the path, a dangling link included; and a folder that is not a link.
 bool entryExists(const QString &path);
 bool isRealFolder(const QString &path);
+// The nearest missing ancestor of path (path itself included), or empty when path exists: the
+// first folder a step that creates path makes.
+QString firstMissingAncestor(const QString &path);
 // Removes the folders an extraction into folder made on its way (createdBase, the first of them,
 // and those below it up to folder's parent), each only while empty, deepest first.
 void removeCreatedParents(const QString &folder, const QString &createdBase);

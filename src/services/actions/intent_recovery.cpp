@@ -141,7 +141,7 @@ QString describe(const FileIntent &intent) {
 
 } // namespace
 
-IntentRecovery::IntentRecovery(Store &store) : intents_(store), logs_(store) {}
+IntentRecovery::IntentRecovery(Store &store) : intents_(store), logs_(store), audits_(store) {}
 
 QStringList IntentRecovery::settleOpenIntents() {
     QStringList lines;
@@ -154,6 +154,14 @@ QStringList IntentRecovery::settleOpenIntents() {
             line = QStringLiteral("could not settle, kept open: ") + errorText(error);
         }
         line = QStringLiteral("Interrupted ") + describe(intent) + QStringLiteral(": ") + line;
+        if (auto *logger = AppLogger::instance()) {
+            logger->warn(QString::fromLatin1(kTag), line);
+        }
+        lines << line;
+    }
+    // Last, so that the records the intents just got are in their tasks first.
+    if (const int closed = audits_.closeInterruptedAudits(); closed > 0) {
+        const QString line = QStringLiteral("Interrupted execution tasks closed: %1").arg(closed);
         if (auto *logger = AppLogger::instance()) {
             logger->warn(QString::fromLatin1(kTag), line);
         }
@@ -365,6 +373,7 @@ OperationLog IntentRecovery::recordOf(const FileIntent &intent, ActionType type)
     record.sourcePath = intent.sourcePath;
     record.targetPath = intent.targetPath;
     record.message = intent.message;
+    record.taskId = intent.taskId;
     record.intentId = intent.id;
     return record;
 }

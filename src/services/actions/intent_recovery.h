@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/file_intent.h"
+#include "data/repositories/execution_task_repository.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "services/actions/extraction_merge.h"
@@ -26,11 +27,13 @@ class Store;
 // the way to an unfinished folder go when empty. A rename on one volume whose record was stored
 // ahead of it keeps that record when it took place and loses it when not. After it no intent is
 // open.
+// Last, the audits of execution tasks a killed run left running are closed.
 class IntentRecovery {
 public:
     explicit IntentRecovery(Store &store);
 
-    // Settles every open intent; answers one line per intent, each also written as a warning.
+    // Settles every open intent and closes the interrupted task audits; answers one line per
+    // intent and one for the audits, each also written as a warning.
     QStringList settleOpenIntents();
 
 private:
@@ -54,6 +57,7 @@ private:
 
     IntentRepository intents_;
     LogRepository logs_;
+    ExecutionTaskRepository audits_;
 };
 
 } // namespace quillmarsh

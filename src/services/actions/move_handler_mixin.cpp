@@ -17,6 +17,7 @@
 #include "services/actions/action_error.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/action_utils.h"
+#include "services/actions/extraction_merge.h"
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/recycle_bin_service.h"
 #include "services/actions/undo_intent.h"
@@ -91,6 +92,14 @@ QString successMessage(const std::optional<QString> &subPath, bool cleanEmpty) {
 void createFolder(const QString &folder) {
     if (!QDir().mkpath(folder)) {
         throw platform::FileSystemError(QStringLiteral("Cannot create folder ") + folder, EIO);
+    }
+}
+
+// After a failed step (a full disk, say): the folder and those made on the way to it, from
+// firstMade down, each only while empty.
+void removeMadeFolders(const QString &folder, const QString &firstMade) {
+    if (!firstMade.isEmpty() && QDir().rmdir(folder)) {
+        extraction_merge::removeCreatedParents(folder, firstMade);
     }
 }
 
@@ -198,6 +207,7 @@ FileIntent intentOf(const OperationLog &pending, const char *kind, const QString
     intent.ruleName = pending.ruleName;
     intent.ruleUuid = pending.ruleUuid;
     intent.message = pending.message;
+    intent.taskId = pending.taskId;
     return intent;
 }
 
@@ -386,7 +396,9 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     const action_utils::SubPathTarget into{plan.folder, plan.subPath};
     const bool cleanEmpty = plan.cleanEmpty;
     // A same-volume move creates the folder only when its rename finds it missing.
+    QString firstMadeFolder;
     if (crossDrive || isCopy) {
+        firstMadeFolder = extraction_merge::firstMissingAncestor(into.folder);
         createFolder(into.folder);
     }
     actionDebug(kTag, [&] {
@@ -425,6 +437,7 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
         const QString text = errorText(failure);
         actionDebug(kTag, QStringLiteral("Safe-Move failed: ") + text +
                               QStringLiteral(", source file preserved: ") + given);
+        removeMadeFolders(into.folder, firstMadeFolder);
         OperationLog failed = request.record(type);
         failed.targetPath = target;
         failed.intentId = intentId;

@@ -3,7 +3,9 @@
 namespace quillmarsh {
 
 OperationLog StepRequest::record(ActionType type) const {
-    return OperationLog::ofStep(rule, type, path);
+    OperationLog record = OperationLog::ofStep(rule, type, path);
+    record.taskId = context.taskId();
+    return record;
 }
 
 ActionResult StepHandlerGroup::project(const StepRequest &request) const {

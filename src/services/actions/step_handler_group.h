@@ -65,7 +65,8 @@ struct StepRequest {
     // status from here (read once, shared with the rules that chose the chain).
     std::optional<FileHandle> file = std::nullopt;
 
-    // A record of this step: the rule's name and uuid, the type and `sourcePath` = path, success.
+    // A record of this step: the rule's name and uuid, the type, `sourcePath` = path, success, and
+    // the task of the context.
     OperationLog record(ActionType type) const;
     // Hands the record to the log marked failed, with the error text and, when given, a message.
     void logFailed(OperationLog record, const QString &errorText,

@@ -39,6 +39,7 @@ constexpr int kMaxUndoItems = 10;
 using Flag = McpExecutionConfirmations::Flag;
 
 using extraction_merge::entryExists;
+using extraction_merge::firstMissingAncestor;
 using extraction_merge::isRealFolder;
 using extraction_merge::Replaced;
 
@@ -74,16 +75,14 @@ QList<Replaced> replacedIn(const nlohmann::json &meta, const QString &folder) {
     return replaced;
 }
 
-// The nearest missing ancestor of path (path itself included), or empty when path exists.
-QString firstMissingAncestor(const QString &path) {
-    QString missing;
-    for (QString at = path_rules::normalize(path); !entryExists(at); at = path_rules::parent(at)) {
-        missing = at;
-        if (at == path_rules::parent(at)) {
-            break;
-        }
-    }
-    return missing;
+// Undo data of an extraction into a folder that was there and that put nothing into it.
+bool placedNothing(const nlohmann::json &meta) {
+    const auto isEmptyList = [&](const char *key) {
+        const auto found = meta.find(key);
+        return found == meta.end() || (found->is_array() && found->empty());
+    };
+    return meta.is_object() && meta.value("folderExisted", false) && isEmptyList("created") &&
+           isEmptyList("replaced");
 }
 
 } // namespace
@@ -160,6 +159,7 @@ void UnzipHandlerMixin::prepare(const StepRequest &request, Extraction &extracti
     intent.uid = request.context.uid();
     intent.ruleName = request.rule.name;
     intent.ruleUuid = request.rule.uuid;
+    intent.taskId = request.context.taskId();
     extraction.intentId = intents_->open(intent);
     extraction.createStaging();
 }
@@ -439,6 +439,11 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
     if (folder.isEmpty()) {
         co_return UndoResult::failed(QStringLiteral("Unzip target path is empty"));
     }
+    const nlohmann::json meta = parseStoredJson(record.undoMeta.value_or(QString()).toStdString());
+    if (placedNothing(meta)) {
+        co_return UndoResult::succeeded(QStringLiteral("Nothing to undo: the extraction placed no item in ") +
+                                        folder);
+    }
     if (!isRealFolder(folder)) {
         co_return UndoResult::failed(QStringLiteral("Unzip folder does not exist: ") + folder);
     }
@@ -446,7 +451,6 @@ QCoro::Task<UndoResult> UnzipHandlerMixin::undoUnzip(OperationLog record) {
         co_return UndoResult::failed(QStringLiteral(
             "Target path does not match source filename, deletion refused to prevent accidental data loss"));
     }
-    const nlohmann::json meta = parseStoredJson(record.undoMeta.value_or(QString()).toStdString());
     if (meta.is_object() && meta.value("folderExisted", false)) {
         // The folder was there before: take out only what the extraction put in.
         UndoIntent intent(intents_, record, FileIntent::kUndoExtraction, folder, QString(), QString(),

@@ -1,5 +1,6 @@
 #include "services/actions/zip_in_memory.h"
 
+#include "platform/error_description.h"
 #include "platform/path_rules.h"
 #include "platform/zip_archive_error.h"
 #include "services/actions/action_debug.h"
@@ -77,6 +78,8 @@ int unpackZip(const platform::ZipReader &reader, const QString &staging, int64_t
             throw ActionError(
                 ArchiveHelper::limitExceededMessage(ArchiveHelper::byteLimitFor(length) + 1, length));
         }
+        // What the file still held back must reach the disk too, or the entry is cut short unseen.
+        platform::flushWhole(out, QStringLiteral("Cannot write ") + target);
         if (!out.setFileTime(entry.modified, QFileDevice::FileModificationTime)) {
             actionDebug(kTag, QStringLiteral("Unable to set file timestamp: ") + entry.name);
         }

@@ -290,8 +290,8 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, Exec
         co_return result;
     }
     const QString message = QStringLiteral("执行失败: ") + *failure;
-    const OperationLog record =
-        OperationLog::failedStep(rule, ActionType::intercept, file.path(), message, uid);
+    OperationLog record = OperationLog::failedStep(rule, ActionType::intercept, file.path(), message, uid);
+    record.taskId = context.taskId();
     try {
         ids.push_back(co_await logs_(record));
     } catch (const std::exception &error) {

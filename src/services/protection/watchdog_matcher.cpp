@@ -22,15 +22,6 @@ const QRegularExpression &userAppDataPattern() {
     return pattern;
 }
 
-bool isInsideFolder(const QString &normalizedPath, const QString &folder) {
-    if (folder.isEmpty()) {
-        return false;
-    }
-    // Compared in place: every check of every path runs this for each folder rule.
-    return normalizedPath.startsWith(folder) &&
-           (normalizedPath.size() == folder.size() || normalizedPath[folder.size()] == path_rules::kSeparator);
-}
-
 QString filePattern(const QString &item) {
     const QString pattern = item.trimmed().toLower();
     if (pattern.contains(path_rules::kSeparator)) {
@@ -48,6 +39,15 @@ bool matchesFilePattern(const QString &pattern, const QString &normalizedPath, W
 }
 
 } // namespace
+
+bool isInsideFolder(const QString &normalizedPath, const QString &folder) {
+    if (folder.isEmpty()) {
+        return false;
+    }
+    // Compared in place: every check of every path runs this for each folder rule.
+    return normalizedPath.startsWith(folder) && (normalizedPath.size() == folder.size() ||
+                                                 normalizedPath[folder.size()] == path_rules::kSeparator);
+}
 
 QString normalizePath(const QString &path) {
     return path_rules::normalizeIgnoringCase(path.trimmed());

@@ -22,6 +22,9 @@ bool isRootPath(const QString &normalizedPath);
 // Strictly inside ~/.config, ~/.local or ~/.cache of any home (the folders themselves are not).
 bool isInsideUserAppData(const QString &normalizedPath);
 
+// The folder itself or anything in it, both in normal form; an empty folder holds nothing.
+bool isInsideFolder(const QString &normalizedPath, const QString &folder);
+
 // A folder rule's target in the same form as the path; empty when it names nothing.
 QString folderTarget(const Rule &rule);
 

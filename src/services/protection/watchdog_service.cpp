@@ -6,6 +6,7 @@
 #include "core/service_slot.h"
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
+#include "platform/path_rules.h"
 #include "platform/real_location.h"
 #include "services/conditions/file_handle.h"
 #include "services/protection/watchdog_matcher.h"
@@ -29,6 +30,19 @@ bool visibleTo(const Rule &rule, const QString &uid) {
 
 QString describe(const Rule &rule) {
     return rule.description.value_or(rule.target.value_or(QString()));
+}
+
+// The whole file system when the folder is its root.
+bool placeHolds(const platform::FileSystemPlace &folder, const platform::FileSystemPlace &place) {
+    return folder.device == place.device && (folder.path == QString(path_rules::kSeparator) ||
+                                             watchdog_matcher::isInsideFolder(place.path, folder.path));
+}
+
+std::optional<platform::FileSystemPlace> lowerCasePlace(std::optional<platform::FileSystemPlace> place) {
+    if (place) {
+        place->path = place->path.toLower();
+    }
+    return place;
 }
 
 } // namespace
@@ -63,6 +77,7 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
     const DateTime now = clock_();
     const QString uid = UserContext::instance().uid();
     if (lastLoadedAt_ && uid == loadedUid_ && lastLoadedAt_->microsTo(now) < kRuleCacheSeconds * 1000000) {
+        placeTargets(false);
         co_return;
     }
     try {
@@ -73,11 +88,29 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
         }
         loadedUid_ = uid;
         lastLoadedAt_ = now;
+        placeTargets(true);
     } catch (const std::exception &error) {
         AppLogger::debug(kTag, QStringLiteral("加载看门狗规则失败: ") + errorText(error));
         if (rules_.isEmpty()) {
             AppLogger::debug(kTag, QStringLiteral("警告: 规则加载失败且无缓存，仅内置保护生效"));
         }
+    }
+}
+
+void WatchdogService::placeTargets(bool rulesChanged) {
+    platform::MountTable mounts = platform::MountTable::current();
+    if (!rulesChanged && mounts == mounts_) {
+        return;
+    }
+    mounts_ = std::move(mounts);
+    targetPlaces_.clear();
+    for (const Rule &rule : std::as_const(rules_)) {
+        const QString target = rule.target.value_or(QString()).trimmed();
+        // The root names no folder a rule can hold (the check refuses it on its own).
+        const bool folder = rule.watchdogType == WatchdogType::dir && path_rules::isAbsolute(target) &&
+                            !watchdog_matcher::isRootPath(watchdog_matcher::normalizePath(target));
+        targetPlaces_.append(folder ? lowerCasePlace(mounts_.placeOf(platform::RealLocation::of(target)))
+                                    : std::nullopt);
     }
 }
 
@@ -106,11 +139,16 @@ WatchdogCheckResult WatchdogService::checkNormalized(const QString &path, const 
         holdsNul(path) ? WatchdogCheckResult::blocked(kNulPathRefusal) : decide(normalized, uid);
     if (answer.allowed) {
         // A link on the way may lead somewhere else: that place must be allowed as well.
-        const QString real = watchdog_matcher::normalizePath(platform::RealLocation::of(path));
+        const QString realPath = platform::RealLocation::of(path);
+        const QString real = watchdog_matcher::normalizePath(realPath);
         if (real != normalized) {
             if (WatchdogCheckResult there = decide(real, uid); !there.allowed) {
                 answer = std::move(there);
             }
+        }
+        // So may a bind mount: the place inside its file system must be allowed as well.
+        if (WatchdogCheckResult there = decidePlace(realPath, uid); answer.allowed && !there.allowed) {
+            answer = std::move(there);
         }
     }
     if (!answer.allowed) {
@@ -138,6 +176,30 @@ WatchdogCheckResult WatchdogService::decide(const QString &normalized, const QSt
         return WatchdogCheckResult::blocked(QStringLiteral("黑名单规则拦截: ") + describe(*rule), *rule);
     }
     return WatchdogCheckResult::allowedResult();
+}
+
+WatchdogCheckResult WatchdogService::decidePlace(const QString &realPath, const QString &uid) {
+    const std::optional<platform::FileSystemPlace> place = lowerCasePlace(mounts_.placeOf(realPath));
+    if (!place || firstHolding(WatchdogNature::whitelist, *place, uid)) {
+        return WatchdogCheckResult::allowedResult();
+    }
+    if (const Rule *rule = firstHolding(WatchdogNature::blacklist, *place, uid)) {
+        return WatchdogCheckResult::blocked(QStringLiteral("黑名单规则拦截: ") + describe(*rule), *rule);
+    }
+    return WatchdogCheckResult::allowedResult();
+}
+
+const Rule *WatchdogService::firstHolding(WatchdogNature nature, const platform::FileSystemPlace &place,
+                                          const QString &uid) {
+    for (qsizetype i = 0; i < rules_.size() && i < targetPlaces_.size(); ++i) {
+        const Rule &rule = std::as_const(rules_)[i];
+        const std::optional<platform::FileSystemPlace> &folder = std::as_const(targetPlaces_)[i];
+        if (folder && rule.isEnabled && rule.watchdogNature == nature && visibleTo(rule, uid) &&
+            placeHolds(*folder, place)) {
+            return &rule;
+        }
+    }
+    return nullptr;
 }
 
 const Rule *WatchdogService::firstMatching(WatchdogNature nature, const QString &normalized,

@@ -4,6 +4,7 @@
 #include "data/models/rule.h"
 #include "data/services/database_service.h"
 #include "platform/date_time.h"
+#include "platform/mount_table.h"
 #include "services/protection/watchdog_matcher.h"
 #include "services/protection/wildcard_cache.h"
 
@@ -73,6 +74,12 @@ public:
 private:
     WatchdogCheckResult checkNormalized(const QString &path, const QString &normalizedPath);
     WatchdogCheckResult decide(const QString &normalizedPath, const QString &uid);
+    // The folder rules judged by where the real path lies inside its file system.
+    WatchdogCheckResult decidePlace(const QString &realPath, const QString &uid);
+    const Rule *firstHolding(WatchdogNature nature, const platform::FileSystemPlace &place,
+                             const QString &uid);
+    // Reads the mounts again and, when they or the rules changed, where each folder rule's target lies.
+    void placeTargets(bool rulesChanged);
     const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath, const QString &uid);
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
     bool interceptRecentlyRecorded(const QString &throttleKey, const DateTime &now);
@@ -86,6 +93,10 @@ private:
     std::optional<DateTime> lastLoadedAt_;
     // Whose rules rules_ are: a rule of another user never decides for the current one.
     QString loadedUid_;
+    // The mounts and, for each of rules_, its folder's place in its file system (lower case), taken
+    // again at each ensureLoaded(): a folder reached through a bind mount is the folder it shows.
+    platform::MountTable mounts_;
+    QList<std::optional<platform::FileSystemPlace>> targetPlaces_;
     WildcardCache patterns_;
     QHash<QString, DateTime> lastInterceptAt_;
 };

@@ -3,11 +3,13 @@
 // stored as a task audit, so that it can be rolled back.
 #include "core/error_text.h"
 #include "core/user_context.h"
+#include "data/services/database_service.h"
 #include "services/actions/execution_context.h"
 #include "services/engine/rule_engine.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/event_hub.h"
 #include "services/tools/execution_task_audit.h"
+#include "services/tools/execution_task_run.h"
 #include "services/tools/execution_task_service.h"
 #include "services/tools/safety_policy_engine.h"
 #include "services/tools/tool_json_text.h"
@@ -176,26 +178,24 @@ QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirm
     ExecuteRuleOptions options;
     options.executionContext = ExecutionContext::normal(confirmations, uid);
     options.uid = uid;
-    const DateTime startedAt = DateTime::now().toUtc();
-    const ProcessResult run = co_await parts_.engine.executeRule(path, *rule, options);
+    TaskAudit audit =
+        buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule->uuid, preview.steps,
+                                             preview.evaluation, DateTime::now().toUtc()});
+    ExecutionTaskRepository audits(parts_.database.store());
+    const ProcessResult run = co_await runAsTask(audits, parts_.engine, audit, path, *rule, options);
     ToolJson details = ToolJson::object();
     details["matched_rule"] = _serializeRule(*rule);
     details["preview_steps"] = tool_text::recordList(preview.steps);
     details["policy"] = preview.evaluation.toJson();
     details["warnings"] = tool_text::textList(preview.warnings);
     if (run.stoppedByLoopFuse) {
-        // Nothing ran: no relocation for the breaker and no task to roll back.
+        // Nothing ran: no relocation for the breaker and nothing to roll back.
         co_return _buildActionPayload(false, path, true, kLoopGuarded, requestId, true, workspace.id, details,
                                       std::nullopt, details);
     }
     if (run.success) {
         parts_.policy.recordExecution(preview.steps, requestId, workspace.id);
     }
-    TaskAudit audit = buildExecutionTaskAudit(ExecutedRun{uid, requestId, workspace.id, path, rule->uuid,
-                                                          preview.steps, preview.evaluation, run.success,
-                                                          run.resultMessage, run.operationLogIds, startedAt,
-                                                          DateTime::now().toUtc()});
-    parts_.tasks.recordTaskAudit(audit);
 
     ToolJson extra = details;
     extra["task_id"] = text(audit.taskId);

@@ -1,6 +1,7 @@
 #include "services/tools/execution_task_audit.h"
 
 #include "data/models/enums/stored_enums.h"
+#include "data/repositories/execution_task_repository.h"
 #include "services/actions/action_utils.h"
 #include "services/tools/tool_json_text.h"
 
@@ -39,7 +40,7 @@ bool canBeUndone(const McpActionPreviewStep &step) {
 
 } // namespace
 
-TaskAudit buildExecutionTaskAudit(const ExecutedRun &run) {
+TaskAudit buildExecutionTaskAudit(const RequestedRun &run) {
     TaskAudit audit;
     audit.taskId = QStringLiteral("task_") + QUuid::createUuid().toString(QUuid::Id128);
     audit.uid = run.uid;
@@ -51,18 +52,20 @@ TaskAudit buildExecutionTaskAudit(const ExecutedRun &run) {
     audit.planHash = QString::fromLatin1(
         QCryptographicHash::hash(audit.planSnapshotJson.toUtf8(), QCryptographicHash::Sha256).toHex());
     audit.confirmReasonsJson = confirmReasons(run.evaluation);
-    audit.status = run.success ? QStringLiteral("completed") : QStringLiteral("failed");
-    audit.operationLogIdsJson = jsonText(ToolJson(run.operationLogIds));
-    audit.executedStepCount = static_cast<int64_t>(run.operationLogIds.size());
-    audit.latestErrorMessage = run.errorMessage;
+    audit.status = QString::fromLatin1(ExecutionTaskRepository::kRunning);
+    audit.operationLogIdsJson = QStringLiteral("[]");
+    audit.executedStepCount = 0;
     audit.rollbackSupported = std::any_of(run.steps.cbegin(), run.steps.cend(), canBeUndone);
     audit.createdAt = run.startedAt;
     audit.startedAt = run.startedAt;
-    audit.completedAt = run.completedAt;
-    if (!run.operationLogIds.empty()) {
-        audit.latestOperationAt = run.completedAt;
-    }
     return audit;
+}
+
+void finishExecutionTaskAudit(TaskAudit &audit, bool success, const std::optional<QString> &errorMessage,
+                              const DateTime &completedAt) {
+    audit.status = success ? QStringLiteral("completed") : QStringLiteral("failed");
+    audit.latestErrorMessage = errorMessage;
+    audit.completedAt = completedAt;
 }
 
 } // namespace quillmarsh

@@ -74,10 +74,6 @@ ExecutionTaskService &ExecutionTaskService::instance() {
     return service;
 }
 
-void ExecutionTaskService::recordTaskAudit(TaskAudit &audit) {
-    audits_.saveTaskAudit(audit);
-}
-
 std::optional<TaskAudit> ExecutionTaskService::getTaskAudit(const QString &taskId) {
     return audits_.getTaskAudit(taskId, UserContext::instance().uid());
 }
@@ -211,7 +207,8 @@ QCoro::Task<McpRollbackStepResult> ExecutionTaskService::_rollbackStep(Operation
     }
     step.restoreStrategy = QStringLiteral("undo_operation");
     if (log.undone) {
-        step.resultStatus = QStringLiteral("skipped");
+        // Undone before (by a rollback cut short, or the run log): the task has what it asks for.
+        step.resultStatus = QStringLiteral("succeeded");
         step.message = QStringLiteral("Already undone.");
         co_return step;
     }

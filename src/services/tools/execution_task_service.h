@@ -39,8 +39,6 @@ public:
     // The program's instance over the open database, the shared executor and the engine.
     static ExecutionTaskService &instance();
 
-    // Stores the audit of an execution task (its id is written back).
-    void recordTaskAudit(TaskAudit &audit);
     // The current user's audit with that task id.
     std::optional<TaskAudit> getTaskAudit(const QString &taskId);
     // The same, or 404 "Err_TaskNotFound".

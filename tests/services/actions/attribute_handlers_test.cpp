@@ -4,6 +4,14 @@
 #include "services/actions/file_step_fixture.h"
 #include "support/await_task.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quillmarsh {
 namespace {
 
@@ -131,6 +139,59 @@ TEST_F(AttributeHandlersTest, UndoRefusesWithoutWhatItNeeds) {
     record.sourcePath = dir.file("gone.txt");
     EXPECT_EQ(handler.undoModifyFileAttributes(record).resultMessage,
               u"File does not exist: "_qs + record.sourcePath);
+}
+
+TEST_F(AttributeHandlersTest, AModeChangeThroughOneOfSeveralNamesIsRefusedWhileHidingIsNot) {
+    // The other name of the file lies in a folder the program must leave alone.
+    const QString guarded = dir.write("guarded/secret.txt", "secret");
+    const QString link = dir.file("link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(guarded).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(guarded).constData(), 0644), 0);
+    const auto modeOf = [&] { return QFileInfo(guarded).permissions(); };
+    const QFileDevice::Permissions before = modeOf();
+    const auto undoRecord = [&](ActionType type, const char *meta) {
+        OperationLog record;
+        record.actionType = type;
+        record.sourcePath = link;
+        record.undoMeta = QString::fromUtf8(meta);
+        return record;
+    };
+    const QString refusal = u"Refused: the file has 2 names (hard links)"_qs;
+    const std::pair<const char *, std::function<QString()>> changes[] = {
+        {"read-only set",
+         [&] { return failureOf(handler.runStep(request(link, attributes(R"({"readOnly":"add"})")))); }},
+        {"forceRemoveReadOnly",
+         [&] {
+             ::chmod(QFile::encodeName(guarded).constData(), 0444);
+             const QString failure =
+                 failureOf(handler.runStep(request(link, action(ActionType::forceRemoveReadOnly))));
+             ::chmod(QFile::encodeName(guarded).constData(), 0644);
+             return failure;
+         }},
+        {"undo of read-only set",
+         [&] {
+             return handler
+                 .undoModifyFileAttributes(undoRecord(ActionType::modifyFileAttributes,
+                                                      R"({"originalState":{"readOnly":true},"changes":{}})"))
+                 .resultMessage;
+         }},
+        {"undo of forceRemoveReadOnly",
+         [&] {
+             return handler
+                 .undoForceRemoveReadOnly(
+                     undoRecord(ActionType::forceRemoveReadOnly, R"({"wasReadOnly":true})"))
+                 .resultMessage;
+         }},
+    };
+    for (const auto &[name, change] : changes) {
+        const QString answer = change();
+        EXPECT_TRUE(answer.contains(refusal)) << name << ": " << answer.toStdString();
+        EXPECT_EQ(modeOf(), before) << name;
+    }
+    run(link, attributes(R"({"hidden":"add"})"));
+    EXPECT_TRUE(FileAttributes::isHidden(link));
+    EXPECT_FALSE(FileAttributes::isHidden(guarded));
+    EXPECT_EQ(modeOf(), before);
 }
 
 } // namespace

@@ -3,13 +3,14 @@
 #include "services/actions/intent_recovery.h"
 
 #include "core/file_filter.h"
+#include "data/repositories/execution_task_repository.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/store_fixture.h"
 #include "platform/trash.h"
 #include "platform/zip_writer.h"
-#include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/step_request_fixture.h"
@@ -157,12 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(IntentRecoveryDiskTest, SettlesFromWhatIsOnDisk) {
     const DiskCase &c = GetParam();
     test::writeTree(dir.path(), c.before);
+    // The step of an execution task whose run was killed: its audit still says "running".
+    ExecutionTaskRepository audits(own.store());
+    TaskAudit running;
+    running.taskId = QStringLiteral("task-1");
+    running.uid = kUser;
+    running.status = QString::fromLatin1(ExecutionTaskRepository::kRunning);
+    audits.saveTaskAudit(running);
     FileIntent open = intent(c.kind, "in/a.pdf", "out/a.pdf", "out/.quillmarsh-part-1");
+    open.taskId = running.taskId;
     intents.open(open);
 
     const QStringList lines = settle();
-    ASSERT_EQ(lines.size(), 1);
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(at("in/a.pdf"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], u"Interrupted execution tasks closed: 1"_qs);
+    const TaskAudit closed = *audits.getTaskAudit(running.taskId, kUser);
+    EXPECT_EQ(closed.status, u"failed"_qs);
     EXPECT_TRUE(treeIs(dir.path(), c.after));
     EXPECT_TRUE(intents.openIntents().isEmpty());
     const QList<OperationLog> written = records();
@@ -175,7 +187,10 @@ TEST_P(IntentRecoveryDiskTest, SettlesFromWhatIsOnDisk) {
         EXPECT_TRUE(written[0].success);
         // A recovered copy can be undone like any other.
         EXPECT_EQ(written[0].undoMeta.has_value(), *c.recorded == ActionType::copyFile);
+        // And it is a step of its task.
+        EXPECT_EQ(audits.readOperationLogIds(closed), std::vector<int64_t>{written[0].id});
     }
+    EXPECT_EQ(closed.executedStepCount, c.recorded ? 1 : 0);
     EXPECT_TRUE(settle().isEmpty());
 }
 

@@ -292,8 +292,8 @@ TEST_F(MoveHandlerTest, CopyThatFailsTwiceLeavesTheSourceAndAFailedRecord) {
     flaky.failures = 2;
     EXPECT_EQ(failedMove(file, action(ActionType::copyFile, dir.file("out"))), u"disk hiccup"_qs);
     EXPECT_EQ(flaky.calls, 2);
-    // No partial copy is left behind; the target folder the step made stays.
-    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}, {"out", test::folder()}}));
+    // No partial copy is left behind, nor the target folder the step made.
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_FALSE(records[0].success);
     EXPECT_EQ(records[0].errorMessage, u"Exception: disk hiccup"_qs);

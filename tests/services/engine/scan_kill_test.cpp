@@ -1,7 +1,8 @@
 // A full scan of moves on one volume, killed at random moments, loses no file and no record once
 // the recovery pass has run: a child process of this test program runs the scan, the test kills
 // it with SIGKILL, settles the open intents as a start of the program would, looks at the folders
-// and the store, and starts the next child.
+// and the store, and starts the next child. Run as one execution task per file, every completed
+// step is also found inside its task.
 #include "core/user_context.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
@@ -32,6 +33,7 @@ namespace {
 
 const QString kUser = QStringLiteral("u1");
 const char *const kRootVariable = "QUILLMARSH_SCAN_KILL_ROOT";
+const char *const kModeVariable = "QUILLMARSH_SCAN_KILL_MODE";
 const QByteArray kReady = "SCAN-KILL-CHILD-READY";
 constexpr int kKills = 100;
 constexpr int kSourceFiles = 300;
@@ -63,12 +65,16 @@ TEST(ScanKillTest, ChildRunsTheScanWhenStartedByTheKillTest) {
     RuleEngine engine(db.store(), executor, watchdog);
     std::printf("%s\n", kReady.constData());
     std::fflush(stdout);
-    QCoro::waitFor(engine.executeFullScan(sortRule(root), kUser));
+    if (qEnvironmentVariable(kModeVariable) == QLatin1String("tasks")) {
+        test::sortAsTasks(engine, db.store(), sortRule(root), kUser);
+    } else {
+        QCoro::waitFor(engine.executeFullScan(sortRule(root), kUser));
+    }
 }
 
 class ScanKill {
 public:
-    explicit ScanKill(const QString &root) : root_(root) {
+    ScanKill(const QString &root, const QString &mode) : root_(root), mode_(mode) {
         QDir(root).mkdir(QStringLiteral("in"));
         QDir(root).mkdir(QStringLiteral("out"));
         openStoreIn(db_, root);
@@ -93,13 +99,16 @@ public:
     bool killOnce(std::mt19937 &random) {
         return test::killChildAtRandom(
             QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
-            {{QString::fromLatin1(kRootVariable), root_}}, kReady, random, kLatestKillMicros);
+            {{QString::fromLatin1(kRootVariable), root_}, {QString::fromLatin1(kModeVariable), mode_}},
+            kReady, random, kLatestKillMicros);
     }
 
     // The start of the program after the kill; answers how many intents it settled.
     qsizetype recover() { return IntentRecovery(db_.store()).settleOpenIntents().size(); }
 
     qsizetype openIntents() { return IntentRepository(db_.store()).openIntents().size(); }
+
+    int stepsOutsideTheirTask() { return test::stepsOutsideTheirTask(db_.store()); }
 
     // Every file once, in the source or the destination, with its bytes; nothing else there.
     void expectEveryFileOnceAndIntact() const {
@@ -140,16 +149,20 @@ private:
     QString out() const { return root_ + QStringLiteral("/out"); }
 
     QString root_;
+    QString mode_;
     DatabaseService db_;
     QHash<QString, QByteArray> files_;
     int next_ = 0;
 };
 
-TEST(ScanKillTest, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
+class ScanKillRuns : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
+    const QString mode = QString::fromLatin1(GetParam());
     test::TempFolder root;
-    ScanKill scan(root.path());
+    ScanKill scan(root.path(), mode);
     const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", mode " << mode.toStdString());
     std::mt19937 random(seed);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     int kills = 0;
@@ -161,10 +174,15 @@ TEST(ScanKillTest, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
         scan.expectEveryFileOnceAndIntact();
         EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
         EXPECT_EQ(scan.openIntents(), 0) << "after kill " << kills;
+        if (mode == QLatin1String("tasks")) {
+            EXPECT_EQ(scan.stepsOutsideTheirTask(), 0) << "after kill " << kills;
+        }
     }
     EXPECT_GE(kills, kKills) << "the kills did not fit in the time bound";
     std::printf("%d kills, %lld interrupted moves settled\n", kills, static_cast<long long>(settled));
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks"));
 
 } // namespace
 } // namespace quillmarsh

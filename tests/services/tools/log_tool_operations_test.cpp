@@ -202,7 +202,7 @@ TEST_F(LogToolOperationsTest, RollbackUndoesRealStepsLastFirstAndOnlyOnce) {
     EXPECT_TRUE(QFile::exists(inbox + "/a.txt"));
 }
 
-TEST_F(LogToolOperationsTest, AStepThatFailedIsRetriedWhileUndoneStepsAreSkipped) {
+TEST_F(LogToolOperationsTest, AStepThatFailedIsRetriedWhileUndoneStepsCountAsDone) {
     const int64_t kept = runStep("d.txt", ActionType::moveFile, out);
     const int64_t lost = runStep("e.txt", ActionType::moveFile, out);
     ASSERT_TRUE(QFile::remove(out + "/e.txt"));
@@ -215,9 +215,9 @@ TEST_F(LogToolOperationsTest, AStepThatFailedIsRetriedWhileUndoneStepsAreSkipped
     EXPECT_TRUE(QFile::exists(inbox + "/d.txt"));
 
     const ToolJson second = test::awaitTask(tools.rollbackTask(task, confirmed()))["data"];
-    EXPECT_EQ(second["rollback_status"], "rollback_failed");
-    EXPECT_EQ(second["rollback_summary"], "none");
-    EXPECT_EQ(column(second["steps"], "result_status"), (std::vector<std::string>{"failed", "skipped"}));
+    EXPECT_EQ(second["rollback_status"], "partial_rolled_back");
+    EXPECT_EQ(second["rollback_summary"], "partial");
+    EXPECT_EQ(column(second["steps"], "result_status"), (std::vector<std::string>{"failed", "succeeded"}));
     EXPECT_EQ(second["steps"][1]["message"], "Already undone.");
     EXPECT_TRUE(QFile::exists(inbox + "/d.txt"));
     EXPECT_EQ(attemptsOf(task), 2);
@@ -227,6 +227,36 @@ TEST_F(LogToolOperationsTest, AStepThatFailedIsRetriedWhileUndoneStepsAreSkipped
         test::awaitTask(ActionExecutor::instance().undoOperation(logs.getLogsByIds({kept}, uid)[0]));
     EXPECT_FALSE(undo.success);
     EXPECT_EQ(undo.resultMessage, "This operation does not support undo: moveFile");
+}
+
+TEST_F(LogToolOperationsTest, UndoneStepsAndUndosWithNothingToDoEndTheTaskRolledBack) {
+    // A rollback killed after its last undo: every step is undone, the audit still "rolling_back".
+    const int64_t moved = runStep("f.txt", ActionType::moveFile, out);
+    ASSERT_TRUE(test::awaitTask(ActionExecutor::instance().undoOperation(logs.getLogsByIds({moved}, uid)[0]))
+                    .success);
+    logs.markUndone(moved);
+    // An extraction into a folder that was there, which put nothing into it; the folder is gone since.
+    OperationLog extraction;
+    extraction.uid = uid;
+    extraction.actionType = ActionType::unzip;
+    extraction.sourcePath = inbox + "/empty.zip";
+    extraction.targetPath = inbox + "/empty";
+    extraction.undoMeta = R"({"folderExisted":true,"created":[],"replaced":[]})";
+    const int64_t unzipped = logs.addLog(extraction);
+    struct Case {
+        const char *task;
+        std::vector<int64_t> ids;
+    };
+    for (const Case &c : {Case{"task-undone", {moved}}, Case{"task-placed-nothing", {unzipped}},
+                          Case{"task-both", {moved, unzipped}}}) {
+        SCOPED_TRACE(c.task);
+        const QString task = saveAudit(c.task, c.ids, uid, "rolling_back");
+        const ToolJson answer = test::awaitTask(tools.rollbackTask(task, confirmed()));
+        EXPECT_EQ(answer["status"], "rolled_back") << answer.dump();
+        EXPECT_EQ(answer["data"]["rollback_summary"], "full");
+        EXPECT_EQ(answer["data"]["succeeded_step_count"], c.ids.size());
+    }
+    EXPECT_TRUE(QFile::exists(inbox + "/f.txt"));
 }
 
 TEST_F(LogToolOperationsTest, ARollbackOfATaskWhoseRollbackRunsIsRefused) {

@@ -60,7 +60,7 @@ template <> struct RecordCodec<FileIntent> {
         field("ruleName", &FileIntent::ruleName), field("ruleUuid", &FileIntent::ruleUuid),
         field("message", &FileIntent::message), field("detail", &FileIntent::detail),
         field("logId", &FileIntent::logId), field("createdFolder", &FileIntent::createdFolder),
-        field("createdAt", &FileIntent::createdAt));
+        field("createdAt", &FileIntent::createdAt), field("taskId", &FileIntent::taskId));
     static constexpr std::array<StoreIndex, 0> indexes = {};
 };
 

@@ -1,0 +1,76 @@
+#include "platform/mount_table.h"
+
+#include "platform/path_rules.h"
+
+#include <QFile>
+
+namespace quillmarsh::platform {
+
+namespace {
+
+// mountinfo writes a space, tab, line feed and backslash in a path as a backslash and three
+// octal digits.
+QString unescaped(const QByteArray &field) {
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+                           field[i + 1] <= '7' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
+                           field[i + 3] >= '0' && field[i + 3] <= '7';
+        if (octal) {
+            bytes += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            bytes += field[i];
+        }
+    }
+    return QFile::decodeName(bytes);
+}
+
+bool holds(const QString &point, const QString &path) {
+    return point == QString(path_rules::kSeparator) || path == point ||
+           (path.startsWith(point) && path[point.size()] == path_rules::kSeparator);
+}
+
+} // namespace
+
+MountTable MountTable::current() {
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return fromMountInfo(file.readAll());
+}
+
+MountTable MountTable::fromMountInfo(const QByteArray &text) {
+    MountTable table;
+    for (const QByteArray &line : text.split('\n')) {
+        // id, parent id, major:minor, root, mount point, then options.
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5) {
+            continue;
+        }
+        table.mounts_.append(Mount{path_rules::normalize(unescaped(fields[4])),
+                                   path_rules::normalize(unescaped(fields[3])),
+                                   QString::fromLatin1(fields[2])});
+    }
+    return table;
+}
+
+std::optional<FileSystemPlace> MountTable::placeOf(const QString &path) const {
+    const Mount *best = nullptr;
+    for (const Mount &mount : mounts_) {
+        // A later mount on the same point lies on top of the earlier one.
+        if (holds(mount.point, path) && (best == nullptr || mount.point.size() >= best->point.size())) {
+            best = &mount;
+        }
+    }
+    if (best == nullptr) {
+        return std::nullopt;
+    }
+    const QString below =
+        best->point == QString(path_rules::kSeparator) ? path : path.mid(best->point.size());
+    return FileSystemPlace{best->device, path_rules::normalize(best->root + below)};
+}
+
+} // namespace quillmarsh::platform
