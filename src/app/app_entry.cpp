@@ -20,9 +20,9 @@ using namespace quillmarsh;
 
 // Window mode: the start-up runs on the event loop; it ends the process itself when it hands
 // over to a running instance (0) or a step fails (1).
-int runWindowMode(int argc, char **argv) {
+int runWindowMode(int argc, char **argv, const QStringList &arguments) {
     // The sign-in's web view component starts before the application object, as it must.
-    WebViewRuntime::initializeBeforeApplication();
+    WebViewRuntime::initializeBeforeApplication(arguments);
     // The tray icon needs Widgets.
     QApplication app(argc, argv);
     StartupSequence startup;
@@ -51,7 +51,7 @@ extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
         arguments.append(QString::fromUtf8(argv[i]));
     }
     if (!CliRunner::isCliMode(arguments)) {
-        return runWindowMode(argc, argv);
+        return runWindowMode(argc, argv, arguments);
     }
     // No display, no log file, no database: the runner talks to the window process.
     QCoreApplication app(argc, argv);

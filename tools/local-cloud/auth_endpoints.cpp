@@ -23,10 +23,14 @@ CloudReply signInWithCode(CloudServices &services, const ReceivedRequest &reques
         services.accounts.bindDevice(*accountId, *deviceId, deviceName, QStringLiteral("127.0.0.1"));
     const IssuedToken token =
         services.accounts.issueToken(*accountId, deviceRow, services.options.tokenLifetime.count());
-    return CloudReply::json({{"accessToken", token.token.toStdString()},
-                             {"expiresAt", CloudDatabase::isoText(token.expiresMs).toStdString()},
-                             {"user", services.accounts.user(*accountId)},
-                             {"isNewUser", false}});
+    nlohmann::ordered_json answer = {{"accessToken", token.token.toStdString()},
+                                     {"expiresAt", CloudDatabase::isoText(token.expiresMs).toStdString()},
+                                     {"user", services.accounts.user(*accountId)},
+                                     {"isNewUser", false}};
+    if (!services.options.signInNamesExpiry) {
+        answer.erase("expiresAt");
+    }
+    return CloudReply::json(answer);
 }
 
 // Valid and the user for a live token of this device; a renewed token for one that expired

@@ -27,6 +27,10 @@ qint64 currentProcessId() {
     return static_cast<qint64>(::getpid());
 }
 
+bool runsAsSuperuser() {
+    return ::geteuid() == 0;
+}
+
 bool isOtherInstanceOfThisProgram(qint64 pid) {
     if (pid <= 0 || pid == currentProcessId()) {
         return false;

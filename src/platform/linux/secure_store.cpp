@@ -23,10 +23,16 @@ SecureStoreError failure(const char *what, const QString &key, const QKeychain::
                                 .toStdString());
 }
 
-} // namespace
+// The Secret Service through QtKeychain.
+class KeychainSecureStore : public SecureStoreBackend {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+};
 
-QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
-    QKeychain::ReadPasswordJob job(kServiceName);
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
+    QKeychain::ReadPasswordJob job(SecureStore::kServiceName);
     job.setKey(key);
     const QKeychain::Error error = co_await runJob(job);
     if (error == QKeychain::EntryNotFound) {
@@ -38,8 +44,8 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
     co_return job.textData();
 }
 
-QCoro::Task<void> SecureStore::write(QString key, QString value) {
-    QKeychain::WritePasswordJob job(kServiceName);
+QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+    QKeychain::WritePasswordJob job(SecureStore::kServiceName);
     job.setKey(key);
     job.setTextData(value);
     if (co_await runJob(job) != QKeychain::NoError) {
@@ -47,13 +53,19 @@ QCoro::Task<void> SecureStore::write(QString key, QString value) {
     }
 }
 
-QCoro::Task<void> SecureStore::remove(QString key) {
-    QKeychain::DeletePasswordJob job(kServiceName);
+QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    QKeychain::DeletePasswordJob job(SecureStore::kServiceName);
     job.setKey(key);
     const QKeychain::Error error = co_await runJob(job);
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
         throw failure("delete", key, job);
     }
+}
+
+} // namespace
+
+std::shared_ptr<SecureStoreBackend> systemSecureStore() {
+    return std::make_shared<KeychainSecureStore>();
 }
 
 } // namespace quillmarsh::platform

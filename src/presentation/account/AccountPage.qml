@@ -46,6 +46,7 @@ Item {
         ConfirmDialog.show(page, {
             title: L10n.t("deleteAccountTitle"),
             titleIcon: "warning",
+            titleIconColor: Theme.danger,
             content: deleteAccountContent,
             confirmText: L10n.t("confirmDelete"),
             cancelText: L10n.t("cancel"),
@@ -288,6 +289,8 @@ Item {
                     required property int index
 
                     objectName: "accountDevice" + index
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.name
                     Layout.fillWidth: true
                     implicitHeight: 68
                     radius: 8

@@ -141,7 +141,7 @@ Item {
                             textFormat: TextEdit.PlainText
                             readOnly: true
                             selectByMouse: true
-                            wrapMode: TextEdit.WrapAnywhere
+                            wrapMode: TextEdit.Wrap
                             font.family: "monospace"
                             font.pixelSize: 12
                             color: Theme.textPrimary

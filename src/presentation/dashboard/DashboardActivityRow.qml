@@ -19,6 +19,8 @@ Item {
 
     objectName: "dashActivity_" + index
     implicitHeight: 60
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [sourcePath.split("/").pop(), tag.text, sourcePath, timeText.text].join(", ")
 
     Rectangle {
         visible: row.index > 0
@@ -73,6 +75,8 @@ Item {
             }
         }
         Text {
+            id: timeText
+
             objectName: "dashActivityTime_" + row.index
             text: row.rules.timeText(row.timestamp)
             font.pixelSize: Theme.captionSize

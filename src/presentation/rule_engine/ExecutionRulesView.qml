@@ -98,6 +98,9 @@ Item {
                 required property string summary
                 required property bool isPushing
                 readonly property bool firstDisabled: !isEnabled && index === rulesState.enabledCount
+
+                Accessible.role: Accessible.Row
+                Accessible.name: row.description.length > 0 ? row.name + ", " + row.description : row.name
                                                       && rulesState.enabledCount > 0
 
                 width: ListView.view.width

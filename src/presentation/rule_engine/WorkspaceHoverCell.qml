@@ -16,6 +16,9 @@ Item {
     property string tip
     signal editChosen
 
+    Accessible.role: Accessible.Cell
+    Accessible.name: text
+
     HoverHandler { id: hover }
 
     RowLayout {

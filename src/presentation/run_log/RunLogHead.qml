@@ -28,15 +28,21 @@ Rectangle {
                 width: head.host.widths[key]
                 height: head.height
 
+                // Tight margins and a small filter button keep every title whole at the
+                // default widths; a desktop font wider than ours shrinks it a little before
+                // it is cut.
                 Text {
+                    objectName: "runLogTitle_" + cell.key
                     anchors.left: parent.left
                     anchors.right: filterSlot.active ? filterSlot.left : parent.right
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 4
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 2
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.t(cell.modelData.title)
                     horizontalAlignment: cell.modelData.centred ? Text.AlignHCenter : Text.AlignLeft
                     elide: Text.ElideRight
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Theme.captionSize
                     font.pixelSize: Theme.bodySize
                     font.weight: Font.DemiBold
                     color: Theme.textPrimary
@@ -46,8 +52,9 @@ Rectangle {
                     id: filterSlot
 
                     active: cell.filterable
+                    // Clear of the resize handle.
                     anchors.right: parent.right
-                    anchors.rightMargin: 6
+                    anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: ToolButton {
                         id: filterButton
@@ -55,12 +62,13 @@ Rectangle {
                         readonly property bool active: head.host.activeFilter(cell.key)
 
                         objectName: "runLogFilter_" + cell.key
-                        width: 24
+                        width: 16
                         height: 24
+                        padding: 0
                         Accessible.name: L10n.t(cell.modelData.title)
                         contentItem: Icon {
                             glyph: "filter"
-                            size: 14
+                            size: 12
                             color: filterButton.active ? head.host.pageModel.palette.accent : Theme.textSecondary
                         }
                         onClicked: head.host.flyouts[cell.key].openAt(filterButton)

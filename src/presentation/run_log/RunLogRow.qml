@@ -30,11 +30,16 @@ Rectangle {
 
     objectName: "runLogRow_" + index
     height: 56
+    Accessible.role: Accessible.Row
+    Accessible.name: [timeCell.text, ruleName, fileCell.text, sourcePath, secondLine, tagCell.text]
+                     .filter(text => text.length > 0).join(", ")
     color: index % 2 === 1 ? Theme.subtleFill : "transparent"
 
     // The cells stand at the columns' left edges; the change cell's one or two lines are
     // centred as a block.
     RunLogCellText {
+        id: timeCell
+
         width: row.widths.time
         leftPadding: 4
         rightPadding: 4
@@ -48,6 +53,8 @@ Rectangle {
         bold: true
     }
     RunLogCellText {
+        id: fileCell
+
         x: row.lefts.file
         width: row.widths.file
         text: row.sourcePath.split("/").pop()
@@ -85,6 +92,8 @@ Rectangle {
         }
     }
     RunLogTag {
+        id: tagCell
+
         objectName: "runLogTag_" + row.index
         x: row.lefts.action + 8
         anchors.verticalCenter: parent.verticalCenter

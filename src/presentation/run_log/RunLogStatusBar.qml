@@ -19,6 +19,8 @@ RowLayout {
 
     Text {
         objectName: "runLogTotal"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         text: L10n.t("totalRecords", {count: bar.logs.totalCount,
                                       filtered: bar.logs.hasActiveFilters ? L10n.t("filtered") : ""})
         font.pixelSize: Theme.captionSize
@@ -26,6 +28,8 @@ RowLayout {
     }
     Text {
         objectName: "runLogRawCount"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: bar.pageModel.showsRawCount
         text: L10n.t("rawLogCount", {count: bar.logs.rawLogCount})
         font.pixelSize: Theme.captionSize
@@ -33,12 +37,16 @@ RowLayout {
     }
     Text {
         objectName: "runLogSuccessCount"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         text: L10n.t("logSuccessCount", {count: bar.logs.successCount})
         font.pixelSize: Theme.captionSize
         color: bar.pageModel.palette.green
     }
     Text {
         objectName: "runLogFailCount"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         text: L10n.t("logFailCount", {count: bar.pageModel.failCount})
         font.pixelSize: Theme.captionSize
         color: bar.pageModel.palette[bar.pageModel.failColor]

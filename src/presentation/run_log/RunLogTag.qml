@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import Quillmarsh
 
-// A rounded tag: its text in its colour on that colour at 10 % opacity.
+// A rounded tag: its text in its colour on that colour at 10 % opacity. A text cut to the
+// column shows whole in a tooltip while the pointer rests on the tag.
 Rectangle {
     id: tag
 
@@ -12,6 +14,13 @@ Rectangle {
     implicitHeight: label.implicitHeight + 4
     radius: 4
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.1)
+    ToolTip.visible: label.truncated && hover.hovered
+    ToolTip.text: label.text
+    ToolTip.delay: 300
+
+    HoverHandler {
+        id: hover
+    }
 
     Text {
         id: label

@@ -2,9 +2,14 @@ import QtQuick
 import Quillmarsh
 
 // Shown while the user view model is busy: a ring and a fixed text, the same in both languages.
+// A secure store call that takes long adds a line: the keyring may be waiting for its password.
 Rectangle {
     objectName: "loadingScreen"
     color: Theme.pageBackground
+
+    KeyringWaitNotice {
+        id: keyringWait
+    }
 
     Column {
         anchors.centerIn: parent
@@ -15,8 +20,18 @@ Rectangle {
         }
 
         Text {
+            anchors.horizontalCenter: parent.horizontalCenter
             text: "正在初始化..."
             color: Theme.bodyColor
+            font.pixelSize: Theme.bodySize
+        }
+
+        Text {
+            objectName: "keyringWaitLine"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: keyringWait.shown
+            text: L10n.t("keyringMayAskPassword")
+            color: Theme.textSecondary
             font.pixelSize: Theme.bodySize
         }
     }

@@ -171,7 +171,10 @@ Item {
 
         // Invisible and let through every pointer event until the terms are ticked.
         GradientFilledButton {
+            id: wechatButton
+
             objectName: "loginWechatButton"
+            text: L10n.t("continueWithWechat")
             Layout.fillWidth: true
             Layout.preferredHeight: 48
             opacity: page.termsAccepted ? 1 : 0
@@ -184,7 +187,7 @@ Item {
                 Item { Layout.fillWidth: true }
                 Icon { glyph: "wechat"; size: 22; color: "white" }
                 Text {
-                    text: L10n.t("continueWithWechat")
+                    text: wechatButton.text
                     font.pixelSize: Theme.bodyLargeSize
                     color: "white"
                 }

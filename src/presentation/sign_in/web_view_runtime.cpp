@@ -1,6 +1,8 @@
 #include "presentation/sign_in/web_view_runtime.h"
 
 #include "core/state_error.h"
+#include "platform/process_identity.h"
+#include "presentation/sign_in/web_engine_sandbox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -39,7 +41,10 @@ QString WebViewRuntime::defaultComponentPath() {
     return folderOfThisCode() + QStringLiteral("/webview.so");
 }
 
-void WebViewRuntime::initializeBeforeApplication(const QString &componentPath) {
+void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, const QString &componentPath) {
+    if (!webEngineMayStart(platform::runsAsSuperuser(), arguments)) {
+        return;
+    }
     QLibrary library(componentPath);
     if (!library.load()) {
         return;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace quillmarsh {
@@ -20,8 +21,10 @@ public:
     // The component module beside the library or program holding this code.
     static QString defaultComponentPath();
     // Loads and starts the component module; only before the application object exists (window
-    // mode). Without the module the process goes on without a web view.
-    static void initializeBeforeApplication(const QString &componentPath = defaultComponentPath());
+    // mode), given the program's arguments. Without the module, or where the browser engine may
+    // not start (webEngineMayStart), the process goes on without a web view.
+    static void initializeBeforeApplication(const QStringList &arguments,
+                                            const QString &componentPath = defaultComponentPath());
     // This process loaded and started the component module.
     static bool available();
     // The component's version with the version of the browser engine inside it.

@@ -4,6 +4,7 @@
 #include "core/detached_task.h"
 #include "core/error_text.h"
 #include "data/services/settings_store.h"
+#include "l10n/app_language.h"
 #include "platform/desktop_notifications.h"
 #include "platform/folder_exists.h"
 #include "platform/global_hotkeys.h"
@@ -58,6 +59,11 @@ QList<Rule> enabledSystemRules(const RuleViewModel &model) {
 
 platform::HotkeyChord chordOf(const TempStorageHotKey &hotKey) {
     return platform::HotkeyChord{hotKey.physicalUsageCode(), hotKey.modifiers};
+}
+
+// The notifications speak the window's language, as the page that starts the task does.
+QString inWindowLanguage(const char *key) {
+    return AppLanguage::instance().localizations().t(QString::fromLatin1(key));
 }
 
 void warn(const QString &message) {
@@ -233,7 +239,7 @@ QCoro::Task<bool> TempStorageService::toggleStorage(RuleViewModel *ruleViewModel
         QCoro::Task<bool> starting = _startStorage(ruleViewModel, userViewModel, tempStorageLabel);
         const bool started = co_await starting;
         if (started) {
-            QCoro::Task<void> notifying = _showNotification(QStringLiteral("临时收纳已开启"));
+            QCoro::Task<void> notifying = _showNotification(inWindowLanguage("tempStorageStarted"));
             co_await notifying;
         }
         Q_EMIT changed();
@@ -241,7 +247,7 @@ QCoro::Task<bool> TempStorageService::toggleStorage(RuleViewModel *ruleViewModel
     }
     QCoro::Task<void> stopping = _stopStorage(ruleViewModel);
     co_await stopping;
-    QCoro::Task<void> notifying = _showNotification(QStringLiteral("临时收纳已关闭"));
+    QCoro::Task<void> notifying = _showNotification(inWindowLanguage("tempStorageStopped"));
     co_await notifying;
     Q_EMIT changed();
     co_return false;

@@ -31,6 +31,9 @@ Item {
             Row {
                 required property string modelData
 
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData
+
                 width: box.width - 2 * box.contentPadding
                 bottomPadding: 4
 

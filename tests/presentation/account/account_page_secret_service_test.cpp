@@ -12,6 +12,7 @@
 #include "support/local_cloud_fixture.h"
 #include "support/process_services.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QTest>
 
@@ -144,6 +145,11 @@ TEST_F(AccountPageTest, AFailedRemovalShowsItsDialogWithTheMessage) {
     refused.status = 500;
     server->addFault("/api/v1/auth/account", refused);
     click("accountDelete");
+    // The removal asks under a red warning glyph, not the accent blue of other dialogs.
+    QQuickItem *warning = waitFor("confirmDialogTitleIcon");
+    ASSERT_NE(warning, nullptr);
+    const QColor glyph = warning->property("color").value<QColor>();
+    EXPECT_TRUE((glyph.hue() < 15 || glyph.hue() > 345) && glyph.saturation() > 100) << glyph.name().toStdString();
     click("confirmDialogConfirm");
     // The failure dialog: its one button reads "ok", where the removal's read "confirmDelete".
     const QString ok = AppLanguage::instance().localizations().t("ok");

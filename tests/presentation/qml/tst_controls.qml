@@ -45,6 +45,7 @@ Item {
     CommonFooter { id: fullFooter; y: 400; width: 400; title: "help"; lines: ["one", "two"] }
     InfoBar { id: bar; y: 500; width: 400; visible: false; duration: 50 }
     PathPicker { id: picker; title: "pick" }
+    WorkspaceHoverCell { id: ruleCell; x: 600; width: 200; height: 40; text: "VISIBLE-NAME-123" }
     Button { id: anchorButton; objectName: "anchorButton"; x: 600; y: 300; text: "anchor" }
     Flyout {
         id: flyout
@@ -112,6 +113,34 @@ Item {
             compare(L10n.t("newVersionAvailable", {version: "1.2.3"}), "V1.2.3")
             compare(L10n.t("downloadingProgress", {percent: 42}), "正在下载 42%...")
             compare(L10n.t("loading"), "loading")
+        }
+
+        // The items under an item that carry the accessible role, depth first.
+        function namesWithRole(item, role) {
+            let names = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                const accessible = child.Accessible
+                if (accessible && accessible.role === role && accessible.name.length > 0)
+                    names.push(accessible.name)
+                names = names.concat(namesWithRole(child, role))
+            }
+            return names
+        }
+
+        function test_controlsAreNamedByTheirVisibleText() {
+            const cases = [
+                {item: idle, name: "idle"},
+                {item: findChild(navigation, "navDashboard"), name: L10n.t("dashboard")},
+                {item: findChild(navigation, "navAccount"), name: "UID: 42"},
+                {item: ruleCell, name: "VISIBLE-NAME-123"},
+            ]
+            for (const row of cases)
+                compare(row.item.Accessible.name, row.name)
+            mouseClick(fullFooter, 50, 18)
+            compare(namesWithRole(fullFooter, Accessible.StaticText), ["one", "two"])
+            verify(namesWithRole(fullFooter, Accessible.Button).includes("help"))
+            mouseClick(fullFooter, 50, 18)
         }
 
         function test_aButtonWithoutHandlerIsDisabledWithTheArrowCursor() {

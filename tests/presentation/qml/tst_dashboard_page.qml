@@ -65,6 +65,14 @@ Item {
             compare(item("dashActivityTag_1").text, "复制")
         }
 
+        function test_aRecentRecordIsNamedByItsVisibleTexts() {
+            PageFixture.putLog("r", true, "copyFile", "/data/photo.jpg", new Date(Date.now() - 60000))
+            openPage(1)
+            const name = item("dashActivity_0").Accessible.name
+            for (const part of ["photo.jpg", item("dashActivityTag_0").text, "/data/photo.jpg", item("dashActivityTime_0").text])
+                verify(name.includes(part), name + " names " + part)
+        }
+
         function test_theShortcutsSelectTheirPages() {
             openPage(0)
             const cases = [["dashNewRule", 2], ["dashTempStorage", 1], ["dashViewAllLogs", 3]]

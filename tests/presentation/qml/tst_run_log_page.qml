@@ -95,6 +95,30 @@ Item {
             ThemeManager.updateLogColumnWidth("time", 90)
         }
 
+        function test_everyTitleIsWholeAtTheDefaultWidths() {
+            PageFixture.putLog("r", true, "moveFile", "/data/a.txt", at(2))
+            PageFixture.putLog("r", true, "copyFile", "/data/b.txt", at(1))
+            openPage(2)
+            for (const language of ["zh_CN", "en_US"]) {
+                ThemeManager.locale = language
+                for (const key of ["time", "rule", "file", "change", "action", "manage"]) {
+                    const title = item("runLogTitle_" + key)
+                    tryVerify(() => title.text.length > 0 && title.visible)
+                    verify(!title.truncated, language + ": " + title.text + " is cut")
+                }
+            }
+        }
+
+        function test_rowsAndCountsAreNamedByTheirVisibleTexts() {
+            PageFixture.putLog("整理下载", true, "moveFile", "/data/report.pdf", at(1))
+            openPage(1)
+            const parts = ["整理下载", "report.pdf", "/data/report.pdf", "移动"]
+            tryVerify(() => parts.every(part => item("runLogRow_0").Accessible.name.includes(part)), 5000,
+                      item("runLogRow_0").Accessible.name)
+            for (const count of ["runLogTotal", "runLogSuccessCount", "runLogFailCount"])
+                compare(item(count).Accessible.name, item(count).text)
+        }
+
         function test_theStatusFilterShowsFailuresLightsItsButtonAndAddsItsChip() {
             PageFixture.putLog("ok", true, "copyFile", "/data/ok.txt", at(2))
             PageFixture.putLog("bad", false, "moveFile", "/data/bad.txt", at(1), "The process cannot access the file because it is being used by another process")
@@ -232,6 +256,11 @@ Item {
             tryVerify(() => PageFixture.exists(moved.source), 10000)
             tryVerify(() => item("runLogUndone_0") !== null && item("runLogUndone_0").visible, 10000)
             waitForText("runLogTag_0", "移动 (已撤销)")
+            // Cut to the column at its default width, the tag shows its whole text on hover.
+            const tag = item("runLogTag_0")
+            mouseMove(tag, 4, 4)
+            tryVerify(() => tag.ToolTip.toolTip.visible && tag.ToolTip.toolTip.text === "移动 (已撤销)", 5000)
+            mouseMove(root, 1, 1)
         }
     }
 }

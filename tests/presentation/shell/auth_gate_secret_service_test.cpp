@@ -1,6 +1,9 @@
 // The sign-in gate of the window over the real user view model, the local stand-in of the cloud
 // and the private keyring.
+#include "l10n/app_language.h"
+#include "platform/secure_store.h"
 #include "presentation/root_objects.h"
+#include "presentation/shell/keyring_wait_notice.h"
 #include "presentation/shell/sign_in_gate.h"
 #include "presentation/support/surface_host.h"
 #include "presentation/support/user_session.h"
@@ -13,6 +16,7 @@
 #include "support/local_cloud_fixture.h"
 #include "support/process_services.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -21,6 +25,36 @@
 using namespace quillmarsh;
 
 namespace {
+
+// The system's store behind a keyring that holds every call back until it is released, as one
+// does while it asks the user for its password.
+class StalledSecureStore : public platform::SecureStoreBackend {
+public:
+    void release() { released_ = true; }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_await untilReleased();
+        co_return co_await system_->read(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        co_await untilReleased();
+        co_await system_->write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override {
+        co_await untilReleased();
+        co_await system_->remove(key);
+    }
+
+private:
+    QCoro::Task<void> untilReleased() {
+        while (!released_) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        }
+    }
+
+    bool released_ = false;
+    std::shared_ptr<platform::SecureStoreBackend> system_ = platform::systemSecureStore();
+};
 
 class AuthGateTest : public test::LocalCloudFixture {
 protected:
@@ -33,6 +67,7 @@ protected:
 
     void TearDown() override {
         host.reset();
+        platform::SecureStore::useBackend(nullptr);
         test::stopUserServices();
     }
 
@@ -71,6 +106,23 @@ TEST_F(AuthGateTest, SignedOutShowsTheSignInPageAndLogsTheFirstFrameOnce) {
     host->grab();
     EXPECT_EQ(logText().count(QStringLiteral("首帧渲染完成")), 1);
     EXPECT_TRUE(openScopeMarkers().isEmpty()) << openScopeMarkers().join(',').toStdString();
+    EXPECT_TRUE(host->warnings().isEmpty()) << host->warnings().join('\n').toStdString();
+}
+
+TEST_F(AuthGateTest, AKeyringThatHoldsTheStartBackAddsALineAboutItsPassword) {
+    const auto stalled = std::make_shared<StalledSecureStore>();
+    platform::SecureStore::useBackend(stalled);
+    showRootView();
+    ASSERT_NE(waitFor("loadingScreen"), nullptr);
+    QQuickItem *line = host->find("keyringWaitLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible()) << "not before the call has taken a while";
+    ASSERT_TRUE(test::waitUntil([&] { return line->isVisible(); }, KeyringWaitNotice::kPatienceMs * 2));
+    EXPECT_EQ(line->property("text").toString(), AppLanguage::instance().localizations().t("keyringMayAskPassword"));
+    EXPECT_NE(host->find("loadingScreen"), nullptr);
+
+    stalled->release();
+    ASSERT_NE(waitFor("loginPage"), nullptr);
     EXPECT_TRUE(host->warnings().isEmpty()) << host->warnings().join('\n').toStdString();
 }
 

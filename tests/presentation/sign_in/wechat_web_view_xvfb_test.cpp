@@ -28,7 +28,7 @@ namespace {
 const bool webViewStarted = [] {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    WebViewRuntime::initializeBeforeApplication(QStringLiteral(QUILLMARSH_WEBVIEW_MODULE));
+    WebViewRuntime::initializeBeforeApplication({}, QStringLiteral(QUILLMARSH_WEBVIEW_MODULE));
     return WebViewRuntime::available();
 }();
 

@@ -3,6 +3,7 @@
 
 #include "platform/desktop_notifications.h"
 #include "platform/global_hotkeys.h"
+#include "presentation/theme/theme_manager.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -41,9 +42,11 @@ protected:
                                                 QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(listenerBus->registerService(QStringLiteral("org.freedesktop.Notifications")));
         test::awaitTask(platform::DesktopNotifications::setup(QStringLiteral("Quillmarsh")));
+        ThemeManager::instance().setLocale(AppLocale::parse(QStringLiteral("zh_CN")));
     }
 
     void TearDown() override {
+        ThemeManager::instance().setLocale(std::nullopt);
         listenerBus->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         listenerBus->unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
         QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
@@ -88,6 +91,24 @@ TEST_F(TempStorageHotkeyTest, TheHotkeyTogglesTheModeOnceThePageGaveItsContext) 
     press(QStringLiteral("ctrl+alt+t"));
     test::waitUntil([] { return false; }, 1000);
     EXPECT_FALSE(service().isActive());
+}
+
+TEST_F(TempStorageHotkeyTest, TheStartAndStopNotificationsSpeakTheWindowsLanguage) {
+    const struct {
+        const char *locale;
+        QStringList bodies;
+    } cases[] = {
+        {"zh_CN", {QStringLiteral("临时收纳已开启"), QStringLiteral("临时收纳已关闭")}},
+        {"en_US", {QStringLiteral("Temp Storage started"), QStringLiteral("Temp Storage stopped")}},
+    };
+    for (const auto &language : cases) {
+        listener.bodies.clear();
+        ThemeManager::instance().setLocale(AppLocale::parse(QString::fromLatin1(language.locale)));
+        ASSERT_TRUE(test::awaitTask(service().toggleStorage(rules.get(), user.get())));
+        EXPECT_FALSE(test::awaitTask(service().toggleStorage(rules.get(), user.get())));
+        EXPECT_TRUE(test::waitUntil([&] { return listener.bodies.size() == 2; })) << language.locale;
+        EXPECT_EQ(listener.bodies, language.bodies) << language.locale;
+    }
 }
 
 TEST_F(TempStorageHotkeyTest, AChordAnotherProgramHoldsIsRefused) {

@@ -121,6 +121,19 @@ TEST_F(UserViewModelTest, ASignInKeepsTheTokenTwiceStartsAutomationAndLogsNoSecr
     EXPECT_TRUE(automationRuns());
 }
 
+TEST_F(UserViewModelTest, ASignInAnswerWithoutExpiryKeepsTheTokenForFifteenDays) {
+    server->options().signInNamesExpiry = false;
+    const QDateTime before = QDateTime::currentDateTime();
+    const auto model = signedInModel(QStringLiteral("nora"));
+    ASSERT_TRUE(model->isLoggedIn());
+    const std::optional<QString> expiry = stored(SecureTokenStorage::kExpiresAtKey);
+    ASSERT_TRUE(expiry);
+    const QDateTime expiresAt = QDateTime::fromString(*expiry, Qt::ISODateWithMs);
+    ASSERT_TRUE(expiresAt.isValid()) << expiry->toStdString();
+    EXPECT_GE(expiresAt, before.addDays(15).addSecs(-1));
+    EXPECT_LE(expiresAt, QDateTime::currentDateTime().addDays(15).addSecs(1));
+}
+
 TEST_F(UserViewModelTest, AnAnswerOfNotValidSignsOutButKeepsTheTokens) {
     // A token of another device is answered "valid": false.
     const QString code = signInCode(QStringLiteral("bob"));
