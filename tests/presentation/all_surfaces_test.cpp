@@ -1,9 +1,10 @@
 // Every page and control gallery loads in light and dark, Chinese and English, without a
-// single QML warning.
+// single QML warning, and every text of the kit on it fits its item.
 #include "presentation/support/page_roots.h"
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
 #include "presentation/support/interface_test_environment.h"
+#include "presentation/support/text_fit.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
     exposePageRoots();
     putSampleLogs();
+    putSampleWorkspace();
     for (const Surface &surface : allSurfaces()) {
         for (const Look &look : allLooks()) {
             SCOPED_TRACE((surface.name + " " + look.name()).toStdString());
@@ -24,6 +26,8 @@ TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
                 << host.warnings().join("\n").toStdString();
             host.grab();
             EXPECT_TRUE(host.warnings().isEmpty()) << host.warnings().join("\n").toStdString();
+            const QStringList unfit = textsThatDoNotFit(host.view().contentItem());
+            EXPECT_TRUE(unfit.isEmpty()) << unfit.join("\n").toStdString();
         }
     }
 }

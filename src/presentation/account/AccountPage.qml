@@ -307,7 +307,7 @@ Item {
                             Layout.preferredWidth: 28
                             glyph: "computer"
                             size: 24
-                            color: device.modelData.current ? Theme.accent : Theme.textSecondary
+                            color: device.modelData.current ? Theme.accentText : Theme.textSecondary
                         }
                         ColumnLayout {
                             spacing: 4

@@ -18,7 +18,7 @@ Item {
         Icon {
             glyph: parent.glyph
             size: 20
-            color: Theme.accent
+            color: Theme.accentText
         }
         Text {
             text: parent.text
@@ -110,7 +110,7 @@ Item {
                 implicitHeight: copyCard.implicitHeight + 40
                 radius: 8
                 color: Theme.cardBackground
-                border.color: Theme.accent
+                border.color: Theme.accentText
                 border.width: 1
 
                 ColumnLayout {

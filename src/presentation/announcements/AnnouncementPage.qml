@@ -54,7 +54,7 @@ Item {
             contentItem: Icon {
                 glyph: strip.glyph
                 size: 24
-                color: stripButton.hovered ? Theme.accent : Theme.textSecondary
+                color: stripButton.hovered ? Theme.accentText : Theme.textSecondary
                 opacity: stripButton.hovered ? 1 : 0.5
             }
         }

@@ -9,7 +9,7 @@ Rectangle {
     property string title
     property string value
     property string glyph
-    property color tint: Theme.accent
+    property color tint: Theme.accentText
 
     Layout.fillWidth: true
     Layout.preferredWidth: 1

@@ -127,7 +127,7 @@ Item {
                         visible: newDraft.images.length === 0
                         text: L10n.t("feedbackAddImages")
                         font.pixelSize: Theme.bodySize
-                        color: Theme.dark ? Theme.accentLighter : Theme.accent
+                        color: Theme.accentText
                         Accessible.role: Accessible.Link
                         Accessible.name: text
 
@@ -191,11 +191,11 @@ Item {
                         spacing: 12
 
                         Item { Layout.fillWidth: true }
-                        Button {
+                        GradientFilledButton {
                             objectName: "feedbackCancel"
+                            outlined: true
                             text: L10n.t("cancel")
-                            Accessible.name: text
-                            onClicked: drawer.close()
+                            handler: () => drawer.close()
                         }
                         GradientFilledButton {
                             objectName: "feedbackSubmit"

@@ -83,7 +83,7 @@ Item {
 
                         text: L10n.t("feedbackCreate")
                         font.pixelSize: Theme.bodySize
-                        color: Theme.dark ? Theme.accentLighter : Theme.accent
+                        color: Theme.accentText
                     }
                 }
             }

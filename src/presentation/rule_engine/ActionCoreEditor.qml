@@ -202,6 +202,7 @@ ColumnLayout {
         ComboBox {
             objectName: "unzipPostCombo"
             Accessible.name: L10n.t("actUnzipPost")
+            implicitContentWidthPolicy: ComboBox.WidestText
             model: [L10n.t("actUnzipKeep"), L10n.t("actUnzipDelete")]
             currentIndex: root.params.postAction === "delete" ? 1 : 0
             onActivated: index => root.step.updateEditParam("postAction", index === 1 ? "delete" : "keep")

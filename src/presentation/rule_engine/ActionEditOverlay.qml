@@ -17,7 +17,7 @@ Rectangle {
     radius: 10
     border.color: Theme.cardBorder
 
-    Rectangle { width: parent.width; height: 2; color: Theme.accent; radius: 1 }
+    Rectangle { width: parent.width; height: 2; color: Theme.accentText; radius: 1 }
 
     ColumnLayout {
         anchors.fill: parent

@@ -30,7 +30,7 @@ ColumnLayout {
         ToolButton {
             objectName: root.box + "Browse"
             Accessible.name: L10n.t("pathExcludeBrowse")
-            contentItem: Icon { glyph: "folderOpen"; color: Theme.accent }
+            contentItem: Icon { glyph: "folderOpen"; color: Theme.accentText }
             onClicked: folderPicker.pick()
         }
     }

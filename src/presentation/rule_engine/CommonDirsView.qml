@@ -184,15 +184,15 @@ Item {
         opacity: view.listState.isDragOver ? 1 : 0
         visible: opacity > 0
         color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
-        border.color: Theme.accent
+        border.color: Theme.accentText
         border.width: 2
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Column {
             anchors.centerIn: parent
             spacing: 8
-            Icon { anchors.horizontalCenter: parent.horizontalCenter; glyph: "folder"; size: 48; color: Theme.accent }
-            Text { text: L10n.t("dropToAddDir"); font.pixelSize: Theme.bodyLargeSize; color: Theme.accent }
+            Icon { anchors.horizontalCenter: parent.horizontalCenter; glyph: "folder"; size: 48; color: Theme.accentText }
+            Text { text: L10n.t("dropToAddDir"); font.pixelSize: Theme.bodyLargeSize; color: Theme.accentText }
         }
     }
 }

@@ -13,9 +13,8 @@ Rectangle {
     readonly property int depth: path.length
     readonly property string logic: step.nodes, step.rootLogic, step.logicAt(path)
     readonly property var items: step.nodes, step.itemsAt(path)
-    readonly property color logicColor: logic === "OR" ? Theme.warning : Theme.accent
-    // Accent texts stay readable on the dark ground.
-    readonly property color accentText: Theme.dark ? Theme.accentLighter : Theme.accent
+    readonly property color logicColor: logic === "OR" ? Theme.warning : Theme.accentText
+    readonly property color accentText: Theme.accentText
 
 
     implicitHeight: column.implicitHeight + 16
@@ -25,7 +24,8 @@ Rectangle {
     Rectangle {
         id: bar
         anchors.left: parent.left
-        anchors.leftMargin: 13
+        // Room for the badge centred on the bar, however wide its word.
+        anchors.leftMargin: Math.max(13, badge.width / 2 + 0.5)
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 3
@@ -33,11 +33,13 @@ Rectangle {
     }
 
     Rectangle {
+        id: badge
         objectName: "logicBadge_" + block.path.join("_")
         anchors.horizontalCenter: bar.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: 8
-        width: 26
+        // "AND" in English is wider than the round badge.
+        width: Math.max(26, badgeText.implicitWidth + 8)
         height: 26
         radius: 13
         color: block.logicColor
@@ -48,9 +50,11 @@ Rectangle {
         ToolTip.text: L10n.t("toggleAndOr")
 
         Text {
+            id: badgeText
+            objectName: "logicWord"
             anchors.centerIn: parent
             text: L10n.t(block.logic === "AND" ? "logicAnd" : "logicOr")
-            color: "white"
+            color: Theme.textOnFill
             font.pixelSize: Theme.captionSize
             font.weight: Font.Bold
         }
@@ -64,11 +68,17 @@ Rectangle {
         }
     }
 
+    // In the corner, above the first row and right of its ×: a click meant for a row must not
+    // take the whole group.
     ToolButton {
         objectName: "groupDelete_" + block.path.join("_")
         visible: block.depth > 0
         anchors.right: parent.right
         anchors.top: parent.top
+        anchors.margins: 2
+        implicitWidth: 24
+        implicitHeight: 24
+        padding: 0
         z: 1
         Accessible.name: L10n.t("delete")
         contentItem: Icon { glyph: "close"; size: 14; color: Theme.danger }

@@ -17,7 +17,7 @@ Rectangle {
     radius: 10
     border.color: Theme.cardBorder
 
-    Rectangle { width: parent.width; height: 2; color: Theme.accent; radius: 1 }
+    Rectangle { width: parent.width; height: 2; color: Theme.accentText; radius: 1 }
 
     ColumnLayout {
         anchors.fill: parent
@@ -76,7 +76,7 @@ Rectangle {
                             width: 8
                             height: 8
                             radius: 4
-                            color: dotCell.index === dotCell.current ? Theme.accent
+                            color: dotCell.index === dotCell.current ? Theme.accentText
                                  : dotCell.index < dotCell.current ? Theme.success : Theme.cardBorder
                         }
                     }
@@ -86,7 +86,7 @@ Rectangle {
                 objectName: "conditionMultiSelect"
                 text: root.step.inputMode === "manual" && root.step.editStep === "value"
                       && (root.type === "ext" || root.type === "contentKeyword") ? L10n.t("tipMultiSelect") : ""
-                color: Theme.accent
+                color: Theme.accentText
                 font.pixelSize: Theme.captionSize
             }
             Item { Layout.fillWidth: true }
@@ -159,7 +159,7 @@ Rectangle {
                         contentItem: RowLayout {
                             Text {
                                 text: modelData.icon + " " + L10n.t(modelData.labelKey)
-                                color: typeRow.highlighted ? Theme.accent : Theme.textPrimary
+                                color: typeRow.highlighted ? Theme.accentText : Theme.textPrimary
                                 font.weight: typeRow.highlighted ? Font.Bold : Font.Normal
                                 font.pixelSize: Theme.bodySize
                             }
@@ -188,7 +188,7 @@ Rectangle {
                         contentItem: RowLayout {
                             Text {
                                 text: L10n.t(root.step.operatorLabelKey(modelData))
-                                color: opRow.highlighted ? Theme.accent : Theme.textPrimary
+                                color: opRow.highlighted ? Theme.accentText : Theme.textPrimary
                                 font.weight: opRow.highlighted ? Font.Bold : Font.Normal
                                 font.pixelSize: Theme.bodySize
                             }
@@ -262,7 +262,7 @@ Rectangle {
                 RowLayout {
                     anchors.fill: parent
                     anchors.margins: 10
-                    Icon { glyph: "folder"; color: Theme.accent }
+                    Icon { glyph: "folder"; color: Theme.accentText }
                     Text {
                         Layout.fillWidth: true
                         elide: Text.ElideMiddle
@@ -270,7 +270,7 @@ Rectangle {
                         color: (root.node.value || "").length > 0 ? Theme.textPrimary : Theme.textDisabled
                         font.pixelSize: Theme.bodySize
                     }
-                    Text { text: L10n.t("pathExcludeBrowse"); color: Theme.accent; font.pixelSize: Theme.bodySize }
+                    Text { text: L10n.t("pathExcludeBrowse"); color: Theme.accentText; font.pixelSize: Theme.bodySize }
                 }
             }
             PathPicker {

@@ -44,13 +44,17 @@ ColumnLayout {
             onClicked: root.step.openGroupInput(-1)
         }
         TextField {
+            id: newGroupName
             objectName: "extNewGroupName"
             visible: root.step.groupInputOpen && root.step.groupInputId === -1
+            // Room for the whole hint.
+            Layout.preferredWidth: Math.max(200, groupNameHint.advanceWidth + leftPadding + rightPadding + 8)
             placeholderText: L10n.t("groupNamePlaceholder")
             Accessible.name: placeholderText
             text: root.step.newGroupNameText
             onTextEdited: root.step.newGroupNameText = text
             onAccepted: root.step.createNewGroup()
+            TextMetrics { id: groupNameHint; font: newGroupName.font; text: newGroupName.placeholderText }
         }
         ToolButton {
             objectName: "extNewGroupConfirm"
@@ -87,7 +91,7 @@ ColumnLayout {
             Accessible.name: L10n.t("addBtn")
             ToolTip.visible: hovered
             ToolTip.text: L10n.t("addBtn")
-            contentItem: Icon { glyph: "add"; color: Theme.accent }
+            contentItem: Icon { glyph: "add"; color: Theme.accentText }
             onClicked: root.step.appendExtensionsToGroup(root.step.groupInputId)
         }
         ToolButton {

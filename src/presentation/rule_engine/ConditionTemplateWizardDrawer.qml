@@ -22,7 +22,7 @@ TemplateWizardFrame {
             Layout.topMargin: 12
             spacing: 6
 
-            Icon { glyph: "filter"; size: 16; color: Theme.accent }
+            Icon { glyph: "filter"; size: 16; color: Theme.accentText }
             Text {
                 text: L10n.t("tplCondConfig")
                 font.pixelSize: Theme.bodySize

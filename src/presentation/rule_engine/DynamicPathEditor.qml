@@ -82,7 +82,7 @@ ColumnLayout {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: L10n.language, root.step.previewOf(root.templateText, root.renameMode)
-            color: Theme.accent
+            color: Theme.accentText
             font.bold: true
             font.pixelSize: Theme.captionSize
         }
@@ -96,14 +96,14 @@ ColumnLayout {
             implicitHeight: 26
             radius: 4
             color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
-            border.color: Theme.accent
+            border.color: Theme.accentText
             RowLayout {
                 id: tokenRow
                 anchors.centerIn: parent
                 spacing: 4
                 Text {
                     text: block.labelKey.length > 0 ? L10n.t(block.labelKey) : block.text
-                    color: Theme.accent
+                    color: Theme.accentText
                     font.pixelSize: Theme.captionSize
                 }
                 ToolButton {
@@ -112,7 +112,7 @@ ColumnLayout {
                     implicitHeight: 16
                     padding: 0
                     Accessible.name: L10n.t("tipCancel")
-                    contentItem: Icon { glyph: "close"; size: 12; color: Theme.accent }
+                    contentItem: Icon { glyph: "close"; size: 12; color: Theme.accentText }
                     onClicked: root.step.removeDynamicBlock(root.key, block.text)
                 }
             }
@@ -121,12 +121,25 @@ ColumnLayout {
     Component {
         id: segmentBox
         TextField {
+            id: segmentField
             readonly property var block: parent.block
             objectName: block.boxKey
             Accessible.name: block.boxKey
             placeholderText: "..."
-            background: null
-            implicitWidth: Math.max(24, Math.min(200, contentWidth + 16))
+            // Seen at rest: a faint frame as tall as a block, wide enough for its "..." while
+            // empty, so a user finds where to type after the last block.
+            implicitHeight: 26
+            topPadding: 2
+            bottomPadding: 2
+            leftPadding: 6
+            rightPadding: 6
+            implicitWidth: Math.min(200, Math.max(contentWidth, placeholderMetrics.advanceWidth) + leftPadding + rightPadding + 2)
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.color: segmentField.activeFocus ? Theme.accentText : Theme.textDisabled
+            }
+            TextMetrics { id: placeholderMetrics; font: segmentField.font; text: "..." }
             text: root.step.segmentText(block.boxKey) || block.text
             onTextEdited: {
                 const result = root.step.editSegment(root.key, block.boxKey, text, cursorPosition)

@@ -135,7 +135,7 @@ Item {
                     width: parent.width
                     height: view.rowHeight
                     color: row.isEnabled ? (handleDrag.active ? Theme.cardBackground : "transparent") : Theme.subtleFill
-                    border.color: handleDrag.active ? Theme.accent : "transparent"
+                    border.color: handleDrag.active ? Theme.accentText : "transparent"
                     radius: 4
                     transform: Translate { y: handleDrag.active ? handleDrag.translation.y : 0 }
 
@@ -194,7 +194,7 @@ Item {
                             Layout.fillHeight: true
                             objectName: "ruleNameCell"
                             glyph: row.statusGlyph
-                            glyphColor: row.statusValid ? Theme.accent : Theme.warning
+                            glyphColor: row.statusValid ? Theme.accentText : Theme.warning
                             glyphTip: row.statusTip
                             text: row.name
                             tip: row.summary

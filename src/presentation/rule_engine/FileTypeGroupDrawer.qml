@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import Quillmarsh
 
@@ -96,7 +97,7 @@ Item {
                 radius: 6
                 color: "transparent"
                 border.width: drawer.editor.isDragOver ? 2 : 0
-                border.color: Theme.accent
+                border.color: Theme.accentText
                 Behavior on border.width { NumberAnimation { duration: 200 } }
 
                 DropArea {
@@ -169,7 +170,7 @@ Item {
                             radius: 6
                             color: "transparent"
                             border.width: 1
-                            border.color: drawer.editor.isDragOver ? Theme.accent : Theme.divider
+                            border.color: drawer.editor.isDragOver ? Theme.accentText : Theme.divider
                             ColumnLayout {
                                 anchors.centerIn: parent
                                 Icon { Layout.alignment: Qt.AlignHCenter; glyph: "cloudDownload"; size: 20; color: Theme.textSecondary }
@@ -258,6 +259,9 @@ Item {
         // Opens once the editor sits in a window: a scan may finish before the window is there.
         visible: drawer.editor.isPickerOpen && drawer.Window.window !== null
         closePolicy: Popup.CloseOnEscape
+        // Shown in the overlay, out of reach of the window root's control style.
+        Universal.theme: Theme.dark ? Universal.Dark : Universal.Light
+        Universal.accent: Theme.accent
         onClosed: if (drawer.editor.isPickerOpen) drawer.editor.cancelPicker()
         background: Rectangle {
             radius: 6
@@ -269,7 +273,7 @@ Item {
             anchors.fill: parent
             spacing: 8
             RowLayout {
-                Icon { glyph: "folder"; size: 18; color: Theme.accent }
+                Icon { glyph: "folder"; size: 18; color: Theme.accentText }
                 Text { text: L10n.t("ftgSelectExt"); font.bold: true; color: Theme.textPrimary }
             }
             RowLayout {
@@ -313,19 +317,16 @@ Item {
             }
             RowLayout {
                 Item { Layout.fillWidth: true }
-                Button {
+                GradientFilledButton {
                     objectName: "groupPickerCancel"
-                    Accessible.name: text
+                    outlined: true
                     text: L10n.t("cancel")
-                    onClicked: drawer.editor.cancelPicker()
+                    handler: () => drawer.editor.cancelPicker()
                 }
-                Button {
+                GradientFilledButton {
                     objectName: "groupPickerAdd"
-                    Accessible.name: text
-                    highlighted: true
                     text: L10n.t("ftgAddCount", {n: drawer.editor.pickerTickedCount})
-                    enabled: drawer.editor.pickerTickedCount > 0
-                    onClicked: drawer.editor.confirmPicker()
+                    handler: drawer.editor.pickerTickedCount > 0 ? () => drawer.editor.confirmPicker() : null
                 }
             }
         }

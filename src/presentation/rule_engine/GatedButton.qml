@@ -8,7 +8,8 @@ Item {
     id: holder
 
     property alias text: button.text
-    property alias highlighted: button.highlighted
+    // Filled when highlighted, else outlined.
+    property bool highlighted: false
     property bool allowed: true
     property string tip
 
@@ -24,11 +25,10 @@ Item {
 
     HoverHandler { id: hover }
 
-    Button {
+    GradientFilledButton {
         id: button
         anchors.fill: parent
-        enabled: holder.allowed
-        Accessible.name: text
-        onClicked: holder.clicked()
+        outlined: !holder.highlighted
+        handler: holder.allowed ? () => holder.clicked() : null
     }
 }

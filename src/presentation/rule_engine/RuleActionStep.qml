@@ -15,8 +15,12 @@ Item {
 
     ScrollView {
         id: scroller
+        objectName: "actionChainScroller"
         anchors.fill: parent
         anchors.margins: 16
+        // The chain ends above the undo bar and the open editor, never beneath them.
+        anchors.bottomMargin: 16 + (root.step.overlayOpen ? overlayLoader.height
+                                    : undoBar.visible ? undoBar.height + undoBar.anchors.margins : 0)
         contentWidth: availableWidth
         clip: true
 
@@ -89,7 +93,7 @@ Item {
                             Icon {
                                 glyph: root.step.actionIcon(modelData)
                                 size: 20
-                                color: blocked ? Theme.textDisabled : Theme.accent
+                                color: blocked ? Theme.textDisabled : Theme.accentText
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -150,20 +154,21 @@ Item {
                 }
             }
 
-            Button {
+            GradientFilledButton {
                 objectName: "actionCleanup"
                 visible: root.step.hasBlockedActions
+                outlined: true
                 text: L10n.t("actCleanup")
-                Accessible.name: text
-                onClicked: root.step.cleanup()
+                handler: () => root.step.cleanup()
             }
 
-            Button {
+            GradientFilledButton {
                 objectName: "actionAdd"
                 Layout.alignment: Qt.AlignHCenter
+                outlined: true
                 text: "+ " + L10n.t("actAddAction")
                 Accessible.name: L10n.t("actAddAction")
-                onClicked: root.step.openNewEntry()
+                handler: () => root.step.openNewEntry()
             }
         }
     }
@@ -194,6 +199,7 @@ Item {
     }
 
     Loader {
+        id: overlayLoader
         objectName: "actionEditOverlayLoader"
         anchors.left: parent.left
         anchors.right: parent.right

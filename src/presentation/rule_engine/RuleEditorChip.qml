@@ -10,7 +10,7 @@ AbstractButton {
     property bool chosen: false
     property bool danger: false
     property string tip: ""
-    readonly property color tone: danger ? Theme.danger : Theme.accent
+    readonly property color tone: danger ? Theme.danger : Theme.accentText
 
     implicitHeight: 26
     implicitWidth: label.implicitWidth + 20

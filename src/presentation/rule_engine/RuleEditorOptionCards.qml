@@ -23,7 +23,7 @@ ColumnLayout {
             Rectangle {
                 required property var modelData
                 readonly property bool isChosen: modelData.value === cards.chosen
-                readonly property color tone: modelData.danger ? Theme.danger : Theme.accent
+                readonly property color tone: modelData.danger ? Theme.danger : Theme.accentText
                 objectName: cards.name + "_" + modelData.value
                 Layout.fillWidth: true
                 implicitHeight: 36

@@ -154,7 +154,7 @@ Item {
                             width: parent.width
                             height: 2
                             visible: current
-                            color: Theme.accent
+                            color: Theme.accentText
                         }
                     }
                     contentItem: RowLayout {
@@ -162,13 +162,13 @@ Item {
                         Icon {
                             glyph: modelData.glyph
                             size: 16
-                            color: current ? Theme.accent : Theme.textPrimary
+                            color: current ? Theme.accentText : Theme.textPrimary
                         }
                         Text {
                             text: L10n.t(modelData.labelKey)
                             font.pixelSize: Theme.bodySize
                             font.weight: current ? Font.DemiBold : Font.Normal
-                            color: current ? Theme.accent : Theme.textPrimary
+                            color: current ? Theme.accentText : Theme.textPrimary
                         }
                     }
                 }
@@ -241,7 +241,7 @@ Item {
 
     Connections {
         target: pageState
-        function onNotice(severity, title, content) { dialogHost.showNotice(severity, title, content, {}) }
+        function onNotice(severity, title, content, key) { dialogHost.showNotice(severity, title, content, {}, [], key) }
     }
 
     Connections {

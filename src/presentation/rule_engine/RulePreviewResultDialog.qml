@@ -73,12 +73,12 @@ Popup {
             }
             Item { Layout.fillHeight: true }
         }
-        Button {
+        GradientFilledButton {
             objectName: "previewResultClose"
             Layout.alignment: Qt.AlignRight
+            outlined: true
             text: L10n.t("cancel")
-            Accessible.name: text
-            onClicked: dialog.close()
+            handler: () => dialog.close()
         }
     }
 }

@@ -10,13 +10,19 @@ Item {
     objectName: "scopeStepRoot"
 
     required property RuleScopeStepState step
+    // The subfolder column is as wide as its header in the language shown.
+    readonly property real subfolderColumnWidth: Math.max(110, subfolderHeader.implicitWidth + 12)
     // Accent texts stay readable on the dark ground.
-    readonly property color accentText: Theme.dark ? Theme.accentLighter : Theme.accent
+    readonly property color accentText: Theme.accentText
 
     component Chip: AbstractButton {
         id: chip
         property bool selected: false
         property string glyph: ""
+        // A quick-add folder's own icon (a short emoji text) before the label.
+        property string emoji: ""
+        // A check mark after the label: the folder is listed already.
+        property bool marked: false
         padding: 8
         leftPadding: 12
         rightPadding: 12
@@ -26,16 +32,18 @@ Item {
         background: Rectangle {
             radius: 6
             color: chip.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.15) : Theme.subtleFill
-            border.color: chip.selected ? Theme.accent : Theme.divider
+            border.color: chip.selected ? Theme.accentText : Theme.divider
         }
         contentItem: RowLayout {
             spacing: 6
-            Icon { visible: chip.glyph.length > 0; glyph: chip.glyph; color: chip.selected ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textSecondary }
+            Icon { visible: chip.glyph.length > 0; glyph: chip.glyph; color: chip.selected ? Theme.accentText : Theme.textSecondary }
+            Text { visible: chip.emoji.length > 0; text: chip.emoji; font.pixelSize: Theme.bodySize; opacity: chip.enabled ? 1 : 0.5 }
             Text {
                 text: chip.text
                 font.pixelSize: Theme.bodySize
-                color: !chip.enabled ? Theme.textDisabled : chip.selected ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textPrimary
+                color: !chip.enabled ? Theme.textDisabled : chip.selected ? Theme.accentText : Theme.textPrimary
             }
+            Icon { visible: chip.marked; glyph: "check"; color: Theme.success }
         }
     }
 
@@ -124,15 +132,26 @@ Item {
                                 }
                                 Component {
                                     id: quickButton
-                                    Chip {
+                                    // The tooltip hangs on a holder: a disabled button reports no hover,
+                                    // and a missing folder's button tells why it is held back.
+                                    Item {
                                         readonly property var facts: root.step.folders, root.step.quickAddState(modelData.path)
-                                        objectName: "quickAdd_" + modelData.label
-                                        glyph: facts.listed ? "check" : "folder"
-                                        text: L10n.t(modelData.label)
-                                        enabled: facts.enabled
-                                        ToolTip.visible: hovered
+                                        objectName: "quickAddHolder_" + modelData.label
+                                        implicitWidth: quickChip.implicitWidth
+                                        implicitHeight: quickChip.implicitHeight
+                                        ToolTip.visible: quickHover.hovered
                                         ToolTip.text: facts.exists ? modelData.path : L10n.t("dirNotExist")
-                                        onClicked: root.step.addCommonDirectory(modelData.path)
+                                        HoverHandler { id: quickHover }
+                                        Chip {
+                                            id: quickChip
+                                            anchors.fill: parent
+                                            objectName: "quickAdd_" + modelData.label
+                                            emoji: modelData.icon
+                                            marked: parent.facts.listed
+                                            text: L10n.t(modelData.label)
+                                            enabled: parent.facts.enabled
+                                            onClicked: root.step.addCommonDirectory(modelData.path)
+                                        }
                                     }
                                 }
                             }
@@ -142,8 +161,8 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         Text { Layout.fillWidth: true; text: L10n.t("organizeFolder"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
-                        Text { Layout.preferredWidth: 110; text: L10n.t("includeSubfolders"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
-                        Text { Layout.preferredWidth: 60; text: L10n.t("operationCol"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
+                        Text { id: subfolderHeader; objectName: "scopeHeaderSubfolders"; Layout.preferredWidth: root.subfolderColumnWidth; text: L10n.t("includeSubfolders"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
+                        Text { objectName: "scopeHeaderActions"; Layout.preferredWidth: 60; text: L10n.t("operationCol"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
                     }
 
                     Rectangle {
@@ -197,7 +216,7 @@ Item {
                                     }
                                     Switch {
                                         objectName: "folderSubfolders" + index
-                                        Layout.preferredWidth: 110
+                                        Layout.preferredWidth: root.subfolderColumnWidth
                                         Accessible.name: L10n.t("includeSubfolders")
                                         checked: root.step.includesSubfolders(modelData)
                                         onToggled: root.step.setIncludeSubfolders(index, checked)
@@ -247,7 +266,7 @@ Item {
                 visible: root.step.dragging
                 radius: 8
                 color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
-                border.color: Theme.accent
+                border.color: Theme.accentText
                 border.width: 2
                 ColumnLayout {
                     anchors.centerIn: parent
@@ -447,7 +466,7 @@ Item {
         readonly property string when: scope ? (scope.scheduleConfig, scope.triggerMode, scope.nextTriggerText()) : ""
         objectName: "nextTrigger"
         text: when.length > 0 ? L10n.t("nextTriggerAt", {time: when}) : L10n.t("nextTriggerNotSet")
-        color: when.length > 0 ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textSecondary
+        color: when.length > 0 ? Theme.accentText : Theme.textSecondary
         font.pixelSize: Theme.bodySize
     }
 

@@ -37,7 +37,7 @@ Item {
         property string glyph
         // A second icon after the first (the error alert's error mark).
         property string markGlyph: ""
-        property color tint: Theme.dark ? Theme.accentLighter : Theme.accent
+        property color tint: Theme.accentText
         padding: 10
         Accessible.role: Accessible.CheckBox
         Accessible.name: text

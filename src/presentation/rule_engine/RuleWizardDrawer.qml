@@ -168,7 +168,7 @@ Item {
                             implicitWidth: 28
                             implicitHeight: 28
                             radius: 14
-                            color: mark === "current" ? Theme.accent : mark === "done" ? Theme.success : Theme.subtleFill
+                            color: mark === "current" ? Theme.accentText : mark === "done" ? Theme.success : Theme.subtleFill
                             Accessible.role: Accessible.Button
                             Accessible.name: L10n.t(drawer.wizard.stepTitleKey(index))
                             ToolTip.visible: markArea.containsMouse
@@ -178,7 +178,7 @@ Item {
                                 anchors.centerIn: parent
                                 glyph: mark === "done" ? "check" : drawer.stepIcons[index]
                                 size: 16
-                                color: mark === "later" ? Theme.textDisabled : "white"
+                                color: mark === "later" ? Theme.textDisabled : Theme.textOnFill
                             }
 
                             MouseArea {
@@ -254,12 +254,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
 
-                    Button {
+                    GradientFilledButton {
                         objectName: "ruleWizardBack"
                         visible: drawer.wizard.currentStep > 0
+                        outlined: true
                         text: L10n.t("previousStep")
-                        Accessible.name: text
-                        onClicked: drawer.wizard.goBack()
+                        handler: () => drawer.wizard.goBack()
                     }
                     GradientFilledButton {
                         objectName: "ruleWizardPrimary"

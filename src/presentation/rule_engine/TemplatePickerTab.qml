@@ -84,7 +84,7 @@ Item {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 spacing: 10
-                Icon { glyph: modelData.isCondition ? "filter" : "bolt"; color: Theme.accent }
+                Icon { glyph: modelData.isCondition ? "filter" : "bolt"; color: Theme.accentText }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2

@@ -41,7 +41,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: Math.min(frame.wizard.drawerWidth, frame.width)
-        color: Theme.dark ? Theme.base : Theme.surface
+        color: Theme.base
 
         MouseArea {
             // Taps on the panel never reach the barrier.
@@ -85,7 +85,7 @@ Item {
                 Layout.margins: 16
                 spacing: 8
 
-                Icon { glyph: "edit"; size: 20; color: Theme.accent }
+                Icon { glyph: "edit"; size: 20; color: Theme.accentText }
                 Text {
                     objectName: "templateWizardTitle"
                     Layout.fillWidth: true

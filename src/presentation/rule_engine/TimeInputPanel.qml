@@ -38,7 +38,7 @@ ColumnLayout {
         spacing: 8
         Text {
             text: L10n.t(panel.operatorLabel(root.op))
-            color: Theme.accent
+            color: Theme.accentText
             font.weight: Font.Bold
             font.pixelSize: Theme.bodySize
         }

@@ -109,7 +109,7 @@ Item {
                         font.pixelSize: Theme.captionSize; font.bold: true
                         color: !row.isEnabled ? Theme.textDisabled
                              : row.isWhitelist ? Theme.success
-                             : row.isReadOnly ? Theme.danger : Theme.accent
+                             : row.isReadOnly ? Theme.danger : Theme.accentText
                     }
                     Text {
                         Layout.fillWidth: true; Layout.preferredWidth: 1

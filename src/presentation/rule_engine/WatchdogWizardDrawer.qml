@@ -185,7 +185,7 @@ Item {
                             radius: 6
                             color: "transparent"
                             border.width: 1
-                            border.color: drawer.wizard.isDragOver ? Theme.accent : Theme.divider
+                            border.color: drawer.wizard.isDragOver ? Theme.accentText : Theme.divider
                             ColumnLayout {
                                 anchors.centerIn: parent
                                 Icon { Layout.alignment: Qt.AlignHCenter; glyph: "cloudDownload"; size: 20; color: Theme.textSecondary }

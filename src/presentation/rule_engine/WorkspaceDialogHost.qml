@@ -48,9 +48,15 @@ Item {
     }
 
     // findings (optional): lines listed under the content, each behind a warning sign.
-    function showNotice(severity, title, content, action, findings) {
+    // A notice with a key takes the place of the one shown under that key (a finished upload
+    // replaces its "Uploading..." notice).
+    function showNotice(severity, title, content, action, findings, key) {
+        const replaced = key ? [...Array(notices.count).keys()].find(index => notices.get(index).key === key) : undefined
+        if (replaced !== undefined)
+            notices.remove(replaced)
         notices.append({severity: severity, title: title, content: content, findings: (findings || []).join("\n"),
-                        actionUuid: action.uuid || "", actionStep: action.step === undefined ? -1 : action.step})
+                        actionUuid: action.uuid || "", actionStep: action.step === undefined ? -1 : action.step,
+                        key: key || ""})
     }
 
     Instantiator {
@@ -183,7 +189,7 @@ Item {
                     objectName: "workspaceNoticeEdit"
                     visible: noticeRow.actionUuid.length > 0
                     Accessible.name: L10n.t("editRule")
-                    contentItem: Icon { glyph: "edit"; size: 16; color: Theme.accent }
+                    contentItem: Icon { glyph: "edit"; size: 16; color: Theme.accentText }
                     onClicked: {
                         host.noticeActionChosen(noticeRow.actionUuid, noticeRow.actionStep)
                         notices.remove(noticeRow.index)

@@ -9,7 +9,7 @@ Item {
     id: cell
 
     property string glyph
-    property color glyphColor: Theme.accent
+    property color glyphColor: Theme.accentText
     property string glyphTip
     property string text
     property color textColor: Theme.textPrimary

@@ -1,6 +1,7 @@
 #include "presentation/rule_engine/resource_library_validation_service.h"
 
 #include "platform/folder_exists.h"
+#include "platform/path_rules.h"
 #include "presentation/view_models/rule_completeness.h"
 
 #include <QJsonArray>
@@ -132,7 +133,10 @@ ValidationStatus ResourceLibraryValidationService::validateWatchdogRule(const Ru
     if (rule.watchdogLevel == WatchdogLevel::system || rule.watchdogType != WatchdogType::dir) {
         return ValidationStatus::valid;
     }
-    return statusOf(folderExistsSafely(*rule.target));
+    // The protection check trims the typed target and folds its separators and dots, so a target
+    // stored with blanks or a trailing "/" still guards its folder; the disk keeps its case.
+    const QString folder = path_rules::normalize(rule.target->trimmed());
+    return statusOf(!folder.isEmpty() && folderExistsSafely(folder));
 }
 
 QColor ResourceLibraryValidationService::getStatusColor(ValidationStatus status) {

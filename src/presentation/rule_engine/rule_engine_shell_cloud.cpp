@@ -53,11 +53,12 @@ QString RuleEngineShellPageState::text(const QString &key, const QVariantMap &ar
 
 QCoro::Task<void> RuleEngineShellPageState::uploadAll() {
     if (!user_ || !user_->uid()) {
-        Q_EMIT notice(QStringLiteral("warning"), text("uploadFailed"), text("uploadAllLoginRequired"));
+        Q_EMIT notice(QStringLiteral("warning"), text("uploadFailed"), text("uploadAllLoginRequired"), QString());
         co_return;
     }
     QPointer<RuleEngineShellPageState> self(this);
-    Q_EMIT notice(QStringLiteral("info"), QString(), text("uploadingAll"));
+    const QString uploadKey = QStringLiteral("uploadAll");
+    Q_EMIT notice(QStringLiteral("info"), QString(), text("uploadingAll"), uploadKey);
     QCoro::Task<UploadAllCounts> running = uploadAllLibraryItems(rules_);
     const UploadAllCounts counts = co_await std::move(running);
     if (!self) {
@@ -65,7 +66,7 @@ QCoro::Task<void> RuleEngineShellPageState::uploadAll() {
     }
     const QVariantMap shown = uploadAllNotice(counts);
     Q_EMIT notice(shown.value("severity").toString(), text(shown.value("titleKey").toString()),
-                  text(shown.value("textKey").toString(), shown.value("arguments").toMap()));
+                  text(shown.value("textKey").toString(), shown.value("arguments").toMap()), uploadKey);
 }
 
 void RuleEngineShellPageState::openWizardOnCloudItem(const QString &dataType, const Rule &chosen) {
@@ -108,7 +109,7 @@ void RuleEngineShellPageState::configureCloudDrawer(CloudDrawerState *drawer, co
     };
     hooks.warn = [self](const QString &warningTitle, const QString &warningText) {
         if (self) {
-            Q_EMIT self->notice(QStringLiteral("warning"), warningTitle, warningText);
+            Q_EMIT self->notice(QStringLiteral("warning"), warningTitle, warningText, QString());
         }
     };
     hooks.select = [self](const QString &kind, const Rule &chosen) {

@@ -135,7 +135,8 @@ Q_SIGNALS:
     void reservedEntryChosen(int tab, const QString &entryId);
     void sourcesChanged();
     // An info bar of the page: severity "info", "success", "warning" or "error".
-    void notice(const QString &severity, const QString &title, const QString &content);
+    // A notice with a non-empty key replaces the one shown under the same key.
+    void notice(const QString &severity, const QString &title, const QString &content, const QString &key);
     // A cloud download stored an item of the data type: its list reads again.
     void cloudItemStored(const QString &dataType);
     // Select mode: the drawer of the data type closes and its wizard opens, in the same update;

@@ -5,7 +5,7 @@ import Quillmarsh
 Text {
     id: link
 
-    readonly property color linkColor: enabled ? (Theme.dark ? Theme.accentLighter : Theme.accent) : Theme.textDisabled
+    readonly property color linkColor: enabled ? Theme.accentText : Theme.textDisabled
 
     signal activated
 

@@ -8,7 +8,7 @@ Rectangle {
     id: tag
 
     property alias text: label.text
-    property color tint: Theme.accent
+    property color tint: Theme.accentText
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4

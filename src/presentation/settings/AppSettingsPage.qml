@@ -25,7 +25,7 @@ Flickable {
         property string address
 
         font.pixelSize: Theme.bodySize
-        color: Theme.dark ? Theme.accentLighter : Theme.accent
+        color: Theme.accentText
         font.underline: linkHover.hovered
         Accessible.role: Accessible.Link
         Accessible.name: text

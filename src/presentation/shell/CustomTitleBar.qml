@@ -38,7 +38,7 @@ Rectangle {
                 visible: logo.status !== Image.Ready
                 glyph: "logo"
                 size: 20
-                color: Theme.accent
+                color: Theme.accentText
             }
         }
 

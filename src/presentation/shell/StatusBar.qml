@@ -113,7 +113,7 @@ Rectangle {
             anchors.centerIn: parent
             glyph: button.glyph
             size: 14
-            color: area.containsMouse ? Theme.accent : Theme.captionColor
+            color: area.containsMouse ? Theme.accentText : Theme.captionColor
         }
 
         MouseArea {

@@ -52,7 +52,7 @@ Popup {
             Icon {
                 glyph: "update"
                 size: 20
-                color: Theme.accent
+                color: Theme.accentText
             }
             Text {
                 objectName: "updateDialogTitle"
@@ -125,12 +125,12 @@ Popup {
             spacing: 8
 
             Item { Layout.fillWidth: true }
-            Button {
+            GradientFilledButton {
                 objectName: "updateDialogDontRemind"
                 visible: !dialog.offer.forced
+                outlined: true
                 text: L10n.t("dontRemind")
-                Accessible.name: text
-                onClicked: dialog.offer.dontRemind()
+                handler: () => dialog.offer.dontRemind()
             }
             GradientFilledButton {
                 objectName: "updateDialogUpgrade"

@@ -31,7 +31,7 @@ Item {
         property string page
 
         font.pixelSize: Theme.bodySize
-        color: Theme.dark ? Theme.accentLighter : Theme.accent
+        color: Theme.accentText
         Accessible.role: Accessible.Link
         Accessible.name: text
 

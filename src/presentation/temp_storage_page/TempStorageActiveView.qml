@@ -29,7 +29,7 @@ ColumnLayout {
             Icon {
                 glyph: "package"
                 size: 36
-                color: Theme.accent
+                color: Theme.accentText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -119,7 +119,7 @@ ColumnLayout {
                         anchors.horizontalCenter: parent.horizontalCenter
                         glyph: figure.modelData.glyph
                         size: 20
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Text {
                         objectName: figure.modelData.name

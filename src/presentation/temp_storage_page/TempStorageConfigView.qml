@@ -98,7 +98,7 @@ ColumnLayout {
                     contentItem: Icon {
                         glyph: "add"
                         size: 18
-                        color: Theme.dark ? Theme.accentLighter : Theme.accent
+                        color: Theme.accentText
                     }
                     onClicked: view.addFolderRequested()
                 }
@@ -136,7 +136,7 @@ ColumnLayout {
                     Icon {
                         glyph: "folder"
                         size: 16
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Text {
                         objectName: "tempFolder_" + folderRow.index

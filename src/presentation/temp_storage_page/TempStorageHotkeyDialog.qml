@@ -61,7 +61,7 @@ Popup {
             implicitHeight: 40
             radius: 4
             color: Theme.subtleFill
-            border.color: activeFocus ? Theme.accent : Theme.divider
+            border.color: activeFocus ? Theme.accentText : Theme.divider
             focus: true
             Accessible.role: Accessible.EditableText
             Accessible.name: L10n.t("hotkeySetting")

@@ -74,6 +74,7 @@ ThemeData AppTheme::buildTheme(Brightness brightness) {
     ThemeData theme;
     theme.brightness = brightness;
     theme.accent = accentShades(QColor::fromRgba(kAccent));
+    theme.accentText = dark ? theme.accent.lighter : theme.accent.normal;
     setStandardPalette(theme, dark);
     setTypography(theme, theme.textPrimary);
     theme.badge = QColor::fromRgba(0xFFE81123);
@@ -82,6 +83,7 @@ ThemeData AppTheme::buildTheme(Brightness brightness) {
     // 0.5 and 0.3 of full opacity, as the window effect's tint.
     theme.surface = withAlpha(tint, dark ? 128 : 77);
     theme.base = QColor::fromRgba(tint);
+    theme.textOnFill = dark ? theme.base : QColor(Qt::white);
     theme.pageBackground = theme.surface;
 
     theme.titleBarBackground = QColor::fromRgba(dark ? 0xFF1A1A1A : 0xFFEBEBEB);
@@ -89,11 +91,9 @@ ThemeData AppTheme::buildTheme(Brightness brightness) {
     const QColor itemColor = QColor::fromRgba(dark ? 0xFFE0E0E0 : 0xFF1D1D1D);
     theme.paneBackground = theme.surface;
     theme.paneOverlayBackground = QColor::fromRgba(dark ? 0xFF252525 : 0xFFFFFFFF);
-    // The accent as it reads on the ground: its lighter shade on the dark one.
-    const QColor selectedColor = dark ? theme.accent.lighter : theme.accent.normal;
-    theme.selectedItemText = style(theme.body.size, 600, selectedColor);
+    theme.selectedItemText = style(theme.body.size, 600, theme.accentText);
     theme.unselectedItemText = style(theme.body.size, 400, itemColor);
-    theme.selectedItemGlyph = selectedColor;
+    theme.selectedItemGlyph = theme.accentText;
     theme.unselectedItemGlyph = itemColor;
     return theme;
 }

@@ -78,7 +78,7 @@ QColor CurrentTheme::severityColor(const QString &severity) const {
     if (severity == QLatin1String("error")) {
         return data_.danger;
     }
-    return data_.accent.normal;
+    return data_.accentText;
 }
 
 QColor CurrentTheme::severityBackground(const QString &severity) const {

@@ -30,6 +30,8 @@ class CurrentTheme : public QObject {
     Q_PROPERTY(QColor captionColor READ captionColor NOTIFY changed)
     Q_PROPERTY(QColor bodyColor READ bodyColor NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
+    Q_PROPERTY(QColor textOnFill READ textOnFill NOTIFY changed)
     Q_PROPERTY(QColor accentDark READ accentDark NOTIFY changed)
     Q_PROPERTY(QColor accentDarker READ accentDarker NOTIFY changed)
     Q_PROPERTY(QColor accentDarkest READ accentDarkest NOTIFY changed)
@@ -88,6 +90,8 @@ public:
     QColor captionColor() const;
     QColor bodyColor() const;
     QColor accent() const { return data_.accent.normal; }
+    QColor accentText() const { return data_.accentText; }
+    QColor textOnFill() const { return data_.textOnFill; }
     QColor accentDark() const { return data_.accent.dark; }
     QColor accentDarker() const { return data_.accent.darker; }
     QColor accentDarkest() const { return data_.accent.darkest; }

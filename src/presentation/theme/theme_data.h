@@ -23,6 +23,11 @@ struct ThemeData {
     Brightness brightness = Brightness::light;
 
     AccentShades accent;
+    // The accent as a text, a glyph or a thin border on the ground: its lighter shade on the
+    // dark ground, where the accent itself reads at about 2:1.
+    QColor accentText;
+    // Texts and glyphs on a solid fill of accentText, success or warning.
+    QColor textOnFill;
 
     // The window's own opaque ground: Linux has no acrylic, so translucent surfaces lie on it.
     QColor base;

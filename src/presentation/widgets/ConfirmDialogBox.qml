@@ -12,7 +12,7 @@ Popup {
 
     property string title
     property string titleIcon
-    property color titleIconColor: Theme.accent
+    property color titleIconColor: Theme.accentText
     property var content
     property string confirmText
     property var cancelText: null

@@ -34,7 +34,7 @@ AbstractButton {
             width: item.horizontal ? 16 : 3
             height: item.horizontal ? 3 : 16
             radius: 1.5
-            color: Theme.accent
+            color: Theme.accentText
             x: item.horizontal ? (parent.width - width) / 2 : 0
             y: item.horizontal ? parent.height - height : (parent.height - height) / 2
         }

@@ -7,7 +7,7 @@ Item {
 
     property real value: -1
     property real strokeWidth: 4
-    property color color: Theme.accent
+    property color color: Theme.accentText
     property color trackColor: "transparent"
 
     implicitWidth: 32

@@ -15,6 +15,8 @@ Item {
         anchors.fill: parent
     }
 
+    TextMetrics { id: dots; text: "..." }
+
     TestCase {
         name: "RuleEditors"
         when: windowShown
@@ -206,6 +208,63 @@ Item {
             keyClick(Qt.Key_Slash)
             compare(step.editParams.folderName, "{Year}x")
             compare(box.text, "x")
+        }
+
+        function bottomOf(item) {
+            return item.mapToItem(drawer, 0, item.height).y
+        }
+
+        function topOf(item) {
+            return item.mapToItem(drawer, 0, 0).y
+        }
+
+        function test_theChainEndsAboveTheOpenEditorAndTheUndoBar() {
+            const step = openAction()
+            const scroller = child("actionChainScroller")
+            tryVerify(() => child("actionEditOverlayLoader").item !== null)
+            waitForRendering(drawer)
+            verify(bottomOf(scroller) <= topOf(child("actionEditOverlayLoader")) + 1, "under the editor")
+            step.closeOverlay()
+            step.deleteEntry(0)
+            const bar = child("actionUndoBar")
+            tryVerify(() => bar.visible)
+            waitForRendering(drawer)
+            verify(bottomOf(scroller) <= topOf(bar), "under the undo bar")
+        }
+
+        function test_theNewGroupNameFieldShowsItsWholeHint() {
+            for (const locale of ["zh_CN", "en_US"]) {
+                ThemeManager.locale = locale
+                const step = openCondition()
+                click("conditionType_ext")
+                if (step.editStep === "op")
+                    click("conditionConfirm")
+                tryVerify(() => child("extNewGroup") !== null)
+                click("extNewGroup")
+                const field = child("extNewGroupName")
+                tryVerify(() => field.visible && field.width > 0)
+                dots.font = field.font
+                dots.text = field.placeholderText
+                tryVerify(() => field.width - field.leftPadding - field.rightPadding >= dots.advanceWidth, 2000,
+                          locale + ": " + field.width + " for " + dots.advanceWidth)
+                step.closeOverlay()
+            }
+            dots.text = "..."
+        }
+
+        function test_theEmptyBoxAfterTheLastBlockIsSeenAtRest() {
+            const step = openAction()
+            step.pickActionType("createDir")
+            step.applyPreset("folderName", "{Date}")
+            tryVerify(() => child("folderName_t_0") !== null)
+            const box = child("folderName_t_0")
+            compare(box.text, "")
+            verify(!box.activeFocus)
+            dots.font = box.font
+            verify(box.width - box.leftPadding - box.rightPadding >= dots.advanceWidth,
+                   "the \"...\" fits: " + box.width)
+            verify(box.background !== null && box.background.visible)
+            verify(box.background.border.color.a >= 0.3, "its frame shows")
         }
     }
 }

@@ -89,6 +89,47 @@ Item {
             verify(!bar.visible)
         }
 
+        function rectOf(item) {
+            const at = item.mapToItem(drawer, 0, 0)
+            return Qt.rect(at.x, at.y, item.width, item.height)
+        }
+
+        function overlaps(a, b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+        }
+
+        function test_aClickOnAGroupsFirstRowCrossTakesThatRowOnly() {
+            fillToConditions()
+            const step = drawer.wizard.conditionStep
+            step.addSubGroup()
+            for (const value of ["a", "b"])
+                step.addNewItem([1], {type: "name", label: "condTypeName", op: "contains", value: value,
+                                      isGroup: false, exclude: false})
+            tryVerify(() => child("conditionDelete_1_0") !== null)
+            const rowCross = child("conditionDelete_1_0")
+            const groupMark = child("groupDelete_1")
+            waitForRendering(drawer)
+            verify(!overlaps(rectOf(rowCross), rectOf(groupMark)))
+            mouseClick(rowCross)
+            compare(step.itemsAt([1]).length, 1)
+            compare(step.nodes.length, 2)
+        }
+
+        function test_theLogicWordFitsItsBadgeInEitherLanguage() {
+            fillToConditions()
+            for (const locale of ["en_US", "zh_CN"]) {
+                ThemeManager.locale = locale
+                for (const logic of ["AND", "OR"]) {
+                    if (drawer.wizard.conditionStep.rootLogic !== logic)
+                        mouseClick(child("logicBadge_"))
+                    const badge = child("logicBadge_")
+                    const word = findChild(badge, "logicWord")
+                    verify(word.contentWidth + 4 <= badge.width, locale + " " + logic)
+                    verify(rectOf(badge).x >= rectOf(badge.parent).x, "the badge stays inside its block")
+                }
+            }
+        }
+
         function test_theTappedPartOfARowIsLitWhileItIsEdited() {
             fillToConditions()
             const op = child("conditionOp_0")
@@ -118,6 +159,30 @@ Item {
             compare(drawer.wizard.sourceFolders.length, 1)
             compare(drawer.wizard.sourceFolders[0].path, "/tmp")
             verify(!drawer.wizard.scopeStep.dragging)
+        }
+
+        function test_aHeldBackQuickAddButtonShowsItsIconAndTellsWhy() {
+            const entry = drawer.wizard.scopeStep.quickAddEntries[0]
+            drawer.wizard.scopeStep.handleCustomAdd(entry.path)
+            const chip = child("quickAdd_" + entry.label)
+            const holder = child("quickAddHolder_" + entry.label)
+            tryVerify(() => !chip.enabled)
+            verify(entry.icon.length > 0)
+            compare(chip.emoji, entry.icon)
+            verify(chip.marked, "a listed folder shows its check mark")
+            mouseMove(holder, holder.width / 2, holder.height / 2)
+            tryVerify(() => holder.ToolTip.visible)
+            const state = drawer.wizard.scopeStep.quickAddState(entry.path)
+            compare(holder.ToolTip.text, state.exists ? entry.path : L10n.t("dirNotExist"))
+        }
+
+        function test_theSubfolderHeaderEndsBeforeTheActionsHeader() {
+            ThemeManager.locale = "en_US"
+            const subfolders = child("scopeHeaderSubfolders")
+            const actions = child("scopeHeaderActions")
+            waitForRendering(drawer)
+            verify(rectOf(subfolders).x + subfolders.contentWidth <= rectOf(actions).x,
+                   subfolders.contentWidth + " in " + subfolders.width)
         }
 
         function test_aNewRuleWithNothingEnteredClosesAtOnce() {

@@ -16,6 +16,15 @@ Item {
         anchors.fill: parent
     }
 
+    Component {
+        id: rulesComponent
+        ExecutionRulesView {
+            anchors.fill: parent
+            ruleViewModel: Root.ruleViewModel
+            userViewModel: Root.userViewModel
+        }
+    }
+
     MouseArea {
         objectName: "beneath"
         x: 20
@@ -33,6 +42,49 @@ Item {
             page.pageState.dismissMenu()
             page.pageState.currentTab = 0
             ThemeManager.locale = "zh_CN"
+        }
+
+        function test_aFinishedUploadNoticeReplacesTheRunningOne() {
+            page.pageState.notice("info", "", "Uploading...", "uploadAll")
+            page.pageState.notice("warning", "Other", "Kept", "")
+            page.pageState.notice("success", "Upload All", "Backup complete", "uploadAll")
+            const shown = findChildren(page, "workspaceNotice")
+            compare(shown.map(bar => bar.content).sort(), ["Backup complete", "Kept"])
+            for (const bar of shown)
+                bar.closed()
+            tryVerify(() => findChildren(page, "workspaceNotice").length === 0)
+        }
+
+        function findChildren(item, name) {
+            let found = item.objectName === name ? [item] : []
+            for (let index = 0; index < item.children.length; ++index)
+                found = found.concat(findChildren(item.children[index], name))
+            return found
+        }
+
+        function namesOf(list) {
+            const names = []
+            for (let index = 0; index < list.count; ++index)
+                names.push(list.itemAtIndex(index) ? list.itemAtIndex(index).name : "")
+            return names
+        }
+
+        function test_aRuleDraggedByItsHandleMovesDownTheList() {
+            PageFixture.replaceRules(["First", "Second", "Third"])
+            const view = createTemporaryObject(rulesComponent, root)
+            const list = findChild(view, "rulesList")
+            tryVerify(() => list.count === 3 && namesOf(list).join() === "First,Second,Third")
+            waitForRendering(view)
+            const handle = findChild(list.itemAtIndex(0), "ruleDragHandle")
+            // Aimed in the view's frame: the dragged card, handle and all, follows the pointer.
+            const start = handle.mapToItem(view, handle.width / 2, handle.height / 2)
+            const rows = 2 * view.rowHeight + 2
+            mousePress(view, start.x, start.y)
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(view, start.x, start.y + rows * step / 10)
+            mouseRelease(view, start.x, start.y + rows)
+            tryVerify(() => namesOf(list).join() === "Second,Third,First", 5000, namesOf(list).join())
+            PageFixture.replaceRules([])
         }
 
         function test_tabsFollowTheChoiceAndTipsTheLanguage() {

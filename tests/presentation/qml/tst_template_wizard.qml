@@ -50,6 +50,20 @@ Item {
             compare(drawer.wizard.drawerWidth, root.width)
         }
 
+        function test_theWizardsPanelIsOpaqueInBothThemes() {
+            const mode = ThemeManager.themeMode
+            for (const [tab, place] of [[1, "conditionTemplateWizardPlace"], [2, "actionTemplateWizardPlace"]]) {
+                const drawer = openedWizard(tab, place)
+                for (const theme of ["light", "dark"]) {
+                    ThemeManager.themeMode = theme
+                    compare(findChild(drawer, "templateWizardPanel").color.a, 1, place + " " + theme)
+                }
+                page.pageState.closeTemplateWizards()
+                page.pageState.currentTab = 0
+            }
+            ThemeManager.themeMode = mode
+        }
+
         function test_theActionWizardHidesItsBottomBarWhileTheOverlayIsOpen() {
             const drawer = openedWizard(2, "actionTemplateWizardPlace")
             compare(drawer.wizard.drawerWidth, root.width * 0.7)

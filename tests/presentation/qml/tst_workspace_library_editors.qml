@@ -159,6 +159,30 @@ Item {
             compare(drawer.editor.extensions, [".png", ".pdf", ".docx", ".jpg"], "a cancel adds nothing")
         }
 
+        function luminance(color) {
+            const linear = value => value <= 0.03928 ? value / 12.92 : Math.pow((value + 0.055) / 1.055, 2.4)
+            return 0.2126 * linear(color.r) + 0.7152 * linear(color.g) + 0.0722 * linear(color.b)
+        }
+
+        function contrast(a, b) {
+            const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x)
+            return (high + 0.05) / (low + 0.05)
+        }
+
+        function test_thePickersButtonsReadInDarkMode() {
+            const mode = ThemeManager.themeMode
+            ThemeManager.themeMode = "dark"
+            const drawer = createTemporaryObject(editorComponent, root)
+            drawer.editor.handleDroppedUrls([Qt.resolvedUrl("file://" + WorkspaceSamples.sampleFolder())])
+            tryVerify(() => drawer.editor.isPickerOpen)
+            // Both lie on the picker's own ground.
+            for (const name of ["groupPickerAll", "groupPickerCancel"]) {
+                const label = findChild(drawer, name).contentItem
+                verify(contrast(label.color, Theme.base) >= 4.5, name + " " + label.color + " on " + Theme.base)
+            }
+            ThemeManager.themeMode = mode
+        }
+
         function test_selectModeShowsOnlySelectButtons() {
             const drawer = createTemporaryObject(cloudComponent, root,
                                                  {dataType: "watchdog_user_rule", selectMode: true})

@@ -116,6 +116,12 @@ TEST_F(ResourceLibraryValidationTest, TemplatesFoldersAndProtectionRules) {
     EXPECT_EQ(service.validateWatchdogRule(guard), valid);
     guard.watchdogLevel = WatchdogLevel::user;
     EXPECT_EQ(service.validateWatchdogRule(guard), invalid);
+    for (const QString &typed : {"  " + folder.path() + "/ ", folder.path() + "//", folder.path() + "/./"}) {
+        guard.target = typed;
+        EXPECT_EQ(service.validateWatchdogRule(guard), valid) << typed.toStdString();
+    }
+    guard.target = "   ";
+    EXPECT_EQ(service.validateWatchdogRule(guard), invalid);
     guard.watchdogType = WatchdogType::file;
     EXPECT_EQ(service.validateWatchdogRule(guard), valid);
     guard.target = "";

@@ -77,7 +77,7 @@ TEST(RuleEngineShellPageStateTest, EntriesCloseTheMenuThenOpenTheirEditor) {
     state.setLanguage("en");
     state.chooseEntry("uploadAll");
     ASSERT_EQ(notices.size(), 1) << "nobody signed in: only the warning";
-    EXPECT_EQ(notices.at(0), (QVariantList{"warning", "Upload Failed", "Please login first"}));
+    EXPECT_EQ(notices.at(0), (QVariantList{"warning", "Upload Failed", "Please login first", QString()}));
     state.setCurrentTab(4);
     state.chooseEntry("directCreate");
     ASSERT_EQ(reserved.size(), 1);

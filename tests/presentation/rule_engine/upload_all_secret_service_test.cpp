@@ -49,7 +49,8 @@ protected:
         return types;
     }
 
-    QVariantList lastNotice(QSignalSpy &spy) const { return spy.isEmpty() ? QVariantList() : spy.last(); }
+    // Severity, title and text of the last notice.
+    QVariantList lastNotice(QSignalSpy &spy) const { return spy.isEmpty() ? QVariantList() : spy.last().mid(0, 3); }
 
     void addActionTemplate() {
         Rule action;
@@ -88,6 +89,8 @@ TEST_F(UploadAllTest, NothingToSendSendsNothing) {
     ASSERT_EQ(notices.size(), 2);
     EXPECT_EQ(notices.at(0).at(2), "Uploading...");
     EXPECT_EQ(lastNotice(notices), (QVariantList{"info", "Upload All", "No data to upload"}));
+    EXPECT_FALSE(notices.at(0).at(3).toString().isEmpty());
+    EXPECT_EQ(notices.at(1).at(3), notices.at(0).at(3)) << "the result takes the running notice's place";
 }
 
 TEST_F(UploadAllTest, KindsGoInOrderAndAFailingBatchOnlyCountsItsItems) {

@@ -28,6 +28,7 @@ int main(int argc, char **argv) {
     prepareInterfaceTestApplication();
     exposePageRoots();
     putSampleLogs();
+    putSampleWorkspace();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     int failures = 0;

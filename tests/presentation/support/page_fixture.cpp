@@ -3,10 +3,14 @@
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
 #include "data/repositories/log_repository.h"
+#include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "data/services/settings_store.h"
 #include "data/store_fixture.h"
+#include "presentation/root_objects.h"
+#include "presentation/support/page_roots.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/view_models/rule_view_model.h"
 #include "services/engine/rule_engine.h"
 #include "support/await_task.h"
 
@@ -94,6 +98,24 @@ void PageFixture::catchWebAddresses() {
     for (const char *scheme : {"http", "https"}) {
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openWebAddress");
     }
+}
+
+void PageFixture::replaceRules(const QStringList &names) {
+    RuleRepository rules(DatabaseService::instance().store());
+    for (const Rule &rule : rules.getAllRules(UserContext::kGuest)) {
+        rules.deleteRuleByUuid(rule.uuid, UserContext::kGuest);
+    }
+    int64_t priority = 1;
+    for (const QString &name : names) {
+        Rule rule;
+        rule.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        rule.uid = UserContext::kGuest;
+        rule.name = name;
+        rule.priority = priority++;
+        rule.sourceDirs = {mkdir(folder_->path() + "/rules/" + name)};
+        rules.saveRule(rule);
+    }
+    awaitTask(exposePageRoots().ruleViewModel()->loadRules());
 }
 
 void PageFixture::putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson) {

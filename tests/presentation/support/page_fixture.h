@@ -41,6 +41,9 @@ public:
     // browser.
     Q_INVOKABLE void catchWebAddresses();
     Q_INVOKABLE QStringList webAddressesOpened() const { return webAddresses_; }
+    // The guest's rules become enabled rules of these names in this order, each on a folder of
+    // its own; the root rule list shows them once this returns.
+    Q_INVOKABLE void replaceRules(const QStringList &names);
     // Stores a condition template of the owner holding the condition tree's JSON text.
     Q_INVOKABLE void putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson);
 

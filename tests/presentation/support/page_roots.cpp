@@ -4,13 +4,21 @@
 #include "core/app_logger.h"
 #include "core/user_context.h"
 #include "data/services/api/api_client.h"
+#include "data/repositories/library_repository.h"
+#include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "presentation/view_models/rule_view_model.h"
 #include "presentation/root_objects.h"
 #include "presentation/support/workspace_samples.h"
 #include "support/await_task.h"
 #include "support/process_services.h"
+#include "services/recent_paths_service.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <memory>
 
@@ -70,6 +78,120 @@ void putSampleLogs() {
         log.timestamp = DateTime::fromQDateTime(now.addSecs(-60 * 7 * age++));
         store.write([&] { store.operationLogs().put(log); });
     }
+}
+
+namespace {
+
+// A path of the samples under a temporary folder that lives as long as the process.
+QString samplePath(const QString &name) {
+    static QTemporaryDir root;
+    return root.path() + "/" + name;
+}
+
+QString sampleFolder(const QString &name) {
+    const QString path = samplePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+Rule newItem(RuleKind kind, const QString &name) {
+    Rule item;
+    item.kind = kind;
+    item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item.uid = UserContext::kGuest;
+    item.name = name;
+    return item;
+}
+
+ActionItem moveTo(const QString &folder) {
+    ActionItem move;
+    move.destination = folder;
+    return move;
+}
+
+void putSampleRules() {
+    struct Sample {
+        const char *name, *source, *extension, *destination;
+        bool enabled, missingSource;
+    };
+    // "Sort in place" moves into a folder inside the one it watches: a manual run warns first.
+    const Sample samples[] = {
+        {"整理下载", "Downloads", "pdf", "Sorted", true, false},
+        {"Photos by year", "Pictures", "jpg", "Sorted", false, false},
+        {"Archives", "gone", "zip", "Sorted", true, true},
+        {"Sort in place", "Inbox", "txt", "Inbox/Sorted", true, false},
+    };
+    RuleRepository rules(DatabaseService::instance().store());
+    int64_t priority = 1;
+    for (const Sample &sample : samples) {
+        Rule rule = newItem(RuleKind::autoSort, QString::fromUtf8(sample.name));
+        rule.isEnabled = sample.enabled;
+        rule.priority = priority++;
+        const QString name = QString::fromUtf8(sample.source);
+        const QString source = sample.missingSource ? samplePath(name) : sampleFolder(name);
+        rule.sourceDirs = {source};
+        rule.sourceDirsMeta = QStringLiteral(R"([{"path":"%1","includeSubfolders":true}])").arg(source);
+        ConditionItem condition;
+        condition.type = ConditionType::extensionFilter;
+        condition.value = QString::fromUtf8(sample.extension);
+        rule.conditions = {condition};
+        rule.actions = {moveTo(sampleFolder(QString::fromUtf8(sample.destination)))};
+        rules.saveRule(rule);
+    }
+}
+
+// Files for a manual run of the first rule to move.
+void putSampleFiles() {
+    for (const QString &name : {QStringLiteral("report.pdf"), QStringLiteral("invoice.pdf")}) {
+        QFile file(sampleFolder(QStringLiteral("Downloads")) + "/" + name);
+        file.open(QIODevice::WriteOnly);
+    }
+}
+
+void putSampleLibrary() {
+    LibraryRepository library(DatabaseService::instance().store());
+    Rule documents = newItem(RuleKind::conditionTemplate, QStringLiteral("Office documents"));
+    documents.description = QStringLiteral("PDF or Word files");
+    documents.conditionsJson = QStringLiteral(
+        R"([{"type":"ext","label":"condTypeExt","op":"equals","value":"pdf,docx","isGroup":false,"exclude":false}])");
+    library.saveConditionTemplate(documents);
+    Rule large = newItem(RuleKind::conditionTemplate, QStringLiteral("大文件"));
+    large.conditionsJson = QStringLiteral(
+        R"([{"type":"size","label":"condTypeSize","op":"greaterThan","value":"100MB","isGroup":false,"exclude":false}])");
+    library.saveConditionTemplate(large);
+
+    Rule archive = newItem(RuleKind::actionTemplate, QStringLiteral("Move to archive"));
+    archive.actions = {moveTo(sampleFolder("Archive"))};
+    library.saveActionTemplate(archive);
+
+    Rule guardFolder = newItem(RuleKind::watchdog, QStringLiteral("Projects"));
+    guardFolder.target = sampleFolder("Projects");
+    guardFolder.description = QStringLiteral("Work in progress");
+    library.saveWatchdogRule(guardFolder);
+    Rule guardFiles = newItem(RuleKind::watchdog, QStringLiteral("Installers"));
+    guardFiles.watchdogType = WatchdogType::file;
+    guardFiles.target = QStringLiteral(".exe, .msi");
+    library.saveWatchdogRule(guardFiles);
+
+    Rule ebooks = newItem(RuleKind::fileTypeGroup, QStringLiteral("电子书"));
+    ebooks.extensions = {".epub", ".mobi", ".azw3"};
+    library.saveCustomFileTypeGroup(ebooks);
+    Rule raw = newItem(RuleKind::fileTypeGroup, QStringLiteral("RAW photos"));
+    raw.extensions = {".cr2", ".nef", ".arw", ".dng"};
+    library.saveCustomFileTypeGroup(raw);
+
+    for (const QString &name : {QStringLiteral("Invoices"), QStringLiteral("Projects")}) {
+        RecentPathsService::instance().addPath(sampleFolder(name));
+    }
+}
+
+} // namespace
+
+void putSampleWorkspace() {
+    putSampleRules();
+    putSampleFiles();
+    putSampleLibrary();
+    awaitTask(exposePageRoots().ruleViewModel()->loadRules());
 }
 
 } // namespace quillmarsh::test

@@ -13,4 +13,9 @@ RootObjects &exposePageRoots();
 // A few run log records of several kinds, successful, failed and undone, for the pages to show.
 void putSampleLogs();
 
+// The workspace's lists with rows, in the store of the user before sign-in: rules (one of them
+// on a missing folder), condition and action templates, protection rules, file type groups and
+// common folders over real folders kept for the life of the process.
+void putSampleWorkspace();
+
 } // namespace quillmarsh::test

@@ -1,5 +1,11 @@
 #include "presentation/support/surface_catalog.h"
 
+#include "presentation/shell/update_dialog_state.h"
+#include "services/cloud/update_download_service.h"
+
+#include <QDateTime>
+#include <QJSEngine>
+
 namespace quillmarsh::test {
 
 namespace {
@@ -35,6 +41,25 @@ Surface account(const QString &shown) {
     return {"account-" + shown, kGalleries + "AccountGallery.qml", {1100, 760}, {{"shown", shown}}};
 }
 
+// An offer of a newer version with release notes in both languages; it is only looked at, so its
+// download service has no key and never fetches.
+QObject *updateOffer() {
+    // Made once and never freed: each gallery's engine only borrows it.
+    static UpdateDialogState *offer = [] {
+        auto *downloads = new UpdateDownloadService(QString());
+        VersionInfo info;
+        info.latestVersion = QStringLiteral("2.1.0");
+        info.latestBuild = 1 << 30;
+        info.changelogZh = QStringLiteral("- 规则运行更快\n- 修复深色模式下的对比度\n- 新增临时存储快捷键");
+        info.changelogEn = QStringLiteral("- Faster rule runs\n- Contrast fixes in dark mode\n- A hotkey for temporary storage");
+        info.releaseDate = DateTime::fromQDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        auto *made = new UpdateDialogState(info, *downloads);
+        QJSEngine::setObjectOwnership(made, QJSEngine::CppOwnership);
+        return made;
+    }();
+    return offer;
+}
+
 } // namespace
 
 QList<Surface> allSurfaces() {
@@ -50,6 +75,8 @@ QList<Surface> allSurfaces() {
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
         {"shell", kGalleries + "ShellGallery.qml", {1296, 729}, {}},
+        {"update-dialog", kGalleries + "UpdateDialogGallery.qml", {900, 600},
+         {{"offer", QVariant::fromValue(updateOffer())}}},
         {"rule-workspace-rules", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 0}}},
         {"rule-workspace-conditions", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 1}}},
         {"rule-workspace-actions", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729}, {{"tab", 2}}},
@@ -60,6 +87,14 @@ QList<Surface> allSurfaces() {
          {{"tab", 5}, {"protectionWizard", true}}},
         {"rule-workspace-group-editor", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 4}, {"groupEditor", true}}},
+        {"rule-workspace-run-cycle-warning", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+         {{"tab", 0}, {"manualRun", "cycle"}}},
+        {"rule-workspace-run-confirm", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+         {{"tab", 0}, {"manualRun", "confirm"}}},
+        {"rule-workspace-run-progress", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+         {{"tab", 0}, {"manualRun", "progress"}}},
+        {"rule-workspace-run-result", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+         {{"tab", 0}, {"manualRun", "result"}}},
         {"rule-workspace-incomplete-notice", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 1}, {"incompleteNotice", true}}},
         {"rule-workspace-cloud-manage", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
@@ -113,10 +148,15 @@ QList<Surface> allSurfaces() {
         {"wechat-login", kGalleries + "WechatGallery.qml", {1000, 700}, {}},
         {"wechat-login-retried", kGalleries + "WechatGallery.qml", {1000, 700}, {{"retried", true}}},
         {"run-log", kGalleries + "RunLogGallery.qml", {1100, 680}, {}},
+        {"run-log-filtered", kGalleries + "RunLogGallery.qml", {1100, 680}, {{"shown", "filtered"}}},
         {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},
         {"temp-storage", kGalleries + "TempStorageGallery.qml", {1100, 900}, {}},
+        {"temp-storage-running", kGalleries + "TempStorageGallery.qml", {1100, 900}, {{"shown", "running"}}},
+        {"temp-storage-end-dialog", kGalleries + "TempStorageGallery.qml", {1100, 900}, {{"shown", "endDialog"}}},
         {"template-wizard-condition", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "condition"}}},
         {"template-wizard-action", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "action"}}},
+        {"rule-workspace-cloud-rules", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
+         {{"tab", 0}, {"shown", "cloud"}, {"dataType", "rule_template"}}},
         {"rule-workspace-cloud-groups", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
          {{"tab", 4}, {"shown", "cloud"}, {"dataType", "file_type_group"}}},
         {"rule-workspace-cloud-conditions-select", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
@@ -127,6 +167,8 @@ QList<Surface> allSurfaces() {
          {{"tab", 5}, {"shown", "cloud"}, {"dataType", "watchdog_user_rule"}, {"selectMode", true}}},
         {"rule-workspace-group-picker", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
          {{"tab", 4}, {"shown", "picker"}}},
+        // Clears the run log for the rest of the run: last.
+        {"run-log-empty", kGalleries + "RunLogGallery.qml", {1100, 680}, {{"shown", "empty"}}},
     };
 }
 

@@ -145,6 +145,13 @@ QImage SurfaceHost::grab() {
     while (!settle.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    // A gallery whose state arrives later (an answer, a task) says when it has it.
+    QDeadlineTimer patience(10000);
+    while (root() && root()->property("settled").isValid() && !root()->property("settled").toBool() &&
+           !patience.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return view_.grabWindow();
 }
 

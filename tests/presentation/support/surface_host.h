@@ -47,7 +47,8 @@ public:
     void click(QQuickItem *item);
     // Clicks the item of that objectName; false when there is none.
     bool click(const QString &objectName);
-    // Lets the window draw, then takes its picture.
+    // Lets the window draw, and waits for a root property "settled", when it has one, to be true
+    // (at most ten seconds); then takes its picture.
     QImage grab();
 
 private:

@@ -1,7 +1,10 @@
 #include "presentation/support/workspace_samples.h"
 
+#include "presentation/root_objects.h"
 #include "presentation/rule_engine/cloud_drawer_state.h"
+#include "presentation/rule_engine/cloud_rules_drawer.h"
 #include "presentation/rule_engine/workspace_cloud_sources.h"
+#include "presentation/support/page_roots.h"
 #include "services/library/cloud_payloads.h"
 
 #include <QDir>
@@ -25,6 +28,10 @@ SyncDataItem sample(const QString &id, Json payload) {
 
 // Valid and invalid items of each kind, in both languages' spirit.
 QList<SyncDataItem> samplesOf(const QString &dataType) {
+    if (dataType == cloud_payloads::kRuleTemplate) {
+        return {sample("r1", Json{{"name", "整理下载 / Tidy downloads"}, {"description", "PDF → Documents"}}),
+                sample("r2", Json{{"name", "Photos by year"}})};
+    }
     if (dataType == cloud_payloads::kConditionTemplate) {
         return {sample("c1", Json{{"name", "大文件 / Large files"}, {"description", "> 100 MB"},
                                   {"conditionsJson", "[{\"type\":\"size\",\"op\":\">\",\"value\":\"100MB\"}]"}}),
@@ -65,7 +72,9 @@ void WorkspaceSamples::configureCloudDrawer(QObject *drawer, const QString &data
             self->lastSelected_ = kind;
         }
     };
-    CloudDrawerSource source = workspaceCloudSource(dataType, hooks, texts);
+    CloudDrawerSource source = dataType == cloud_payloads::kRuleTemplate
+                                   ? CloudRulesDrawer::source(*exposePageRoots().ruleViewModel(), {}, texts)
+                                   : workspaceCloudSource(dataType, hooks, texts);
     const QList<SyncDataItem> items = samplesOf(dataType);
     source.loader = [items]() -> QCoro::Task<QList<SyncDataItem>> { co_return items; };
     source.deleter = [](SyncDataItem) -> QCoro::Task<void> { co_return; };

@@ -11,6 +11,62 @@ GalleryRoot {
     property bool groupEditor: false
     // The notice of a template saved incomplete, its findings listed.
     property bool incompleteNotice: false
+    // A manual run of a sample rule from its row: "cycle" (its warning), "confirm", "progress"
+    // or "result" (confirmed, run on real files).
+    property string manualRun: ""
+    property bool shownRun: false
+    readonly property bool settled: manualRun.length === 0 || shownRun
+
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = findNamed(item.children[index], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function runManually() {
+        const list = findNamed(page, "rulesList")
+        let view = list
+        while (view && view.listState === undefined)
+            view = view.parent
+        if (manualRun === "progress") {
+            page.dialogHost.openDialog(view.listState, -1, {modal: true, title: L10n.t("executing")})
+        } else {
+            const wanted = manualRun === "cycle" ? "Sort in place" : "整理下载"
+            for (let index = 0; index < list.count; ++index) {
+                const row = list.itemAtIndex(index)
+                if (row && row.name === wanted)
+                    view.listState.executeRule(row.uuid)
+            }
+        }
+        nextRunStep.start()
+    }
+
+    Timer {
+        running: manualRun.length > 0
+        interval: 300
+        onTriggered: runManually()
+    }
+
+    Timer {
+        id: nextRunStep
+        interval: 400
+        property bool confirmed: false
+        onTriggered: {
+            const confirm = findNamed(Window.window.contentItem, "confirmDialogConfirm")
+            if (manualRun === "result" && !confirmed && confirm) {
+                confirm.clicked()
+                confirmed = true
+                restart()
+                return
+            }
+            shownRun = true
+        }
+    }
 
     RuleEngineShellPage {
         id: page
