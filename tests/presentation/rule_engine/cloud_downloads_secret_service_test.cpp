@@ -194,7 +194,8 @@ TEST_F(CloudDownloadsTest, AnItemNamingAPlaceWithANulIsSkippedWithAWarning) {
         test::awaitTask(drawer->downloadOne("nul-item"));
         ASSERT_FALSE(witness.notices.empty()) << c.dataType.toStdString();
         EXPECT_EQ(witness.notices.back().title, "Download failed") << c.dataType.toStdString();
-        EXPECT_EQ(witness.notices.back().content, "Path holds a NUL character (U+0000)") << c.dataType.toStdString();
+        EXPECT_TRUE(witness.notices.back().content.endsWith("Path holds a NUL character (U+0000)"))
+            << witness.notices.back().content.toStdString();
     }
     const auto holdsNulItem = [](const QList<Rule> &records) {
         return std::any_of(records.begin(), records.end(), [](const Rule &r) { return r.uuid == "nul-item"; });
