@@ -6,7 +6,10 @@
 #include "data/services/database_service.h"
 #include "data/services/settings_store.h"
 #include "data/store_fixture.h"
+#include "presentation/support/page_roots.h"
+#include "presentation/root_objects.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/view_models/rule_view_model.h"
 #include "services/engine/rule_engine.h"
 #include "support/await_task.h"
 
@@ -94,6 +97,15 @@ void PageFixture::catchWebAddresses() {
     for (const char *scheme : {"http", "https"}) {
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openWebAddress");
     }
+}
+
+QString PageFixture::putRule(const QString &name, const QString &description) {
+    Rule rule = makeRule(QUuid::createUuid().toString(QUuid::WithoutBraces), UserContext::instance().uid());
+    rule.name = name;
+    rule.description = description;
+    rule.isEnabled = true;
+    awaitTask(exposePageRoots().ruleViewModel()->saveRuleDirect(rule));
+    return rule.uuid;
 }
 
 void PageFixture::putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson) {

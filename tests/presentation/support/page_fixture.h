@@ -41,6 +41,9 @@ public:
     // browser.
     Q_INVOKABLE void catchWebAddresses();
     Q_INVOKABLE QStringList webAddressesOpened() const { return webAddresses_; }
+    // Stores an enabled automatic rule of the current user through the pages' rule view model,
+    // which shows it; answers its uuid.
+    Q_INVOKABLE QString putRule(const QString &name, const QString &description);
     // Stores a condition template of the owner holding the condition tree's JSON text.
     Q_INVOKABLE void putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson);
 
