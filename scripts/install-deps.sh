@@ -31,6 +31,8 @@ packages=(
     qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    # the desktop's own file and folder choosers through the desktop portal where one runs
+    qt6-xdgdesktopportal-platformtheme
     # the embedded web view of the WeChat sign-in (Qt WebEngine) with its QML module
     qt6-webengine-dev qml6-module-qtwebengine
     # the icon font bundled at build time, and the fonts of the Chinese texts
@@ -43,6 +45,8 @@ packages=(
     trayer
     # global hotkeys on X, and the start-up and hotkey tests that drive them
     libxcb1-dev libxcb-keysyms1-dev xdotool
+    # the desktop portal check made before the application object exists
+    libdbus-1-dev
     # Ed25519 verification of downloaded installers; the stand-in's TLS certificate and release key
     libssl-dev
 )

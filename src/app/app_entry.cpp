@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 #include "core/detached_task.h"
 #include "platform/crypto_library.h"
+#include "platform/desktop_portal.h"
 #include "platform/stop_signals.h"
 #include "presentation/sign_in/web_view_runtime.h"
 #include "services/cli/cli_runner.h"
@@ -18,11 +19,21 @@ namespace {
 
 using namespace quillmarsh;
 
+// Where a desktop portal runs, the file and folder pickers are the desktop's own, through Qt's
+// portal platform theme, which is chosen before the application object loads its theme. A theme
+// the user set stays.
+void useDesktopPickersWherePortalRuns() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") && platform::desktopPortalRuns()) {
+        qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
+    }
+}
+
 // Window mode: the start-up runs on the event loop; it ends the process itself when it hands
 // over to a running instance (0) or a step fails (1).
 int runWindowMode(int argc, char **argv, const QStringList &arguments) {
     // The sign-in's web view component starts before the application object, as it must.
     WebViewRuntime::initializeBeforeApplication(arguments);
+    useDesktopPickersWherePortalRuns();
     // The tray icon needs Widgets.
     QApplication app(argc, argv);
     StartupSequence startup;

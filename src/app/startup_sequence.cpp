@@ -17,6 +17,7 @@
 #include "platform/os_version.h"
 #include "presentation/root_objects.h"
 #include "presentation/shell/system_tray_service.h"
+#include "presentation/shell/window_put_away.h"
 #include "presentation/temp_storage/temp_storage_service.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/ui_module.h"
@@ -225,9 +226,8 @@ QCoro::Task<void> StartupSequence::prepareWindow() {
 void StartupSequence::onWindowReady() {
     info(QStringLiteral("窗口就绪回调开始 ..."));
     windowManager_->setPreventClose(true);
-    // Closing only hides the window; the interface's title bar ends the program.
-    connect(windowManager_.get(), &platform::WindowManager::closeRequested, windowManager_.get(),
-            &platform::WindowManager::hide);
+    // Closing only puts the window away; the interface's title bar ends the program.
+    WindowPutAway::onCloseRequests(*windowManager_);
     info(QStringLiteral("显示窗口 ..."));
     windowManager_->show();
     windowManager_->focus();

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmarsh
 
-// The announcements of the user's region, one Markdown card at a time, all marked read when
-// they are loaded.
+// The announcements of the user's region, one Markdown card at a time, loaded again each time the
+// page opens and all marked read when they are loaded.
 Item {
     id: page
 
@@ -15,9 +15,11 @@ Item {
 
     AnnouncementPageModel { id: announcements }
 
-    Component.onCompleted: {
-        if (loadOnStart)
-            Qt.callLater(announcements.reload)
+    PageVisit {
+        onStarted: {
+            if (page.loadOnStart)
+                announcements.reload()
+        }
     }
 
     component Strip: Item {

@@ -13,7 +13,9 @@ Item {
     readonly property var dashboard: Root.dashboardViewModel
     readonly property alias pageModel: pageModel
 
-    Component.onCompleted: Qt.callLater(() => page.dashboard.loadDashboardQml())
+    PageVisit {
+        onStarted: page.dashboard.loadDashboardQml()
+    }
 
     DashboardPageModel {
         id: pageModel

@@ -50,7 +50,10 @@ Item {
                 anchors.fill: parent
                 color: "#66000000"
 
-                TapHandler { onTapped: drawer.close() }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: drawer.close()
+                }
             }
 
             Rectangle {
@@ -60,7 +63,8 @@ Item {
                 height: parent.height
                 color: Theme.base
 
-                TapHandler {}
+                // Takes the presses the drawer's controls leave, so none reaches the backdrop.
+                MouseArea { anchors.fill: parent }
 
                 ColumnLayout {
                     anchors.fill: parent
@@ -122,16 +126,17 @@ Item {
                         font.pixelSize: Theme.bodySize
                         color: Theme.textPrimary
                     }
-                    Text {
+                    AbstractButton {
                         objectName: "feedbackAddImagesLink"
                         visible: newDraft.images.length === 0
-                        text: L10n.t("feedbackAddImages")
-                        font.pixelSize: Theme.bodySize
-                        color: Theme.accentText
                         Accessible.role: Accessible.Link
-                        Accessible.name: text
-
-                        TapHandler { onTapped: imagePicker.pick() }
+                        Accessible.name: L10n.t("feedbackAddImages")
+                        onClicked: imagePicker.pick()
+                        contentItem: Text {
+                            text: L10n.t("feedbackAddImages")
+                            font.pixelSize: Theme.bodySize
+                            color: Theme.accentText
+                        }
                     }
                     Flow {
                         Layout.fillWidth: true

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmarsh
 
-// The user's feedback reports: the list, the create drawer and the thread of one report.
+// The user's feedback reports: the list, loaded again each time the page opens (which clears the
+// reply dot), the create drawer and the thread of one report.
 Item {
     id: page
 
@@ -41,9 +42,11 @@ Item {
 
     FeedbackPageModel { id: feedback }
 
-    Component.onCompleted: {
-        if (signedIn && loadOnStart)
-            feedback.reload(true)
+    PageVisit {
+        onStarted: {
+            if (page.signedIn && page.loadOnStart)
+                feedback.reload(true)
+        }
     }
 
     Text {

@@ -12,6 +12,11 @@ Item {
     property alias userViewModel: rulesState.userViewModel
     readonly property alias listState: rulesState
     readonly property real rowHeight: 44
+    // The "#" and controls columns have fixed widths; name and description share the rest 3 to 7.
+    // The header and the rows alike lie 12 in from each side with their four cells 8 apart.
+    readonly property real sharedWidth: Math.max(0, width - 2 * 12 - 48 - 240 - 3 * 8)
+    readonly property real nameWidth: sharedWidth * 0.3
+    readonly property real descriptionWidth: sharedWidth * 0.7
 
     ExecutionRulesViewState {
         id: rulesState
@@ -31,11 +36,13 @@ Item {
 
             Text { Layout.preferredWidth: 48; text: "#"; color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
             Text {
-                Layout.fillWidth: true; Layout.preferredWidth: 3
+                objectName: "ruleNameHeader"
+                Layout.preferredWidth: view.nameWidth
                 text: L10n.t("ruleNameCol"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize
             }
             Text {
-                Layout.fillWidth: true; Layout.preferredWidth: 7
+                objectName: "ruleDescriptionHeader"
+                Layout.preferredWidth: view.descriptionWidth
                 text: L10n.t("descriptionCol"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize
             }
             Text {
@@ -189,8 +196,7 @@ Item {
                         }
 
                         WorkspaceHoverCell {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 3
+                            Layout.preferredWidth: view.nameWidth
                             Layout.fillHeight: true
                             objectName: "ruleNameCell"
                             glyph: row.statusGlyph
@@ -201,8 +207,7 @@ Item {
                             onEditChosen: rulesState.editRule(row.uuid, 3)
                         }
                         WorkspaceHoverCell {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 7
+                            Layout.preferredWidth: view.descriptionWidth
                             Layout.fillHeight: true
                             objectName: "ruleDescriptionCell"
                             text: row.description.length > 0 ? row.description : L10n.t("noDesc")

@@ -91,8 +91,21 @@ Item {
         })
     }
 
-    Component.onCompleted: Qt.callLater(() => pageModel.reload())
+    // Each visit reads the table again; the search boxes and lists start empty, as on a page
+    // made anew, while the filters themselves stay in the view model.
+    function startVisit() {
+        ruleSearchText = ""
+        fileSearchText = ""
+        typeChoice = -1
+        statusChoice = -1
+        pageModel.reload()
+    }
+
     Component.onDestruction: alive = false
+
+    PageVisit {
+        onStarted: page.startVisit()
+    }
 
     RunLogPageModel {
         id: pageModel
@@ -243,8 +256,50 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
         body: ColumnLayout {
-            spacing: 6
+            id: calendar
 
+            // Made on the first opening: the month of the chosen day, else this month.
+            function showChosenMonth() {
+                const chosen = pageModel.startDay
+                const shown = chosen.year !== undefined ? new Date(chosen.year, chosen.month - 1, 1) : new Date()
+                monthGrid.year = shown.getFullYear()
+                monthGrid.month = shown.getMonth()
+            }
+
+            function stepMonth(step) {
+                const shown = new Date(monthGrid.year, monthGrid.month + step, 1)
+                monthGrid.year = shown.getFullYear()
+                monthGrid.month = shown.getMonth()
+            }
+
+            spacing: 6
+            Component.onCompleted: showChosenMonth()
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                ToolButton {
+                    objectName: "runLogPreviousMonth"
+                    Accessible.name: "previous month"
+                    onClicked: calendar.stepMonth(-1)
+                    contentItem: Icon { glyph: "chevronLeft"; size: 16; color: Theme.textSecondary }
+                }
+                Text {
+                    objectName: "runLogShownMonth"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: monthGrid.title
+                    font.pixelSize: Theme.bodySize
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                }
+                ToolButton {
+                    objectName: "runLogNextMonth"
+                    Accessible.name: "next month"
+                    onClicked: calendar.stepMonth(1)
+                    contentItem: Icon { glyph: "chevronRight"; size: 16; color: Theme.textSecondary }
+                }
+            }
             DayOfWeekRow {
                 Layout.fillWidth: true
                 locale: monthGrid.locale
@@ -254,23 +309,43 @@ Item {
 
                 objectName: "runLogMonthGrid"
                 Layout.preferredWidth: 260
-                month: new Date().getMonth()
-                year: new Date().getFullYear()
-                delegate: Text {
+                locale: Qt.locale(L10n.language)
+                delegate: Item {
+                    id: dayCell
+
                     required property int day
                     required property int month
                     required property int year
+                    readonly property bool chosen: pageModel.startDay.day === day
+                                                   && pageModel.startDay.month === month + 1
+                                                   && pageModel.startDay.year === year
 
                     objectName: month === monthGrid.month ? "runLogDay_" + day : ""
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                    implicitWidth: dayText.implicitWidth
+                    implicitHeight: 28
                     opacity: month === monthGrid.month ? 1 : 0.4
-                    text: day
-                    font.pixelSize: Theme.bodySize
-                    color: Theme.textPrimary
 
+                    Rectangle {
+                        objectName: dayCell.chosen ? "runLogChosenDay" : ""
+                        anchors.centerIn: parent
+                        width: 28
+                        height: 28
+                        radius: 14
+                        visible: dayCell.chosen
+                        color: Theme.accent
+                    }
+                    Text {
+                        id: dayText
+
+                        anchors.fill: parent
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        text: dayCell.day
+                        font.pixelSize: Theme.bodySize
+                        color: dayCell.chosen ? "white" : Theme.textPrimary
+                    }
                     TapHandler {
-                        onTapped: pageModel.setStartDay(parent.year, parent.month + 1, parent.day)
+                        onTapped: pageModel.setStartDay(dayCell.year, dayCell.month + 1, dayCell.day)
                     }
                 }
             }

@@ -113,6 +113,15 @@ bool RunLogPageModel::timeFilterActive() const {
     return logs_ && logs_->hasFilterStartDate();
 }
 
+QVariantMap RunLogPageModel::startDay() const {
+    if (!logs_ || !logs_->filterStartDate()) {
+        return {};
+    }
+    const QDate day = logs_->filterStartDate()->toQDateTime().toLocalTime().date();
+    return {{QStringLiteral("year"), day.year()}, {QStringLiteral("month"), day.month()},
+            {QStringLiteral("day"), day.day()}};
+}
+
 bool RunLogPageModel::ruleFilterActive() const {
     return logs_ && !logs_->filterRuleName().isEmpty();
 }

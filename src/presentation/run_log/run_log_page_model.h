@@ -24,6 +24,8 @@ class RunLogPageModel : public QObject {
     // "loading", "empty" (no records, no filter), "emptyFiltered" or "table".
     Q_PROPERTY(QString mainArea READ mainArea NOTIFY changed)
     Q_PROPERTY(bool timeFilterActive READ timeFilterActive NOTIFY changed)
+    // The start date filter's day as {year, month (1-12), day} in local time; empty without one.
+    Q_PROPERTY(QVariantMap startDay READ startDay NOTIFY changed)
     Q_PROPERTY(bool ruleFilterActive READ ruleFilterActive NOTIFY changed)
     Q_PROPERTY(bool fileFilterActive READ fileFilterActive NOTIFY changed)
     Q_PROPERTY(bool actionFilterActive READ actionFilterActive NOTIFY changed)
@@ -42,6 +44,7 @@ public:
 
     QString mainArea() const;
     bool timeFilterActive() const;
+    QVariantMap startDay() const;
     bool ruleFilterActive() const;
     bool fileFilterActive() const;
     bool actionFilterActive() const;

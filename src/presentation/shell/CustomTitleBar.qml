@@ -4,7 +4,8 @@ import Quillmarsh
 
 // The window's own title bar: logo, title and slogan in a drag area that moves the window, then
 // the power, minimise, maximise and close buttons. Power ends the program through the engine's
-// quit (the event loop ends, settings are written); close only hides the window.
+// quit (the event loop ends, settings are written); close only puts the window away (hidden to
+// the tray, or minimised on a desktop without one).
 Rectangle {
     id: bar
 
@@ -108,7 +109,7 @@ Rectangle {
             glyph: "close"
             danger: true
             Accessible.name: "close"
-            onClicked: bar.Window.window.hide()
+            onClicked: WindowPutAway.putAway(bar.Window.window)
         }
     }
 

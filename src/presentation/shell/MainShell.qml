@@ -22,6 +22,7 @@ Item {
 
     ShellStartChecks {
         user: shell.user
+        onUpdateChecked: statusBar.status.reread()
         onUpdateOffered: updateDialog.createObject(shell).open()
     }
 

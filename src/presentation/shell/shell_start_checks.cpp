@@ -49,7 +49,11 @@ QCoro::Task<void> ShellStartChecks::checkForUpdate() {
     VersionService &versions = VersionService::instance();
     QCoro::Task<void> checking = versions.checkVersion();
     co_await checking;
-    if (self && versions.versionInfo() && versions.shouldShowUpdateDialog()) {
+    if (!self) {
+        co_return;
+    }
+    Q_EMIT self->updateChecked();
+    if (versions.versionInfo() && versions.shouldShowUpdateDialog()) {
         Q_EMIT self->updateOffered();
     }
 }

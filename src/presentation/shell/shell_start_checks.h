@@ -11,7 +11,8 @@ class FirstFrameWatch;
 class UserViewModel;
 
 // The main shell's two checks after its first frame, started in this order and not waited
-// for: the update check (updateOffered when the dialog should show) and, while a user is
+// for: the update check (updateChecked once it is answered, as the check itself tells no
+// observer, and updateOffered when the dialog should show) and, while a user is
 // signed in, whether a feedback report has a new reply (ThemeManager's feedbackHasReply).
 // An answer that comes after the shell is gone changes nothing.
 class ShellStartChecks : public QQuickItem {
@@ -30,6 +31,7 @@ public:
 
 Q_SIGNALS:
     void userChanged();
+    void updateChecked();
     void updateOffered();
 
 protected:

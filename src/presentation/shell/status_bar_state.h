@@ -31,6 +31,9 @@ public:
     static QString guidesAddress();
 
     // Open the address in the default browser when it can be opened; answer whether it was.
+    // Read the update check's answer again: the check tells no observer when it ends.
+    Q_INVOKABLE void reread() { Q_EMIT changed(); }
+
     Q_INVOKABLE static bool openHelp();
     Q_INVOKABLE static bool openHomePage();
 

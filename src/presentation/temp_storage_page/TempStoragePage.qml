@@ -63,8 +63,11 @@ Item {
 
     property int endCount: 0
 
-    Component.onCompleted: Qt.callLater(() => pageModel.restore())
     Component.onDestruction: alive = false
+
+    PageVisit {
+        onStarted: pageModel.startVisit()
+    }
 
     TempStoragePageModel {
         id: pageModel

@@ -145,19 +145,35 @@ bool TempStoragePageModel::watchesNothing() const {
     return watchDirCount() == 0;
 }
 
-QCoro::QmlTask TempStoragePageModel::restore() {
-    return restoreFromService();
-}
-
 QCoro::Task<void> TempStoragePageModel::restoreFromService() {
     QPointer<TempStoragePageModel> self(this);
     if (rules_) {
         QCoro::Task<void> restoringService = service().restoreActiveState(rules_);
         co_await restoringService;
     }
-    if (!self) {
+    if (self) {
+        readService();
+    }
+}
+
+QCoro::QmlTask TempStoragePageModel::startVisit() {
+    return visit();
+}
+
+QCoro::Task<void> TempStoragePageModel::visit() {
+    if (!restored_) {
+        restored_ = true;
+        QCoro::Task<void> restoring = restoreFromService();
+        co_await restoring;
         co_return;
     }
+    readService();
+    if (showsActive_) {
+        refreshFigures();
+    }
+}
+
+void TempStoragePageModel::readService() {
     service().setHotkeyContext(rules_, user_);
     taskName_ = service().isCustomName() ? service().taskName() : QString();
     fromDesktop_ = service().fromDesktop();

@@ -69,8 +69,10 @@ public:
 
     // The folder a start makes for the typed name (today's date when empty).
     Q_INVOKABLE static QString folderNameFor(const QString &label, const QString &typedName);
-    // The service's configuration copied into the page, and its view chosen.
-    Q_INVOKABLE QCoro::QmlTask restore();
+    // A visit of the page: the first restores the service's state and copies its configuration
+    // into the page, choosing its view; a later one shows the service's configuration
+    // again (a name typed but never synced is dropped) and counts the storage folder anew.
+    Q_INVOKABLE QCoro::QmlTask startVisit();
     // Hands the working copy to the service without waiting.
     Q_INVOKABLE void sync();
     Q_INVOKABLE void resetName();
@@ -91,6 +93,7 @@ public:
     Q_INVOKABLE void openFolder() const;
 
     QCoro::Task<void> restoreFromService();
+    QCoro::Task<void> visit();
     QCoro::Task<QString> startTask(QString label);
     QCoro::Task<QString> endStorage(QString label);
 
@@ -103,6 +106,7 @@ private:
     QObject *userViewModelObject() const { return user_; }
     void setUserViewModelObject(QObject *model);
     void followService();
+    void readService();
     QString trimmedName() const;
     bool watchesNothing() const;
     QCoro::Task<void> unregistering();
@@ -110,6 +114,7 @@ private:
     QPointer<RuleViewModel> rules_;
     QPointer<UserViewModel> user_;
     bool showsActive_ = false;
+    bool restored_ = false;
     QString taskName_;
     bool fromDesktop_ = true;
     bool fromDownloads_ = true;

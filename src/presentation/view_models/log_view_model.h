@@ -57,6 +57,7 @@ public:
     const QString &filterFileName() const { return filterFileName_; }
     const QString &filterActionType() const { return filterActionType_; }
     bool hasFilterStartDate() const { return filterStartDate_.has_value(); }
+    const std::optional<DateTime> &filterStartDate() const { return filterStartDate_; }
     bool hasActiveFilters() const;
     QStringList activeFilterDescriptions() const;
     // The page size of the interface preferences (50, 100 or 200), used when no limit is given.

@@ -90,6 +90,29 @@ Item {
             tryVerify(() => findChild(page, "feedbackDrawer") === null)
         }
 
+        function test_addImagesKeepsTheDrawerAndItsDraftForThePickersAnswer() {
+            const page = createTemporaryObject(feedbackComponent, root)
+            page.model.showJson("[]")
+            page.openDrawer()
+            waitForRendering(page)
+            findChild(page, "feedbackTitleField").text = "kept"
+            mouseClick(findChild(page, "feedbackAddImagesLink"))
+            const picker = findChild(page, "feedbackImagePicker")
+            verify(picker !== null)
+            verify(picker.pending)
+            picker.answer(["/p/one.png"])
+            const panel = findChild(page, "feedbackDrawer")
+            verify(panel !== null)
+            compare(findChild(page, "feedbackTitleField").text, "kept")
+            verify(findChild(page, "feedbackRemoveImage0") !== null)
+
+            // A press on the panel's bare margin keeps it; one on the backdrop closes it.
+            mouseClick(panel, 4, 4)
+            verify(findChild(page, "feedbackDrawer") !== null)
+            mouseClick(page, 10, 10)
+            tryVerify(() => findChild(page, "feedbackDrawer") === null)
+        }
+
         function test_announcementsShowTheRawLoadingKeyThenPageWithTheirStrips() {
             const page = createTemporaryObject(announcementComponent, root)
             waitForRendering(page)

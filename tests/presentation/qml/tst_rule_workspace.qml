@@ -34,9 +34,56 @@ Item {
         onPressed: root.pressesBeneath += 1
     }
 
+    Component {
+        id: rulesComponent
+
+        ExecutionRulesView {
+            height: 300
+            ruleViewModel: Root.ruleViewModel
+            userViewModel: Root.userViewModel
+        }
+    }
+
     TestCase {
         name: "RuleWorkspace"
         when: windowShown
+
+        // The Text item under the item that shows the text.
+        function textShowing(item, text) {
+            if (item.text === text && item.truncated !== undefined)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = textShowing(item.children[i], text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_ruleNameAndDescriptionShareTheRow3To7UnderTheirTitles_data() {
+            return [{tag: "wide", width: 1200}, {tag: "narrower", width: 960}]
+        }
+
+        function test_ruleNameAndDescriptionShareTheRow3To7UnderTheirTitles(data) {
+            const uuid = PageFixture.putRule("VISIBLE-NAME-123", "DESC-TEXT-456")
+            const view = createTemporaryObject(rulesComponent, root, {width: data.width})
+            tryVerify(() => findChild(view, "ruleNameCell") !== null)
+            waitForRendering(view)
+            const cells = [findChild(view, "ruleNameCell"), findChild(view, "ruleDescriptionCell")]
+            const titles = [findChild(view, "ruleNameHeader"), findChild(view, "ruleDescriptionHeader")]
+            for (let i = 0; i < 2; ++i) {
+                compare(cells[i].mapToItem(view, 0, 0).x, titles[i].mapToItem(view, 0, 0).x)
+                compare(cells[i].width, titles[i].width)
+            }
+            fuzzyCompare(cells[0].width * 7, cells[1].width * 3, 0.01)
+            const controls = findChild(view, "ruleRunNow")
+            verify(cells[1].mapToItem(view, cells[1].width, 0).x <= controls.mapToItem(view, 0, 0).x)
+            const name = textShowing(cells[0], "VISIBLE-NAME-123")
+            verify(name !== null)
+            verify(!name.truncated)
+            verify(!textShowing(cells[1], "DESC-TEXT-456").truncated)
+            Root.ruleViewModel.deleteRuleQml(uuid)
+        }
 
         function cleanup() {
             page.pageState.dismissMenu()

@@ -150,6 +150,27 @@ Item {
             compare(item("runLogRawCount").text, "(Raw: 1)")
         }
 
+        function test_aReturnVisitReadsTheStoreAndKeepsTheFiltersWithEmptySearchBoxes() {
+            PageFixture.putLog("Invoices", true, "moveFile", "/data/report.pdf", at(2))
+            openPage(1)
+            mouseClick(item("runLogFilter_rule"))
+            tryVerify(() => item("runLogRuleFlyout").opened)
+            typeInto(item("runLogRuleSearch"), "Inv")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => item("runLogFilter_rule").active)
+            tryCompare(item("runLogTable"), "count", 1)
+
+            page.visible = false
+            PageFixture.putLog("Invoices again", true, "moveFile", "/data/later.pdf", at(1))
+            page.visible = true
+            tryCompare(item("runLogTable"), "count", 2, 10000)
+            verify(item("runLogFilter_rule").active)
+            mouseClick(item("runLogFilter_rule"))
+            tryVerify(() => item("runLogRuleFlyout").opened)
+            compare(item("runLogRuleSearch").text, "")
+            keyClick(Qt.Key_Escape)
+        }
+
         function test_aChipsCloseMarkEmptiesBothSearchBoxesAndEveryFilter() {
             ThemeManager.locale = "en_US"
             PageFixture.putLog("Invoices a~b", true, "moveFile", "/data/report.pdf", at(1))
@@ -189,6 +210,28 @@ Item {
             mouseClick(item("runLogTimeClear"))
             tryVerify(() => !item("runLogTimeFlyout").opened)
             tryVerify(() => !logs.hasFilterStartDate && !logs.isLoading && logs.rawLogCount === 2, 10000)
+        }
+
+        function test_theCalendarStepsToAnEarlierMonthAndMarksTheOneChosenDay() {
+            const now = new Date()
+            const earlier = new Date(now.getFullYear(), now.getMonth() - 1, 15, 9, 0)
+            PageFixture.putLog("earlier", true, "moveFile", "/data/earlier.txt", new Date(now.getFullYear(), now.getMonth() - 1, 14, 9, 0))
+            PageFixture.putLog("later", true, "moveFile", "/data/later.txt", earlier)
+            openPage(2)
+            mouseClick(item("runLogFilter_time"))
+            tryVerify(() => item("runLogTimeFlyout").opened)
+            verify(item("runLogChosenDay") === null)
+            mouseClick(item("runLogPreviousMonth"))
+            compare(item("runLogMonthGrid").month, earlier.getMonth())
+            compare(item("runLogMonthGrid").year, earlier.getFullYear())
+            mouseClick(item("runLogDay_15"))
+            tryVerify(() => logs.hasFilterStartDate && !logs.isLoading && logs.rawLogCount === 1, 10000)
+            compare(page.pageModel.startDay.month, earlier.getMonth() + 1)
+            mouseClick(item("runLogDay_16"))
+            tryVerify(() => item("runLogChosenDay") !== null && item("runLogChosenDay").parent === item("runLogDay_16"))
+
+            mouseClick(item("runLogTimeClear"))
+            tryVerify(() => !item("runLogTimeFlyout").opened)
         }
 
         function test_thePageSizesReloadWithTheirLimit() {

@@ -1,4 +1,6 @@
 // The window buttons of the title bar on a real window.
+#include "platform/gui/window_manager.h"
+#include "presentation/shell/window_put_away.h"
 #include "presentation/support/interface_test_environment.h"
 #include "presentation/support/surface_host.h"
 
@@ -26,11 +28,23 @@ protected:
     SurfaceHost host{QSize(1296, 120)};
 };
 
-TEST_F(CustomTitleBarTest, CloseOnlyHidesTheWindow) {
+// This desktop has no tray to hide the window into: close leaves it on the taskbar.
+TEST_F(CustomTitleBarTest, CloseOnlyMinimisesTheWindowWithoutATray) {
     QSignalSpy quit(host.view().engine(), &QQmlEngine::quit);
     click("windowClose");
-    EXPECT_TRUE(waitUntil([&] { return !host.view().isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return host.view().windowStates().testFlag(Qt::WindowMinimized); }));
+    EXPECT_TRUE(host.view().isVisible());
     EXPECT_EQ(quit.count(), 0);
+}
+
+// A close request of the desktop (Alt+F4, the taskbar) goes the same way as the close glyph.
+TEST_F(CustomTitleBarTest, ADesktopCloseRequestOnlyMinimisesTheWindowWithoutATray) {
+    quillmarsh::platform::WindowManager manager(&host.view());
+    manager.setPreventClose(true);
+    quillmarsh::WindowPutAway::onCloseRequests(manager);
+    host.view().close();
+    EXPECT_TRUE(waitUntil([&] { return host.view().windowStates().testFlag(Qt::WindowMinimized); }));
+    EXPECT_TRUE(host.view().isVisible());
 }
 
 TEST_F(CustomTitleBarTest, PowerAsksTheEngineToQuit) {

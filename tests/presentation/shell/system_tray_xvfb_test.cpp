@@ -1,6 +1,7 @@
 // The tray icon on a virtual X server: without a tray on the desktop, then with Debian's
 // trayer as the tray, clicked with real pointer presses.
 #include "presentation/shell/system_tray_service.h"
+#include "presentation/shell/window_put_away.h"
 
 #include "core/app_logger.h"
 #include "platform/gui/window_manager.h"
@@ -130,6 +131,19 @@ TEST_F(SystemTrayTest, TheIconShowsAndALeftOrRightPressBringsTheHiddenWindowBack
         pressAt(settledGeometry(service).center(), button);
         EXPECT_TRUE(test::waitUntil([&] { return window.isVisible(); }, 30000));
     }
+}
+
+// A close request of the desktop (Alt+F4, the taskbar) while prevent-close is on, as the program
+// runs: with a tray on the desktop it hides the window into it; never closed.
+TEST_F(SystemTrayTest, ACloseRequestHidesTheWindowIntoTheTray) {
+    startTrayHost();
+    manager->setPreventClose(true);
+    WindowPutAway::onCloseRequests(*manager);
+    manager->show();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isVisible(); }));
+    window.close();
+    EXPECT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(window.windowStates().testFlag(Qt::WindowMinimized));
 }
 
 } // namespace

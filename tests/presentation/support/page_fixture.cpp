@@ -118,6 +118,15 @@ void PageFixture::replaceRules(const QStringList &names) {
     awaitTask(exposePageRoots().ruleViewModel()->loadRules());
 }
 
+QString PageFixture::putRule(const QString &name, const QString &description) {
+    Rule rule = makeRule(QUuid::createUuid().toString(QUuid::WithoutBraces), UserContext::instance().uid());
+    rule.name = name;
+    rule.description = description;
+    rule.isEnabled = true;
+    awaitTask(exposePageRoots().ruleViewModel()->saveRuleDirect(rule));
+    return rule.uuid;
+}
+
 void PageFixture::putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson) {
     Rule record;
     record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -44,6 +44,9 @@ public:
     // The guest's rules become enabled rules of these names in this order, each on a folder of
     // its own; the root rule list shows them once this returns.
     Q_INVOKABLE void replaceRules(const QStringList &names);
+    // Stores an enabled automatic rule of the current user through the pages' rule view model,
+    // which shows it; answers its uuid.
+    Q_INVOKABLE QString putRule(const QString &name, const QString &description);
     // Stores a condition template of the owner holding the condition tree's JSON text.
     Q_INVOKABLE void putConditionTemplate(const QString &owner, const QString &name, const QString &conditionsJson);
 

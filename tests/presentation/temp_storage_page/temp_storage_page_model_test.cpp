@@ -116,6 +116,17 @@ TEST_F(TempStoragePageModelTest, TheWorkingCopySyncsOnTogglesAddsAndRemovesButNo
     EXPECT_EQ(reopened.customPaths(), QStringList{platform::desktopFolder()});
 }
 
+TEST_F(TempStoragePageModelTest, AReturnVisitShowsTheSyncedNameAndDropsOneOnlyTyped) {
+    TempStorageService &service = TempStorageService::instance();
+    test::awaitTask(service.saveConfig({}, true, true, true, QStringLiteral("Synced")));
+    test::awaitTask(page.visit());
+    EXPECT_EQ(page.taskName(), "Synced");
+    page.setTaskName("Typed only");
+    test::awaitTask(page.visit());
+    EXPECT_EQ(page.taskName(), "Synced");
+    EXPECT_EQ(service.taskName(), "Synced");
+}
+
 TEST_F(TempStoragePageModelTest, ARefusedStartNamesItsReasonAndKeepsTheConfigurationView) {
     RuleViewModel rules;
     page.setProperty("ruleViewModel", QVariant::fromValue<QObject *>(&rules));
