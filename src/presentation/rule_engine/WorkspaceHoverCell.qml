@@ -34,6 +34,8 @@ Item {
         Text {
             Layout.fillWidth: true
             text: cell.text
+            // A name or description the user typed: never read as markup.
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: Theme.bodySize
             color: cell.textColor
