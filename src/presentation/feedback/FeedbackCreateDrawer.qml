@@ -119,6 +119,13 @@ Item {
                             Accessible.name: L10n.t("feedbackContentLabel")
                             placeholderText: L10n.t("feedbackContentPlaceholder")
                             wrapMode: TextArea.Wrap
+                            // The style cuts its hint at one line; here the hint wraps as the text does.
+                            Component.onCompleted: {
+                                for (let index = 0; index < children.length; ++index) {
+                                    if (children[index].text === placeholderText)
+                                        children[index].wrapMode = Text.Wrap
+                                }
+                            }
                         }
                     }
                     Text {

@@ -190,7 +190,7 @@ Item {
                                     required property string modelData
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
-                                    text: modelData; elide: Text.ElideRight; color: Theme.textPrimary
+                                    text: modelData; elide: Text.ElideRight; textFormat: Text.PlainText; color: Theme.textPrimary
                                     ToolTip.text: modelData
                                     ToolTip.visible: cellHover.hovered && truncated
                                     HoverHandler { id: cellHover }

@@ -127,7 +127,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: row.path; elide: Text.ElideMiddle
+                        text: row.path; elide: Text.ElideMiddle; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: Theme.textPrimary
                     }
                     RowLayout {

@@ -99,7 +99,7 @@ Item {
 
                     Text {
                         Layout.preferredWidth: 160
-                        text: row.name; elide: Text.ElideRight; font.bold: true
+                        text: row.name; elide: Text.ElideRight; textFormat: Text.PlainText; font.bold: true
                         font.pixelSize: Theme.bodySize; color: Theme.textPrimary
                     }
                     ListView {

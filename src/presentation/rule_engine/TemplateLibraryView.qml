@@ -110,12 +110,12 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true; Layout.preferredWidth: 3
-                        text: row.name; elide: Text.ElideRight
+                        text: row.name; elide: Text.ElideRight; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: Theme.textPrimary
                     }
                     Text {
                         Layout.fillWidth: true; Layout.preferredWidth: 7
-                        text: row.description; elide: Text.ElideRight
+                        text: row.description; elide: Text.ElideRight; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: Theme.textSecondary
                     }
                     RowLayout {

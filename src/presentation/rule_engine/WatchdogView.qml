@@ -129,7 +129,7 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: row.target; elide: Text.ElideRight
+                            text: row.target; elide: Text.ElideRight; textFormat: Text.PlainText
                             font.pixelSize: Theme.bodySize; color: row.textColor
                             ToolTip.text: row.target
                             ToolTip.visible: targetHover.hovered && row.target.length > 0
@@ -138,7 +138,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true; Layout.preferredWidth: 4
-                        text: row.description; elide: Text.ElideRight
+                        text: row.description; elide: Text.ElideRight; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: row.textColor
                         ToolTip.text: row.description
                         ToolTip.visible: descHover.hovered && row.description.length > 0

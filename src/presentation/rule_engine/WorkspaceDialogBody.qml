@@ -24,6 +24,8 @@ ColumnLayout {
             required property string modelData
             Layout.fillWidth: true
             text: modelData
+            // Lines carry the user's folders: plain text.
+            textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.pixelSize: Theme.bodySize
             color: Theme.textPrimary

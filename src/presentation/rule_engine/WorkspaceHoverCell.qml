@@ -37,6 +37,8 @@ Item {
         Text {
             Layout.fillWidth: true
             text: cell.text
+            // A name or description the user typed: never read as markup.
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: Theme.bodySize
             color: cell.textColor

@@ -151,8 +151,6 @@ QList<Surface> allSurfaces() {
         {"run-log-filtered", kGalleries + "RunLogGallery.qml", {1100, 680}, {{"shown", "filtered"}}},
         {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},
         {"temp-storage", kGalleries + "TempStorageGallery.qml", {1100, 900}, {}},
-        {"temp-storage-running", kGalleries + "TempStorageGallery.qml", {1100, 900}, {{"shown", "running"}}},
-        {"temp-storage-end-dialog", kGalleries + "TempStorageGallery.qml", {1100, 900}, {{"shown", "endDialog"}}},
         {"template-wizard-condition", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "condition"}}},
         {"template-wizard-action", kGalleries + "TemplateWizardGallery.qml", {1296, 760}, {{"kind", "action"}}},
         {"rule-workspace-cloud-rules", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},

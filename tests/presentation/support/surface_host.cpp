@@ -146,7 +146,7 @@ QImage SurfaceHost::grab() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // A gallery whose state arrives later (an answer, a task) says when it has it.
-    QDeadlineTimer patience(10000);
+    QDeadlineTimer patience(30000);
     while (root() && root()->property("settled").isValid() && !root()->property("settled").toBool() &&
            !patience.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -48,7 +48,7 @@ public:
     // Clicks the item of that objectName; false when there is none.
     bool click(const QString &objectName);
     // Lets the window draw, and waits for a root property "settled", when it has one, to be true
-    // (at most ten seconds); then takes its picture.
+    // (at most thirty seconds); then takes its picture.
     QImage grab();
 
 private:

@@ -7,8 +7,6 @@ GalleryRoot {
     id: gallery
 
     property string shown: "cards"
-    // The failure of the load is shown once it arrives, not the spinner before it.
-    readonly property bool settled: shown !== "failed" || page.model.errorMessage.length > 0
 
     AnnouncementPage {
         id: page

@@ -4,6 +4,8 @@ import Quillmarsh
 // The rule workspace on one tab, as the main window shows it; optionally with the protection
 // wizard open on a file-feature rule.
 GalleryRoot {
+    id: gallery
+
     required property int tab
     property bool protectionWizard: false
     // "", "manage" or "select": the cloud drawer of the tab.
@@ -57,7 +59,7 @@ GalleryRoot {
         interval: 400
         property bool confirmed: false
         onTriggered: {
-            const confirm = findNamed(Window.window.contentItem, "confirmDialogConfirm")
+            const confirm = findNamed(gallery.Window.window.contentItem, "confirmDialogConfirm")
             if (manualRun === "result" && !confirmed && confirm) {
                 confirm.clicked()
                 confirmed = true
@@ -71,6 +73,9 @@ GalleryRoot {
     RuleEngineShellPage {
         id: page
         anchors.fill: parent
+        // The rules of the store, as the main window gives them.
+        ruleViewModel: Root.ruleViewModel
+        userViewModel: Root.userViewModel
         Component.onCompleted: {
             pageState.currentTab = tab
             if (protectionWizard)

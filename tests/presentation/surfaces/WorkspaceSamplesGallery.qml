@@ -17,6 +17,9 @@ GalleryRoot {
     RuleEngineShellPage {
         id: page
         anchors.fill: parent
+        // The rules of the store, as the main window gives them.
+        ruleViewModel: Root.ruleViewModel
+        userViewModel: Root.userViewModel
         Component.onCompleted: pageState.currentTab = gallery.tab
     }
 
