@@ -148,14 +148,12 @@ TEST(Startup, RunsItsStepsInOrderOnboardsOnceAndASecondStartShowsTheFirstWindow)
     QSettings settings(platform::appDataFolder() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("auto_start_onboarded")).toString(), QStringLiteral("true"));
 
-    // Closing only hides the window; a second start shows it again and ends with 0.
+    // Without a tray, closing puts the window away by minimising it and the program runs on; a
+    // second start shows it again and ends with 0.
     const QStringList shown = visibleWindows();
     ASSERT_EQ(shown.size(), 1);
-    ASSERT_TRUE(test::waitUntil([&] {
-        requestClose(shown.first());
-        return visibleWindows().isEmpty();
-    }));
-    EXPECT_EQ(first.state(), QProcess::Running);
+    requestClose(shown.first());
+    EXPECT_FALSE(test::waitUntil([&] { return first.state() != QProcess::Running; }, 2000));
     const int logsBefore = int(logFiles().size());
     const test::HostRun second = test::runHost({});
     EXPECT_EQ(second.exitCode, 0);

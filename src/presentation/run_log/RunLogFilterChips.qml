@@ -54,6 +54,7 @@ Flow {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 22
                 height: 22
+                padding: 4
                 Accessible.name: L10n.t("clear")
                 contentItem: Icon {
                     glyph: "close"

@@ -50,6 +50,7 @@ Rectangle {
         x: row.lefts.rule
         width: row.widths.rule
         text: row.ruleName
+        textFormat: Text.PlainText
         bold: true
     }
     RunLogCellText {
@@ -58,6 +59,7 @@ Rectangle {
         x: row.lefts.file
         width: row.widths.file
         text: row.sourcePath.split("/").pop()
+        textFormat: Text.PlainText
         bold: true
     }
     Text {

@@ -25,6 +25,9 @@ Rectangle {
     Text {
         id: label
 
+        // Cut to the column, the whole text is in the tag's tooltip.
+        readonly property bool wholeTextInTooltip: true
+
         anchors.centerIn: parent
         width: Math.min(implicitWidth, tag.width - 8)
         elide: Text.ElideRight

@@ -17,7 +17,7 @@ Item {
     }
 
     Component {
-        id: rulesComponent
+        id: filledRulesComponent
         ExecutionRulesView {
             anchors.fill: parent
             ruleViewModel: Root.ruleViewModel
@@ -118,7 +118,7 @@ Item {
 
         function test_aRuleDraggedByItsHandleMovesDownTheList() {
             PageFixture.replaceRules(["First", "Second", "Third"])
-            const view = createTemporaryObject(rulesComponent, root)
+            const view = createTemporaryObject(filledRulesComponent, root)
             const list = findChild(view, "rulesList")
             tryVerify(() => list.count === 3 && namesOf(list).join() === "First,Second,Third")
             waitForRendering(view)

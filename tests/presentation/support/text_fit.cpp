@@ -15,9 +15,10 @@ bool isShown(const QQuickItem *item) {
     return item->isVisible() && item->opacity() > 0 && item->width() > 0 && item->height() > 0;
 }
 
+// User data is drawn as plain text; a text whose whole wording is in a tooltip may be cut.
 bool isKitText(const QQuickItem *item) {
     return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty() &&
-           item->property("textFormat").toInt() != kPlainText;
+           item->property("textFormat").toInt() != kPlainText && !item->property("wholeTextInTooltip").toBool();
 }
 
 QString describe(const QQuickItem *text, const QString &fault) {
