@@ -9,7 +9,7 @@
 
 #include "data/services/settings_store.h"
 #include "services/cloud/version_service.h"
-#include "support/local_cloud_fixture.h"
+#include "presentation/shell/shell_fixture.h"
 #include "support/process_services.h"
 
 #include <QQuickItem>
@@ -18,31 +18,8 @@ using namespace quillmarsh;
 
 namespace {
 
-class MainShellNextStartTest : public test::LocalCloudFixture {
+class MainShellNextStartTest : public test::ShellFixture {
 protected:
-    void SetUp() override {
-        test::processServices();
-        LocalCloudFixture::SetUp();
-        test::forgetCachedUser();
-        ThemeManager::instance().setFeedbackHasReply(false);
-        ThemeManager::instance().setLocale(AppLocale::parse(QStringLiteral("zh_CN")));
-    }
-
-    void TearDown() override {
-        host.reset();
-        test::stopUserServices();
-    }
-
-    void showShell() {
-        objects = std::make_unique<RootObjects>();
-        objects->exposeToInterface();
-        ASSERT_TRUE(test::waitUntil([&] { return objects->userViewModel()->isLoggedIn(); }));
-        host = std::make_unique<test::SurfaceHost>(QSize(1296, 800));
-        ASSERT_TRUE(host->load(QUrl::fromLocalFile(qEnvironmentVariable("QUILLMARSH_SOURCE_DIR") +
-                                                   "/tests/presentation/surfaces/ShellGallery.qml")))
-            << host->warnings().join('\n').toStdString();
-    }
-
     QQuickItem *item(const QString &objectName) const {
         return host->view().contentItem()->findChild<QQuickItem *>(objectName);
     }
@@ -51,9 +28,6 @@ protected:
         const QQuickItem *found = item(objectName);
         return found != nullptr && found->isVisible();
     }
-
-    std::unique_ptr<RootObjects> objects;
-    std::unique_ptr<test::SurfaceHost> host;
 };
 
 // The update check runs once per process: a version skipped at an earlier start puts the dot on
@@ -65,7 +39,7 @@ TEST_F(MainShellNextStartTest, AVersionSkippedEarlierDotsTheLabelAfterTheFirstFr
                             {"minBuild", 0}});
     test::awaitTask(VersionService::instance().init());
     signIn(QStringLiteral("frank"));
-    showShell();
+    loadShell();
     EXPECT_TRUE(test::waitUntil([&] { return shown("statusVersionDot"); }));
     EXPECT_TRUE(item("statusVersionArea")->isEnabled());
     EXPECT_EQ(item("updateDialog"), nullptr);

@@ -14,7 +14,7 @@
 #include "presentation/shell/status_bar_state.h"
 #include "services/cloud/version_service.h"
 #include "support/host_process.h"
-#include "support/local_cloud_fixture.h"
+#include "presentation/shell/shell_fixture.h"
 #include "support/process_services.h"
 
 #include <QClipboard>
@@ -26,31 +26,19 @@ using namespace quillmarsh;
 
 namespace {
 
-class MainShellTest : public test::LocalCloudFixture {
+class MainShellTest : public test::ShellFixture {
 protected:
     void SetUp() override {
-        test::processServices();
-        LocalCloudFixture::SetUp();
-        test::forgetCachedUser();
-        ThemeManager::instance().setFeedbackHasReply(false);
-        ThemeManager::instance().setLocale(AppLocale::parse(QStringLiteral("zh_CN")));
+        ShellFixture::SetUp();
         replyCheckLinesBefore = replyCheckLines();
-    }
-
-    void TearDown() override {
-        host.reset();
-        test::stopUserServices();
     }
 
     // The shell as the sign-in gate shows it: once the stored sign-in is confirmed.
     void showShell() {
-        objects = std::make_unique<RootObjects>();
-        objects->exposeToInterface();
-        ASSERT_TRUE(test::waitUntil([&] { return objects->userViewModel()->isLoggedIn(); }));
-        host = std::make_unique<test::SurfaceHost>(QSize(1296, 800));
-        ASSERT_TRUE(host->load(QUrl::fromLocalFile(qEnvironmentVariable("QUILLMARSH_SOURCE_DIR") +
-                                                   "/tests/presentation/surfaces/ShellGallery.qml")))
-            << host->warnings().join('\n').toStdString();
+        loadShell();
+        if (HasFatalFailure()) {
+            return;
+        }
         // Its reply check is answered (a line when sent, one when answered) before the test
         // goes on, so no request is left for the next test's API client.
         ASSERT_TRUE(test::waitUntil([&] { return replyCheckLines() - replyCheckLinesBefore >= 2; }));
@@ -82,8 +70,6 @@ protected:
 
     qsizetype replyCheckLines() const { return logText().count(QStringLiteral("GET /reports/has-replied")); }
 
-    std::unique_ptr<RootObjects> objects;
-    std::unique_ptr<test::SurfaceHost> host;
     qsizetype replyCheckLinesBefore = 0;
 };
 
