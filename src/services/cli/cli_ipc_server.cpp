@@ -1,6 +1,7 @@
 #include "services/cli/cli_ipc_server.h"
 
 #include "core/app_logger.h"
+#include "platform/freed_memory.h"
 #include "services/cli/cli_ipc_secret.h"
 #include "services/cli/ipc_connection.h"
 
@@ -18,6 +19,9 @@ void _ipcLog(const QString &message) {
 }
 
 namespace {
+// An answer this large leaves much freed memory behind once it is sent.
+constexpr qsizetype kLargeAnswerBytes = 1024 * 1024;
+
 Json status(const char *value) {
     Json data = Json::object();
     data["status"] = value;
@@ -145,10 +149,18 @@ QCoro::Task<void> CliIpcServer::_processRequest(QPointer<IpcConnection> connecti
         response = cli_ipc::errorResponse("INTERNAL_ERROR", std::string(failure.what()));
     }
     // The client may have gone while the request was answered.
-    if (connection) {
-        _sendResponse(connection->socket(), response);
-        connection->requestAnswered();
+    if (!connection) {
+        co_return;
     }
+    const QByteArray bytes = cli_ipc::encode(response);
+    response = Json(); // the text is all that is sent; a large tree need not wait for the client
+    _sendBytes(connection->socket(), bytes);
+    if (bytes.size() >= kLargeAnswerBytes) {
+        // Handed back once the connection and the socket's buffers are gone.
+        connect(connection.data(), &QObject::destroyed, this, [] { platform::returnFreedMemory(); },
+                Qt::QueuedConnection);
+    }
+    connection->requestAnswered();
 }
 
 QCoro::Task<Json> CliIpcServer::_answer(const std::string &command, Json request) {
@@ -169,7 +181,10 @@ QCoro::Task<Json> CliIpcServer::_answer(const std::string &command, Json request
 }
 
 void CliIpcServer::_sendResponse(QTcpSocket *socket, const Json &response) {
-    const QByteArray bytes = cli_ipc::encode(response);
+    _sendBytes(socket, cli_ipc::encode(response));
+}
+
+void CliIpcServer::_sendBytes(QTcpSocket *socket, const QByteArray &bytes) {
     if (socket->write(bytes) != bytes.size() || !socket->flush()) {
         _ipcLog(QStringLiteral("Error sending response: %1").arg(socket->errorString()));
     }

@@ -55,6 +55,7 @@ private:
     QCoro::Task<void> _processRequest(QPointer<IpcConnection> connection, cli_ipc::Json request);
     QCoro::Task<cli_ipc::Json> _answer(const std::string &command, cli_ipc::Json request);
     void _sendResponse(QTcpSocket *socket, const cli_ipc::Json &response);
+    void _sendBytes(QTcpSocket *socket, const QByteArray &bytes);
     bool _authorised(cli_ipc::Json &request) const;
 
     QTcpServer *server_ = nullptr;

@@ -1,6 +1,6 @@
 #include "services/cli/ipc_response_reader.h"
 
-#include "services/cli/cli_ipc_client.h"
+#include "core/utf8_check.h"
 
 #include <QTcpSocket>
 
@@ -30,8 +30,11 @@ void IpcResponseReader::onData() {
     if (result_) {
         return;
     }
-    buffer_.append(socket_->readAll());
-    if (!CliIpcClient::_isJsonComplete(buffer_)) {
+    const QByteArray bytes = socket_->readAll();
+    buffer_.append(bytes);
+    scanner_.feed(bytes);
+    if (!scanner_.complete() ||
+        checkUtf8(std::string_view(buffer_.constData(), std::size_t(buffer_.size()))).status != Utf8Status::valid) {
         return;
     }
     const Json answer = cli_ipc::parseObject(buffer_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/cli/cli_ipc_messages.h"
+#include "services/cli/json_completeness.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,8 @@ private:
     QTcpSocket *socket_;
     std::chrono::milliseconds timeout_;
     QByteArray buffer_;
+    // Fed only the bytes that came since, so a long answer is scanned once.
+    JsonCompletenessScanner scanner_;
     QTimer timer_;
     std::optional<cli_ipc::Json> result_;
 };

@@ -218,14 +218,21 @@ void SafetyPolicyEngine::recordExecution(const std::vector<McpActionPreviewStep>
             continue;
         }
         const QString key = _buildRelocationKey(workspaceId, step.sourcePath, *step.targetPath);
-        if (!relocations_.contains(key)) {
-            relocationOrder_.append(key);
+        auto found = relocations_.find(key);
+        if (found == relocations_.end()) {
+            found = relocations_.insert(key, {});
+            found->orderPosition = relocationOrder_.insert(relocationOrder_.end(), key);
         }
-        relocations_.insert(key, {requestId, step.sourcePath, *step.targetPath, monotonic_(), wall_()});
+        const int64_t now = monotonic_();
+        const uint64_t stamp = nextStamp_++;
+        const auto position = found->orderPosition;
+        *found = {requestId, step.sourcePath, *step.targetPath, now, wall_(), stamp, position};
+        recordings_.push_back({key, stamp, now});
     }
-    while (relocationOrder_.size() > kMaxRelocationRecords) {
-        relocations_.remove(relocationOrder_.takeFirst());
+    while (relocationOrder_.size() > size_t(kMaxRelocationRecords)) {
+        _remove(relocationOrder_.front());
     }
+    _compactRecordings();
 }
 
 bool SafetyPolicyEngine::hasRelocation(const QString &workspaceId, const QString &oldPath,
@@ -235,12 +242,33 @@ bool SafetyPolicyEngine::hasRelocation(const QString &workspaceId, const QString
 
 void SafetyPolicyEngine::_pruneState() {
     const int64_t cutoff = monotonic_() - kRelocationWindowMs;
-    relocationOrder_.removeIf([&](const QString &key) {
-        if (relocations_.value(key).recordedAtMs >= cutoff) {
-            return false;
+    while (!recordings_.empty() && recordings_.front().recordedAtMs < cutoff) {
+        const _Recording oldest = std::move(recordings_.front());
+        recordings_.pop_front();
+        const auto found = relocations_.constFind(oldest.key);
+        if (found != relocations_.constEnd() && found->stamp == oldest.stamp) {
+            _remove(oldest.key);
         }
-        relocations_.remove(key);
-        return true;
+    }
+}
+
+void SafetyPolicyEngine::_remove(const QString &key) {
+    const auto found = relocations_.find(key);
+    if (found != relocations_.end()) {
+        relocationOrder_.erase(found->orderPosition);
+        relocations_.erase(found);
+    }
+}
+
+// Stale recordings leave the front only as they age; when they pile up, only the live ones,
+// one per kept record, are kept.
+void SafetyPolicyEngine::_compactRecordings() {
+    if (recordings_.size() <= size_t(4 * kMaxRelocationRecords)) {
+        return;
+    }
+    std::erase_if(recordings_, [this](const _Recording &recording) {
+        const auto found = relocations_.constFind(recording.key);
+        return found == relocations_.constEnd() || found->stamp != recording.stamp;
     });
 }
 

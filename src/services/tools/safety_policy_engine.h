@@ -9,7 +9,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -53,9 +55,20 @@ private:
         QString newPath;
         int64_t recordedAtMs = 0;
         DateTime recordedAt;
+        // Which recording of the key this is, and the key's place in the insertion order.
+        uint64_t stamp = 0;
+        std::list<QString>::iterator orderPosition;
+    };
+    // One recording in the order of time; stale once its key was recorded again or dropped.
+    struct _Recording {
+        QString key;
+        uint64_t stamp = 0;
+        int64_t recordedAtMs = 0;
     };
 
     void _pruneState();
+    void _remove(const QString &key);
+    void _compactRecordings();
     // Lower-cased on purpose: ignoring case here can only refuse more.
     static QString _buildRelocationKey(const QString &workspaceId, const QString &oldPath,
                                        const QString &newPath);
@@ -69,8 +82,12 @@ private:
     MonotonicClock monotonic_;
     WallClock wall_;
     // Insertion order of the keys; a key stored again keeps its place.
-    QStringList relocationOrder_;
+    std::list<QString> relocationOrder_;
     QHash<QString, _RecordedRelocateOperation> relocations_;
+    // Every recording oldest first (the monotonic clock never steps back), so that pruning stops
+    // at the first one still in the window: a run of many files pays once per record.
+    std::deque<_Recording> recordings_;
+    uint64_t nextStamp_ = 1;
 };
 
 } // namespace quillmarsh

@@ -238,3 +238,18 @@ TEST_F(SafetyPolicyEngineTest, KeepsTheNewest128RelocationsAndOnlyMovesAndRename
     EXPECT_FALSE(engine.hasRelocation("ws", "/in/1", "/out/1"));
     EXPECT_TRUE(engine.hasRelocation("ws", "/in/2", "/out/2"));
 }
+
+TEST_F(SafetyPolicyEngineTest, ARelocationRecordedAgainCountsItsWindowFromTheLastRecording) {
+    const McpActionPreviewStep forth = step("moveFile", "/ws/in/a", QString("/ws/out/a"));
+    const McpActionPreviewStep back = step("moveFile", "/ws/out/a", QString("/ws/in/a"));
+    engine.recordExecution({forth}, "first", "ws");
+    nowMs += 3000;
+    engine.recordExecution({forth}, "second", "ws");
+    nowMs += 2001;
+    const McpPolicyEvaluation tripped = engine.evaluate(Flags::all(), {back}, "ws");
+    ASSERT_FALSE(tripped.allowed);
+    EXPECT_EQ(tripped.matchedRules[0].toJson()["details"]["previous_request_id"], "second");
+    nowMs += 3000;
+    EXPECT_TRUE(engine.evaluate(Flags::all(), {back}, "ws").allowed);
+    EXPECT_EQ(engine.relocationCount(), 0);
+}
