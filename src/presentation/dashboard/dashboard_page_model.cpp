@@ -3,6 +3,7 @@
 #include "presentation/run_log/action_palette.h"
 #include "presentation/theme/current_theme.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/view_models/followed_view_model.h"
 
 #include <array>
 #include <tuple>
@@ -31,17 +32,7 @@ DashboardPageModel::DashboardPageModel(QObject *parent) : QObject(parent) {
 }
 
 void DashboardPageModel::setDashboardViewModel(DashboardViewModel *model) {
-    if (dashboard_ == model) {
-        return;
-    }
-    if (dashboard_) {
-        disconnect(dashboard_, nullptr, this, nullptr);
-    }
-    dashboard_ = model;
-    if (dashboard_) {
-        connect(dashboard_, &DashboardViewModel::changed, this, &DashboardPageModel::changed);
-    }
-    Q_EMIT changed();
+    followViewModel(this, dashboard_, model);
 }
 
 QObject *DashboardPageModel::dashboardViewModelObject() const {

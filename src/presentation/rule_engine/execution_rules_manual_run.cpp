@@ -95,7 +95,7 @@ QVariantMap ExecutionRulesViewState::executionQuestion(const Rule &rule) const {
 }
 
 QCoro::Task<void> ExecutionRulesViewState::runNow(QString uuid) {
-    const std::optional<Rule> rule = listedRule(uuid);
+    const std::optional<Rule> rule = listedRow(uuid);
     if (!rules_ || !rule) {
         co_return;
     }

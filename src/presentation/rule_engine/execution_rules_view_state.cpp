@@ -2,7 +2,6 @@
 
 #include "core/detached_task.h"
 #include "core/error_text.h"
-#include "presentation/rule_engine/library_item_upload.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
 #include "presentation/rule_engine/rule_list_arithmetic.h"
 #include "presentation/view_models/rule_view_model.h"
@@ -32,7 +31,7 @@ QString triggerTipKey(const QString &mode) {
 
 } // namespace
 
-ExecutionRulesViewState::ExecutionRulesViewState(QObject *parent) : WorkspaceListState(parent) {
+ExecutionRulesViewState::ExecutionRulesViewState(QObject *parent) : RecordListState(parent) {
     connect(this, &WorkspaceListState::languageChanged, this, &ExecutionRulesViewState::readRows);
 }
 
@@ -81,6 +80,7 @@ bool ExecutionRulesViewState::isEmpty() const {
 void ExecutionRulesViewState::followRules() {
     // The view model also tells the start and end of a loading, with the list it had.
     if (rules_ && rules_->rules().constData() == readFrom_.constData()) {
+        Q_EMIT loadingChanged();
         Q_EMIT rowsRead();
         return;
     }
@@ -114,16 +114,12 @@ void ExecutionRulesViewState::readRows() {
                            ValidationStatus::valid;
         facts.append({valid, ruleSummaryText(rule, summaryTexts)});
     }
-    beginResetModel();
-    enabledCount_ = enabledCount;
-    rows_ = std::move(rows);
-    facts_ = std::move(facts);
-    endResetModel();
+    showRows(std::move(rows), [&] {
+        enabledCount_ = enabledCount;
+        facts_ = std::move(facts);
+    });
+    Q_EMIT loadingChanged();
     Q_EMIT rowsRead();
-}
-
-int ExecutionRulesViewState::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QHash<int, QByteArray> ExecutionRulesViewState::roleNames() const {
@@ -141,10 +137,11 @@ QHash<int, QByteArray> ExecutionRulesViewState::roleNames() const {
 }
 
 QVariant ExecutionRulesViewState::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) {
+    const Rule *row = rowOf(index);
+    if (!row) {
         return {};
     }
-    const Rule &rule = rows_.at(index.row());
+    const Rule &rule = *row;
     const RowFacts &facts = facts_.at(index.row());
     switch (role) {
     case UuidRole:
@@ -175,10 +172,6 @@ QVariant ExecutionRulesViewState::data(const QModelIndex &index, int role) const
     }
 }
 
-std::optional<Rule> ExecutionRulesViewState::listedRule(const QString &uuid) const {
-    return listedByUuid(rows_, uuid);
-}
-
 QCoro::Task<void> ExecutionRulesViewState::reorder(int oldPosition, int newGap) {
     if (!rules_) {
         co_return;
@@ -195,7 +188,7 @@ QCoro::Task<void> ExecutionRulesViewState::reorder(int oldPosition, int newGap) 
 }
 
 QCoro::Task<void> ExecutionRulesViewState::toggle(QString uuid) {
-    const std::optional<Rule> rule = listedRule(uuid);
+    const std::optional<Rule> rule = listedRow(uuid);
     if (!rules_ || !rule) {
         co_return;
     }
@@ -218,18 +211,15 @@ QCoro::Task<void> ExecutionRulesViewState::toggle(QString uuid) {
 }
 
 QCoro::Task<void> ExecutionRulesViewState::confirmAndDelete(QString uuid) {
-    const std::optional<Rule> rule = listedRule(uuid);
+    const std::optional<Rule> rule = listedRow(uuid);
     if (!rules_ || !rule) {
         co_return;
     }
     QPointer<ExecutionRulesViewState> self(this);
-    const QVariantMap question{{"title", text("confirmDeleteRuleTitle")},
-                               {"content", text("ruleWillBeDeleted", {{"name", rule->name}})},
-                               {"confirmText", text("delete")},
-                               {"cancelText", text("cancel")},
-                               {"style", "danger"}};
-    const QVariant answer = co_await ask(question);
-    if (!self || answer != QVariant(true) || !rules_) {
+    const QString title = text("confirmDeleteRuleTitle");
+    const QString content = text("ruleWillBeDeleted", {{"name", rule->name}});
+    const bool confirmed = co_await confirmDeletion(title, content);
+    if (!confirmed || !rules_) {
         co_return;
     }
     try {
@@ -242,26 +232,8 @@ QCoro::Task<void> ExecutionRulesViewState::confirmAndDelete(QString uuid) {
 }
 
 QCoro::Task<void> ExecutionRulesViewState::pushToCloud(QString uuid) {
-    const std::optional<Rule> rule = listedRule(uuid);
-    if (!rule || busyItem()) {
-        co_return;
-    }
-    QPointer<ExecutionRulesViewState> self(this);
-    setBusyItem(uuid, IsPushingRole);
-    const QString dataType = cloud_payloads::kRuleTemplate;
-    const std::function<cloud_payloads::Json()> makePayload = [pushed = *rule] {
-        return cloud_payloads::ruleTemplatePayload(pushed);
-    };
-    const std::optional<QString> failure = co_await uploadLibraryItem(dataType, uuid, makePayload);
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        showNotice(QStringLiteral("error"), text("pushFailed"), *failure);
-    } else {
-        showNotice(QStringLiteral("success"), text("pushSuccess"), QString());
-    }
-    setBusyItem(std::nullopt, IsPushingRole);
+    return uploadRow(listedRow(uuid), IsPushingRole, cloud_payloads::kRuleTemplate, cloud_payloads::ruleTemplatePayload,
+                     {QStringLiteral("pushFailed"), QString(), QStringLiteral("pushSuccess"), QString()});
 }
 
 void ExecutionRulesViewState::moveEnabledRule(int oldPosition, int newGap) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
-#include "presentation/rule_engine/workspace_list_state.h"
+#include "presentation/rule_engine/record_list_state.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,12 +19,11 @@ class UserViewModel;
 // enabled ones first (in priority order, reorderable by dragging the handle) and disabled ones
 // after. Every change goes through the rule view model; rows show only what it last loaded.
 // Edit, edit-at-step and copy ask the page for the rule wizard (openWizardRequested).
-class ExecutionRulesViewState : public WorkspaceListState {
+class ExecutionRulesViewState : public RecordListState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *ruleViewModel READ ruleViewModelObject WRITE setRuleViewModelObject NOTIFY sourcesChanged)
     Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY rowsRead)
     // The view model's whole list is empty (system rules included).
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY rowsRead)
     Q_PROPERTY(int enabledCount READ enabledCount NOTIFY rowsRead)
@@ -48,20 +47,18 @@ public:
 
     explicit ExecutionRulesViewState(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRuleViewModel(RuleViewModel *model);
     void setUserViewModel(UserViewModel *model);
-    bool isLoading() const;
+    // The rule view model's loading.
+    bool isLoading() const override;
     bool isEmpty() const;
     int enabledCount() const { return enabledCount_; }
-    int disabledCount() const { return static_cast<int>(rows_.size()) - enabledCount_; }
+    int disabledCount() const { return static_cast<int>(rows().size()) - enabledCount_; }
     QString pushingUuid() const { return busyItem().value_or(QString()); }
     bool isRunning() const { return isRunning_; }
-    // The listed rule itself, for the wizard.
-    std::optional<Rule> listedRule(const QString &uuid) const;
 
     // What the row controls start; each ends in the view model's reload.
     QCoro::Task<void> reorder(int oldPosition, int newGap);
@@ -109,7 +106,6 @@ private:
 
     // The view model's list the rows were last built from (shared, not copied).
     QList<Rule> readFrom_;
-    QList<Rule> rows_;
     QList<RowFacts> facts_;
     int enabledCount_ = 0;
     bool isRunning_ = false;

@@ -3,10 +3,8 @@
 #include "core/detached_task.h"
 #include "core/user_context.h"
 #include "presentation/rule_engine/current_library.h"
-#include "presentation/rule_engine/library_item_upload.h"
 #include "services/library/cloud_payloads.h"
 
-#include <QPointer>
 #include <QUuid>
 
 namespace quillmarsh {
@@ -26,11 +24,7 @@ QStringList chipsOf(const Rule &group) {
 
 } // namespace
 
-FileTypesViewState::FileTypesViewState(QObject *parent) : WorkspaceListState(parent) {}
-
-int FileTypesViewState::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(groups_.size());
-}
+FileTypesViewState::FileTypesViewState(QObject *parent) : RecordListState(parent) {}
 
 QHash<int, QByteArray> FileTypesViewState::roleNames() const {
     return {{UuidRole, "uuid"}, {NameRole, "name"}, {ChipsRole, "chips"}, {ChipsTipRole, "chipsTip"},
@@ -38,10 +32,11 @@ QHash<int, QByteArray> FileTypesViewState::roleNames() const {
 }
 
 QVariant FileTypesViewState::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= groups_.size()) {
+    const Rule *row = rowOf(index);
+    if (!row) {
         return {};
     }
-    const Rule &group = groups_.at(index.row());
+    const Rule &group = *row;
     switch (role) {
     case UuidRole:
         return group.uuid;
@@ -58,28 +53,23 @@ QVariant FileTypesViewState::data(const QModelIndex &index, int role) const {
     }
 }
 
-void FileTypesViewState::loadData() {
-    QList<Rule> read;
-    const QString owner = UserContext::instance().uid();
-    if (!runGuarded([&] { read = currentLibrary().getCustomFileTypeGroups(owner); })) {
-        return;
-    }
-    beginResetModel();
-    groups_ = read;
-    endResetModel();
-    isLoading_ = false;
-    Q_EMIT loadingChanged();
+QList<Rule> FileTypesViewState::storedRows() {
+    return currentLibrary().getCustomFileTypeGroups(UserContext::instance().uid());
 }
 
 QVariantMap FileTypesViewState::getGroupData(int index) const {
-    if (index < 0 || index >= groups_.size()) {
+    const std::optional<Rule> group = rowAt(index);
+    if (!group) {
         return {};
     }
-    return {{"name", groups_.at(index).name}, {"extensions", groups_.at(index).extensions}};
+    return {{"name", group->name}, {"extensions", group->extensions}};
 }
 
-bool FileTypesViewState::storeGroup(Rule &group) {
-    return runGuarded([&] { currentLibrary().saveCustomFileTypeGroup(group); });
+bool FileTypesViewState::storeGroup(const Rule &group) {
+    return changeStored([&] {
+        Rule stored = group;
+        currentLibrary().saveCustomFileTypeGroup(stored);
+    });
 }
 
 Rule FileTypesViewState::newGroup(const QString &name, const QStringList &extensions) const {
@@ -94,64 +84,40 @@ Rule FileTypesViewState::newGroup(const QString &name, const QStringList &extens
 }
 
 void FileTypesViewState::saveGroup(const QString &name, const QStringList &extensions, int index) {
-    Rule group = index >= 0 && index < groups_.size() ? groups_.at(index) : newGroup(name, extensions);
+    Rule group = rowAt(index).value_or(newGroup(name, extensions));
     group.name = name;
     group.extensions = extensions;
     storeGroup(group);
-    loadData();
 }
 
 void FileTypesViewState::copyGroup(int index) {
-    if (index < 0 || index >= groups_.size()) {
+    const std::optional<Rule> source = rowAt(index);
+    if (!source) {
         return;
     }
-    const Rule &source = groups_.at(index);
-    Rule copy = newGroup(text("copySuffix", {{"name", source.name}}), source.extensions);
-    const bool stored = storeGroup(copy);
-    loadData();
-    if (stored) {
+    const Rule copy = newGroup(text("copySuffix", {{"name", source->name}}), source->extensions);
+    if (storeGroup(copy)) {
         showNotice(QStringLiteral("success"), text("copiedAs", {{"name", copy.name}}), QString());
     }
 }
 
 QCoro::Task<void> FileTypesViewState::confirmAndDelete(int index) {
-    if (index < 0 || index >= groups_.size()) {
+    const std::optional<Rule> group = rowAt(index);
+    if (!group) {
         co_return;
     }
-    const Rule group = groups_.at(index);
-    QPointer<FileTypesViewState> self(this);
-    const QVariantMap question{{"title", text("dialogDeleteFileGroup")},
-                               {"content", text("dialogDeleteFileGroupDesc", {{"name", group.name}})},
-                               {"confirmText", text("delete")},
-                               {"cancelText", text("cancel")},
-                               {"style", "danger"}};
-    const QVariant answer = co_await ask(question);
-    if (!self || answer != QVariant(true)) {
-        co_return;
+    const QString title = text("dialogDeleteFileGroup");
+    const QString content = text("dialogDeleteFileGroupDesc", {{"name", group->name}});
+    const bool confirmed = co_await confirmDeletion(title, content);
+    if (confirmed) {
+        changeStored([&] { currentLibrary().deleteCustomFileTypeGroup(group->id); });
     }
-    runGuarded([&] { currentLibrary().deleteCustomFileTypeGroup(group.id); });
-    loadData();
 }
 
 QCoro::Task<void> FileTypesViewState::upload(int index) {
-    if (index < 0 || index >= groups_.size() || busyItem()) {
-        co_return;
-    }
-    const Rule group = groups_.at(index);
-    QPointer<FileTypesViewState> self(this);
-    setBusyItem(group.uuid, IsUploadingRole);
-    const QString dataType = cloud_payloads::kFileTypeGroup;
-    const std::function<cloud_payloads::Json()> makePayload = [group] { return cloud_payloads::fileTypeGroupPayload(group); };
-    const std::optional<QString> failure = co_await uploadLibraryItem(dataType, group.uuid, makePayload);
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        showNotice(QStringLiteral("error"), text("uploadFailed"), text("fileTypeUploadError", {{"e", *failure}}));
-    } else {
-        showNotice(QStringLiteral("success"), text("uploadSuccess"), text("fileTypeUploaded"));
-    }
-    setBusyItem(std::nullopt, IsUploadingRole);
+    return uploadRow(rowAt(index), IsUploadingRole, cloud_payloads::kFileTypeGroup, cloud_payloads::fileTypeGroupPayload,
+                     {QStringLiteral("uploadFailed"), QStringLiteral("fileTypeUploadError"),
+                      QStringLiteral("uploadSuccess"), QStringLiteral("fileTypeUploaded")});
 }
 
 void FileTypesViewState::deleteGroup(int index) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
-#include "presentation/rule_engine/workspace_list_state.h"
+#include "presentation/rule_engine/record_list_state.h"
 
 #include <QList>
 #include <QString>
@@ -14,25 +14,21 @@ namespace quillmarsh {
 // Tab 4: the file type groups of the current user (the user context's id, "guest" while nobody
 // is signed in), oldest first, referred to by row index. Copy, delete (after a question) and
 // upload one group at a time; the group editor's result is stored here.
-class FileTypesViewState : public WorkspaceListState {
+class FileTypesViewState : public RecordListState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QString uploadingUuid READ uploadingUuid NOTIFY busyItemChanged)
 public:
     enum Role { UuidRole = Qt::UserRole + 1, NameRole, ChipsRole, ChipsTipRole, IsUploadingRole };
 
     explicit FileTypesViewState(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    bool isLoading() const { return isLoading_; }
     QString uploadingUuid() const { return busyItem().value_or(QString()); }
-    const QList<Rule> &groups() const { return groups_; }
 
-    Q_INVOKABLE void loadData();
+    Q_INVOKABLE void loadData() { reload(); }
     // {"name", "extensions"} of the group at the index; empty when there is none.
     Q_INVOKABLE QVariantMap getGroupData(int index) const;
     // Stores the editor's result into the group at the index, or as a new group when the index
@@ -47,16 +43,13 @@ public:
     QCoro::Task<void> upload(int index);
 
 Q_SIGNALS:
-    void loadingChanged();
     // The page opens the group editor on the group at the index.
     void editRequested(int index);
 
 private:
-    bool storeGroup(Rule &group);
+    QList<Rule> storedRows() override;
+    bool storeGroup(const Rule &group);
     Rule newGroup(const QString &name, const QStringList &extensions) const;
-
-    QList<Rule> groups_;
-    bool isLoading_ = true;
 };
 
 } // namespace quillmarsh

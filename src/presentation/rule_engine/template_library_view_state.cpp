@@ -2,9 +2,7 @@
 
 #include "core/detached_task.h"
 #include "presentation/rule_engine/current_library.h"
-#include "presentation/rule_engine/library_item_upload.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
-#include "presentation/rule_engine/rule_list_arithmetic.h"
 #include "presentation/rule_engine/template_wizard_drawer_state.h"
 #include "presentation/view_models/user_view_model.h"
 #include "services/library/cloud_payloads.h"
@@ -19,7 +17,7 @@ const QString kTag = QStringLiteral("TemplateLibraryView");
 
 } // namespace
 
-TemplateLibraryViewState::TemplateLibraryViewState(QObject *parent) : WorkspaceListState(parent) {}
+TemplateLibraryViewState::TemplateLibraryViewState(QObject *parent) : RecordListState(parent) {}
 
 QObject *TemplateLibraryViewState::userViewModelObject() const {
     return user_;
@@ -34,10 +32,6 @@ void TemplateLibraryViewState::setUserViewModel(UserViewModel *model) {
     Q_EMIT sourcesChanged();
 }
 
-int TemplateLibraryViewState::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(templates_.size());
-}
-
 QHash<int, QByteArray> TemplateLibraryViewState::roleNames() const {
     return {{UuidRole, "uuid"},
             {NameRole, "name"},
@@ -48,10 +42,11 @@ QHash<int, QByteArray> TemplateLibraryViewState::roleNames() const {
 }
 
 QVariant TemplateLibraryViewState::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= templates_.size()) {
+    const Rule *row = rowOf(index);
+    if (!row) {
         return {};
     }
-    const Rule &rule = templates_.at(index.row());
+    const Rule &rule = *row;
     switch (role) {
     case UuidRole:
         return rule.uuid;
@@ -71,33 +66,20 @@ QVariant TemplateLibraryViewState::data(const QModelIndex &index, int role) cons
     }
 }
 
-std::optional<Rule> TemplateLibraryViewState::listedTemplate(const QString &uuid) const {
-    return listedByUuid(templates_, uuid);
-}
-
 void TemplateLibraryViewState::start() {
     ownerId_ = user_ ? user_->userIdText() : QStringLiteral("guest");
     loadTemplates();
 }
 
-void TemplateLibraryViewState::loadTemplates() {
-    isLoading_ = true;
-    Q_EMIT loadingChanged();
-    QList<Rule> read;
-    const bool ok = storeStep([&](LibraryRepository &store) { read = fetch(store, ownerId_); });
-    beginResetModel();
-    if (ok) {
-        templates_ = read;
-    }
-    endResetModel();
-    isLoading_ = false;
-    Q_EMIT loadingChanged();
+QList<Rule> TemplateLibraryViewState::storedRows() {
+    LibraryRepository store = currentLibrary();
+    return fetch(store, ownerId_);
 }
 
-bool TemplateLibraryViewState::storeStep(const std::function<void(LibraryRepository &)> &operation) {
-    return runGuarded([&] {
+bool TemplateLibraryViewState::changeLibrary(const std::function<void(LibraryRepository &)> &change) {
+    return changeStored([&] {
         LibraryRepository store = currentLibrary();
-        operation(store);
+        change(store);
     });
 }
 
@@ -112,27 +94,16 @@ Rule TemplateLibraryViewState::copyOf(const Rule &source) const {
 }
 
 QCoro::Task<void> TemplateLibraryViewState::upload(QString uuid) {
-    const std::optional<Rule> rule = listedTemplate(uuid);
-    if (!rule || busyItem()) {
-        co_return;
-    }
-    QPointer<TemplateLibraryViewState> self(this);
-    setBusyItem(uuid, IsUploadingRole);
-    const QString type = dataType();
-    const std::function<cloud_payloads::Json()> makePayload = [this, uploaded = *rule] { return payloadOf(uploaded); };
-    const std::optional<QString> failure = co_await uploadLibraryItem(type, uuid, makePayload);
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        showNotice(QStringLiteral("error"), text("uploadFailed"), text(uploadErrorKey(), {{"e", *failure}}));
-    } else {
-        if (rule->kind == RuleKind::actionTemplate) {
-            loadTemplates();
-        }
-        showNotice(QStringLiteral("success"), text("uploadSuccess"), text(uploadedKey()));
-    }
-    setBusyItem(std::nullopt, IsUploadingRole);
+    const std::optional<Rule> rule = listedRow(uuid);
+    // An action template's upload reads the list again.
+    const bool rereads = rule && rule->kind == RuleKind::actionTemplate;
+    return uploadRow(rule, IsUploadingRole, dataType(), [this](const Rule &uploaded) { return payloadOf(uploaded); },
+                     {QStringLiteral("uploadFailed"), uploadErrorKey(), QStringLiteral("uploadSuccess"), uploadedKey()},
+                     [this, rereads] {
+                         if (rereads) {
+                             reload();
+                         }
+                     });
 }
 
 void TemplateLibraryViewState::uploadTemplate(const QString &uuid) {
@@ -157,11 +128,7 @@ bool TemplateLibraryViewState::storeWizardRecord(QObject *wizard) {
         return false;
     }
     Rule record = source->record();
-    if (!storeStep([&](LibraryRepository &store) { put(store, record); })) {
-        return false;
-    }
-    loadTemplates();
-    return true;
+    return changeLibrary([&](LibraryRepository &store) { put(store, record); });
 }
 
 QList<Rule> ConditionLibraryViewState::fetch(LibraryRepository &library, const QString &owner) {
@@ -185,17 +152,16 @@ bool ConditionLibraryViewState::isValid(const Rule &rule) const {
 }
 
 QCoro::Task<void> ConditionLibraryViewState::copy(QString uuid) {
-    const std::optional<Rule> source = listedTemplate(uuid);
+    const std::optional<Rule> source = listedRow(uuid);
     if (!source) {
         co_return;
     }
     Rule copy = copyOf(*source);
     copy.conditionsJson = source->conditionsJson;
     copy.matchMode = source->matchMode;
-    if (!storeStep([&](LibraryRepository &store) { put(store, copy); })) {
+    if (!changeLibrary([&](LibraryRepository &store) { put(store, copy); })) {
         co_return;
     }
-    loadTemplates();
     showResult({{"title", text("dialogCopySuccess")},
                 {"content", text("dialogCopyConditionDesc", {{"name", source->name}, {"copyName", copy.name}})},
                 {"confirmText", text("ok")},
@@ -203,23 +169,15 @@ QCoro::Task<void> ConditionLibraryViewState::copy(QString uuid) {
 }
 
 QCoro::Task<void> ConditionLibraryViewState::remove(QString uuid) {
-    const std::optional<Rule> rule = listedTemplate(uuid);
+    const std::optional<Rule> rule = listedRow(uuid);
     if (!rule) {
         co_return;
     }
-    QPointer<ConditionLibraryViewState> self(this);
-    const QVariantMap question{
-        {"title", text("dialogDeleteConditionTemplate")},
-        {"content", text("dialogDeleteConditionTemplateDesc", {{"name", rule->name}})},
-        {"confirmText", text("delete")},
-        {"cancelText", text("cancel")},
-        {"style", "danger"}};
-    const QVariant answer = co_await ask(question);
-    if (!self || answer != QVariant(true)) {
-        co_return;
-    }
-    if (storeStep([&](LibraryRepository &store) { store.deleteConditionTemplate(uuid); })) {
-        loadTemplates();
+    const QString title = text("dialogDeleteConditionTemplate");
+    const QString content = text("dialogDeleteConditionTemplateDesc", {{"name", rule->name}});
+    const bool confirmed = co_await confirmDeletion(title, content);
+    if (confirmed) {
+        changeLibrary([&](LibraryRepository &store) { store.deleteConditionTemplate(uuid); });
     }
 }
 
@@ -244,21 +202,19 @@ bool ActionLibraryViewState::isValid(const Rule &rule) const {
 }
 
 QCoro::Task<void> ActionLibraryViewState::copy(QString uuid) {
-    const std::optional<Rule> source = listedTemplate(uuid);
+    const std::optional<Rule> source = listedRow(uuid);
     if (!source) {
         co_return;
     }
     Rule copy = copyOf(*source);
     copy.actions = source->actions;
-    if (storeStep([&](LibraryRepository &store) { put(store, copy); })) {
-        loadTemplates();
-    }
+    changeLibrary([&](LibraryRepository &store) { put(store, copy); });
 }
 
 QCoro::Task<void> ActionLibraryViewState::remove(QString uuid) {
-    const std::optional<Rule> rule = listedTemplate(uuid);
-    if (rule && storeStep([&](LibraryRepository &store) { store.deleteActionTemplate(rule->id); })) {
-        loadTemplates();
+    const std::optional<Rule> rule = listedRow(uuid);
+    if (rule) {
+        changeLibrary([&](LibraryRepository &store) { store.deleteActionTemplate(rule->id); });
     }
     co_return;
 }

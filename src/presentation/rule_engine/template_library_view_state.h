@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
-#include "presentation/rule_engine/workspace_list_state.h"
+#include "presentation/rule_engine/record_list_state.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,31 +20,26 @@ class UserViewModel;
 // A list of the user's condition or action templates: each row with its validity, upload of one
 // template at a time, edit (asks the page for the template wizard), copy and delete. What it
 // shows is always read again from the store after a change.
-class TemplateLibraryViewState : public WorkspaceListState {
+class TemplateLibraryViewState : public RecordListState {
     Q_OBJECT
     Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QString uploadingUuid READ uploadingUuid NOTIFY busyItemChanged)
     Q_PROPERTY(QString ownerId READ ownerId NOTIFY loadingChanged)
 public:
     enum Role { UuidRole = Qt::UserRole + 1, NameRole, DescriptionRole, StatusValidRole, StatusTipRole, IsUploadingRole };
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setUserViewModel(UserViewModel *model);
-    bool isLoading() const { return isLoading_; }
     QString ownerId() const { return ownerId_; }
     QString uploadingUuid() const { return busyItem().value_or(QString()); }
-    const QList<Rule> &templates() const { return templates_; }
-    std::optional<Rule> listedTemplate(const QString &uuid) const;
 
     // After the list's first frame: the owner becomes the signed-in user's id (or "guest"), then
     // the list loads.
     Q_INVOKABLE void start();
     // Reads the owner's templates again (also asked by the page after a wizard stored one).
-    Q_INVOKABLE void loadTemplates();
+    Q_INVOKABLE void loadTemplates() { reload(); }
     Q_INVOKABLE void uploadTemplate(const QString &uuid);
     Q_INVOKABLE void editTemplate(const QString &uuid);
     Q_INVOKABLE void copyTemplate(const QString &uuid);
@@ -60,7 +55,6 @@ public:
 
 Q_SIGNALS:
     void sourcesChanged();
-    void loadingChanged();
     // The page opens the template wizard with this template.
     void editRequested(const QString &uuid);
 
@@ -75,8 +69,9 @@ protected:
     virtual bool isValid(const Rule &rule) const = 0;
     virtual QString uploadedKey() const = 0;
     virtual QString uploadErrorKey() const = 0;
-    // Runs a store operation; its error shows the operationFailed bar and answers false.
-    bool storeStep(const std::function<void(LibraryRepository &)> &operation);
+    QList<Rule> storedRows() override;
+    // Runs a change of the store on the library, then reads the list again; false when it failed.
+    bool changeLibrary(const std::function<void(LibraryRepository &)> &change);
     // A new template of the list's owner named as a copy of the source.
     Rule copyOf(const Rule &source) const;
 
@@ -85,8 +80,6 @@ private:
     void setUserViewModelObject(QObject *model);
 
     QPointer<UserViewModel> user_;
-    QList<Rule> templates_;
-    bool isLoading_ = true;
     QString ownerId_ = QStringLiteral("guest");
 };
 

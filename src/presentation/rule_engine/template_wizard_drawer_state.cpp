@@ -60,7 +60,7 @@ void TemplateWizardDrawerState::open(const std::optional<Rule> &templateRecord) 
 
 void TemplateWizardDrawerState::openListed(QObject *library, const QString &uuid) {
     const auto *list = qobject_cast<TemplateLibraryViewState *>(library);
-    open(list && !uuid.isEmpty() ? list->listedTemplate(uuid) : std::nullopt);
+    open(list && !uuid.isEmpty() ? list->listedRow(uuid) : std::nullopt);
 }
 
 void TemplateWizardDrawerState::layoutWidth(double available) {

@@ -2,7 +2,6 @@
 
 #include "core/detached_task.h"
 #include "presentation/rule_engine/current_library.h"
-#include "presentation/rule_engine/library_item_upload.h"
 #include "presentation/rule_engine/resource_library_validation_service.h"
 #include "presentation/shell/first_frame_watch.h"
 #include "presentation/view_models/user_view_model.h"
@@ -52,7 +51,7 @@ void applyWizardResult(Rule &rule, const QVariantMap &result) {
 } // namespace
 
 WatchdogViewState::WatchdogViewState(QObject *parent)
-    : WorkspaceListState(parent), user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
+    : RecordListState(parent), user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
 
 QObject *WatchdogViewState::userViewModelObject() const {
     return user_.model();
@@ -76,10 +75,6 @@ void WatchdogViewState::onUserChanged(const QString &uid) {
     loadRules();
 }
 
-int WatchdogViewState::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rules_.size());
-}
-
 QHash<int, QByteArray> WatchdogViewState::roleNames() const {
     return {{UuidRole, "uuid"},           {IsWhitelistRole, "isWhitelist"}, {IsDirRole, "isDir"},
             {TargetRole, "target"},       {DescriptionRole, "description"}, {IsEnabledRole, "isEnabled"},
@@ -88,10 +83,11 @@ QHash<int, QByteArray> WatchdogViewState::roleNames() const {
 }
 
 QVariant WatchdogViewState::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= rules_.size()) {
+    const Rule *row = rowOf(index);
+    if (!row) {
         return {};
     }
-    const Rule &rule = rules_.at(index.row());
+    const Rule &rule = *row;
     switch (role) {
     case UuidRole:
         return rule.uuid;
@@ -118,37 +114,23 @@ QVariant WatchdogViewState::data(const QModelIndex &index, int role) const {
     }
 }
 
-std::optional<Rule> WatchdogViewState::listedRule(const QString &uuid) const {
-    for (const Rule &rule : rules_) {
-        if (rule.uuid == uuid) {
-            return rule;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<Rule> WatchdogViewState::listedUserRule(const QString &uuid) const {
-    std::optional<Rule> rule = listedRule(uuid);
+    std::optional<Rule> rule = listedRow(uuid);
     return rule && !isReadOnly(*rule) ? rule : std::nullopt;
 }
 
-void WatchdogViewState::loadRules() {
-    isLoading_ = true;
-    Q_EMIT loadingChanged();
-    QList<Rule> read;
-    if (!runGuarded([&] { read = currentLibrary().getWatchdogRules(ownerId_); })) {
-        return;
-    }
+QList<Rule> WatchdogViewState::storedRows() {
+    QList<Rule> read = currentLibrary().getWatchdogRules(ownerId_);
     logListing(read);
-    beginResetModel();
-    rules_ = read;
-    endResetModel();
-    isLoading_ = false;
-    Q_EMIT loadingChanged();
+    return read;
 }
 
-bool WatchdogViewState::storeRule(Rule &rule) {
-    return runGuarded([&] { currentLibrary().saveWatchdogRule(rule); });
+bool WatchdogViewState::changeRules(const std::function<void()> &change) {
+    const bool changed = changeStored(change);
+    if (changed) {
+        WatchdogService::instance().invalidateCache();
+    }
+    return changed;
 }
 
 QCoro::Task<void> WatchdogViewState::addOrUpdateItem(std::optional<QString> uuid, QVariantMap result) {
@@ -165,10 +147,7 @@ QCoro::Task<void> WatchdogViewState::addOrUpdateItem(std::optional<QString> uuid
         rule->name = QString();
     }
     applyWizardResult(*rule, result);
-    if (storeRule(*rule)) {
-        WatchdogService::instance().invalidateCache();
-    }
-    loadRules();
+    changeRules([&] { currentLibrary().saveWatchdogRule(*rule); });
 }
 
 QCoro::Task<void> WatchdogViewState::setEnabled(QString uuid, bool enabled) {
@@ -177,8 +156,8 @@ QCoro::Task<void> WatchdogViewState::setEnabled(QString uuid, bool enabled) {
         co_return;
     }
     rule->isEnabled = enabled;
-    storeRule(*rule);
-    loadRules();
+    // The protection check is not told: a switch takes effect at its next reading.
+    changeStored([&] { currentLibrary().saveWatchdogRule(*rule); });
 }
 
 QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {
@@ -186,45 +165,23 @@ QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {
     if (!rule) {
         co_return;
     }
-    QPointer<WatchdogViewState> self(this);
-    const QVariantMap question{{"title", text("dialogDeleteWatchdogRule")},
-                               {"content", text("dialogDeleteWatchdogRuleDesc")},
-                               {"confirmText", text("delete")},
-                               {"cancelText", text("cancel")},
-                               {"style", "danger"}};
-    const QVariant answer = co_await ask(question);
-    if (!self || answer != QVariant(true)) {
-        co_return;
+    const QString title = text("dialogDeleteWatchdogRule");
+    const QString content = text("dialogDeleteWatchdogRuleDesc");
+    const bool confirmed = co_await confirmDeletion(title, content);
+    if (confirmed) {
+        changeRules([&] { currentLibrary().deleteWatchdogRule(rule->id); });
     }
-    if (runGuarded([&] { currentLibrary().deleteWatchdogRule(rule->id); })) {
-        WatchdogService::instance().invalidateCache();
-    }
-    loadRules();
 }
 
 QCoro::Task<void> WatchdogViewState::upload(QString uuid) {
-    const std::optional<Rule> rule = listedUserRule(uuid);
-    if (!rule || busyItem()) {
-        co_return;
-    }
-    QPointer<WatchdogViewState> self(this);
-    setBusyItem(uuid, IsUploadingRole);
-    const QString dataType = cloud_payloads::kWatchdogUserRule;
-    const std::function<cloud_payloads::Json()> makePayload = [uploaded = *rule] {
-        return cloud_payloads::watchdogRulePayload(uploaded);
-    };
-    const std::optional<QString> failure = co_await uploadLibraryItem(dataType, uuid, makePayload);
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        showNotice(QStringLiteral("error"), text("uploadFailed"), *failure);
-    } else {
-        WatchdogService::instance().invalidateCache();
-        loadRules();
-        showNotice(QStringLiteral("success"), text("uploadSuccess"), text("watchdogUploaded"));
-    }
-    setBusyItem(std::nullopt, IsUploadingRole);
+    return uploadRow(listedUserRule(uuid), IsUploadingRole, cloud_payloads::kWatchdogUserRule,
+                     cloud_payloads::watchdogRulePayload,
+                     {QStringLiteral("uploadFailed"), QString(), QStringLiteral("uploadSuccess"),
+                      QStringLiteral("watchdogUploaded")},
+                     [this] {
+                         WatchdogService::instance().invalidateCache();
+                         reload();
+                     });
 }
 
 void WatchdogViewState::saveWizardResult(const QString &uuid, const QVariantMap &result) {
@@ -295,7 +252,7 @@ QVariantMap watchdogWizardValues(const Rule &rule) {
 }
 
 QVariantMap WatchdogViewState::wizardValues(const QString &uuid) const {
-    const std::optional<Rule> rule = listedRule(uuid);
+    const std::optional<Rule> rule = listedRow(uuid);
     return rule ? watchdogWizardValues(*rule) : QVariantMap();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/rule.h"
-#include "presentation/rule_engine/workspace_list_state.h"
+#include "presentation/rule_engine/record_list_state.h"
 #include "presentation/view_models/user_follower.h"
 
 #include <QList>
@@ -23,11 +23,10 @@ QVariantMap watchdogWizardValues(const Rule &rule);
 // first and newest first within a level. User rows switch, copy, edit, delete and upload one at a
 // time; the wizard's result map is stored here. Every stored change (save, delete, upload) makes
 // the protection check read the rules again at its next use; the switch does not.
-class WatchdogViewState : public WorkspaceListState {
+class WatchdogViewState : public RecordListState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *userViewModel READ userViewModelObject WRITE setUserViewModelObject NOTIFY sourcesChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QString uploadingUuid READ uploadingUuid NOTIFY busyItemChanged)
     Q_PROPERTY(QString ownerId READ ownerId NOTIFY loadingChanged)
     // The page's request for the wizard of a new rule; the list answers it once the frame under
@@ -50,19 +49,15 @@ public:
 
     explicit WatchdogViewState(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // Follows the account: every change of it sets the owner again and reloads the list.
     void setUserViewModel(UserViewModel *model);
-    bool isLoading() const { return isLoading_; }
     QString ownerId() const { return ownerId_; }
     QString uploadingUuid() const { return busyItem().value_or(QString()); }
-    const QList<Rule> &rules() const { return rules_; }
-    std::optional<Rule> listedRule(const QString &uuid) const;
 
-    Q_INVOKABLE void loadRules();
+    Q_INVOKABLE void loadRules() { reload(); }
     // Stores the wizard's result map into the listed user rule, or into a new user rule when
     // uuid is none; then the protection check forgets its rules and the list reloads.
     QCoro::Task<void> addOrUpdateItem(std::optional<QString> uuid, QVariantMap result);
@@ -91,7 +86,6 @@ public:
 
 Q_SIGNALS:
     void sourcesChanged();
-    void loadingChanged();
     // The page opens the protection wizard on the listed rule: to edit it, or to store a copy.
     void openWizardRequested(const QString &uuid, bool isCopy);
     void addRequestChanged();
@@ -103,11 +97,11 @@ private:
     void setUserViewModelObject(QObject *model);
     void onUserChanged(const QString &uid);
     std::optional<Rule> listedUserRule(const QString &uuid) const;
-    bool storeRule(Rule &rule);
+    QList<Rule> storedRows() override;
+    // A change of the stored rules; the protection check reads them again when it was stored.
+    bool changeRules(const std::function<void()> &change);
 
     UserFollower user_;
-    QList<Rule> rules_;
-    bool isLoading_ = true;
     QString ownerId_ = QStringLiteral("guest");
     bool addRequested_ = false;
     bool waitingForFrame_ = false;

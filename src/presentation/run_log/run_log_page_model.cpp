@@ -4,6 +4,7 @@
 #include "presentation/run_log/action_palette.h"
 #include "presentation/theme/current_theme.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/view_models/followed_view_model.h"
 #include "presentation/view_models/log_view_model.h"
 
 #include <algorithm>
@@ -77,18 +78,9 @@ RunLogPageModel::RunLogPageModel(QObject *parent) : QObject(parent) {
 }
 
 void RunLogPageModel::setLogViewModel(LogViewModel *model) {
-    if (logs_ == model) {
-        return;
-    }
-    if (logs_) {
-        disconnect(logs_, nullptr, this, nullptr);
-    }
-    logs_ = model;
-    if (logs_) {
+    if (followViewModel(this, logs_, model) && logs_) {
         logs_->setPageSize(themeManager().logPageSize());
-        connect(logs_, &LogViewModel::changed, this, &RunLogPageModel::changed);
     }
-    Q_EMIT changed();
 }
 
 QObject *RunLogPageModel::logViewModelObject() const {

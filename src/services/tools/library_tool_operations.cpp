@@ -96,6 +96,9 @@ struct LibraryFamily {
     const char *listKey;
     const char *noun;
     std::function<QList<Rule>()> items;
+    std::function<void(Rule &)> save;
+    // A template stays stored, marked deleted; a file type group's record goes.
+    std::function<void(Rule &)> remove;
     ToolJson (*form)(const Rule &);
     QString notFoundCode;
     QString notFoundMessage;
@@ -123,13 +126,43 @@ struct LibraryFamily {
             requestId, toolId(verb), QLatin1String(status),
             QLatin1String(noun) + u' ' + quoted(name) + u' ' + QLatin1String(status) + u'.', std::move(data));
     }
+    // Stores a new item and answers with `data` of it.
+    ToolJson createAnswer(const QString &requestId, Rule item, ToolJson (*data)(const Rule &)) const {
+        save(item);
+        return changeAnswer(requestId, "create", "created", item.name, data(item));
+    }
+    // Changes the listed item as `change` says, stores it and answers with `data` of it.
+    ToolJson updateAnswer(const QString &requestId, const QString &uuid, const std::function<void(Rule &)> &change,
+                          ToolJson (*data)(const Rule &)) const {
+        Rule item = require(uuid);
+        change(item);
+        save(item);
+        return changeAnswer(requestId, "update", "updated", item.name, data(item));
+    }
+    ToolJson deleteAnswer(const QString &requestId, const QString &uuid) const {
+        Rule item = require(uuid);
+        remove(item);
+        return changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
+    }
 };
+
+// A field the request gives replaces the item's.
+template <typename Field, typename Given> void assignGiven(Field &field, const std::optional<Given> &given) {
+    if (given) {
+        field = *given;
+    }
+}
 
 LibraryFamily conditionTemplates(LibraryRepository &db) {
     return {"resources.condition_templates",
             "templates",
             "Condition template",
             [&db] { return db.getConditionTemplates(currentUid()); },
+            [&db](Rule &item) { db.saveConditionTemplate(item); },
+            [&db](Rule &item) {
+                item.isDeleted = true;
+                db.saveConditionTemplate(item);
+            },
             conditionTemplateForm,
             QStringLiteral("Err_TemplateNotFound"),
             QStringLiteral("Condition template not found.")};
@@ -140,6 +173,11 @@ LibraryFamily actionTemplates(LibraryRepository &db) {
             "templates",
             "Action template",
             [&db] { return db.getActionTemplates(currentUid()); },
+            [&db](Rule &item) { db.saveActionTemplate(item); },
+            [&db](Rule &item) {
+                item.isDeleted = true;
+                db.saveActionTemplate(item);
+            },
             actionTemplateForm,
             QStringLiteral("Err_TemplateNotFound"),
             QStringLiteral("Action template not found.")};
@@ -150,6 +188,8 @@ LibraryFamily fileTypeGroups(LibraryRepository &db) {
             "groups",
             "File type group",
             [&db] { return db.getCustomFileTypeGroups(currentUid()); },
+            [&db](Rule &item) { db.saveCustomFileTypeGroup(item); },
+            [&db](Rule &item) { db.deleteCustomFileTypeGroup(item.id); },
             fileTypeGroupForm,
             QStringLiteral("Err_GroupNotFound"),
             QStringLiteral("File type group not found.")};
@@ -175,39 +215,26 @@ QCoro::Task<ToolJson> ToolService::createConditionTemplate(QString conditionsJso
     item.conditionsJson = conditionsJson;
     item.matchMode = matchModeOfLogic(logic);
     item.description = description.value_or(QString());
-    library_.saveConditionTemplate(item);
-    co_return conditionTemplates(library_)
-        .changeAnswer(requestId, "create", "created", item.name, uuidAndName(item));
+    co_return conditionTemplates(library_).createAnswer(requestId, std::move(item), uuidAndName);
 }
 
 QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpdate update) {
     const QString requestId = _newUuid();
-    const LibraryFamily family = conditionTemplates(library_);
-    Rule item = family.require(update.uuid);
-    if (update.name) {
-        item.name = *update.name;
-    }
-    if (update.conditionsJson) {
-        item.conditionsJson = *update.conditionsJson;
-    }
-    if (update.logic) {
-        item.matchMode = matchModeOfLogic(*update.logic);
-    }
-    if (update.description) {
-        item.description = *update.description;
-    }
-    library_.saveConditionTemplate(item);
-    co_return family.changeAnswer(requestId, "update", "updated", item.name, uuidAndName(item));
+    const auto change = [&update](Rule &item) {
+        assignGiven(item.name, update.name);
+        assignGiven(item.conditionsJson, update.conditionsJson);
+        if (update.logic) {
+            item.matchMode = matchModeOfLogic(*update.logic);
+        }
+        assignGiven(item.description, update.description);
+    };
+    co_return conditionTemplates(library_).updateAnswer(requestId, update.uuid, change, uuidAndName);
 }
 
 QCoro::Task<ToolJson> ToolService::deleteConditionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const LibraryFamily family = conditionTemplates(library_);
-    Rule item = family.require(uuid);
-    item.isDeleted = true;
-    library_.saveConditionTemplate(item);
-    co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
+    co_return conditionTemplates(library_).deleteAnswer(requestId, uuid);
 }
 
 // Action templates.
@@ -226,38 +253,27 @@ QCoro::Task<ToolJson> ToolService::createActionTemplate(ToolJson actions, std::o
     Rule item = newItem(RuleKind::actionTemplate, name);
     item.actions = _parseActionList(actions);
     item.description = description.value_or(QString());
-    library_.saveActionTemplate(item);
-    co_return actionTemplates(library_)
-        .changeAnswer(requestId, "create", "created", item.name, uuidAndName(item));
+    co_return actionTemplates(library_).createAnswer(requestId, std::move(item), uuidAndName);
 }
 
 QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optional<ToolJson> actions,
                                                         std::optional<QString> description,
                                                         std::optional<QString> name) {
     const QString requestId = _newUuid();
-    const LibraryFamily family = actionTemplates(library_);
-    Rule item = family.require(uuid);
-    if (name) {
-        item.name = *name;
-    }
-    if (actions) {
-        item.actions = _parseActionList(*actions);
-    }
-    if (description) {
-        item.description = *description;
-    }
-    library_.saveActionTemplate(item);
-    co_return family.changeAnswer(requestId, "update", "updated", item.name, uuidAndName(item));
+    const auto change = [&](Rule &item) {
+        assignGiven(item.name, name);
+        if (actions) {
+            item.actions = _parseActionList(*actions);
+        }
+        assignGiven(item.description, description);
+    };
+    co_return actionTemplates(library_).updateAnswer(requestId, uuid, change, uuidAndName);
 }
 
 QCoro::Task<ToolJson> ToolService::deleteActionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const LibraryFamily family = actionTemplates(library_);
-    Rule item = family.require(uuid);
-    item.isDeleted = true;
-    library_.saveActionTemplate(item);
-    co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
+    co_return actionTemplates(library_).deleteAnswer(requestId, uuid);
 }
 
 // File type groups.
@@ -274,33 +290,23 @@ QCoro::Task<ToolJson> ToolService::createFileTypeGroup(QStringList extensions, Q
     const QString requestId = _newUuid();
     Rule item = newItem(RuleKind::fileTypeGroup, name);
     item.extensions = extensions;
-    library_.saveCustomFileTypeGroup(item);
-    co_return fileTypeGroups(library_)
-        .changeAnswer(requestId, "create", "created", item.name, fileTypeGroupForm(item));
+    co_return fileTypeGroups(library_).createAnswer(requestId, std::move(item), fileTypeGroupForm);
 }
 
 QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::optional<QStringList> extensions,
                                                        std::optional<QString> name) {
     const QString requestId = _newUuid();
-    const LibraryFamily family = fileTypeGroups(library_);
-    Rule item = family.require(uuid);
-    if (name) {
-        item.name = *name;
-    }
-    if (extensions) {
-        item.extensions = *extensions;
-    }
-    library_.saveCustomFileTypeGroup(item);
-    co_return family.changeAnswer(requestId, "update", "updated", item.name, fileTypeGroupForm(item));
+    const auto change = [&](Rule &item) {
+        assignGiven(item.name, name);
+        assignGiven(item.extensions, extensions);
+    };
+    co_return fileTypeGroups(library_).updateAnswer(requestId, uuid, change, fileTypeGroupForm);
 }
 
 QCoro::Task<ToolJson> ToolService::deleteFileTypeGroup(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    const LibraryFamily family = fileTypeGroups(library_);
-    const Rule item = family.require(uuid);
-    library_.deleteCustomFileTypeGroup(item.id);
-    co_return family.changeAnswer(requestId, "delete", "deleted", item.name, givenUuid(uuid));
+    co_return fileTypeGroups(library_).deleteAnswer(requestId, uuid);
 }
 
 // Common folders.

@@ -49,7 +49,7 @@ protected:
 
     QStringList names() const {
         QStringList read;
-        for (const Rule &group : list.groups()) {
+        for (const Rule &group : list.rows()) {
             read.append(group.name);
         }
         return read;
@@ -83,30 +83,30 @@ TEST_F(FileTypesViewTest, CopyDeleteAndSaveByIndex) {
     EXPECT_EQ(names(), (QStringList{"Images", "Images (Copy)"}));
     ASSERT_EQ(witness->notices.size(), 1u);
     EXPECT_EQ(witness->notices[0].title, "Copied as \"Images (Copy)\"");
-    EXPECT_NE(list.groups()[0].uuid, list.groups()[1].uuid);
+    EXPECT_NE(list.rows()[0].uuid, list.rows()[1].uuid);
 
     FileTypesViewState chinese;
     chinese.setLanguage("zh");
     chinese.loadData();
     chinese.copyGroup(0);
-    EXPECT_TRUE(chinese.groups().last().name == "Images (副本)");
+    EXPECT_TRUE(chinese.rows().last().name == "Images (副本)");
     list.loadData();
 
     list.saveGroup("Pictures", {".jpg", ".gif"}, 0);
-    EXPECT_EQ(list.groups()[0].name, "Pictures");
-    EXPECT_EQ(list.groups()[0].extensions, (QStringList{".jpg", ".gif"}));
-    EXPECT_EQ(list.groups().size(), 3);
+    EXPECT_EQ(list.rows()[0].name, "Pictures");
+    EXPECT_EQ(list.rows()[0].extensions, (QStringList{".jpg", ".gif"}));
+    EXPECT_EQ(list.rows().size(), 3);
     list.saveGroup("Late", {".z"}, 17);
-    EXPECT_EQ(list.groups().size(), 4);
-    EXPECT_EQ(list.groups().last().name, "Late");
+    EXPECT_EQ(list.rows().size(), 4);
+    EXPECT_EQ(list.rows().last().name, "Late");
 
-    const Rule deleted = list.groups()[0];
+    const Rule deleted = list.rows()[0];
     witness->answers = {false};
     test::awaitTask(list.confirmAndDelete(0));
-    EXPECT_EQ(list.groups().size(), 4);
+    EXPECT_EQ(list.rows().size(), 4);
     witness->answers = {true};
     test::awaitTask(list.confirmAndDelete(0));
-    EXPECT_EQ(list.groups().size(), 3);
+    EXPECT_EQ(list.rows().size(), 3);
     EXPECT_EQ(witness->dialogTitled("Delete File Type Group")->value("content"),
               "Group \"Pictures\" will be permanently deleted.");
     const auto all = library().getCustomFileTypeGroups(std::nullopt);

@@ -67,7 +67,7 @@ TEST_F(LibraryViewStatesTest, ConditionCopiesTakeTheSuffixOfTheLanguageAndTheLis
         state.setUserViewModel(user.get());
         state.start();
         test::awaitTask(state.copy(source.uuid));
-        ASSERT_TRUE(state.listedTemplate(source.uuid).has_value());
+        ASSERT_TRUE(state.listedRow(source.uuid).has_value());
         const auto copies = library().getConditionTemplates(uid());
         const auto copy = std::find_if(copies.begin(), copies.end(), [&](const Rule &r) { return r.name == expected; });
         ASSERT_NE(copy, copies.end()) << expected.toStdString();

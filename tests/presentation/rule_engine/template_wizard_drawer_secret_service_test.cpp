@@ -148,7 +148,7 @@ TEST_F(TemplateWizardTest, EditingKeepsIdentityTakesTheCurrentOwnerAndLeavesTheL
     EXPECT_EQ(wizard.nameText(), "Old");
     EXPECT_EQ(wizard.conditionCount(), 1);
     wizard.setNameText("New");
-    const Rule before = *list.listedTemplate(listed.uuid);
+    const Rule before = *list.listedRow(listed.uuid);
 
     wizard.save();
     ASSERT_TRUE(stored);
@@ -156,7 +156,7 @@ TEST_F(TemplateWizardTest, EditingKeepsIdentityTakesTheCurrentOwnerAndLeavesTheL
     EXPECT_EQ(wizard.record().uuid, listed.uuid);
     EXPECT_EQ(wizard.record().createdAt.msecsTo(before.createdAt), 0);
     EXPECT_EQ(wizard.record().uid, uid());
-    EXPECT_EQ(list.listedTemplate(listed.uuid)->name, "New");
+    EXPECT_EQ(list.listedRow(listed.uuid)->name, "New");
 
     // Signed out, the owner becomes "guest" (the store then refuses to hand the user's record over).
     test::awaitTask(user->logout());

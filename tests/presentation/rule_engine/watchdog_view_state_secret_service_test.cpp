@@ -54,7 +54,7 @@ protected:
 
     QStringList listedUuids() const {
         QStringList uuids;
-        for (const Rule &rule : view->rules()) {
+        for (const Rule &rule : view->rows()) {
             uuids.append(rule.uuid);
         }
         return uuids;
@@ -62,7 +62,7 @@ protected:
 
     QList<Rule> userRows() const {
         QList<Rule> rows;
-        for (const Rule &rule : view->rules()) {
+        for (const Rule &rule : view->rows()) {
             if (rule.watchdogLevel == WatchdogLevel::user) {
                 rows.append(rule);
             }
@@ -96,7 +96,7 @@ TEST_F(WatchdogViewTest, SystemRowsComeFirstThenTheUsersNewestFirstAndOnlyTheirO
     EXPECT_FALSE(uuids.contains(foreign.uuid));
     ASSERT_TRUE(uuids.contains(system.uuid));
     bool seenUser = false;
-    for (const Rule &rule : view->rules()) {
+    for (const Rule &rule : view->rows()) {
         seenUser = seenUser || rule.watchdogLevel == WatchdogLevel::user;
         EXPECT_TRUE(!seenUser || rule.watchdogLevel == WatchdogLevel::user) << "read-only row after a user row";
     }
@@ -116,8 +116,8 @@ TEST_F(WatchdogViewTest, SystemRowsComeFirstThenTheUsersNewestFirstAndOnlyTheirO
     test::awaitTask(view->upload(system.uuid));
     EXPECT_TRUE(witness->dialogs.empty());
     EXPECT_TRUE(requestsTo("/api/v1/sync/upload").empty());
-    EXPECT_EQ(view->listedRule(system.uuid)->target, system.target);
-    EXPECT_TRUE(view->listedRule(system.uuid)->isEnabled);
+    EXPECT_EQ(view->listedRow(system.uuid)->target, system.target);
+    EXPECT_TRUE(view->listedRow(system.uuid)->isEnabled);
 }
 
 TEST_F(WatchdogViewTest, ASignInAsAnotherUserReadsTheListForTheNewOwner) {
@@ -165,7 +165,7 @@ TEST_F(WatchdogViewTest, WizardResultsAreStoredAsNewEditedAndCopiedRules) {
     wizard.setDescription("copied");
     test::awaitTask(view->addOrUpdateItem(std::nullopt, wizard.resultMap()));
     ASSERT_EQ(userRows().size(), 2);
-    EXPECT_EQ(view->listedRule(made.uuid)->description, "d");
+    EXPECT_EQ(view->listedRow(made.uuid)->description, "d");
     EXPECT_NE(userRows().first().uuid, made.uuid);
     EXPECT_EQ(userRows().first().description, "copied");
     EXPECT_EQ(userRows().first().target, ".exe, .bat");
@@ -194,20 +194,45 @@ TEST_F(WatchdogViewTest, TheSwitchStoresWithoutResettingTheCheckDeleteAsksAndRes
     EXPECT_FALSE(checkAllows(inside));
 
     test::awaitTask(view->setEnabled(rule.uuid, false));
-    EXPECT_FALSE(view->listedRule(rule.uuid)->isEnabled);
+    EXPECT_FALSE(view->listedRow(rule.uuid)->isEnabled);
     EXPECT_FALSE(library().getWatchdogRules(uid()).isEmpty());
     EXPECT_FALSE(checkAllows(inside)) << "the switch left the check's cache as it was";
 
     witness->answers = {false};
     test::awaitTask(view->confirmAndDelete(rule.uuid));
-    EXPECT_TRUE(view->listedRule(rule.uuid).has_value());
+    EXPECT_TRUE(view->listedRow(rule.uuid).has_value());
     ASSERT_EQ(witness->dialogs.size(), 1u);
     EXPECT_EQ(witness->dialogs[0].value("title"), "Delete Watchdog Rule");
     EXPECT_EQ(witness->dialogs[0].value("style"), "danger");
     witness->answers = {true};
     test::awaitTask(view->confirmAndDelete(rule.uuid));
-    EXPECT_FALSE(view->listedRule(rule.uuid).has_value());
+    EXPECT_FALSE(view->listedRow(rule.uuid).has_value());
     EXPECT_TRUE(checkAllows(inside));
+}
+
+// The store's rules table taken away (and back), so that every read or write of a rule fails.
+void hideRuleTable(bool hidden) {
+    const std::string from = hidden ? "Rule" : "Rule_away";
+    const std::string to = hidden ? "Rule_away" : "Rule";
+    DatabaseService::instance().store().connection().exec("ALTER TABLE \"" + from + "\" RENAME TO \"" + to + "\"");
+}
+
+TEST_F(WatchdogViewTest, AStoreThatFailsKeepsTheRowsShownAndTheListOutOfItsSpinner) {
+    test::awaitTask(view->addOrUpdateItem(std::nullopt, wizardResult(folder.mkdir("kept"))));
+    const Rule rule = userRows().first();
+    const QStringList before = listedUuids();
+
+    hideRuleTable(true);
+    view->loadRules();
+    test::awaitTask(view->setEnabled(rule.uuid, false));
+    hideRuleTable(false);
+
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(listedUuids(), before);
+    EXPECT_TRUE(view->listedRow(rule.uuid)->isEnabled) << "the failed switch shows the stored state";
+    ASSERT_FALSE(witness->notices.empty());
+    EXPECT_EQ(witness->notices.back().severity, "error");
+    EXPECT_EQ(witness->notices.back().title, "Operation failed");
 }
 
 TEST_F(WatchdogViewTest, UploadSendsThePayloadResetsTheCheckAndReportsFailures) {
@@ -231,7 +256,7 @@ TEST_F(WatchdogViewTest, UploadSendsThePayloadResetsTheCheckAndReportsFailures) 
     ASSERT_EQ(witness->notices.size(), 1u);
     EXPECT_EQ(witness->notices[0].content, "Watchdog rule synced to cloud");
     EXPECT_FALSE(checkAllows(tmp));
-    EXPECT_EQ(view->listedRule(rule.uuid)->watchdogNature, WatchdogNature::blacklist);
+    EXPECT_EQ(view->listedRow(rule.uuid)->watchdogNature, WatchdogNature::blacklist);
 
     localcloud::PathFault fault;
     fault.status = 503;
