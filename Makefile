@@ -18,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@echo "Quillmarsh runs without a window and serves the command line until stopped (Ctrl+C)."
+	@echo "Starting the local cloud stand-in and the Quillmarsh window; the window's power button or Ctrl+C ends both."
 	@bash scripts/run-with-local-cloud.sh $(BUILD_DIR)
 
 test: build
