@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import Quillmarsh
 
@@ -44,6 +45,10 @@ Popup {
     focus: true
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Shown in the overlay, out of reach of the window root's control style: the controls a
+    // caller's content brings (a check box) would stay light on the dark box.
+    Universal.theme: Theme.dark ? Universal.Dark : Universal.Light
+    Universal.accent: Theme.accent
     onClosed: {
         finished(result)
         destroy()
