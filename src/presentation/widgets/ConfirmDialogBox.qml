@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import Quillmarsh
 
@@ -8,7 +7,7 @@ import Quillmarsh
 // component) and the buttons. With neither cancelText nor cancelHandler it has the confirm
 // button alone. finished(result) reports the value given to finish(), or undefined when the
 // dialog was closed any other way (Escape, a click outside). It destroys itself when closed.
-Popup {
+OverlayPopup {
     id: box
 
     property string title
@@ -45,20 +44,9 @@ Popup {
     focus: true
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    // Shown in the overlay, out of reach of the window root's control style: the controls a
-    // caller's content brings (a check box) would stay light on the dark box.
-    Universal.theme: Theme.dark ? Universal.Dark : Universal.Light
-    Universal.accent: Theme.accent
     onClosed: {
         finished(result)
         destroy()
-    }
-
-    background: Rectangle {
-        color: Theme.paneOverlayBackground
-        border.color: Theme.divider
-        border.width: 1
-        radius: 8
     }
 
     contentItem: ColumnLayout {
