@@ -132,10 +132,12 @@ QList<Surface> allSurfaces() {
          {{"tab", 0}, {"manualRun", "result"}}},
         {"rule-workspace-incomplete-notice", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 1}, {"incompleteNotice", true}}},
+        // As a guest meets the cloud (it asks for a sign-in), and as a signed-in user with nothing
+        // stored there yet.
         {"rule-workspace-cloud-manage", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 4}, {"cloudDrawer", "manage"}}},
-        {"rule-workspace-cloud-select", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
-         {{"tab", 5}, {"cloudDrawer", "select"}}},
+        signedIn({"rule-workspace-cloud-select", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+                  {{"tab", 5}, {"cloudDrawer", "select"}}}),
         ruleWizard("scope", 0),
         ruleWizard("calendar", 0, {{"calendar", true}}),
         ruleWizard("conditions", 1),
