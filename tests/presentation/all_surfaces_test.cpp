@@ -21,6 +21,7 @@ TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
         for (const Look &look : allLooks()) {
             SCOPED_TRACE((surface.name + " " + look.name()).toStdString());
             applyLook(look);
+            const SurfaceScene scene(surface);
             SurfaceHost host(surface.size);
             ASSERT_TRUE(host.load(QUrl::fromLocalFile(sourcePath(surface.file)), surface.properties))
                 << host.warnings().join("\n").toStdString();

@@ -1,6 +1,7 @@
 # The interface test kinds beside the GoogleTest programs:
 # - Qt Quick Test of the controls and pages, offscreen (tests/presentation/qml/tst_*.qml);
-# - the screenshot run under Xvfb (1920x1080), writing build/screenshots/*.png.
+# - the screenshot run under Xvfb (1920x1080) with a keyring of its own, writing
+#   build/screenshots/*.png.
 find_package(Qt6 REQUIRED COMPONENTS QuickTest)
 
 add_executable(presentation_qml_tests ${CMAKE_CURRENT_LIST_DIR}/qml_tests_main.cpp)
@@ -14,8 +15,8 @@ set_tests_properties(presentation.qml PROPERTIES
 add_executable(presentation_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/screenshots_main.cpp)
 target_link_libraries(presentation_screenshots PRIVATE quillmarsh_ui_test_support)
 add_test(NAME presentation.screenshots
-         COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:presentation_screenshots>
-                 ${CMAKE_BINARY_DIR}/screenshots)
+         COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" ${SECRET_SERVICE_WRAPPER}
+                 $<TARGET_FILE:presentation_screenshots> ${CMAKE_BINARY_DIR}/screenshots)
 # Every page in both languages and both themes: over two minutes alone here, so a machine with
 # two cores shared with other tests gets room before the run counts as hung.
 set_tests_properties(presentation.screenshots PROPERTIES

@@ -6,14 +6,10 @@
 #include "data/services/api/auth_api.h"
 #include "data/services/api/api_client.h"
 #include "local_cloud_server.h"
+#include "support/local_cloud_sign_in.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,27 +46,11 @@ protected:
 
     // Signs in through the stand-in's page as a browser would and answers the redirect.
     QUrl signInThroughPage(const QString &name, const QString &state = QStringLiteral("quillmarsh_1")) {
-        QNetworkAccessManager browser;
-        QUrlQuery fields;
-        fields.addQueryItem(QStringLiteral("redirect_uri"), server->apiBaseUrl() + "/auth/wechat/callback");
-        fields.addQueryItem(QStringLiteral("state"), state);
-        fields.addQueryItem(QStringLiteral("name"), name);
-        QNetworkRequest request(QUrl(server->baseUrl() + "/connect/qrconnect"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(30000);
-        std::unique_ptr<QNetworkReply> reply(
-            browser.post(request, fields.toString(QUrl::FullyEncoded).toUtf8()));
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        return QUrl(QString::fromUtf8(reply->rawHeader("Location")));
+        return test::signInThroughPage(*server, name, state);
     }
 
     // The code of a fresh sign-in as the named account.
-    QString signInCode(const QString &name) {
-        return QUrlQuery(signInThroughPage(name)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    }
+    QString signInCode(const QString &name) { return test::signInCode(*server, name); }
 
     // Signs in as the named account and stores the token, as the sign-in page would.
     void signIn(const QString &name) {

@@ -107,12 +107,12 @@ Item {
             font.pixelSize: Theme.bodySize
             color: Theme.textSecondary
         }
-        Button {
+        GradientFilledButton {
             objectName: "announcementRetry"
             Layout.alignment: Qt.AlignHCenter
+            outlined: true
             text: L10n.t("retry")
-            Accessible.name: text
-            onClicked: announcements.reload()
+            handler: () => announcements.reload()
         }
     }
 

@@ -39,7 +39,11 @@ Item {
         anchors.fill: parent
         color: Theme.base
 
-        MouseArea { anchors.fill: parent }
+        // Takes the clicks and the hover, so a row of the list beneath shows no tooltip through it.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -110,12 +114,12 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         text: drawer.drawerState.errorText; color: Theme.textPrimary
                     }
-                    Button {
+                    GradientFilledButton {
                         objectName: "cloudRetry"
                         Layout.alignment: Qt.AlignHCenter
-                        Accessible.name: text
+                        outlined: true
                         text: L10n.t("retry")
-                        onClicked: drawer.drawerState.loadData()
+                        handler: () => drawer.drawerState.loadData()
                     }
                 }
 

@@ -19,6 +19,18 @@ Rectangle {
 
     Rectangle { width: parent.width; height: 2; color: Theme.accentText; radius: 1 }
 
+    // A row of the type or operator list; the chosen one takes the tint of a chosen chip, on
+    // which its accent label reads (the control set's accent tint does not).
+    component ChoiceRow: ItemDelegate {
+        id: choice
+
+        background: Rectangle {
+            radius: 4
+            color: choice.highlighted ? Qt.rgba(Theme.accentText.r, Theme.accentText.g, Theme.accentText.b, 0.14)
+                 : choice.hovered ? Theme.subtleFill : "transparent"
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 4
@@ -148,7 +160,7 @@ Rectangle {
 
                 Repeater {
                     model: root.step.editStep === "type" ? root.step.conditionTypes() : []
-                    ItemDelegate {
+                    ChoiceRow {
                         id: typeRow
                         required property var modelData
                         objectName: "conditionType_" + modelData.type
@@ -177,7 +189,7 @@ Rectangle {
                 }
                 Repeater {
                     model: root.step.editStep === "op" ? root.step.operatorsFor(root.type) : []
-                    ItemDelegate {
+                    ChoiceRow {
                         id: opRow
                         required property string modelData
                         objectName: "conditionOp_" + modelData

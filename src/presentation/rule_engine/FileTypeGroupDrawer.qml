@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Universal
 import QtQuick.Layouts
 import Quillmarsh
 
@@ -250,7 +249,7 @@ Item {
     }
 
     // The extensions found in dropped folders, highest count first, to tick and add.
-    Popup {
+    OverlayPopup {
         objectName: "groupExtPicker"
         anchors.centerIn: parent
         width: 420
@@ -259,9 +258,6 @@ Item {
         // Opens once the editor sits in a window: a scan may finish before the window is there.
         visible: drawer.editor.isPickerOpen && drawer.Window.window !== null
         closePolicy: Popup.CloseOnEscape
-        // Shown in the overlay, out of reach of the window root's control style.
-        Universal.theme: Theme.dark ? Universal.Dark : Universal.Light
-        Universal.accent: Theme.accent
         onClosed: if (drawer.editor.isPickerOpen) drawer.editor.cancelPicker()
         background: Rectangle {
             radius: 6

@@ -158,7 +158,7 @@ Item {
         }
     }
 
-    Popup {
+    OverlayPopup {
         id: progress
         objectName: "previewProgress"
         parent: Overlay.overlay
@@ -168,7 +168,12 @@ Item {
         padding: 24
         ColumnLayout {
             spacing: 12
-            Text { text: L10n.t("previewRuleMatch"); color: Theme.textPrimary; font.pixelSize: Theme.subtitleSize }
+            Text {
+                objectName: "previewProgressTitle"
+                text: L10n.t("previewRuleMatch")
+                color: Theme.textPrimary
+                font.pixelSize: Theme.subtitleSize
+            }
             ProgressRing { Layout.alignment: Qt.AlignHCenter; implicitWidth: 40; implicitHeight: 40 }
         }
     }

@@ -7,7 +7,7 @@ import Quillmarsh
 // component) and the buttons. With neither cancelText nor cancelHandler it has the confirm
 // button alone. finished(result) reports the value given to finish(), or undefined when the
 // dialog was closed any other way (Escape, a click outside). It destroys itself when closed.
-Popup {
+OverlayPopup {
     id: box
 
     property string title
@@ -47,13 +47,6 @@ Popup {
     onClosed: {
         finished(result)
         destroy()
-    }
-
-    background: Rectangle {
-        color: Theme.paneOverlayBackground
-        border.color: Theme.divider
-        border.width: 1
-        radius: 8
     }
 
     contentItem: ColumnLayout {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import QtTest
 import Quillmarsh
 
@@ -140,11 +141,38 @@ Item {
             waitForResult()
             compare(test.result, undefined)
         }
+
+        // The box lies in the window's overlay, where the control style of the page it was opened
+        // over does not reach: a check box in it was drawn black on the dark box.
+        function test_controlsInTheBoxTakeTheCurrentTheme() {
+            const mode = ThemeManager.themeMode
+            try {
+                for (const theme of ["dark", "light"]) {
+                    ThemeManager.themeMode = theme
+                    test.result = "pending"
+                    ConfirmDialog.showStateful(root, {title: "T", cancelText: "No", confirmText: "Stop",
+                                                      content: () => checkBoxContent}).then(value => test.result = value)
+                    tryVerify(() => button("dialogCheckBox") !== null)
+                    const expected = theme === "dark" ? Universal.Dark : Universal.Light
+                    const shown = button("dialogCheckBox").Universal.theme
+                    mouseClick(button("confirmDialogCancel"))
+                    waitForResult()
+                    compare(shown, expected, theme)
+                }
+            } finally {
+                ThemeManager.themeMode = mode
+            }
+        }
     }
 
     Component {
         id: contentComponent
         Text { text: "content" }
+    }
+
+    Component {
+        id: checkBoxContent
+        CheckBox { objectName: "dialogCheckBox"; text: "Also delete" }
     }
 
     Component {

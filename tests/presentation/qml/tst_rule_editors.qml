@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Quillmarsh
+import "contrast.js" as Contrast
 
 // The editing overlays of the wizard's condition and action steps, driven by mouse and keys.
 Item {
@@ -114,6 +115,38 @@ Item {
             tryVerify(() => child("regexTutorial") !== null)
             click("regexTutorial")
             compare(PageFixture.webAddressesOpened().length, 1)
+        }
+
+        // The row's label against its ground: the row's own fill over the overlay over the window.
+        function verifyChosenRowReads(name, theme) {
+            const row = child(name)
+            verify(row.highlighted, name)
+            const ground = Contrast.over(row.background.color, Contrast.over(Theme.surface, Theme.base))
+            const ratio = Contrast.ratio(row.contentItem.children[0].color, ground)
+            verify(ratio >= 4.5, name + " in " + theme + ": " + ratio.toFixed(2) + ":1")
+        }
+
+        // The chosen type and operator were accent text on the control set's accent tint, 3.4:1
+        // in the light theme.
+        function test_theChosenTypeAndOperatorReadOnTheirRows() {
+            const mode = ThemeManager.themeMode
+            try {
+                for (const theme of ["light", "dark"]) {
+                    ThemeManager.themeMode = theme
+                    const step = openCondition()
+                    click("conditionType_size")
+                    click("conditionOp_lessThan")
+                    click("conditionBack")
+                    compare(step.editStep, "op")
+                    verifyChosenRowReads("conditionOp_lessThan", theme)
+                    click("conditionBack")
+                    compare(step.editStep, "type")
+                    verifyChosenRowReads("conditionType_size", theme)
+                    step.closeOverlay()
+                }
+            } finally {
+                ThemeManager.themeMode = mode
+            }
         }
 
         function test_aConditionIsMadeTypeOperatorValueByMouse() {

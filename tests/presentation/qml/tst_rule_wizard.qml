@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Quillmarsh
+import "contrast.js" as Contrast
 
 Item {
     id: root
@@ -48,6 +49,31 @@ Item {
             drawer.wizard.conditionStep.addNewItem([], {type: "name", label: "condTypeName", op: "contains",
                                                         value: "report", isGroup: false, exclude: false})
             tryVerify(() => child("logicBadge_") !== null)
+        }
+
+        // The box lies in the window's overlay, out of reach of the window root's control style:
+        // in the dark theme it was the light style's pale box under light text.
+        function test_theTestRunsProgressBoxReadsInEitherTheme() {
+            const mode = ThemeManager.themeMode
+            try {
+                fillToConditions()
+                drawer.wizard.actionStep.commitNewEntry({type: "compress", label: "", params: {}})
+                drawer.wizard.tapStepMark(2)
+                drawer.wizard.tapStepMark(3)
+                tryVerify(() => child("previewProgress") !== null)
+                const box = child("previewProgress")
+                for (const theme of ["dark", "light"]) {
+                    ThemeManager.themeMode = theme
+                    box.open()
+                    tryVerify(() => box.opened)
+                    const ground = Contrast.over(box.background.color, Theme.base)
+                    const ratio = Contrast.ratio(findChild(box.contentItem, "previewProgressTitle").color, ground)
+                    box.close()
+                    verify(ratio >= 4.5, theme + ": " + ratio.toFixed(2) + ":1")
+                }
+            } finally {
+                ThemeManager.themeMode = mode
+            }
         }
 
         function test_marksJumpOnlyOneStepAheadAndBack() {

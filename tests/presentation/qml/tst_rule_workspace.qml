@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Quillmarsh
+import Quillmarsh.Samples
 
 Item {
     id: root
@@ -14,6 +15,27 @@ Item {
     RuleEngineShellPage {
         id: page
         anchors.fill: parent
+    }
+
+    // A row's tooltip beneath a drawer: it follows the hover of this handler.
+    Item {
+        x: 300
+        y: 300
+        width: 200
+        height: 100
+
+        HoverHandler { id: hoverBeneath }
+    }
+
+    Component {
+        id: cloudDrawerComponent
+
+        CloudDrawer {
+            anchors.fill: parent
+            dataType: "rule_template"
+            selectMode: true
+            pageState: WorkspaceSamples
+        }
     }
 
     Component {
@@ -164,6 +186,15 @@ Item {
             mouseRelease(root, 60, 630)
             tryCompare(page.pageState, "isMenuOpen", false)
             compare(root.pressesBeneath, 1)
+        }
+
+        // The drawer covers the list; a tooltip of the row under the pointer showed through it.
+        function test_theCloudDrawerKeepsTheHoverFromTheListBeneath() {
+            mouseMove(root, 10, 10)
+            createTemporaryObject(cloudDrawerComponent, root)
+            mouseMove(root, 400, 350)
+            wait(50)
+            verify(!hoverBeneath.hovered)
         }
 
         function test_directCreateOpensTheRuleWizardPlace() {

@@ -1,5 +1,6 @@
 // Draws every page and control gallery in every look into PNG files for a person to look at:
-// build/screenshots/<surface>-<theme>-<language>.png. Runs on a real X server (Xvfb).
+// build/screenshots/<surface>-<theme>-<language>.png. Runs on a real X server (Xvfb), with a
+// keyring of its own for the tokens of the user it signs in.
 #include "platform/crypto_library.h"
 #include "presentation/support/interface_test_environment.h"
 #include "presentation/support/page_roots.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
     for (const Surface &surface : allSurfaces()) {
         for (const Look &look : allLooks()) {
             applyLook(look);
+            const SurfaceScene scene(surface);
             SurfaceHost host(surface.size);
             const QString file = folder + "/" + surface.name + "-" + look.name() + ".png";
             if (!host.load(QUrl::fromLocalFile(sourcePath(surface.file)), surface.properties) ||

@@ -7,6 +7,7 @@
 #include "data/repositories/library_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "local_cloud_server.h"
 #include "presentation/view_models/rule_view_model.h"
 #include "presentation/root_objects.h"
 #include "presentation/support/workspace_samples.h"
@@ -24,14 +25,29 @@
 
 namespace quillmarsh::test {
 
+localcloud::LocalCloudServer &pageCloud() {
+    static localcloud::LocalCloudServer *cloud = [] {
+        static QTemporaryDir state;
+        localcloud::LocalCloudOptions options;
+        options.dataFolder = state.path();
+        auto *made = new localcloud::LocalCloudServer(options);
+        if (made->start() == 0) {
+            qFatal("the stand-in of the cloud does not listen");
+        }
+        ApiClientSettings settings{made->apiBaseUrl(), RequestTimeouts{}};
+        settings.timeouts.receive = std::chrono::seconds(5);
+        awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), settings));
+        return made;
+    }();
+    return *cloud;
+}
+
 RootObjects &exposePageRoots() {
     static RootObjects *roots = [] {
         QCoro::waitFor(AppLogger::init());
         QCoro::waitFor(AppInfo::init());
         processServices();
-        // No cloud: a closed loopback port answers every request with a connection error.
-        awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(),
-                                        ApiClientSettings{QStringLiteral("http://127.0.0.1:9"), RequestTimeouts{}}));
+        pageCloud();
         auto *made = new RootObjects();
         made->exposeToInterface();
         WorkspaceSamples::exposeToInterface();

@@ -1,6 +1,9 @@
 #include "presentation/support/surface_catalog.h"
 
+#include "local_cloud_server.h"
 #include "presentation/shell/update_dialog_state.h"
+#include "presentation/support/page_roots.h"
+#include "presentation/support/surface_session.h"
 #include "services/cloud/update_download_service.h"
 
 #include <QDateTime>
@@ -31,6 +34,38 @@ Surface ruleEditor(const QString &page) {
 
 Surface announcements(const QString &shown) {
     return {"announcements-" + shown, kGalleries + "AnnouncementGallery.qml", {1100, 700}, {{"shown", shown}}};
+}
+
+// The announcements page while the cloud answers every fetch with a server error.
+Surface failedAnnouncements() {
+    Surface surface = announcements("failed");
+    surface.setUp = [] {
+        localcloud::PathFault unavailable{.status = 503, .message = QStringLiteral("Service unavailable"), .times = -1};
+        pageCloud().addFault(QStringLiteral("/api/v1/announcements"), unavailable);
+    };
+    surface.tearDown = [] { pageCloud().clearFaults(); };
+    return surface;
+}
+
+// The surface as a user signed in through the stand-in of the cloud meets it.
+Surface signedIn(Surface surface) {
+    surface.setUp = signInSurfaceUser;
+    surface.tearDown = signOutSurfaceUser;
+    return surface;
+}
+
+// The temporary storage page while a task runs: "active" or "ending" (its end dialog open).
+Surface runningStorage(const QString &shown) {
+    Surface surface{"temp-storage-" + shown, kGalleries + "TempStorageGallery.qml", {1100, 900}, {{"shown", shown}}};
+    surface.setUp = [] {
+        signInSurfaceUser();
+        startStorageTask();
+    };
+    surface.tearDown = [] {
+        endStorageTask();
+        signOutSurfaceUser();
+    };
+    return surface;
 }
 
 Surface feedback(const QString &shown) {
@@ -97,10 +132,12 @@ QList<Surface> allSurfaces() {
          {{"tab", 0}, {"manualRun", "result"}}},
         {"rule-workspace-incomplete-notice", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 1}, {"incompleteNotice", true}}},
+        // As a guest meets the cloud (it asks for a sign-in), and as a signed-in user with nothing
+        // stored there yet.
         {"rule-workspace-cloud-manage", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
          {{"tab", 4}, {"cloudDrawer", "manage"}}},
-        {"rule-workspace-cloud-select", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
-         {{"tab", 5}, {"cloudDrawer", "select"}}},
+        signedIn({"rule-workspace-cloud-select", kGalleries + "RuleWorkspaceGallery.qml", {1296, 729},
+                  {{"tab", 5}, {"cloudDrawer", "select"}}}),
         ruleWizard("scope", 0),
         ruleWizard("calendar", 0, {{"calendar", true}}),
         ruleWizard("conditions", 1),
@@ -132,7 +169,7 @@ QList<Surface> allSurfaces() {
         {"agent-page", kGalleries + "AgentGallery.qml", {1100, 1150}, {}},
         announcements("cards"),
         announcements("empty"),
-        announcements("failed"),
+        failedAnnouncements(),
         announcements("loading"),
         feedback("list"),
         feedback("empty"),
@@ -165,6 +202,13 @@ QList<Surface> allSurfaces() {
          {{"tab", 5}, {"shown", "cloud"}, {"dataType", "watchdog_user_rule"}, {"selectMode", true}}},
         {"rule-workspace-group-picker", kGalleries + "WorkspaceSamplesGallery.qml", {1296, 729},
          {{"tab", 4}, {"shown", "picker"}}},
+        signedIn({"shell-signed-in", kGalleries + "ShellGallery.qml", {1296, 729}, {}}),
+        signedIn({"rule-editor-condition-template-cards", kGalleries + "RuleEditorsGallery.qml", {1296, 860},
+                  {{"page", "condition-template"}}}),
+        signedIn({"rule-editor-action-template-cards", kGalleries + "RuleEditorsGallery.qml", {1296, 860},
+                  {{"page", "action-template"}}}),
+        runningStorage("active"),
+        runningStorage("ending"),
         // Clears the run log for the rest of the run: last.
         {"run-log-empty", kGalleries + "RunLogGallery.qml", {1100, 680}, {{"shown", "empty"}}},
     };

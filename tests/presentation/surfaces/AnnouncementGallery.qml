@@ -1,12 +1,13 @@
 import QtQuick
 import Quillmarsh
 
-// The announcements page in one of its states: "loading", "failed" (no cloud here), "empty"
-// or "cards".
+// The announcements page in one of its states: "loading", "failed" (the run has the cloud
+// answer with an error), "empty" or "cards".
 GalleryRoot {
     id: gallery
 
     property string shown: "cards"
+    readonly property bool settled: shown !== "failed" || !page.model.isLoading
 
     AnnouncementPage {
         id: page

@@ -12,6 +12,8 @@ GalleryRoot {
     RuleWizardDrawer {
         id: drawer
         anchors.fill: parent
+        // The template pickers list the signed-in user's templates.
+        userViewModel: Root.userViewModel
 
         Component.onCompleted: {
             const wizard = drawer.wizard

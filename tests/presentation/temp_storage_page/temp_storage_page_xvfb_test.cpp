@@ -12,9 +12,11 @@
 
 #include "platform/shell_folders.h"
 #include "platform/trash.h"
+#include "support/await_task.h"
 #include "support/host_process.h"
-#include "support/local_cloud_fixture.h"
+#include "support/local_cloud_sign_in.h"
 #include "support/process_services.h"
+#include "support/test_environment.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -36,18 +38,20 @@ void writeFile(const QString &path, const QByteArray &content) {
     file.write(content);
 }
 
-class TempStoragePageTest : public test::LocalCloudFixture {
+class TempStoragePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The pages' own stand-in of the cloud: their view models keep the API client they were
+        // made with, so it must not be replaced under them.
         test::exposePageRoots();
-        LocalCloudFixture::SetUp();
         QDir().mkpath(platform::desktopFolder());
         QDir().mkpath(platform::downloadsFolder());
         test::awaitTask(service().init());
         test::awaitTask(service().saveConfig({watched.path()}, false, false, false, QString()));
         UserViewModel *user = roots().userViewModel();
         ASSERT_TRUE(test::waitUntil([&] { return !user->isLoading(); }));
-        ASSERT_TRUE(test::awaitTask(user->loginWithWechatCode(signInCode(QStringLiteral("page")))));
+        const QString code = test::signInCode(test::pageCloud(), QStringLiteral("page"));
+        ASSERT_TRUE(test::awaitTask(user->loginWithWechatCode(code)));
         test::awaitTask(roots().ruleViewModel()->loadRules());
         host = std::make_unique<test::SurfaceHost>(QSize(1100, 900));
         ASSERT_TRUE(host->load(QUrl::fromLocalFile(test::sourcePath("tests/presentation/surfaces/TempStorageGallery.qml"))));
