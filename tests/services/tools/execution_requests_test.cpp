@@ -81,5 +81,33 @@ TEST_F(ExecutionRequests, ARunIsAnnouncedAndAFileNoRuleTakesIsAnsweredWithoutRun
     EXPECT_EQ(published.back().message, "No rule matched, execution ended");
 }
 
+TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) {
+    const Rule rule = saveRule(0, {in});
+    const int count = 40;
+    ToolJson items = ToolJson::array();
+    for (int i = 0; i < count; ++i) {
+        items.push_back({{"file_path", files.write(QStringLiteral("in/f%1.txt").arg(i)).toStdString()},
+                         {"rule_uuid", rule.uuid.toStdString()}});
+    }
+    items.push_back({{"file_path", files.file("in/missing.txt").toStdString()}});
+    const ToolJson batch = awaitTask(tools.executeBatch(items));
+    EXPECT_EQ(batch["success_count"], count);
+    EXPECT_EQ(batch["error_count"], 1);
+    ASSERT_EQ(batch["items"].size(), size_t(count + 1));
+    for (int i = 0; i < count; ++i) {
+        const ToolJson &result = batch["items"][size_t(i)]["result"];
+        const std::optional<TaskAudit> audit =
+            tasks.getTaskAudit(QString::fromStdString(result["task_id"].get<std::string>()));
+        ASSERT_TRUE(audit) << i;
+        EXPECT_EQ(audit->status, QStringLiteral("completed")) << i;
+        EXPECT_EQ(audit->entryPath.toStdString(), result["file_path"].get<std::string>());
+        EXPECT_EQ(audit->executedStepCount, 1);
+    }
+    // Each progress event and the completed event carry what the answer carries.
+    ASSERT_EQ(published.size(), size_t(count + 3));
+    EXPECT_EQ(*published[1].result, batch["items"][0]);
+    EXPECT_EQ(*published.back().result, batch);
+}
+
 } // namespace
 } // namespace quillmarsh::test
