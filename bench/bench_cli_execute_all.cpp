@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -179,7 +180,11 @@ void BM_CliExecuteAllMemory(benchmark::State &state) {
         state.ResumeTiming();
         w.executeAll(w.docs);
         w.executeAll(w.images);
+        state.PauseTiming();
+        // The window hands freed memory back once it has been quiet for a moment.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         after = w.process.statusMegabytes("VmRSS");
+        state.ResumeTiming();
     }
     const double peak = w.process.statusMegabytes("VmHWM");
     state.counters["rss_before_mb"] = before;
