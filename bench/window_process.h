@@ -45,9 +45,19 @@ public:
         return child.readAllStandardOutput();
     }
 
-    // The command line of the program with these arguments, until it has answered.
+    // The command line of the program with these arguments, until it has answered. What it
+    // prints goes to a file, as a script would keep it, and is read once it has ended: a long
+    // answer read through a pipe meanwhile would time the reading as well.
     QByteArray command(const QStringList &arguments) const {
-        return run(QStringLiteral(QUILLMARSH_HOST_EXE), arguments, -1);
+        const QString printed = QDir(folder_.path()).filePath(QStringLiteral("printed.json"));
+        QProcess child;
+        child.setProcessEnvironment(environment_);
+        child.setStandardOutputFile(printed);
+        child.start(QStringLiteral(QUILLMARSH_HOST_EXE), arguments);
+        child.waitForFinished(-1);
+        QFile out(printed);
+        out.open(QIODevice::ReadOnly);
+        return out.readAll();
     }
 
     // A line of the window process's /proc status ("VmRSS", "VmHWM") in megabytes.
