@@ -1,17 +1,10 @@
 // The engine's full scan against a hand-written listing-and-rename loop over the same folder, and
 // the cost of one real-time event among 50 enabled rules, both over a real store.
 #include "ratio_report.h"
+#include "rule_engine_bench_support.h"
 
-#include "core/user_context.h"
-#include "data/presets/preset_seeder.h"
-#include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
-#include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
-#include "services/actions/action_executor.h"
-#include "services/actions/move_handler_mixin.h"
-#include "services/engine/rule_engine.h"
-#include "services/protection/watchdog_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,98 +20,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <memory>
 #include <string>
 
 namespace quillmarsh {
 namespace {
 
-constexpr int kFileCount = 10000;
-const std::array<const char *, 8> kExtensions{"pdf", "jpg", "png", "txt", "docx", "zip", "mp4", "csv"};
-const QString kUser = QStringLiteral("bench");
-
-QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
-    co_await watchdog->ensureLoaded();
-    co_return watchdog->check(path).allowed;
-}
-
-// One store, protection check, executor and engine in a temporary data folder.
-struct Engine {
-    Engine() {
-        qputenv("LOCALAPPDATA", root.filePath(QStringLiteral("appdata")).toUtf8());
-        QDir().mkpath(root.filePath(QStringLiteral("appdata")));
-        UserContext::instance().setCurrentUid(kUser);
-        db.init();
-        // Every installation has the built-in protection rules; the check runs against them all.
-        QCoro::waitFor(PresetSeeder(db.store()).seedWatchdogRulesForUser());
-        watchdog = std::make_unique<WatchdogService>(db);
-        // As the program runs it: a rename's record is stored with its intent ahead of it.
-        intents = std::make_unique<IntentRepository>(db.store());
-        executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
-            executor, [this](QString path) { return allowedBy(watchdog.get(), std::move(path)); },
-            MoveHandlerMixin::CopyFunction(), intents.get()));
-        engine = std::make_unique<RuleEngine>(db.store(), executor, *watchdog);
-        engine->activate();
-    }
-
-    Rule saveRule(const QString &name, const QString &extensions, const QString &source, const QString &target,
-                  int64_t priority) {
-        Rule rule;
-        rule.uuid = name;
-        rule.name = name;
-        rule.uid = kUser;
-        rule.priority = priority;
-        rule.triggers = {RuleTriggerType::onCreated};
-        rule.sourceDirs = {source};
-        ConditionItem condition;
-        condition.type = ConditionType::extensionFilter;
-        condition.value = extensions;
-        rule.conditions = {condition};
-        ActionItem move;
-        move.destination = target;
-        rule.actions = {move};
-        RuleRepository(db.store()).saveRule(rule);
-        return rule;
-    }
-
-    QTemporaryDir root;
-    DatabaseService db;
-    std::unique_ptr<WatchdogService> watchdog;
-    std::unique_ptr<IntentRepository> intents;
-    ActionExecutor executor;
-    std::unique_ptr<RuleEngine> engine;
-};
-
-// A fresh flat folder of kFileCount empty files, the extensions taking turns.
-QString fillFolder(const QString &folder) {
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    for (int i = 0; i < kFileCount; ++i) {
-        QFile file(QStringLiteral("%1/f%2.%3").arg(folder).arg(i).arg(kExtensions[i % kExtensions.size()]));
-        file.open(QIODevice::WriteOnly);
-    }
-    return folder;
-}
+using bench::fillFolder;
+using bench::kFileCount;
+using bench::kUser;
+using bench::Engine;
 
 void BM_FullScanMove(benchmark::State &state) {
-    Engine e;
-    const QString in = e.root.filePath(QStringLiteral("in"));
-    const Rule docs = e.saveRule(QStringLiteral("docs"), QStringLiteral("pdf"), in,
-                                 e.root.filePath(QStringLiteral("docs")), 0);
-    const Rule images = e.saveRule(QStringLiteral("images"), QStringLiteral("jpg,png"), in,
-                                   e.root.filePath(QStringLiteral("images")), 1);
-    int moved = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillFolder(in);
-        QDir(e.root.filePath(QStringLiteral("docs"))).removeRecursively();
-        QDir(e.root.filePath(QStringLiteral("images"))).removeRecursively();
-        state.ResumeTiming();
-        moved = QCoro::waitFor(e.engine->executeFullScan(docs, kUser)).executed +
-                QCoro::waitFor(e.engine->executeFullScan(images, kUser)).executed;
-    }
-    state.counters["moved"] = moved;
+    bench::fullScanMove(state);
 }
 
 // The same work by hand: list, test the extension, rename without replacing; afterMove runs

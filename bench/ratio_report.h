@@ -18,11 +18,17 @@ struct Ratio {
     std::string yardstick;
     // The largest ratio that still meets the target.
     double target = 0;
+    // When named, the yardstick is the sum of both times.
+    std::string addedYardstick;
+
+    std::string yardstickName() const {
+        return addedYardstick.empty() ? yardstick : "(" + yardstick + " + " + addedYardstick + ")";
+    }
 };
 
 // One line: the ratio as measured beside its target.
 inline void printRatio(const Ratio &ratio, double value) {
-    std::printf("ratio %s / %s = %.3g (target <= %.3g: %s)\n", ratio.measured.c_str(), ratio.yardstick.c_str(),
+    std::printf("ratio %s / %s = %.3g (target <= %.3g: %s)\n", ratio.measured.c_str(), ratio.yardstickName().c_str(),
                 value, ratio.target, value <= ratio.target ? "met" : "NOT met");
     std::fflush(stdout);
 }
@@ -42,9 +48,13 @@ public:
     void printRatios(const std::vector<Ratio> &ratios) const {
         for (const Ratio &ratio : ratios) {
             const auto measured = find(ratio.measured);
-            const auto yardstick = find(ratio.yardstick);
+            auto yardstick = find(ratio.yardstick);
+            if (yardstick && !ratio.addedYardstick.empty()) {
+                const auto added = find(ratio.addedYardstick);
+                yardstick = added ? std::optional<double>(*yardstick + *added) : std::nullopt;
+            }
             if (!measured || !yardstick || *yardstick <= 0) {
-                std::printf("ratio %s / %s: not measured\n", ratio.measured.c_str(), ratio.yardstick.c_str());
+                std::printf("ratio %s / %s: not measured\n", ratio.measured.c_str(), ratio.yardstickName().c_str());
                 continue;
             }
             printRatio(ratio, *measured / *yardstick);

@@ -41,7 +41,7 @@ std::string commandOf(const Json &request) {
 CliIpcServer::CliIpcServer(CommandHandler handler, ShowWindowCallback showWindow,
                            std::chrono::milliseconds idleLimit, QObject *parent)
     : QObject(parent), handler_(std::move(handler)), showWindow_(std::move(showWindow)),
-      idleLimit_(idleLimit) {}
+      idleLimit_(idleLimit), freedMemory_(platform::returnFreedMemory) {}
 
 QCoro::Task<void> CliIpcServer::start() {
     if (running_) {
@@ -138,6 +138,7 @@ QCoro::Task<void> CliIpcServer::_processRequest(QPointer<IpcConnection> connecti
         co_return;
     }
     connection->requestStarted();
+    freedMemory_.requestStarted();
     Json response;
     try {
         const std::string command = commandOf(request);
@@ -150,6 +151,7 @@ QCoro::Task<void> CliIpcServer::_processRequest(QPointer<IpcConnection> connecti
     }
     // The client may have gone while the request was answered.
     if (!connection) {
+        freedMemory_.requestEnded();
         co_return;
     }
     const QByteArray bytes = cli_ipc::encode(response);
@@ -157,9 +159,10 @@ QCoro::Task<void> CliIpcServer::_processRequest(QPointer<IpcConnection> connecti
     _sendBytes(connection->socket(), bytes);
     if (bytes.size() >= kLargeAnswerBytes) {
         // Handed back once the connection and the socket's buffers are gone.
-        connect(connection.data(), &QObject::destroyed, this, [] { platform::returnFreedMemory(); },
+        connect(connection.data(), &QObject::destroyed, this, [this] { freedMemory_.noteFreed(); },
                 Qt::QueuedConnection);
     }
+    freedMemory_.requestEnded();
     connection->requestAnswered();
 }
 

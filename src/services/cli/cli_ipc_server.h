@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 #include "services/cli/cli_ipc_messages.h"
+#include "services/cli/idle_memory_return.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -65,6 +66,7 @@ private:
     ShowWindowCallback showWindow_;
     std::chrono::milliseconds idleLimit_;
     std::string secret_;
+    IdleMemoryReturn freedMemory_;
 };
 
 // Lines of the server go to the developer log only, under the name "CliIpc".

@@ -121,6 +121,9 @@ public:
     // One chosen rule on one file, whatever the engine's state and the rule's triggers and
     // folders. Raises only when the condition evaluation raises.
     QCoro::Task<ProcessResult> executeRule(QString filePath, Rule rule, ExecuteRuleOptions options = {});
+    // executeRule on a file met already (its path made normal and its status read once, shared
+    // with the chain).
+    QCoro::Task<ProcessResult> executeRuleOn(FileHandle file, Rule rule, ExecuteRuleOptions options);
 
     // The rule over every file of its source folders but those under one of its own
     // destinations and those every run skips (FileFilter::shouldIgnore). Raises when listing a
@@ -161,9 +164,6 @@ private:
     // has no groups; absent otherwise. The file's handle is shared by all rules of one event.
     std::optional<EvaluationResult> evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
-    // executeRule on a file met already (its path made normal and its status read once, shared
-    // with the chain).
-    QCoro::Task<ProcessResult> executeRuleOn(FileHandle file, Rule rule, ExecuteRuleOptions options);
     // How a chain run ended: the error text of a chain that raised, and whether the loop fuse
     // stopped it before its first step.
     struct ChainEnd {

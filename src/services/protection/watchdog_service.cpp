@@ -98,6 +98,11 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
 }
 
 void WatchdogService::placeTargets(bool rulesChanged) {
+    // The mount table is read only after a change: reading it costs more than a check.
+    const bool mountsChanged = mountChanges_.changed();
+    if (!rulesChanged && !mountsChanged) {
+        return;
+    }
     platform::MountTable mounts = platform::MountTable::current();
     if (!rulesChanged && mounts == mounts_) {
         return;

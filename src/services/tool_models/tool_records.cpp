@@ -142,16 +142,24 @@ ToolJson McpConfirmReason::toJson() const {
     return json;
 }
 
-ToolJson McpBatchProgressItem::toJson() const {
-    ToolJson json = ToolJson::object();
+ToolJson McpBatchProgressItem::toJson() const & {
+    return McpBatchProgressItem(*this).toJson();
+}
+
+ToolJson McpBatchProgressItem::toJson() && {
+    ToolJson json = objectWithRoom(8);
     json["index"] = index;
     json["total"] = total;
     json["status"] = text(status);
     json["file_path"] = text(filePath);
     json["item_request_id"] = text(itemRequestId);
     putIfSet(json, "rule_uuid", ruleUuid);
-    putIfSet(json, "result", result);
-    putIfSet(json, "error", error);
+    if (result) {
+        json["result"] = std::move(*result);
+    }
+    if (error) {
+        json["error"] = std::move(*error);
+    }
     return json;
 }
 

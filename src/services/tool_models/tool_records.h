@@ -102,7 +102,9 @@ struct McpBatchProgressItem {
     std::optional<ToolJson> result;
     std::optional<ToolJson> error;
 
-    ToolJson toJson() const;
+    ToolJson toJson() const &;
+    // The same, with the result and the error moved in rather than copied.
+    ToolJson toJson() &&;
 };
 
 struct McpPolicyRuleMatch {

@@ -61,9 +61,9 @@ QString batchStatus(const ToolJson &answer) {
 
 ToolJson ToolService::_buildActionPayload(bool executed, const QString &filePath, bool matched,
                                           const QString &message, const QString &requestId, bool success,
-                                          const QString &workspaceId, const std::optional<ToolJson> &data,
-                                          const std::optional<QString> &errorMessage, const ToolJson &extra) {
-    ToolJson answer = ToolJson::object();
+                                          const QString &workspaceId, std::optional<ToolJson> data,
+                                          const std::optional<QString> &errorMessage, ToolJson extra) {
+    ToolJson answer = objectWithRoom(13 + extra.size());
     answer["request_id"] = text(requestId);
     answer["tool_id"] = text(kExecute);
     answer["workspace_id"] = text(workspaceId);
@@ -78,10 +78,10 @@ ToolJson ToolService::_buildActionPayload(bool executed, const QString &filePath
     answer["target"] = ToolJson{{"file_path", text(filePath)}};
     answer["summary"] = ToolJson{{"success", success}, {"matched", matched}, {"executed", executed}};
     if (data) {
-        answer["data"] = *data;
+        answer["data"] = std::move(*data);
     }
-    for (const auto &[key, value] : extra.items()) {
-        answer[key] = value;
+    for (auto &[key, value] : extra.get_ref<ToolJson::object_t &>()) {
+        answer[key] = std::move(value);
     }
     answer["timestamp"] = text(_nowIso());
     return answer;
@@ -103,10 +103,15 @@ void ToolService::_publishAccepted(const QString &action, const QString &message
         McpEvent(action, QStringLiteral("request.accepted"), _newUuid(), message, requestId, workspaceId));
 }
 
-void ToolService::_publishCompleted(const QString &action, const QString &message, const QString &requestId,
-                                    const ToolJson &result, const std::optional<QString> &workspaceId) {
-    parts_.events.publish(McpEvent(action, QStringLiteral("request.completed"), _newUuid(), message, requestId,
-                                   workspaceId, std::nullopt, result));
+ToolJson ToolService::_publishCompleted(const QString &action, const QString &message, const QString &requestId,
+                                        ToolJson result, const std::optional<QString> &workspaceId) {
+    return _publishLending(McpEvent(action, QStringLiteral("request.completed"), _newUuid(), message, requestId,
+                                    workspaceId, std::nullopt, std::move(result)));
+}
+
+ToolJson ToolService::_publishLending(McpEvent event) {
+    parts_.events.publish(event);
+    return std::move(*event.result);
 }
 
 void ToolService::_publishFailed(const QString &action, const ToolJson &error, const QString &message,
@@ -125,10 +130,11 @@ QCoro::Task<ToolJson> ToolService::execute(QString filePath, std::optional<QStri
 
 QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations confirmations, QString filePath,
                                                   bool publishEvents, std::optional<QString> requestId,
-                                                  std::optional<QString> ruleUuid) {
-    const QString path = _normalizePath(filePath);
+                                                  std::optional<QString> ruleUuid,
+                                                  TaskAuditLedger *ledger) {
+    const FileHandle file(_normalizePath(filePath));
     const QList<Rule> userRules = _userRules();
-    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(path, userRules);
+    const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(file, userRules);
     const QString id = requestId.value_or(_newUuid());
     if (publishEvents) {
         _publishAccepted(kExecute, QStringLiteral("Rule execution request accepted"), id, workspace.id);
@@ -136,7 +142,7 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     std::exception_ptr failure;
     ToolJson answer;
     try {
-        answer = co_await _runRequest(confirmations, path, workspace, id, ruleUuid, userRules);
+        answer = co_await _runRequest(confirmations, file, workspace, id, ruleUuid, userRules, ledger);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -151,11 +157,12 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
         co_return answer;
     }
     if (!isTrue(answer, "matched")) {
-        _publishCompleted(kExecute, QStringLiteral("No rule matched, execution ended"), id, answer, workspace.id);
+        answer = _publishCompleted(kExecute, QStringLiteral("No rule matched, execution ended"), id,
+                                   std::move(answer), workspace.id);
     } else if (isTrue(answer, "success")) {
         const QString message = isTrue(answer, "executed") ? QStringLiteral("Rule execution completed")
                                                            : QStringLiteral("Rule execution stopped by the 5 s loop guard");
-        _publishCompleted(kExecute, message, id, answer, workspace.id);
+        answer = _publishCompleted(kExecute, message, id, std::move(answer), workspace.id);
     } else {
         const ToolJson error{{"message", answer.value("error_message", std::string())}};
         _publishFailed(kExecute, error, QStringLiteral("Rule execution failed"), id, workspace.id);
@@ -163,10 +170,12 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     co_return answer;
 }
 
-QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirmations, QString path,
+QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirmations, FileHandle file,
                                                McpWorkspaceDefinition workspace, QString requestId,
-                                               std::optional<QString> ruleUuid, QList<Rule> userRules) {
-    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
+                                               std::optional<QString> ruleUuid, QList<Rule> userRules,
+                                               TaskAuditLedger *ledger) {
+    const QString path = file.path();
+    const std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
     if (!rule) {
         co_return _buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
                                       requestId, true, workspace.id);
@@ -178,12 +187,17 @@ QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirm
     ExecuteRuleOptions options;
     options.executionContext = ExecutionContext::normal(confirmations, uid);
     options.uid = uid;
-    TaskAudit audit =
+    const TaskAudit audit =
         buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule->uuid, preview.steps,
                                              preview.evaluation, DateTime::now().toUtc()});
-    ExecutionTaskRepository audits(parts_.database.store());
-    const ProcessResult run = co_await runAsTask(audits, parts_.engine, audit, path, *rule, options);
-    ToolJson details = ToolJson::object();
+    // The engine reads the file through the same handle: its status is not read again.
+    ProcessResult run;
+    if (ledger) {
+        run = co_await runAsTask(*ledger, parts_.engine, audit, file, *rule, options);
+    } else {
+        run = co_await runAsTask(parts_.database.store(), parts_.engine, audit, file, *rule, options);
+    }
+    ToolJson details = objectWithRoom(4);
     details["matched_rule"] = _serializeRule(*rule);
     details["preview_steps"] = tool_text::recordList(preview.steps);
     details["policy"] = preview.evaluation.toJson();
@@ -197,12 +211,13 @@ QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirm
         parts_.policy.recordExecution(preview.steps, requestId, workspace.id);
     }
 
+    // The answer holds the details twice: under "data" and at its top level.
     ToolJson extra = details;
     extra["task_id"] = text(audit.taskId);
     const QString message =
         run.success ? QStringLiteral("Rule execution completed.") : QStringLiteral("Rule execution failed.");
-    co_return _buildActionPayload(run.success, path, true, message, requestId, run.success, workspace.id, details,
-                                  run.resultMessage, extra);
+    co_return _buildActionPayload(run.success, path, true, message, requestId, run.success, workspace.id,
+                                  std::move(details), run.resultMessage, std::move(extra));
 }
 
 QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
@@ -213,9 +228,12 @@ QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
     int64_t successes = 0;
     int64_t errors = 0;
     int64_t skipped = 0;
+    // The items' tasks run in a row: each closes in the transaction that opens the next one.
+    TaskAuditLedger ledger(parts_.database.store());
     for (int64_t i = 0; i < total; ++i) {
         const ToolJson &item = items[static_cast<size_t>(i)];
         if (!item.is_object()) {
+            ledger.closeEnded();
             const McpToolException refusal(400, QStringLiteral("INVALID_PARAMETER"),
                                            QStringLiteral("Batch item %1 is not an object").arg(i));
             _publishFailed(kExecuteBatch, _serializeError(std::make_exception_ptr(refusal)),
@@ -235,7 +253,7 @@ QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
         std::exception_ptr failure;
         try {
             progress.result = co_await _executeSingle(confirmations, progress.filePath, false, itemRequestId,
-                                                      progress.ruleUuid);
+                                                      progress.ruleUuid, &ledger);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -248,13 +266,14 @@ QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
         successes += progress.status == QLatin1String("success");
         errors += progress.status == QLatin1String("error");
         skipped += progress.status == QLatin1String("skipped");
-        const ToolJson progressJson = progress.toJson();
-        progressItems.push_back(progressJson);
-        parts_.events.publish(McpEvent(kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
-                                       QStringLiteral("Processed %1/%2 items").arg(i + 1).arg(total), batchId,
-                                       std::nullopt, double(i + 1) / double(total) * 100.0, progressJson));
+        progressItems.push_back(_publishLending(McpEvent(
+            kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
+            QStringLiteral("Processed %1/%2 items").arg(i + 1).arg(total), batchId, std::nullopt,
+            double(i + 1) / double(total) * 100.0, std::move(progress).toJson())));
     }
-    ToolJson answer = ToolJson::object();
+    // Every task named in the answer is closed before the answer is given.
+    ledger.closeEnded();
+    ToolJson answer = objectWithRoom(11);
     answer["request_id"] = text(batchId);
     answer["tool_id"] = text(kExecuteBatch);
     answer["continue_on_error"] = true;
@@ -266,8 +285,8 @@ QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
     answer["blocked_count"] = total - static_cast<int64_t>(progressItems.size());
     answer["items"] = std::move(progressItems);
     answer["timestamp"] = text(_nowIso());
-    _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId, answer, std::nullopt);
-    co_return answer;
+    co_return _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId,
+                                std::move(answer), std::nullopt);
 }
 
 } // namespace quillmarsh

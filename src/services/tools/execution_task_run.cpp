@@ -7,37 +7,69 @@
 
 namespace quillmarsh {
 
-namespace {
-
-// Stores the outcome over the audit as stored: the steps' ids are in it by now.
-void closeAudit(ExecutionTaskRepository &audits, TaskAudit &audit, bool success,
-                const std::optional<QString> &errorMessage) {
-    if (std::optional<TaskAudit> stored = audits.getTaskAudit(audit.taskId, audit.uid.value_or(QString()))) {
-        audit = std::move(*stored);
-    }
-    finishExecutionTaskAudit(audit, success, errorMessage, DateTime::now().toUtc());
-    audits.saveTaskAudit(audit);
+void TaskAuditLedger::open(TaskAudit &audit) {
+    store_.write([&] {
+        _storeEnded();
+        audits_.saveTaskAudit(audit);
+    });
 }
 
-} // namespace
+void TaskAuditLedger::ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
+    ended_.push_back(
+        {audit.taskId, audit.uid.value_or(QString()), success, std::move(errorMessage), DateTime::now().toUtc()});
+}
 
-QCoro::Task<ProcessResult> runAsTask(ExecutionTaskRepository &audits, RuleEngine &engine, TaskAudit &audit,
-                                     QString path, Rule rule, ExecuteRuleOptions options) {
-    audits.saveTaskAudit(audit);
+void TaskAuditLedger::closeEnded() {
+    if (!ended_.empty()) {
+        store_.write([&] { _storeEnded(); });
+    }
+}
+
+void TaskAuditLedger::_storeEnded() {
+    for (const _Ended &task : ended_) {
+        if (std::optional<TaskAudit> stored = audits_.getTaskAudit(task.taskId, task.uid)) {
+            finishExecutionTaskAudit(*stored, task.success, task.errorMessage, task.completedAt);
+            audits_.saveTaskAudit(*stored);
+        }
+    }
+    ended_.clear();
+}
+
+QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine, const TaskAudit &audit,
+                                     FileHandle file, Rule rule, ExecuteRuleOptions options) {
+    TaskAudit opened = audit;
+    ledger.open(opened);
     options.executionContext =
         options.executionContext.value_or(ExecutionContext::uiExecution(options.uid)).forTask(audit.taskId);
     ProcessResult run;
     std::exception_ptr failure;
     try {
-        run = co_await engine.executeRule(std::move(path), std::move(rule), std::move(options));
+        run = co_await engine.executeRuleOn(std::move(file), std::move(rule), std::move(options));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        closeAudit(audits, audit, false, errorText(failure));
+        ledger.ended(audit, false, errorText(failure));
         std::rethrow_exception(failure);
     }
-    closeAudit(audits, audit, run.success, run.resultMessage);
+    ledger.ended(audit, run.success, run.resultMessage);
+    co_return run;
+}
+
+QCoro::Task<ProcessResult> runAsTask(Store &store, RuleEngine &engine, const TaskAudit &audit, FileHandle file,
+                                     Rule rule, ExecuteRuleOptions options) {
+    TaskAuditLedger ledger(store);
+    std::exception_ptr failure;
+    ProcessResult run;
+    try {
+        run = co_await runAsTask(ledger, engine, audit, std::move(file), std::move(rule), std::move(options));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ledger.closeEnded();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     co_return run;
 }
 

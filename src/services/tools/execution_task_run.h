@@ -3,19 +3,62 @@
 #include "data/models/rule.h"
 #include "data/models/task_audit.h"
 #include "data/repositories/execution_task_repository.h"
+#include "platform/date_time.h"
 #include "services/engine/rule_engine.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+#include <vector>
+
 namespace quillmarsh {
 
+// The task audits of execution tasks run one after another. Each audit is stored before its
+// task's first step; the closing of a task that ended waits for the next task's opening (or for
+// closeEnded), so that tasks run in a row pay one transaction each for their audits. A task whose
+// closing was still waiting when the process died is closed by the recovery pass, its steps in it.
+class TaskAuditLedger {
+public:
+    explicit TaskAuditLedger(Store &store) : store_(store), audits_(store) {}
+    TaskAuditLedger(const TaskAuditLedger &) = delete;
+    TaskAuditLedger &operator=(const TaskAuditLedger &) = delete;
+
+    // Stores the audit, together with the closing of the tasks that ended before it.
+    void open(TaskAudit &audit);
+    // Notes how the task ended; stored with the next opening or by closeEnded.
+    void ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
+    // Stores the closing of every task that ended.
+    void closeEnded();
+
+private:
+    struct _Ended {
+        QString taskId;
+        QString uid;
+        bool success = false;
+        std::optional<QString> errorMessage;
+        DateTime completedAt;
+    };
+
+    // Inside a transaction: each ended task's outcome over its audit as stored (its steps' ids
+    // are in it by now).
+    void _storeEnded();
+
+    Store &store_;
+    ExecutionTaskRepository audits_;
+    std::vector<_Ended> ended_;
+};
+
 // Runs the rule on the file as the execution task of the audit (buildExecutionTaskAudit): the
-// audit is stored before the first step, the store adds each step's record to it in the
-// transaction that stores the record, and the run's end closes it (a run cut short is closed by
-// the recovery pass). The audit is written back as stored last.
-QCoro::Task<ProcessResult> runAsTask(ExecutionTaskRepository &audits, RuleEngine &engine, TaskAudit &audit,
-                                     QString path, Rule rule, ExecuteRuleOptions options);
+// ledger stores the audit before the first step, the store adds each step's record to it in the
+// transaction that stores the record, and the run's end is handed to the ledger to close it (a run
+// cut short is closed by the recovery pass).
+QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine, const TaskAudit &audit,
+                                     FileHandle file, Rule rule, ExecuteRuleOptions options);
+
+// One task on its own: its audit is closed as soon as the run ends.
+QCoro::Task<ProcessResult> runAsTask(Store &store, RuleEngine &engine, const TaskAudit &audit, FileHandle file,
+                                     Rule rule, ExecuteRuleOptions options);
 
 } // namespace quillmarsh

@@ -72,7 +72,8 @@ QList<Rule> ToolService::_userRules() {
     return liveRules_.of(UserContext::instance().uid());
 }
 
-QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString path, QList<Rule> userRules) {
+QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules) {
+    const QString &path = file.path();
     if (path.isEmpty()) {
         throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
     }
@@ -85,7 +86,7 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(QString
                                QStringLiteral("Target path does not exist."), pathDetails(path));
     }
     co_await parts_.watchdog.ensureLoaded();
-    const WatchdogCheckResult protection = parts_.watchdog.check(path);
+    const WatchdogCheckResult protection = parts_.watchdog.check(file);
     if (!protection.allowed) {
         throw McpToolException(403, QStringLiteral("Err_PermissionDenied"),
                                QStringLiteral("Target path is blocked by protection policy: ") +
@@ -124,11 +125,11 @@ std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QStri
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(QString path, std::optional<QString> ruleUuid,
+QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
                                                                    QList<Rule> userRules) {
     const QString uuid = ruleUuid.value_or(QString()).trimmed();
     if (uuid.isEmpty()) {
-        const std::optional<Rule> found = co_await _findMatchedRules(path, userRules);
+        const std::optional<Rule> found = co_await _findMatchedRules(file, userRules);
         co_return found;
     }
     const auto given = std::find_if(userRules.cbegin(), userRules.cend(),
@@ -139,21 +140,21 @@ QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(QString path, 
                                QStringLiteral("Specified rule_uuid does not exist."),
                                ToolJson{{"rule_uuid", text(uuid)}});
     }
-    const bool matches = co_await _ruleMatches(*rule, path);
+    const bool matches = co_await _ruleMatches(*rule, file);
     if (!matches) {
         throw McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
                                QStringLiteral("Specified rule does not match this file."),
-                               ToolJson{{"rule_uuid", text(uuid)}, {"file_path", text(path)}});
+                               ToolJson{{"rule_uuid", text(uuid)}, {"file_path", text(file.path())}});
     }
     co_return rule;
 }
 
-QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(QString path, QList<Rule> userRules) {
+QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(FileHandle file, QList<Rule> userRules) {
     for (const Rule &rule : userRules) {
         if (!rule.isEnabled || rule.priority > 0) {
             continue;
         }
-        const bool matches = co_await _ruleMatches(rule, path);
+        const bool matches = co_await _ruleMatches(rule, file);
         if (matches) {
             co_return rule;
         }
@@ -161,8 +162,7 @@ QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(QString path, QL
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ToolService::_ruleMatches(Rule rule, QString path) {
-    const FileHandle file(path);
+QCoro::Task<bool> ToolService::_ruleMatches(Rule rule, FileHandle file) {
     const EvaluationResult result = co_await parts_.engine.evaluateRuleConditions(rule, file);
     co_return result.matches;
 }
@@ -193,12 +193,13 @@ ToolJson ToolService::_existingRules(const Rule &chosen, const QList<Rule> &user
 }
 
 QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optional<QString> ruleUuid) {
-    const QString path = _normalizePath(filePath);
+    const FileHandle file(_normalizePath(filePath));
+    const QString &path = file.path();
     const QList<Rule> userRules = _userRules();
     const McpWorkspaceDefinition workspace =
-        co_await _ensureWorkspaceForPath(path, workspaceRulesOf(userRules, ruleUuid));
+        co_await _ensureWorkspaceForPath(file, workspaceRulesOf(userRules, ruleUuid));
     const QString requestId = _newUuid();
-    const std::optional<Rule> rule = co_await _resolveRuleForPath(path, ruleUuid, userRules);
+    const std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
 
     ToolJson answer = objectWithRoom(12);
     answer["request_id"] = text(requestId);

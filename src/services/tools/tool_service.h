@@ -8,6 +8,7 @@
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_list_memo.h"
 #include "data/repositories/rule_repository.h"
+#include "services/conditions/file_handle.h"
 #include "services/tool_models/tool_records.h"
 #include "services/tools/tool_requests.h"
 
@@ -33,6 +34,7 @@ class RecentPathsService;
 class RuleEngine;
 class SafetyPolicyEngine;
 class SchedulerService;
+class TaskAuditLedger;
 class WatchdogService;
 
 // The services the tool layer works through; the program passes the shared instances.
@@ -134,10 +136,11 @@ public:
     // The current user's automatic rules that are not deleted, by ascending priority: read once
     // per request, and what the workspace, the choice of the rule and the preview look at.
     QList<Rule> _userRules();
-    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(QString path, QList<Rule> userRules);
-    QCoro::Task<std::optional<Rule>> _resolveRuleForPath(QString path, std::optional<QString> ruleUuid,
+    // The file's handle keeps what was read of it for the rest of the request, the run included.
+    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules);
+    QCoro::Task<std::optional<Rule>> _resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
                                                          QList<Rule> userRules);
-    QCoro::Task<bool> _ruleMatches(Rule rule, QString path);
+    QCoro::Task<bool> _ruleMatches(Rule rule, FileHandle file);
     QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, QString path, Rule rule,
                                                 QString workspaceId);
     QCoro::Task<std::vector<McpActionPreviewStep>> _buildActionPreviewSteps(QString path, Rule rule);
@@ -181,26 +184,31 @@ public:
 private:
     static std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path,
                                                                    const QList<Rule> &userRules);
-    QCoro::Task<std::optional<Rule>> _findMatchedRules(QString path, QList<Rule> userRules);
+    QCoro::Task<std::optional<Rule>> _findMatchedRules(FileHandle file, QList<Rule> userRules);
     static ToolJson _existingRules(const Rule &chosen, const QList<Rule> &userRules);
 
+    // A batch's runs share its ledger of task audits; a single execution closes its audit at once.
     QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,
-                                         std::optional<QString> requestId, std::optional<QString> ruleUuid);
-    // Chooses the rule, judges its steps, runs it through the engine and stores the run's task
-    // audit; answers the execution answer.
-    QCoro::Task<ToolJson> _runRequest(McpExecutionConfirmations confirmations, QString path,
+                                         std::optional<QString> requestId, std::optional<QString> ruleUuid,
+                                         TaskAuditLedger *ledger = nullptr);
+    // Chooses the rule, judges its steps and runs it through the engine as a task of its own;
+    // answers the execution answer.
+    QCoro::Task<ToolJson> _runRequest(McpExecutionConfirmations confirmations, FileHandle file,
                                       McpWorkspaceDefinition workspace, QString requestId,
-                                      std::optional<QString> ruleUuid, QList<Rule> userRules);
+                                      std::optional<QString> ruleUuid, QList<Rule> userRules,
+                                      TaskAuditLedger *ledger);
     static ToolJson _buildActionPayload(bool executed, const QString &filePath, bool matched, const QString &message,
                                         const QString &requestId, bool success, const QString &workspaceId,
-                                        const std::optional<ToolJson> &data = std::nullopt,
+                                        std::optional<ToolJson> data = std::nullopt,
                                         const std::optional<QString> &errorMessage = std::nullopt,
-                                        const ToolJson &extra = ToolJson::object());
+                                        ToolJson extra = ToolJson::object());
     static ToolJson _serializeError(std::exception_ptr error);
     void _publishAccepted(const QString &action, const QString &message, const QString &requestId,
                           const std::optional<QString> &workspaceId);
-    void _publishCompleted(const QString &action, const QString &message, const QString &requestId,
-                           const ToolJson &result, const std::optional<QString> &workspaceId);
+    // Hands the result back once the listeners have seen it, so that no copy is made for them.
+    ToolJson _publishCompleted(const QString &action, const QString &message, const QString &requestId,
+                               ToolJson result, const std::optional<QString> &workspaceId);
+    ToolJson _publishLending(McpEvent event);
     void _publishFailed(const QString &action, const ToolJson &error, const QString &message,
                         const QString &requestId, const std::optional<QString> &workspaceId);
 

@@ -42,23 +42,29 @@ inline Rule sortRule(const QString &source, const QString &destination, const QS
 }
 
 // Sorts every file of the rule's first source folder as an execution task of its own, the way an
-// agent's requests run: each audit is stored before its step, each step joins its audit.
-inline void sortAsTasks(RuleEngine &engine, Store &store, const Rule &rule, const QString &uid) {
-    ExecutionTaskRepository audits(store);
+// agent's requests run: each audit is stored before its step, each step joins its audit. In a row
+// (as a batch runs them), each task's closing waits for the next task's opening.
+inline void sortAsTasks(RuleEngine &engine, Store &store, const Rule &rule, const QString &uid, bool inARow) {
+    TaskAuditLedger ledger(store);
     for (const QString &name : QDir(rule.sourceDirs.value(0)).entryList(QDir::Files, QDir::Name)) {
         const QString path = rule.sourceDirs.value(0) + u'/' + name;
-        TaskAudit audit = buildExecutionTaskAudit(RequestedRun{uid,
-                                                               QStringLiteral("kill"),
-                                                               QStringLiteral("kill"),
-                                                               path,
-                                                               rule.uuid,
-                                                               {},
-                                                               {},
-                                                               DateTime::now().toUtc()});
+        const TaskAudit audit = buildExecutionTaskAudit(RequestedRun{uid,
+                                                                     QStringLiteral("kill"),
+                                                                     QStringLiteral("kill"),
+                                                                     path,
+                                                                     rule.uuid,
+                                                                     {},
+                                                                     {},
+                                                                     DateTime::now().toUtc()});
         ExecuteRuleOptions options;
         options.uid = uid;
-        QCoro::waitFor(runAsTask(audits, engine, audit, path, rule, options));
+        if (inARow) {
+            QCoro::waitFor(runAsTask(ledger, engine, audit, FileHandle(path), rule, options));
+        } else {
+            QCoro::waitFor(runAsTask(store, engine, audit, FileHandle(path), rule, options));
+        }
     }
+    ledger.closeEnded();
 }
 
 // How many records of the store no audit names, plus audits still "running" or counting other

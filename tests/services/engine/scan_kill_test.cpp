@@ -2,7 +2,7 @@
 // the recovery pass has run: a child process of this test program runs the scan, the test kills
 // it with SIGKILL, settles the open intents as a start of the program would, looks at the folders
 // and the store, and starts the next child. Run as one execution task per file, every completed
-// step is also found inside its task.
+// step is also found inside its task, also when the tasks run in a row as a batch runs them.
 #include "core/user_context.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
@@ -65,8 +65,9 @@ TEST(ScanKillTest, ChildRunsTheScanWhenStartedByTheKillTest) {
     RuleEngine engine(db.store(), executor, watchdog);
     std::printf("%s\n", kReady.constData());
     std::fflush(stdout);
-    if (qEnvironmentVariable(kModeVariable) == QLatin1String("tasks")) {
-        test::sortAsTasks(engine, db.store(), sortRule(root), kUser);
+    const QString mode = qEnvironmentVariable(kModeVariable);
+    if (mode == QLatin1String("tasks") || mode == QLatin1String("batch")) {
+        test::sortAsTasks(engine, db.store(), sortRule(root), kUser, mode == QLatin1String("batch"));
     } else {
         QCoro::waitFor(engine.executeFullScan(sortRule(root), kUser));
     }
@@ -174,7 +175,7 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
         scan.expectEveryFileOnceAndIntact();
         EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
         EXPECT_EQ(scan.openIntents(), 0) << "after kill " << kills;
-        if (mode == QLatin1String("tasks")) {
+        if (mode != QLatin1String("scan")) {
             EXPECT_EQ(scan.stepsOutsideTheirTask(), 0) << "after kill " << kills;
         }
     }
@@ -182,7 +183,7 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     std::printf("%d kills, %lld interrupted moves settled\n", kills, static_cast<long long>(settled));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks"));
+INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch"));
 
 } // namespace
 } // namespace quillmarsh

@@ -85,6 +85,8 @@ TEST_F(ProtectionThroughBindMountsTest, NineOperationsThroughABindAreRefused) {
     const QString out = dir.mkdir(QStringLiteral("out"));
     const QString wholeBind = dir.mkdir(QStringLiteral("bind-of-vault"));
     const QString subBind = dir.mkdir(QStringLiteral("bind-of-sub"));
+    // The rules are loaded before the binds are made: the binds must still be seen.
+    awaitTask(WatchdogService::instance().ensureLoaded());
     test::bindMount(vault, wholeBind);
     test::bindMount(vault + QStringLiteral("/sub"), subBind);
     const QStringList before = vaultContent();

@@ -1,5 +1,6 @@
 // Execution requests and the choice of the rule, through the tool service over the real store,
 // the engine and real folders.
+#include "data/repositories/execution_task_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "tool_service_fixture.h"
 
@@ -79,6 +80,45 @@ TEST_F(ExecutionRequests, ARunIsAnnouncedAndAFileNoRuleTakesIsAnsweredWithoutRun
     EXPECT_EQ(unmatched["message"], "No matching executable rule found.");
     EXPECT_FALSE(unmatched.contains("task_id"));
     EXPECT_EQ(published.back().message, "No rule matched, execution ended");
+}
+
+TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) {
+    const Rule rule = saveRule(0, {in});
+    const int count = 40;
+    ToolJson items = ToolJson::array();
+    for (int i = 0; i < count; ++i) {
+        items.push_back({{"file_path", files.write(QStringLiteral("in/f%1.txt").arg(i)).toStdString()},
+                         {"rule_uuid", rule.uuid.toStdString()}});
+    }
+    // Among them, items that never reach a run: a missing file and a file outside
+    // every rule's folders.
+    items.insert(items.begin() + 3, ToolJson{{"file_path", files.file("in/missing.txt").toStdString()}});
+    items.insert(items.begin() + 7, ToolJson{{"file_path", files.write(QStringLiteral("elsewhere/x.txt")).toStdString()}});
+    const ToolJson batch = awaitTask(tools.executeBatch(items));
+    EXPECT_EQ(batch["success_count"], count);
+    EXPECT_EQ(batch["error_count"], 2);
+    // One task per run and none for an item that did not run, every one closed.
+    const QList<TaskAudit> stored = ExecutionTaskRepository(db.store()).listTaskAudits(uid);
+    EXPECT_EQ(stored.size(), count);
+    ASSERT_EQ(batch["items"].size(), size_t(count + 2));
+    for (const ToolJson &item : batch["items"]) {
+        if (item["status"] != "success") {
+            continue;
+        }
+        const ToolJson &result = item["result"];
+        const std::optional<TaskAudit> audit =
+            tasks.getTaskAudit(QString::fromStdString(result["task_id"].get<std::string>()));
+        ASSERT_TRUE(audit);
+        EXPECT_EQ(audit->status, QStringLiteral("completed"));
+        EXPECT_EQ(audit->ruleUuid, rule.uuid);
+        EXPECT_NE(audit->planSnapshotJson, QStringLiteral("{}"));
+        EXPECT_EQ(audit->entryPath.toStdString(), result["file_path"].get<std::string>());
+        EXPECT_EQ(audit->executedStepCount, 1);
+    }
+    // Each progress event and the completed event carry what the answer carries.
+    ASSERT_EQ(published.size(), size_t(count + 4));
+    EXPECT_EQ(*published[1].result, batch["items"][0]);
+    EXPECT_EQ(*published.back().result, batch);
 }
 
 } // namespace

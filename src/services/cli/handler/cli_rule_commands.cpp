@@ -154,7 +154,8 @@ QCoro::Task<Json> CliCommandHandler::executeAll(Json request) {
     if (items.empty()) {
         co_return cli_ipc::errorResponse("NO_FILES", std::string("No files found in source directories"));
     }
-    const Json answer = co_await tools_.executeBatch(std::move(items));
+    // Not const: the answer, large for a large folder, is moved out rather than copied.
+    Json answer = co_await tools_.executeBatch(std::move(items));
     co_return answer;
 }
 
