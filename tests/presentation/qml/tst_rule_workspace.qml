@@ -136,6 +136,8 @@ Item {
                                 {cell: "templateDescriptionCell", title: "templateDescriptionHeader", parts: 7}])
             const name = textShowing(findChild(view, "templateNameCell"), "VISIBLE-NAME-123")
             verify(name !== null && !name.truncated)
+            const row = findChild(view, "templateNameCell").parent.parent
+            verify(row.Accessible.name.startsWith("VISIBLE-NAME-123"), row.Accessible.name)
         }
 
         function test_protectionColumnsShareTheRow1To1To3To4UnderTheirTitles_data() {
@@ -152,6 +154,9 @@ Item {
                                 {cell: "watchdogTargetCell", title: "watchdogHeader_thTarget", parts: 3},
                                 {cell: "watchdogDescriptionCell", title: "watchdogHeader_thDesc", parts: 4}])
             verify(!textShowing(findChild(view, "watchdogDescriptionCell"), "DESC-TEXT-456").truncated)
+            const row = findChild(view, "watchdogNatureCell").parent.parent
+            for (const part of [L10n.t("wdBlacklist"), L10n.t("thDir"), "/data/kept", "DESC-TEXT-456"])
+                verify(row.Accessible.name.includes(part), row.Accessible.name)
         }
 
         function cleanup() {
