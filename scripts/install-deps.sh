@@ -33,6 +33,8 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     # the desktop's own file and folder choosers through the desktop portal where one runs
     qt6-xdgdesktopportal-platformtheme
+    # Qt's own texts (the buttons of its dialogs) in Chinese
+    qt6-translations-l10n
     # the embedded web view of the WeChat sign-in (Qt WebEngine) with its QML module
     qt6-webengine-dev qml6-module-qtwebengine
     # the icon font bundled at build time, and the fonts of the Chinese texts

@@ -10,6 +10,7 @@ namespace quillmarsh {
 AppLanguage::AppLanguage(ThemeManager &preferences, QStringList systemLanguages, QObject *parent)
     : QObject(parent), preferences_(preferences), systemLanguages_(std::move(systemLanguages)),
       localizations_(pickLanguageCode(preferences.locale(), systemLanguages_)) {
+    qtTexts_.follow(code());
     connect(&preferences_, &ThemeManager::changed, this, &AppLanguage::follow);
 }
 
@@ -24,6 +25,7 @@ void AppLanguage::follow() {
         return;
     }
     localizations_ = AppLocalizations(wanted);
+    qtTexts_.follow(wanted);
     Q_EMIT codeChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/app_localizations.h"
+#include "l10n/qt_own_texts.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,7 +11,8 @@ namespace quillmarsh {
 class ThemeManager;
 
 // The interface language: the one chosen in the interface preferences, else the system's.
-// It follows every change of the preferences; QML reads it through the singleton L10n.
+// It follows every change of the preferences; QML reads it through the singleton L10n, and Qt's
+// own dialogs speak it too.
 class AppLanguage : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ private:
     ThemeManager &preferences_;
     QStringList systemLanguages_;
     AppLocalizations localizations_;
+    QtOwnTexts qtTexts_;
 };
 
 } // namespace quillmarsh

@@ -7,6 +7,7 @@
 #include "presentation/ui_module.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -35,6 +36,12 @@ private:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(quillmarsh_interface, InterfaceTestSetup)
+// A QApplication, as the program runs on one: the folder picker is Qt's widget dialog.
+int main(int argc, char **argv) {
+    QTEST_SET_MAIN_SOURCE_PATH
+    QApplication app(argc, argv);
+    InterfaceTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "quillmarsh_interface", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "qml_tests_main.moc"

@@ -74,6 +74,9 @@ Item {
                         radius: 6
                         color: Theme.cardBackground
                         border.color: Theme.cardBorder
+                        objectName: "agentScenario_" + modelData
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: scenario.text
 
                         Text {
                             id: scenario

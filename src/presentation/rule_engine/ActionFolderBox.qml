@@ -59,6 +59,7 @@ ColumnLayout {
     }
     PathPicker {
         id: folderPicker
+        startFolder: root.step.editParams, root.step.persistentText(root.box)
         onPicked: paths => root.step.folderPicked(root.box, paths[0])
     }
 }

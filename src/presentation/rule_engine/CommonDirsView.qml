@@ -102,6 +102,7 @@ Item {
             delegate: Item {
                 id: row
 
+                required property int index
                 required property string path
                 required property bool statusValid
                 required property string statusTip
@@ -109,6 +110,9 @@ Item {
 
                 width: ListView.view.width
                 height: 44
+                objectName: "commonDirRow_" + index
+                Accessible.role: Accessible.ListItem
+                Accessible.name: path
 
                 RowLayout {
                     anchors.fill: parent

@@ -288,6 +288,7 @@ Rectangle {
             PathPicker {
                 id: excludePicker
                 title: L10n.t("pathExcludeDialogTitle")
+                startFolder: root.node.value || ""
                 onPicked: paths => root.step.editValueText(paths[0])
             }
         }

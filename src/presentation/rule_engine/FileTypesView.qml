@@ -90,6 +90,9 @@ Item {
 
                 width: ListView.view.width
                 height: 44
+                objectName: "fileTypeRow_" + index
+                Accessible.role: Accessible.ListItem
+                Accessible.name: [name].concat(Array.from(chips)).join(", ")
 
                 RowLayout {
                     anchors.fill: parent

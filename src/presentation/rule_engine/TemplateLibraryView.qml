@@ -14,6 +14,12 @@ Item {
     // The condition list has an empty state, the action list shows its header alone.
     property bool hasEmptyState: true
 
+    // The status and controls columns are fixed; name and description split what is left 3 to 7
+    // (layouts take widths in pixels). Header and rows keep 12 from each side, their cells 8 apart.
+    readonly property real sharedWidth: Math.max(0, width - 2 * 12 - 24 - 128 - 3 * 8)
+    readonly property real nameWidth: sharedWidth * 0.3
+    readonly property real descriptionWidth: sharedWidth * 0.7
+
     // False while the page has no store to read (a gallery without the program's services).
     property bool canLoad: true
 
@@ -57,11 +63,13 @@ Item {
 
             Item { Layout.preferredWidth: 24 }
             Text {
-                Layout.fillWidth: true; Layout.preferredWidth: 3
+                objectName: "templateNameHeader"
+                Layout.preferredWidth: view.nameWidth
                 text: L10n.t(view.nameColumnKey); color: Theme.textSecondary; font.pixelSize: Theme.captionSize
             }
             Text {
-                Layout.fillWidth: true; Layout.preferredWidth: 7
+                objectName: "templateDescriptionHeader"
+                Layout.preferredWidth: view.descriptionWidth
                 text: L10n.t("thDesc"); color: Theme.textSecondary; font.pixelSize: Theme.captionSize
             }
             Text {
@@ -92,6 +100,8 @@ Item {
 
                 width: ListView.view.width
                 height: 44
+                Accessible.role: Accessible.ListItem
+                Accessible.name: [name, description].filter(text => text.length > 0).join(", ")
 
                 RowLayout {
                     anchors.fill: parent
@@ -109,12 +119,14 @@ Item {
                         HoverHandler { id: statusHover }
                     }
                     Text {
-                        Layout.fillWidth: true; Layout.preferredWidth: 3
+                        objectName: "templateNameCell"
+                        Layout.preferredWidth: view.nameWidth
                         text: row.name; elide: Text.ElideRight; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: Theme.textPrimary
                     }
                     Text {
-                        Layout.fillWidth: true; Layout.preferredWidth: 7
+                        objectName: "templateDescriptionCell"
+                        Layout.preferredWidth: view.descriptionWidth
                         text: row.description; elide: Text.ElideRight; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: Theme.textSecondary
                     }

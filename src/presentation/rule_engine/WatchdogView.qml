@@ -9,6 +9,14 @@ Item {
     id: view
 
     required property var listState
+    // The actions column is fixed; nature, type, target and description split what is left
+    // 1 to 1 to 3 to 4 (layouts take widths in pixels). Header and rows keep 12 from each side,
+    // their cells 8 apart.
+    readonly property real sharedWidth: Math.max(0, width - 2 * 12 - 168 - 4 * 8)
+
+    function shareOf(parts) {
+        return sharedWidth * parts / 9
+    }
 
     // The page's request for a new rule is answered once the frame under way has been drawn.
     Connections {
@@ -56,8 +64,8 @@ Item {
                 model: [["thNature", 1], ["thType", 1], ["thTarget", 3], ["thDesc", 4]]
                 Text {
                     required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: modelData[1]
+                    objectName: "watchdogHeader_" + modelData[0]
+                    Layout.preferredWidth: view.shareOf(modelData[1])
                     text: L10n.t(modelData[0]); font.bold: true
                     color: Theme.textSecondary; font.pixelSize: Theme.captionSize
                 }
@@ -96,6 +104,10 @@ Item {
                 width: ListView.view.width
                 height: 44
                 color: isEnabled ? "transparent" : Theme.subtleFill
+                Accessible.role: Accessible.ListItem
+                Accessible.name: [L10n.t(isWhitelist ? "wdWhitelist" : "wdBlacklist"),
+                                  L10n.t(isDir ? "thDir" : "wdFileFeature"), target, description]
+                                 .filter(text => text.length > 0).join(", ")
 
                 RowLayout {
                     anchors.fill: parent
@@ -104,7 +116,8 @@ Item {
                     spacing: 8
 
                     Text {
-                        Layout.fillWidth: true; Layout.preferredWidth: 1
+                        objectName: "watchdogNatureCell"
+                        Layout.preferredWidth: view.shareOf(1)
                         text: L10n.t(row.isWhitelist ? "wdWhitelist" : "wdBlacklist")
                         font.pixelSize: Theme.captionSize; font.bold: true
                         color: !row.isEnabled ? Theme.textDisabled
@@ -112,12 +125,14 @@ Item {
                              : row.isReadOnly ? Theme.danger : Theme.accentText
                     }
                     Text {
-                        Layout.fillWidth: true; Layout.preferredWidth: 1
+                        objectName: "watchdogTypeCell"
+                        Layout.preferredWidth: view.shareOf(1)
                         text: L10n.t(row.isDir ? "thDir" : "wdFileFeature")
                         font.pixelSize: Theme.bodySize; color: row.textColor; elide: Text.ElideRight
                     }
                     RowLayout {
-                        Layout.fillWidth: true; Layout.preferredWidth: 3
+                        objectName: "watchdogTargetCell"
+                        Layout.preferredWidth: view.shareOf(3)
                         spacing: 4
                         Icon {
                             glyph: row.statusValid ? "check" : "warning"
@@ -137,7 +152,8 @@ Item {
                         }
                     }
                     Text {
-                        Layout.fillWidth: true; Layout.preferredWidth: 4
+                        objectName: "watchdogDescriptionCell"
+                        Layout.preferredWidth: view.shareOf(4)
                         text: row.description; elide: Text.ElideRight; textFormat: Text.PlainText
                         font.pixelSize: Theme.bodySize; color: row.textColor
                         ToolTip.text: row.description

@@ -301,8 +301,19 @@ Item {
                 }
             }
             DayOfWeekRow {
+                objectName: "runLogWeekdays"
                 Layout.fillWidth: true
                 locale: monthGrid.locale
+                // The style's own day names are dark on the dark theme's ground.
+                delegate: Text {
+                    required property string shortName
+
+                    text: shortName
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.captionSize
+                }
             }
             MonthGrid {
                 id: monthGrid

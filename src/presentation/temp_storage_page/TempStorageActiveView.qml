@@ -110,6 +110,8 @@ ColumnLayout {
                 radius: 8
                 color: Theme.cardBackground
                 border.color: Theme.cardBorder
+                Accessible.role: Accessible.StaticText
+                Accessible.name: figureCaption.text + " " + figureValue.text
 
                 Column {
                     anchors.centerIn: parent
@@ -122,6 +124,8 @@ ColumnLayout {
                         color: Theme.accentText
                     }
                     Text {
+                        id: figureValue
+
                         objectName: figure.modelData.name
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: figure.index === 0 ? String(view.model.fileCount)
@@ -131,6 +135,8 @@ ColumnLayout {
                         color: Theme.textPrimary
                     }
                     Text {
+                        id: figureCaption
+
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: L10n.t(figure.modelData.caption)
                         font.pixelSize: Theme.captionSize
@@ -168,6 +174,8 @@ ColumnLayout {
                 border.color: Theme.divider
                 ToolTip.visible: chipHover.hovered
                 ToolTip.text: modelData.tooltip
+                Accessible.role: Accessible.ListItem
+                Accessible.name: chipText.text
 
                 HoverHandler { id: chipHover }
 

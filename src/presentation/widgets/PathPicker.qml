@@ -4,7 +4,8 @@ import Quillmarsh
 
 // The platform's folder and file pickers in one place. pick() opens the picker of the mode
 // ("folder", "openFile", "openFiles", "saveFile"); the answer comes as picked(paths), a list
-// of local paths, or as cancelled(). Tests give the answer themselves with answer(paths), or
+// of local paths, or as cancelled(). The folder picker opens at startFolder when that folder
+// exists, else at the home folder. Tests give the answer themselves with answer(paths), or
 // answer(null) for a cancel, while the picker is open.
 Item {
     id: picker
@@ -12,6 +13,7 @@ Item {
     property string title
     property string mode: "folder"
     property var nameFilters: []
+    property string startFolder
     property bool pending: false
 
     signal picked(var paths)
@@ -20,17 +22,22 @@ Item {
     function pick() {
         pending = true
         if (mode === "folder")
-            folderDialog.open()
+            folderChooser.open(title, startFolder, picker)
         else
             fileDialog.open()
     }
 
+    // Settles first: closing a dialog reports a cancel, which then finds nothing pending.
     function answer(paths) {
+        settle(paths)
+        folderChooser.close()
+        fileDialog.close()
+    }
+
+    function settle(paths) {
         if (!pending)
             return
         pending = false
-        folderDialog.close()
-        fileDialog.close()
         const chosen = (paths || []).filter(path => path.length > 0)
         if (chosen.length > 0)
             picked(chosen)
@@ -38,12 +45,11 @@ Item {
             cancelled()
     }
 
-    FolderDialog {
-        id: folderDialog
+    FolderChooser {
+        id: folderChooser
 
-        title: picker.title
-        onAccepted: picker.answer([LocalPaths.pathOf(selectedFolder)])
-        onRejected: picker.answer(null)
+        onChosen: folder => picker.settle([folder])
+        onDismissed: picker.settle(null)
     }
 
     FileDialog {
@@ -53,7 +59,7 @@ Item {
         nameFilters: picker.nameFilters
         fileMode: picker.mode === "openFiles" ? FileDialog.OpenFiles
                 : picker.mode === "saveFile" ? FileDialog.SaveFile : FileDialog.OpenFile
-        onAccepted: picker.answer(selectedFiles.map(url => LocalPaths.pathOf(url)))
-        onRejected: picker.answer(null)
+        onAccepted: picker.settle(selectedFiles.map(url => LocalPaths.pathOf(url)))
+        onRejected: picker.settle(null)
     }
 }

@@ -39,6 +39,15 @@ Item {
             return shown
         }
 
+        function test_theScenarioCardsAreNamedByTheirTexts() {
+            const page = createTemporaryObject(pageComponent, root)
+            for (const key of ["agentScenario1", "agentScenario2", "agentScenario3"]) {
+                const card = findChild(page, "agentScenario_" + key)
+                verify(card !== null, key)
+                compare(card.Accessible.name, L10n.t(key))
+            }
+        }
+
         function test_theCopiedTextIsTheShownOneInBothLanguages() {
             const chinese = copiedIn("zh_CN")
             const english = copiedIn("en_US")

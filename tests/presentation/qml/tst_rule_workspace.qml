@@ -66,6 +66,24 @@ Item {
         }
     }
 
+    Component {
+        id: templatesComponent
+
+        TemplateLibraryView {
+            height: 300
+            listState: ConditionLibraryViewState { language: L10n.language; userViewModel: Root.userViewModel }
+        }
+    }
+
+    Component {
+        id: watchdogComponent
+
+        WatchdogView {
+            height: 400
+            listState: WatchdogViewState { language: L10n.language; userViewModel: Root.userViewModel }
+        }
+    }
+
     TestCase {
         name: "RuleWorkspace"
         when: windowShown
@@ -105,6 +123,62 @@ Item {
             verify(!name.truncated)
             verify(!textShowing(cells[1], "DESC-TEXT-456").truncated)
             Root.ruleViewModel.deleteRuleQml(uuid)
+        }
+
+        // Each cell of a row starts under its column title and is as wide; the shared cells
+        // split what is left of the row by their parts.
+        function checkColumns(view, columns) {
+            waitForRendering(view)
+            let partWidth = 0
+            for (const column of columns) {
+                const cell = findChild(view, column.cell)
+                const title = findChild(view, column.title)
+                verify(cell !== null && title !== null, column.cell)
+                // Layouts place cells on whole pixels.
+                fuzzyCompare(cell.mapToItem(view, 0, 0).x, title.mapToItem(view, 0, 0).x, 1)
+                fuzzyCompare(cell.width, title.width, 1)
+                if (partWidth === 0)
+                    partWidth = cell.width / column.parts
+                fuzzyCompare(cell.width, partWidth * column.parts, column.parts)
+            }
+            const last = findChild(view, columns[columns.length - 1].cell)
+            verify(last.mapToItem(view, last.width, 0).x <= view.width - 12 - 128)
+        }
+
+        function test_templateNameAndDescriptionShareTheRow3To7UnderTheirTitles_data() {
+            return [{tag: "wide", width: 1200}, {tag: "narrower", width: 760}]
+        }
+
+        function test_templateNameAndDescriptionShareTheRow3To7UnderTheirTitles(data) {
+            PageFixture.putConditionTemplate("guest", "VISIBLE-NAME-123",
+                '[{"type":"name","label":"condTypeName","op":"contains","value":"x","isGroup":false,"exclude":false}]')
+            const view = createTemporaryObject(templatesComponent, root, {width: data.width})
+            tryVerify(() => findChild(view, "templateNameCell") !== null)
+            checkColumns(view, [{cell: "templateNameCell", title: "templateNameHeader", parts: 3},
+                                {cell: "templateDescriptionCell", title: "templateDescriptionHeader", parts: 7}])
+            const name = textShowing(findChild(view, "templateNameCell"), "VISIBLE-NAME-123")
+            verify(name !== null && !name.truncated)
+            const row = findChild(view, "templateNameCell").parent.parent
+            verify(row.Accessible.name.startsWith("VISIBLE-NAME-123"), row.Accessible.name)
+        }
+
+        function test_protectionColumnsShareTheRow1To1To3To4UnderTheirTitles_data() {
+            return [{tag: "wide", width: 1200}, {tag: "narrower", width: 760}]
+        }
+
+        function test_protectionColumnsShareTheRow1To1To3To4UnderTheirTitles(data) {
+            const view = createTemporaryObject(watchdogComponent, root, {width: data.width})
+            view.listState.saveWizardResult("", {target: "/data/kept", nature: "Blacklist", type: "Dir",
+                                                 desc: "DESC-TEXT-456"})
+            tryVerify(() => findChild(view, "watchdogNatureCell") !== null)
+            checkColumns(view, [{cell: "watchdogNatureCell", title: "watchdogHeader_thNature", parts: 1},
+                                {cell: "watchdogTypeCell", title: "watchdogHeader_thType", parts: 1},
+                                {cell: "watchdogTargetCell", title: "watchdogHeader_thTarget", parts: 3},
+                                {cell: "watchdogDescriptionCell", title: "watchdogHeader_thDesc", parts: 4}])
+            verify(!textShowing(findChild(view, "watchdogDescriptionCell"), "DESC-TEXT-456").truncated)
+            const row = findChild(view, "watchdogNatureCell").parent.parent
+            for (const part of [L10n.t("wdBlacklist"), L10n.t("thDir"), "/data/kept", "DESC-TEXT-456"])
+                verify(row.Accessible.name.includes(part), row.Accessible.name)
         }
 
         function cleanup() {

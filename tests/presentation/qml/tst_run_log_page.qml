@@ -234,6 +234,23 @@ Item {
             tryVerify(() => !item("runLogTimeFlyout").opened)
         }
 
+        function test_theWeekdayNamesReadInTheThemesTextColour() {
+            ThemeManager.themeMode = "dark"
+            PageFixture.putLog("dark", true, "moveFile", "/data/dark.txt", at(1))
+            openPage(1)
+            mouseClick(item("runLogFilter_time"))
+            tryVerify(() => item("runLogTimeFlyout").opened)
+            const names = Array.from(item("runLogWeekdays").contentItem.children).filter(child => child.text !== undefined)
+            compare(names.length, 7)
+            for (const name of names)
+                verify(Qt.colorEqual(name.color, Theme.textPrimary), name.text + " " + name.color)
+            ThemeManager.themeMode = "light"
+            for (const name of names)
+                verify(Qt.colorEqual(name.color, Theme.textPrimary), name.text + " " + name.color)
+            item("runLogTimeFlyout").close()
+            tryVerify(() => !item("runLogTimeFlyout").opened)
+        }
+
         function test_thePageSizesReloadWithTheirLimit() {
             for (let i = 0; i < 210; ++i)
                 PageFixture.putLog("r" + i, true, "copyFile", "/data/" + i + ".txt", at(i))

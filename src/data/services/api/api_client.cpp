@@ -14,7 +14,7 @@ namespace quillmarsh {
 
 namespace {
 
-std::unique_ptr<ApiClient> current;
+std::shared_ptr<ApiClient> current;
 
 // Lifetime of a token the verification hands out: 15 days.
 constexpr qint64 kVerifiedTokenLifetimeSeconds = 1296000;
@@ -43,7 +43,7 @@ ApiClient::~ApiClient() = default;
 
 QCoro::Task<void> ApiClient::initialize(std::shared_ptr<SecureTokenStorage> storage,
                                         ApiClientSettings settings) {
-    current.reset(new ApiClient(std::move(storage), std::move(settings)));
+    current = std::shared_ptr<ApiClient>(new ApiClient(std::move(storage), std::move(settings)));
     co_return;
 }
 
@@ -59,31 +59,37 @@ bool ApiClient::isInitialized() {
 }
 
 QCoro::Task<ApiResponse> ApiClient::get(QString path, QUrlQuery queryParameters) {
+    const std::shared_ptr<ApiClient> alive = shared_from_this();
     ApiRequest request{QByteArrayLiteral("GET"), path, queryParameters, std::nullopt, {}};
     co_return co_await send(request);
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, std::optional<ApiBody> data,
                                          ApiRequestOptions options) {
+    const std::shared_ptr<ApiClient> alive = shared_from_this();
     const QByteArray method = options.method.value_or(QByteArrayLiteral("POST"));
     ApiRequest request{method, path, {}, std::move(data), std::move(options)};
     co_return co_await send(request);
 }
 
 QCoro::Task<ApiResponse> ApiClient::delete_(QString path) {
+    const std::shared_ptr<ApiClient> alive = shared_from_this();
     ApiRequest request{QByteArrayLiteral("DELETE"), path, {}, std::nullopt, {}};
     co_return co_await send(request);
 }
 
 QCoro::Task<void> ApiClient::saveTokens(QString accessToken, QString refreshToken, QDateTime expiresAt) {
+    const std::shared_ptr<ApiClient> alive = shared_from_this();
     co_await storage_->saveTokens(accessToken, refreshToken, expiresAt);
 }
 
 QCoro::Task<void> ApiClient::clearTokens() {
+    const std::shared_ptr<ApiClient> alive = shared_from_this();
     co_await storage_->clearTokens();
 }
 
 QCoro::Task<bool> ApiClient::hasValidToken() {
+    const std::shared_ptr<ApiClient> alive = shared_from_this();
     co_return co_await storage_->hasValidToken();
 }
 

@@ -33,9 +33,10 @@ struct ApiClientSettings {
 // path but the sign-in and verification ones re-verifies the stored token once and repeats
 // the request once with the new token; when that does not succeed the caller gets the first
 // 401. Failures reach the caller as ApiError; a status outside 200..299 is one.
-class ApiClient {
+class ApiClient : public std::enable_shared_from_this<ApiClient> {
 public:
-    // Builds the client over the token store and makes it the instance (replacing an earlier one).
+    // Builds the client over the token store and makes it the instance (replacing an earlier one,
+    // which lives on until its requests under way have finished).
     static QCoro::Task<void> initialize(std::shared_ptr<SecureTokenStorage> storage,
                                         ApiClientSettings settings = ApiClientSettings::standard());
     // The instance; StateError before initialize().

@@ -146,6 +146,17 @@ TEST_F(ApiClientTest, StampsEveryRequestAndSendsNoAuthorizationWithoutAToken) {
     EXPECT_EQ(requestsTo(kList).back().header("Authorization"), "Bearer " + token.toUtf8());
 }
 
+// A request under way keeps the client it was sent through, also when a new client replaces it
+// before the stored token has been read.
+TEST_F(ApiClientTest, ARequestUnderWayOutlivesTheClientThatReplacesIt) {
+    const QString token = signIn(QStringLiteral("ivy"));
+    QCoro::Task<ApiResponse> listing = ApiClient::instance().get(QStringLiteral("/sync/list"), QUrlQuery("dataType=rule_template"));
+    test::awaitTask(ApiClient::initialize(std::make_shared<SecureTokenStorage>(), ApiClient::instance().settings()));
+    const ApiResponse answer = test::awaitTask(std::move(listing));
+    EXPECT_EQ(answer.statusCode, 200);
+    EXPECT_EQ(requestsTo(kList).back().header("Authorization"), "Bearer " + token.toUtf8());
+}
+
 TEST_F(ApiClientTest, AnExpiredTokenIsRenewedOnceAndTheRequestRepeatedWithANewId) {
     server->options().tokenLifetime = std::chrono::milliseconds(0);
     const QString expired = signIn(QStringLiteral("bob"));
