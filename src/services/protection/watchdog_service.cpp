@@ -98,11 +98,15 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
 }
 
 void WatchdogService::placeTargets(bool rulesChanged) {
-    platform::MountTable mounts = platform::MountTable::current();
-    if (!rulesChanged && mounts == mounts_) {
+    bool mountsChanged = false;
+    if (mountChanges_.changedSinceLastAsked()) {
+        platform::MountTable mounts = platform::MountTable::current();
+        mountsChanged = mounts != mounts_;
+        mounts_ = std::move(mounts);
+    }
+    if (!rulesChanged && !mountsChanged) {
         return;
     }
-    mounts_ = std::move(mounts);
     targetPlaces_.clear();
     for (const Rule &rule : std::as_const(rules_)) {
         const QString target = rule.target.value_or(QString()).trimmed();

@@ -4,6 +4,7 @@
 #include "data/models/rule.h"
 #include "data/services/database_service.h"
 #include "platform/date_time.h"
+#include "platform/mount_changes.h"
 #include "platform/mount_table.h"
 #include "services/protection/watchdog_matcher.h"
 #include "services/protection/wildcard_cache.h"
@@ -78,7 +79,8 @@ private:
     WatchdogCheckResult decidePlace(const QString &realPath, const QString &uid);
     const Rule *firstHolding(WatchdogNature nature, const platform::FileSystemPlace &place,
                              const QString &uid);
-    // Reads the mounts again and, when they or the rules changed, where each folder rule's target lies.
+    // Reads the mounts again when they may have changed and, when they or the rules changed, where
+    // each folder rule's target lies.
     void placeTargets(bool rulesChanged);
     const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath, const QString &uid);
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
@@ -94,7 +96,9 @@ private:
     // Whose rules rules_ are: a rule of another user never decides for the current one.
     QString loadedUid_;
     // The mounts and, for each of rules_, its folder's place in its file system (lower case), taken
-    // again at each ensureLoaded(): a folder reached through a bind mount is the folder it shows.
+    // again at each ensureLoaded() after a change of the mounts: a folder reached through a bind
+    // mount is the folder it shows.
+    platform::MountChanges mountChanges_;
     platform::MountTable mounts_;
     QList<std::optional<platform::FileSystemPlace>> targetPlaces_;
     WildcardCache patterns_;
