@@ -214,7 +214,7 @@ QCoro::Task<bool> ActionExecutor::joinScanBatch(ScanMoveBatch &batch, FileHandle
     }
     const ActionItem &action = rule.actions.front();
     StepRequest request{file.path(), action, decodeActionParams(action), rule, LogCallback(), context, file};
-    std::optional<BatchedMove> move = co_await found->second->planBatched(std::move(request));
+    std::optional<BatchedMove> move = co_await found->second->planBatched(std::move(request), batch);
     if (!move) {
         co_return false;
     }

@@ -319,7 +319,8 @@ std::unique_ptr<ScanMoveBatch> MoveHandlerMixin::startScanBatch() {
     return intents_ ? std::make_unique<ScanMoveBatch>(executor_, *intents_) : nullptr;
 }
 
-QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepRequest request) const {
+QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepRequest request,
+                                                                      ScanMoveBatch &batch) const {
     const std::optional<platform::FileFacts> source = request.file ? request.file->status() : std::nullopt;
     if (!intents_ || request.action.type != ActionType::moveFile || !source) {
         co_return std::nullopt;
@@ -331,10 +332,13 @@ QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepReques
     if (!renameOnly) {
         co_return std::nullopt;
     }
-    // Awaited one by one: GCC 12 fails on a co_await inside "&&".
-    const bool folderAllowed = co_await allowed_(plan.folder);
-    if (!folderAllowed) {
-        co_return std::nullopt;
+    if (!batch.isAllowedFolder(plan.folder)) {
+        // Awaited one by one: GCC 12 fails on a co_await inside "&&".
+        const bool folderAllowed = co_await allowed_(plan.folder);
+        if (!folderAllowed) {
+            co_return std::nullopt;
+        }
+        batch.noteAllowedFolder(plan.folder);
     }
     const bool fileAllowed = co_await allowed_(plan.firstChoice);
     if (!fileAllowed) {

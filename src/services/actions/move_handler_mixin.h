@@ -37,7 +37,7 @@ public:
     std::unique_ptr<ScanMoveBatch> startScanBatch() override;
     // A move of a regular file on one volume that overwrites nothing, replaces no file and
     // cleans no folder, both its places allowed by the protection check.
-    QCoro::Task<std::optional<BatchedMove>> planBatched(StepRequest request) const override;
+    QCoro::Task<std::optional<BatchedMove>> planBatched(StepRequest request, ScanMoveBatch &batch) const override;
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 

@@ -8,6 +8,8 @@
 #include "platform/file_identity.h"
 #include "platform/file_removal.h"
 #include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
+#include "platform/real_location.h"
 #include "services/actions/action_executor.h"
 
 #include <nlohmann/json.hpp>
@@ -82,8 +84,36 @@ void ScanMoveBatch::add(BatchedMove move) {
     if (gathered_.isEmpty()) {
         folder_ = parentOf(move.record.sourcePath).toString();
         age_.start();
+        folderMarks_.clear();
+        folderMarks_.insert(folder_, FolderMark::of(folder_));
+    }
+    const QString destination = path_rules::parent(move.record.targetPath.value_or(QString()));
+    if (!folderMarks_.contains(destination)) {
+        folderMarks_.insert(destination, FolderMark::of(destination));
     }
     gathered_.append(std::move(move));
+}
+
+ScanMoveBatch::FolderMark ScanMoveBatch::FolderMark::of(const QString &folder) {
+    const QString realPath = platform::RealLocation::of(folder);
+    const platform::PathEntry entry = platform::FileIdentity::entryOf(realPath);
+    return {realPath, entry.device, entry.inode};
+}
+
+void ScanMoveBatch::handBackAll(Run &run) {
+    for (const BatchedMove &move : std::as_const(gathered_)) {
+        run.handedBack.append(move.record.sourcePath);
+    }
+    gathered_.clear();
+}
+
+bool ScanMoveBatch::foldersUnchanged() const {
+    for (auto mark = folderMarks_.cbegin(); mark != folderMarks_.cend(); ++mark) {
+        if (FolderMark::of(mark.key()) != mark.value()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 FileIntent ScanMoveBatch::intentOf(const BatchedMove &move) {
@@ -106,6 +136,11 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     if (gathered_.isEmpty()) {
         return run;
     }
+    if (!foldersUnchanged()) {
+        // Each file is checked again on its own road.
+        handBackAll(run);
+        return run;
+    }
     QList<FileIntent> opening;
     opening.reserve(gathered_.size());
     for (const BatchedMove &move : std::as_const(gathered_)) {
@@ -117,10 +152,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     } catch (const std::exception &error) {
         // Nothing was stored: the records wait for the next commit, the moves go file by file.
         renamed_ = std::move(settling);
-        for (const BatchedMove &move : std::as_const(gathered_)) {
-            run.handedBack.append(move.record.sourcePath);
-        }
-        gathered_.clear();
+        handBackAll(run);
         AppLogger::debug(kTag, QStringLiteral("Batch journal failed, moving file by file: ") + errorText(error));
         return run;
     }

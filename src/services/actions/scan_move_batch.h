@@ -4,7 +4,9 @@
 #include "data/models/operation_log.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -31,8 +33,9 @@ struct BatchedMove {
 // The renames of a scan's same-volume moves, journalled in batches: one transaction, synced to
 // the disk, opens the intents of a batch together with the records of the batch before, whose
 // intents it removes, so one commit serves each batch and no record is stored before its rename.
-// A move whose rename fails is handed back, unchanged, to the per-file chain, which decides again
-// (a name taken meanwhile, a folder gone) and records what it does. A run cut short leaves the
+// A move whose rename fails is handed back, unchanged, to the per-file road, which decides again
+// (a name taken meanwhile, a folder gone) and records what it does; so are all the moves of a
+// batch whose folders were swapped, or reached through a new link, since they were checked. A run cut short leaves the
 // intents of at most two batches, which the recovery pass settles by the disk (settle()).
 class ScanMoveBatch {
 public:
@@ -64,6 +67,10 @@ public:
     // is full, older than kMaxAge, or of another folder.
     bool isDue(QStringView folder) const;
     void add(BatchedMove move);
+    // A destination folder the protection check allowed during this scan: its verdict stands for
+    // the scan's later files (each file's own target is still checked, its links followed).
+    bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
+    void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
     // Opens the gathered moves' intents with the records of the batch before, then renames.
     Run run();
     // Stores the records of the last renames; answers them.
@@ -82,6 +89,21 @@ public:
     static FileIntent intentOf(const BatchedMove &move);
 
 private:
+    // Where a folder really is and which folder it is: a folder swapped, or a link put on its way,
+    // after its files were checked gives another mark.
+    struct FolderMark {
+        QString realPath;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+
+        static FolderMark of(const QString &folder);
+        friend bool operator==(const FolderMark &, const FolderMark &) = default;
+    };
+    // Whether the source and destination folders of the gathered moves are still the folders
+    // they were when the moves were checked.
+    bool foldersUnchanged() const;
+    // Hands every gathered move back to the per-file road.
+    void handBackAll(Run &run);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -91,6 +113,9 @@ private:
     QElapsedTimer age_;
     // The records of the batch renamed last, each naming its intent.
     QList<OperationLog> renamed_;
+    QSet<QString> allowedFolders_;
+    // The source and destination folders of the gathered moves as they were when checked.
+    QHash<QString, FolderMark> folderMarks_;
 };
 
 } // namespace quillmarsh

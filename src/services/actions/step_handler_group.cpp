@@ -22,7 +22,7 @@ std::unique_ptr<ScanMoveBatch> StepHandlerGroup::startScanBatch() {
     return nullptr;
 }
 
-QCoro::Task<std::optional<BatchedMove>> StepHandlerGroup::planBatched(StepRequest) const {
+QCoro::Task<std::optional<BatchedMove>> StepHandlerGroup::planBatched(StepRequest, ScanMoveBatch &) const {
     co_return std::nullopt;
 }
 

@@ -95,9 +95,9 @@ public:
     // A batch for a scan's moves on one volume (scan_move_batch.h); none by default: every step
     // runs in its chain.
     virtual std::unique_ptr<ScanMoveBatch> startScanBatch();
-    // The step, checked and planned as runStep would run it, when a batch can make its rename;
+    // The step, checked and planned as runStep would run it, when the batch can make its rename;
     // none (nothing done) when the step must run in its chain.
-    virtual QCoro::Task<std::optional<BatchedMove>> planBatched(StepRequest request) const;
+    virtual QCoro::Task<std::optional<BatchedMove>> planBatched(StepRequest request, ScanMoveBatch &batch) const;
 
     // The action types whose logged records this group undoes.
     virtual QList<ActionType> undoTypes() const = 0;

@@ -434,11 +434,12 @@ QCoro::Task<void> RuleEngine::runBatch(ScanMoveBatch &batch, const Rule &rule, c
                                        std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
     const ScanMoveBatch::Run run = batch.run();
     hearSettled(run.settled, rule, tally);
-    // A rename the batch could not make goes through the chain, which decides again and records it.
-    const std::optional<QString> uid = context.uid();
+    // A rename the batch could not make runs on its own road, which checks the file again,
+    // decides again and records what it does.
+    const ExecuteRuleOptions options{.executionContext = context, .uid = context.uid()};
     for (const QString &path : run.handedBack) {
         const FileHandle file = FileHandle::listed(path, folderNames);
-        const ProcessResult result = co_await runChain(file, rule, context, uid);
+        const ProcessResult result = co_await executeRuleOn(file, rule, options);
         tally.hear(path, result);
     }
 }

@@ -469,11 +469,13 @@ TEST_F(IntentRecoveryTest, BatchedRenameIsSettledByTheFilesIdentity) {
             ASSERT_EQ(::link(source.constData(), target.constData()), 0);
             break;
         case Disk::neitherWithPlaceholder:
-            ASSERT_TRUE(QFile::remove(at("in/a.pdf")));
+            // Moved away, not removed: a file made now could take a removed file's number.
+            ASSERT_TRUE(QFile::rename(at("in/a.pdf"), at("a.pdf")));
             test::writeTree(dir.path(), {{"out/a.pdf", file("")}});
             break;
         case Disk::otherFileAtTarget:
-            ASSERT_TRUE(QFile::remove(at("in/a.pdf")));
+            // Moved away, not removed: a file made now could take a removed file's number.
+            ASSERT_TRUE(QFile::rename(at("in/a.pdf"), at("a.pdf")));
             test::writeTree(dir.path(), {{"out/a.pdf", file("other")}});
             break;
         }

@@ -93,6 +93,22 @@ protected:
     RuleEngine engine{own.db.store(), executor, watchdog, [this] { return now; }};
     QString in = tmp.mkdir(QStringLiteral("In"));
     QString out = tmp.file(QStringLiteral("Out"));
+
+    // The engine over an executor whose moves keep a journal, as the program builds it: a scan's
+    // same-volume moves run in batches.
+    struct JournalledEngine {
+        explicit JournalledEngine(RuleEngineTest &test)
+            : intents(test.db().store()), executor([&test] { return test.now; }),
+              engine(test.db().store(), executor, test.watchdog, [&test] { return test.now; }) {
+            executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
+                executor, [&test](QString path) { return allowedBy(&test.watchdog, std::move(path)); },
+                MoveHandlerMixin::CopyFunction(), &intents));
+        }
+
+        IntentRepository intents;
+        ActionExecutor executor;
+        RuleEngine engine;
+    };
 };
 
 TEST_F(RuleEngineTest, GuardsStopEventsInTheirOrder) {
@@ -342,13 +358,42 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
 // the file-by-file scan does (a name taken in the destination gets the next free one, a file in
 // use stays, a file refused by the protection check fails), tells its observer of every file and
 // leaves no intent open.
+// A source folder swapped for a link into a protected folder after its files joined a batch, and
+// before the batch renamed them, moves nothing out of the protected folder: the batch sees the
+// folder changed and each file is checked again on its own.
+TEST_F(RuleEngineTest, ASourceFolderSwappedForALinkDuringABatchedScanMovesNothingFromWhereItLeads) {
+    JournalledEngine journalled(*this);
+    const QString vault = tmp.mkdir(QStringLiteral("Vault"));
+    for (int i = 0; i < 5; ++i) {
+        tmp.write(QStringLiteral("In/f%1.pdf").arg(i), "mine");
+        tmp.write(QStringLiteral("Vault/f%1.pdf").arg(i), "vault");
+    }
+    const QString second = tmp.mkdir(QStringLiteral("In2"));
+    tmp.write(QStringLiteral("In2/g.pdf"));
+    tmp.mkdir(QStringLiteral("Out"));
+    protect(vault);
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second}, out);
+    FullScanOptions options;
+    // The first folder's files are gathered when the second folder is listed.
+    options.onFolderListed = [&](const QString &folder, int) {
+        if (folder == second) {
+            ASSERT_TRUE(QDir().rename(in, tmp.file(QStringLiteral("In-old"))));
+            ASSERT_TRUE(QFile::link(vault, in));
+        }
+    };
+    test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(QDir(vault).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(tmp.file(QStringLiteral("In-old"))).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("g.pdf")});
+    EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
+}
+
 TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
-    IntentRepository intents(db().store());
-    ActionExecutor journalled{[this] { return now; }};
-    journalled.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
-        journalled, [this](QString path) { return allowedBy(&watchdog, std::move(path)); },
-        MoveHandlerMixin::CopyFunction(), &intents));
-    RuleEngine batched{db().store(), journalled, watchdog, [this] { return now; }};
+    JournalledEngine journalled(*this);
+    RuleEngine &batched = journalled.engine;
+    IntentRepository &intents = journalled.intents;
     protect(QStringLiteral("refused.pdf"), WatchdogType::file);
     // What one road did: its records (paths below its own folder) and the files it left.
     const auto scanBy = [&](RuleEngine &engine, const QString &road) {
