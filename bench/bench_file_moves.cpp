@@ -151,5 +151,7 @@ int main(int argc, char **argv) {
     return quillmarsh::bench::runWithRatios(argc, argv,
                                             {{"BM_MoveSameVolume", "BM_RawRename", 4.0},
                                              // The record each move must keep, against the same target.
-                                             {"BM_RenameWithRecord", "BM_RawRename", 4.0}});
+                                             {"BM_RenameWithRecord", "BM_RawRename", 4.0},
+                                             // A single move's own work above its one committed record.
+                                             {"BM_MoveSameVolume", "BM_RenameWithRecord", 1.3}});
 }

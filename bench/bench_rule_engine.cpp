@@ -5,6 +5,11 @@
 
 #include "data/repositories/log_repository.h"
 #include "data/services/database_service.h"
+#include "services/actions/action_executor.h"
+#include "services/actions/move_handler_mixin.h"
+#include "services/actions/scan_move_batch.h"
+#include "services/engine/rule_engine.h"
+#include "services/protection/watchdog_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,20 +83,55 @@ void BM_RawScanRename(benchmark::State &state) {
     scanAndRename(state, root, [](const std::string &, const std::string &) {});
 }
 
+// The record of the rule "docs" moving a file.
+OperationLog docsMoveRecord(const std::string &from, const std::string &to) {
+    OperationLog record;
+    record.uid = kUser;
+    record.ruleName = QStringLiteral("docs");
+    record.ruleUuid = QStringLiteral("docs");
+    record.sourcePath = QString::fromStdString(from);
+    record.targetPath = QString::fromStdString(to);
+    return record;
+}
+
 // What keeping one committed record per move costs by itself: the hand-written loop, each
 // rename followed by its record through the log repository of a store like the engine's.
 void BM_ScanMoveFloor(benchmark::State &state) {
     Engine e;
     LogRepository logs(e.db.store());
     scanAndRename(state, e.root, [&logs](const std::string &from, const std::string &to) {
-        OperationLog record;
-        record.uid = kUser;
-        record.ruleName = QStringLiteral("docs");
-        record.ruleUuid = QStringLiteral("docs");
-        record.sourcePath = QString::fromStdString(from);
-        record.targetPath = QString::fromStdString(to);
+        OperationLog record = docsMoveRecord(from, to);
         benchmark::DoNotOptimize(logs.addLog(record));
     });
+}
+
+// The floor of a scan that journals its moves in batches: the hand-written loop, its renames in
+// batches of ScanMoveBatch::kMaxMoves, each batch's intents opened with the records of the batch
+// before in one synced commit, and the last records after the loop.
+void BM_ScanMoveBatchedFloor(benchmark::State &state) {
+    Engine e;
+    QList<FileIntent> opening;
+    QList<OperationLog> settling;
+    QList<OperationLog> renamed;
+    const auto commit = [&] {
+        e.intents->openBatch(opening, settling);
+        settling = std::exchange(renamed, {});
+        for (qsizetype i = 0; i < settling.size(); ++i) {
+            settling[i].intentId = opening[i].id;
+        }
+        opening.clear();
+    };
+    scanAndRename(state, e.root, [&](const std::string &from, const std::string &to) {
+        OperationLog record = docsMoveRecord(from, to);
+        BatchedMove move{record, 0, 0};
+        opening.append(ScanMoveBatch::intentOf(move));
+        renamed.append(std::move(record));
+        if (renamed.size() == ScanMoveBatch::kMaxMoves) {
+            commit();
+        }
+    });
+    commit();
+    commit();
 }
 
 void BM_ProcessEvent(benchmark::State &state) {
@@ -149,6 +189,7 @@ void BM_ProcessEventFloor(benchmark::State &state) {
 BENCHMARK(BM_RawScanRename)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScanMoveFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullScanMove)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanMoveBatchedFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProcessEventFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessEvent)->Unit(benchmark::kMicrosecond);
 
@@ -158,8 +199,9 @@ BENCHMARK(BM_ProcessEvent)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     return quillmarsh::bench::runWithRatios(argc, argv,
-                                            {{"BM_FullScanMove", "BM_RawScanRename", 4.0},
+                                            {{"BM_FullScanMove", "BM_RawScanRename", 3.0},
                                              // The record each move must keep, against the same target.
                                              {"BM_ScanMoveFloor", "BM_RawScanRename", 4.0},
+                                             {"BM_ScanMoveBatchedFloor", "BM_RawScanRename", 3.0},
                                              {"BM_ProcessEvent", "BM_ProcessEventFloor", 3.0}});
 }

@@ -2,8 +2,9 @@
 
 namespace quillmarsh::platform {
 
-// Tells whether the mounts this process sees may have changed since it last asked, without
-// reading the mount table. Linux: the kernel flags /proc/self/mountinfo to poll after each change.
+// Tells whether the mounts this process sees may have changed since it last asked, so that the
+// mount table is read again only then. Linux: poll() on an open /proc/self/mountinfo, which
+// reports POLLPRI and POLLERR once after each change.
 class MountChanges {
 public:
     MountChanges();
@@ -11,12 +12,11 @@ public:
     MountChanges(const MountChanges &) = delete;
     MountChanges &operator=(const MountChanges &) = delete;
 
-    // True at the first question, after a change since the last one, and every time where
-    // changes cannot be watched.
-    bool changed();
+    // True at the first call, after a change, and at every call where the table cannot be watched.
+    bool changedSinceLastAsked();
 
 private:
-    int handle_ = -1;
+    int descriptor_ = -1;
     bool asked_ = false;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/mount_table.h"
 
+#include "platform/mount_changes.h"
+#include "support/private_mounts.h"
+#include "support/test_environment.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,23 @@ TEST(MountTable, TheCurrentTableHoldsTheRoot) {
     const std::optional<FileSystemPlace> place = MountTable::current().placeOf(QDir::rootPath());
     ASSERT_TRUE(place.has_value());
     EXPECT_FALSE(place->device.isEmpty());
+}
+
+// The table is read again only after a change: a mount made after the first question is told
+// once, and nothing else is.
+TEST(MountChanges, AMountIsToldOnceAndNothingElse) {
+    const char *const child = "QUILLMARSH_MOUNT_CHANGES_CHILD";
+    if (!qEnvironmentVariableIsSet(child)) {
+        test::expectPassesWithPrivateMounts(QStringLiteral("MountChanges.AMountIsToldOnceAndNothingElse"), child);
+        return;
+    }
+    MountChanges changes;
+    EXPECT_TRUE(changes.changedSinceLastAsked());
+    EXPECT_FALSE(changes.changedSinceLastAsked());
+    const test::TempFolder folder;
+    test::mountSmallFileSystem(folder.path(), 1 << 20);
+    EXPECT_TRUE(changes.changedSinceLastAsked());
+    EXPECT_FALSE(changes.changedSinceLastAsked());
 }
 
 } // namespace

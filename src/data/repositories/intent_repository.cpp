@@ -1,6 +1,7 @@
 #include "data/repositories/intent_repository.h"
 
 #include "data/repositories/execution_task_repository.h"
+#include "data/repositories/log_repository.h"
 
 #include "core/app_logger.h"
 #include "core/error_text.h"
@@ -39,15 +40,16 @@ void IntentRepository::closeWaitingOrLeaveOpen() noexcept {
     }
 }
 
-template <typename Work> auto IntentRepository::write(Work work) {
+template <typename Work> auto IntentRepository::write(Work work, bool synced) {
     const QList<int64_t> closing = std::exchange(waiting_, {});
+    const auto closingFirst = [&] {
+        for (const int64_t id : closing) {
+            store_.fileIntents().removeWhere(byId(id));
+        }
+        return work();
+    };
     try {
-        return store_.write([&] {
-            for (const int64_t id : closing) {
-                store_.fileIntents().removeWhere(byId(id));
-            }
-            return work();
-        });
+        return synced ? store_.syncedWrite(closingFirst) : store_.write(closingFirst);
     } catch (...) {
         // Nothing was written: they still wait.
         waiting_ = closing + waiting_;
@@ -72,6 +74,22 @@ int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &recor
         intent.createdAt = record.timestamp;
         return store_.fileIntents().put(intent);
     });
+}
+
+void IntentRepository::openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling) {
+    const auto work = [&] {
+        LogRepository logs(store_);
+        for (OperationLog &record : settling) {
+            logs.addLogInTransaction(record);
+        }
+        const DateTime now = DateTime::now();
+        for (FileIntent &intent : opening) {
+            intent.createdAt = now;
+            store_.fileIntents().put(intent);
+        }
+    };
+    // Records alone need no sync: until their commit reaches the disk, their intents stay there.
+    write(work, !opening.isEmpty());
 }
 
 void IntentRepository::closeWithNextWrite(int64_t id) {

@@ -40,6 +40,11 @@ public:
     // In one transaction: stamps and stores the record of a rename not yet done, and its intent
     // naming the record (`logId`); the record is marked `storedAhead`. Answers the intent's id.
     int64_t openWithRecord(FileIntent &intent, OperationLog &record);
+    // A scan's batch of renames in one transaction, synced to the disk when it opens intents:
+    // stores the records of the renames of the batch before (each removing its intent, as
+    // LogRepository::addLog does) and opens the intents of the renames about to take place; the
+    // ids are written back into both.
+    void openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling);
     // The rename of this intent took place: it is removed with the next write, or kIdleClose
     // after the last such call when no write comes.
     void closeWithNextWrite(int64_t id);
@@ -62,8 +67,9 @@ public:
     QList<FileIntent> openIntents();
 
 private:
-    // One write transaction that first removes the intents waiting for it.
-    template <typename Work> auto write(Work work);
+    // One write transaction that first removes the intents waiting for it; synced to the disk
+    // when asked.
+    template <typename Work> auto write(Work work, bool synced = false);
     // closeWaiting for the idle close and the end: a failure is only logged.
     void closeWaitingOrLeaveOpen() noexcept;
 

@@ -47,15 +47,17 @@ int64_t LogRepository::addLog(OperationLog &log) {
     if (log.storedAhead) {
         return log.id;
     }
-    return store_.write([&] {
-        log.timestamp = DateTime::now();
-        if (log.intentId) {
-            store_.fileIntents().removeWhere(SqlFilter().equals("id", *log.intentId));
-        }
-        const int64_t id = store_.operationLogs().put(log);
-        ExecutionTaskRepository(store_).addToTask(log);
-        return id;
-    });
+    return store_.write([&] { return addLogInTransaction(log); });
+}
+
+int64_t LogRepository::addLogInTransaction(OperationLog &log) {
+    log.timestamp = DateTime::now();
+    if (log.intentId) {
+        store_.fileIntents().removeWhere(SqlFilter().equals("id", *log.intentId));
+    }
+    log.id = store_.operationLogs().put(log);
+    ExecutionTaskRepository(store_).addToTask(log);
+    return log.id;
 }
 
 void LogRepository::markUndone(int64_t id) {

@@ -38,6 +38,9 @@ public:
     // the record's open intent in the same transaction; answers the id. A record stored ahead of
     // its rename is not written again.
     int64_t addLog(OperationLog &log);
+    // addLog's work inside a write transaction the caller holds: stamps, stores the record with
+    // its task, removes its intent; answers the id.
+    int64_t addLogInTransaction(OperationLog &log);
     // The user's records matching the filter, newest first, from the offset, at most `limit`.
     QList<OperationLog> getLogs(int64_t limit, const QString &userId, const LogFilter &filter = {});
     QList<OperationLog> getRecentLogs(const QString &userId);

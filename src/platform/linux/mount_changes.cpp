@@ -6,24 +6,21 @@
 
 namespace quillmarsh::platform {
 
-MountChanges::MountChanges() : handle_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+MountChanges::MountChanges() : descriptor_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
 
 MountChanges::~MountChanges() {
-    if (handle_ >= 0) {
-        ::close(handle_);
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
     }
 }
 
-bool MountChanges::changed() {
-    if (handle_ < 0) {
-        return true;
-    }
-    // Each poll takes the flag down, so a change after this question is seen by the next one.
-    pollfd watched{handle_, POLLPRI, 0};
-    const bool flagged = ::poll(&watched, 1, 0) != 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
+bool MountChanges::changedSinceLastAsked() {
+    // Every poll reports a change once: the first one only tells of changes since the open.
+    pollfd watch{descriptor_, POLLPRI, 0};
+    const bool changed = descriptor_ < 0 || ::poll(&watch, 1, 0) < 0 || (watch.revents & (POLLPRI | POLLERR)) != 0;
     const bool first = !asked_;
     asked_ = true;
-    return flagged || first;
+    return first || changed;
 }
 
 } // namespace quillmarsh::platform

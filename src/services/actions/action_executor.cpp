@@ -7,6 +7,7 @@
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
+#include "services/actions/scan_move_batch.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -192,6 +193,33 @@ OperationLog ActionExecutor::failureRecord(const QString &errorText, qsizetype s
                         .arg(step));
     }
     return record;
+}
+
+std::unique_ptr<ScanMoveBatch> ActionExecutor::startScanBatch() {
+    const auto found = stepHandlers_.find(ActionType::moveFile);
+    return found == stepHandlers_.end() ? nullptr : found->second->startScanBatch();
+}
+
+QCoro::Task<bool> ActionExecutor::joinScanBatch(ScanMoveBatch &batch, FileHandle file, Rule rule,
+                                                ExecutionContext context) {
+    const auto found = stepHandlers_.find(ActionType::moveFile);
+    if (rule.actions.size() != 1 || rule.actions.front().type != ActionType::moveFile ||
+        found == stepHandlers_.end() || ruleHoldsNulPath(rule) || actionHoldsNulPath(rule.actions.front()) ||
+        fuse_.wouldTrip(file.path())) {
+        co_return false;
+    }
+    const bool locked = co_await isFileLocked(file.path(), file.folderNames());
+    if (locked) {
+        co_return false;
+    }
+    const ActionItem &action = rule.actions.front();
+    StepRequest request{file.path(), action, decodeActionParams(action), rule, LogCallback(), context, file};
+    std::optional<BatchedMove> move = co_await found->second->planBatched(std::move(request), batch);
+    if (!move) {
+        co_return false;
+    }
+    batch.add(std::move(*move));
+    co_return true;
 }
 
 QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionItem> actions, Rule rule) {

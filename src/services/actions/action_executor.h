@@ -24,6 +24,7 @@
 namespace quillmarsh {
 
 class IntentRepository;
+class ScanMoveBatch;
 namespace platform {
 class FolderNames;
 }
@@ -61,6 +62,12 @@ public:
     // scan, its folder names.
     QCoro::Task<ChainOutcome> executeChainOn(FileHandle file, QList<ActionItem> actions, Rule rule, LogCallback log,
                                         ExecutionContext context);
+    // A batch for a scan's same-volume moves when the move step keeps a journal; none otherwise.
+    std::unique_ptr<ScanMoveBatch> startScanBatch();
+    // Adds the file to the batch when the rule's chain is one move the batch can make, checked as
+    // the chain checks its step (not locked, not produced moments ago, no NUL in the rule) and
+    // planned by the step's group; false leaves the file, untouched, to the chain.
+    QCoro::Task<bool> joinScanBatch(ScanMoveBatch &batch, FileHandle file, Rule rule, ExecutionContext context);
     // The projected report lines; a failing step becomes an error line, never an exception.
     QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);
 

@@ -12,6 +12,7 @@
 #include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/actions/permanent_delete.h"
+#include "services/actions/scan_move_batch.h"
 #include "services/actions/unzip_handler_mixin.h"
 
 #include <QFile>
@@ -193,6 +194,9 @@ QString IntentRecovery::settle(const FileIntent &intent) {
 }
 
 QString IntentRecovery::settleMoveOrCopy(const FileIntent &intent) {
+    if (ScanMoveBatch::isBatchedRename(intent)) {
+        return settleBatchedRename(intent);
+    }
     const bool isMove = intent.kind == QLatin1String(FileIntent::kMove);
     const Transfer settled = settleTransfer(intent, isMove);
     // A rename on one volume stored its record ahead of itself.
@@ -211,6 +215,21 @@ QString IntentRecovery::settleMoveOrCopy(const FileIntent &intent) {
     }
     writeRecord(intent);
     return QStringLiteral("finished and recorded");
+}
+
+QString IntentRecovery::settleBatchedRename(const FileIntent &intent) {
+    switch (ScanMoveBatch::settle(intent)) {
+    case ScanMoveBatch::Recovery::recorded:
+        writeRecord(intent);
+        return QStringLiteral("finished and recorded");
+    case ScanMoveBatch::Recovery::notMoved:
+        intents_.close(intent.id);
+        return textOf(Transfer::notDone);
+    case ScanMoveBatch::Recovery::neitherFound:
+        break;
+    }
+    intents_.close(intent.id);
+    return QStringLiteral("the file is under neither name, nothing recorded");
 }
 
 QString IntentRecovery::settleUndo(const FileIntent &intent) {

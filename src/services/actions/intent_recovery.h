@@ -25,7 +25,8 @@ class Store;
 // compression's unfinished archive is removed; one it placed whole gets its record (its source
 // removed when the step was to), one placed broken is removed. An extraction's folders made on
 // the way to an unfinished folder go when empty. A rename on one volume whose record was stored
-// ahead of it keeps that record when it took place and loses it when not. After it no intent is
+// ahead of it keeps that record when it took place and loses it when not; a rename of a scan's
+// batch gets its record when the file is under the target name (ScanMoveBatch::settle). After it no intent is
 // open.
 // Last, the audits of execution tasks a killed run left running are closed.
 class IntentRecovery {
@@ -39,6 +40,8 @@ public:
 private:
     QString settle(const FileIntent &intent);
     QString settleMoveOrCopy(const FileIntent &intent);
+    // A rename of a scan's batch (ScanMoveBatch::settle).
+    QString settleBatchedRename(const FileIntent &intent);
     QString settleUndo(const FileIntent &intent);
     QString settleUndoCopy(const FileIntent &intent);
     QString settleUndoCompress(const FileIntent &intent);

@@ -15,12 +15,16 @@ void LoopFuse::recordFingerprint(const QString &path) {
     fingerprints_.insert(path, clock_());
 }
 
-bool LoopFuse::isLoopDetected(const QString &path, const QString &ruleName) {
+bool LoopFuse::wouldTrip(const QString &path) const {
     const auto found = fingerprints_.constFind(path);
-    const DateTime now = clock_();
-    if (found == fingerprints_.constEnd() || !isFresh(*found, now)) {
+    return found != fingerprints_.constEnd() && isFresh(*found, clock_());
+}
+
+bool LoopFuse::isLoopDetected(const QString &path, const QString &ruleName) {
+    if (!wouldTrip(path)) {
         return false;
     }
+    const DateTime now = clock_();
     fuseLogs_.push_back({path, ruleName, now.toLocal()});
     if (fuseLogs_.size() > static_cast<size_t>(kMaxFuseLogs)) {
         fuseLogs_.pop_front();

@@ -33,6 +33,8 @@ public:
     explicit LoopFuse(Clock clock = &DateTime::now);
 
     void recordFingerprint(const QString &path);
+    // Whether isLoopDetected would answer true, leaving no entry.
+    bool wouldTrip(const QString &path) const;
     // True (and a FuseLog entry) when path was produced less than 5 s ago.
     bool isLoopDetected(const QString &path, const QString &ruleName);
     // Forgets fingerprints older than 5 s.

@@ -20,6 +20,7 @@
 #include "services/actions/extraction_merge.h"
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/recycle_bin_service.h"
+#include "services/actions/scan_move_batch.h"
 #include "services/actions/undo_intent.h"
 
 #include <QDir>
@@ -312,6 +313,46 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
     }
     plan.step.resultPath = plan.step.target;
     co_return plan;
+}
+
+std::unique_ptr<ScanMoveBatch> MoveHandlerMixin::startScanBatch() {
+    return intents_ ? std::make_unique<ScanMoveBatch>(executor_, *intents_) : nullptr;
+}
+
+QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepRequest request,
+                                                                      ScanMoveBatch &batch) const {
+    const std::optional<platform::FileFacts> source = request.file ? request.file->status() : std::nullopt;
+    if (!intents_ || request.action.type != ActionType::moveFile || !source) {
+        co_return std::nullopt;
+    }
+    const TransferPlan plan = co_await planTransfer(request);
+    const bool renameOnly = plan.step.target && !plan.step.noChange && !plan.step.crossVolume && !plan.cleanEmpty &&
+                            (plan.step.conflict == ConflictOutcome::none ||
+                             plan.step.conflict == ConflictOutcome::numbered);
+    if (!renameOnly) {
+        co_return std::nullopt;
+    }
+    if (!batch.isAllowedFolder(plan.folder)) {
+        // Awaited one by one: GCC 12 fails on a co_await inside "&&".
+        const bool folderAllowed = co_await allowed_(plan.folder);
+        if (!folderAllowed) {
+            co_return std::nullopt;
+        }
+        batch.noteAllowedFolder(plan.folder);
+    }
+    const bool fileAllowed = co_await allowed_(plan.firstChoice);
+    if (!fileAllowed) {
+        co_return std::nullopt;
+    }
+    BatchedMove move{request.record(ActionType::moveFile), source->device, source->inode};
+    move.record.targetPath = plan.step.target;
+    if (const QString message = successMessage(plan.subPath, false); !message.isEmpty()) {
+        move.record.message = message;
+    }
+    if (!move.record.uid || move.record.uid->isEmpty()) {
+        move.record.uid = request.context.uid();
+    }
+    co_return move;
 }
 
 QCoro::Task<ActionResult> MoveHandlerMixin::runStep(StepRequest request) {

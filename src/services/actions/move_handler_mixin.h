@@ -33,6 +33,11 @@ public:
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
     ActionResult project(const StepRequest &request) const override;
     QCoro::Task<StepPlan> plan(StepRequest request) const override;
+    // A batch when the moves keep a journal: a batch's renames are settled from it.
+    std::unique_ptr<ScanMoveBatch> startScanBatch() override;
+    // A move of a regular file on one volume that overwrites nothing, replaces no file and
+    // cleans no folder, both its places allowed by the protection check.
+    QCoro::Task<std::optional<BatchedMove>> planBatched(StepRequest request, ScanMoveBatch &batch) const override;
     QList<ActionType> undoTypes() const override;
     QCoro::Task<UndoResult> undo(OperationLog record) override;
 

@@ -1,5 +1,7 @@
 #include "services/actions/step_handler_group.h"
 
+#include "services/actions/scan_move_batch.h"
+
 namespace quillmarsh {
 
 OperationLog StepRequest::record(ActionType type) const {
@@ -14,6 +16,14 @@ ActionResult StepHandlerGroup::project(const StepRequest &request) const {
 
 QCoro::Task<StepPlan> StepHandlerGroup::plan(StepRequest request) const {
     co_return StepPlan::stays(request.path);
+}
+
+std::unique_ptr<ScanMoveBatch> StepHandlerGroup::startScanBatch() {
+    return nullptr;
+}
+
+QCoro::Task<std::optional<BatchedMove>> StepHandlerGroup::planBatched(StepRequest, ScanMoveBatch &) const {
+    co_return std::nullopt;
 }
 
 void StepRequest::logFailed(OperationLog record, const QString &errorText,

@@ -44,9 +44,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillmarsh {
+
+struct BatchedMove;
+class ScanMoveBatch;
 
 // Takes one record of the run log and stores it; never awaited by the chain.
 using LogCallback = std::function<void(const OperationLog &)>;
@@ -87,6 +91,13 @@ public:
     // nothing; runStep acts on the same plan, and previews show it. Raises where the step would
     // refuse its parameters. By default the step writes nothing and the file stays.
     virtual QCoro::Task<StepPlan> plan(StepRequest request) const;
+
+    // A batch for a scan's moves on one volume (scan_move_batch.h); none by default: every step
+    // runs in its chain.
+    virtual std::unique_ptr<ScanMoveBatch> startScanBatch();
+    // The step, checked and planned as runStep would run it, when the batch can make its rename;
+    // none (nothing done) when the step must run in its chain.
+    virtual QCoro::Task<std::optional<BatchedMove>> planBatched(StepRequest request, ScanMoveBatch &batch) const;
 
     // The action types whose logged records this group undoes.
     virtual QList<ActionType> undoTypes() const = 0;

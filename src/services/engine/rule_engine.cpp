@@ -12,6 +12,7 @@
 #include "data/services/store/store.h"
 #include "platform/folder_names.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/scan_move_batch.h"
 #include "services/automation/schedule_config.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
@@ -246,7 +247,20 @@ QCoro::Task<ProcessResult> RuleEngine::executeRule(QString filePath, Rule rule, 
 
 QCoro::Task<ProcessResult> RuleEngine::executeRuleOn(FileHandle file, Rule rule, ExecuteRuleOptions options) {
     debugLine([&] { return QStringLiteral("手动执行规则: %1").arg(rule.name); });
-    const QString &filePath = file.path();
+    std::optional<ProcessResult> refused = co_await refusal(file, rule);
+    if (refused) {
+        co_return std::move(*refused);
+    }
+    if (options.dryRun) {
+        co_await executor_.dryRun(file.path(), rule.actions, rule);
+        co_return answer(true, rule, std::nullopt, true);
+    }
+    ExecutionContext context = options.executionContext.value_or(ExecutionContext::uiExecution(options.uid));
+    const std::optional<QString> uid = options.uid ? options.uid : context.uid();
+    co_return co_await runChain(std::move(file), std::move(rule), std::move(context), uid);
+}
+
+QCoro::Task<std::optional<ProcessResult>> RuleEngine::refusal(const FileHandle &file, const Rule &rule) {
     const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
@@ -257,13 +271,7 @@ QCoro::Task<ProcessResult> RuleEngine::executeRuleOn(FileHandle file, Rule rule,
         co_return answer(false, std::nullopt,
                          QStringLiteral("看门狗拦截: ") + protection.reason.value_or(QString()), true);
     }
-    if (options.dryRun) {
-        co_await executor_.dryRun(filePath, rule.actions, rule);
-        co_return answer(true, rule, std::nullopt, true);
-    }
-    ExecutionContext context = options.executionContext.value_or(ExecutionContext::uiExecution(options.uid));
-    const std::optional<QString> uid = options.uid ? options.uid : context.uid();
-    co_return co_await runChain(std::move(file), std::move(rule), std::move(context), uid);
+    co_return std::nullopt;
 }
 
 QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, ExecutionContext context,
@@ -345,13 +353,28 @@ void tallyScanResult(FullScanResult &counts, const ProcessResult &result) {
     counts.matched = counts.executed;
 }
 
+// What a scan has heard so far: its counts, and whether its observer ended it.
+struct RuleEngine::ScanTally {
+    FullScanResult counts;
+    const FullScanOptions &options;
+    bool ended = false;
+
+    void hear(const QString &path, const ProcessResult &result) {
+        tallyScanResult(counts, result);
+        ended = ended || (options.observer && !options.observer(path, result));
+    }
+};
+
 QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional<QString> uid,
                                                         FullScanOptions scanOptions) {
     const rule_scope::SubfolderSettings settings = rule_scope::readSubfolderMetaPrefix(rule.sourceDirsMeta);
     const ExecuteRuleOptions options{.dryRun = scanOptions.dryRun, .uid = uid};
+    const ExecutionContext context = ExecutionContext::uiExecution(uid);
     // Each folder's names are read once for the whole scan, for the office lock-file look-ups.
     const auto folderNames = std::make_shared<platform::FolderNames>();
-    FullScanResult counts;
+    // Moves on one volume are renamed in batches, one journal commit each; the rest run file by file.
+    const std::unique_ptr<ScanMoveBatch> batch = scanOptions.dryRun ? nullptr : executor_.startScanBatch();
+    ScanTally tally{{}, scanOptions};
     for (const QString &folder : rule.sourceDirs) {
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
@@ -363,14 +386,70 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
             if (rule_scope::isLeftOutOfScan(file, rule)) {
                 continue;
             }
-            const ProcessResult result = co_await executeRuleOn(file, rule, options);
-            tallyScanResult(counts, result);
-            if (scanOptions.observer && !scanOptions.observer(path, result)) {
-                co_return counts;
+            if (batch) {
+                co_await scanFileInBatch(*batch, file, rule, context, folderNames, tally);
+            } else {
+                const ProcessResult result = co_await executeRuleOn(file, rule, options);
+                tally.hear(path, result);
+            }
+            if (tally.ended) {
+                break;
             }
         }
+        if (tally.ended) {
+            break;
+        }
     }
-    co_return counts;
+    if (batch) {
+        // A scan its observer ended leaves the moves still gathered undone.
+        if (!tally.ended) {
+            co_await runBatch(*batch, rule, context, folderNames, tally);
+        }
+        hearSettled(batch->finish(), rule, tally);
+    }
+    co_return tally.counts;
+}
+
+QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHandle &file, const Rule &rule,
+                                              const ExecutionContext &context,
+                                              std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
+    const QString &path = file.path();
+    const std::optional<ProcessResult> refused = co_await refusal(file, rule);
+    if (refused) {
+        tally.hear(path, *refused);
+        co_return;
+    }
+    if (batch.isDue(QStringView(path).left(path.lastIndexOf(u'/')))) {
+        co_await runBatch(batch, rule, context, folderNames, tally);
+    }
+    const bool joined = co_await executor_.joinScanBatch(batch, file, rule, context);
+    if (!joined) {
+        const std::optional<QString> uid = context.uid();
+        const ProcessResult result = co_await runChain(file, rule, context, uid);
+        tally.hear(path, result);
+    }
+}
+
+QCoro::Task<void> RuleEngine::runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
+                                       std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
+    const ScanMoveBatch::Run run = batch.run();
+    hearSettled(run.settled, rule, tally);
+    // A rename the batch could not make runs on its own road, which checks the file again,
+    // decides again and records what it does.
+    const ExecuteRuleOptions options{.executionContext = context, .uid = context.uid()};
+    for (const QString &path : run.handedBack) {
+        const FileHandle file = FileHandle::listed(path, folderNames);
+        const ProcessResult result = co_await executeRuleOn(file, rule, options);
+        tally.hear(path, result);
+    }
+}
+
+void RuleEngine::hearSettled(const QList<ScanMoveBatch::Settled> &settled, const Rule &rule, ScanTally &tally) {
+    for (const ScanMoveBatch::Settled &move : settled) {
+        ProcessResult result = answer(true, rule, std::nullopt, true);
+        result.operationLogIds = {move.recordId};
+        tally.hear(move.sourcePath, result);
+    }
 }
 
 } // namespace quillmarsh

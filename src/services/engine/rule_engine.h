@@ -5,6 +5,7 @@
 #include "data/models/rule.h"
 #include "platform/date_time.h"
 #include "services/actions/execution_context.h"
+#include "services/actions/scan_move_batch.h"
 #include "services/actions/step_handler_group.h"
 #include "services/conditions/condition_evaluator.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,9 @@ namespace quillmarsh {
 
 class ActionExecutor;
 class Store;
+namespace platform {
+class FolderNames;
+}
 class WatchdogService;
 
 // The answer of one rule run on one file.
@@ -164,6 +169,20 @@ private:
     // has no groups; absent otherwise. The file's handle is shared by all rules of one event.
     std::optional<EvaluationResult> evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
+    // The answer of a run whose rule does not run on the file: its conditions do not match or the
+    // protection check refuses it; none when the rule runs.
+    QCoro::Task<std::optional<ProcessResult>> refusal(const FileHandle &file, const Rule &rule);
+    struct ScanTally;
+    // One file of a scan with a move batch: refused, joining the batch (which runs first when due),
+    // or run through its chain.
+    QCoro::Task<void> scanFileInBatch(ScanMoveBatch &batch, const FileHandle &file, const Rule &rule,
+                                      const ExecutionContext &context,
+                                      std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
+    // Runs the batch's renames; the moves it hands back run through their chains.
+    QCoro::Task<void> runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
+                               std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
+    // Tallies each recorded move of a batch as a successful run of the rule.
+    static void hearSettled(const QList<ScanMoveBatch::Settled> &settled, const Rule &rule, ScanTally &tally);
     // How a chain run ended: the error text of a chain that raised, and whether the loop fuse
     // stopped it before its first step.
     struct ChainEnd {

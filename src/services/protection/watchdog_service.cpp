@@ -98,16 +98,15 @@ QCoro::Task<void> WatchdogService::ensureLoaded() {
 }
 
 void WatchdogService::placeTargets(bool rulesChanged) {
-    // The mount table is read only after a change: reading it costs more than a check.
-    const bool mountsChanged = mountChanges_.changed();
+    bool mountsChanged = false;
+    if (mountChanges_.changedSinceLastAsked()) {
+        platform::MountTable mounts = platform::MountTable::current();
+        mountsChanged = mounts != mounts_;
+        mounts_ = std::move(mounts);
+    }
     if (!rulesChanged && !mountsChanged) {
         return;
     }
-    platform::MountTable mounts = platform::MountTable::current();
-    if (!rulesChanged && mounts == mounts_) {
-        return;
-    }
-    mounts_ = std::move(mounts);
     targetPlaces_.clear();
     for (const Rule &rule : std::as_const(rules_)) {
         const QString target = rule.target.value_or(QString()).trimmed();

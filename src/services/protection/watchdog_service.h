@@ -79,7 +79,8 @@ private:
     WatchdogCheckResult decidePlace(const QString &realPath, const QString &uid);
     const Rule *firstHolding(WatchdogNature nature, const platform::FileSystemPlace &place,
                              const QString &uid);
-    // After a change of the mounts or the rules, where each folder rule's target lies now.
+    // Reads the mounts again when they may have changed and, when they or the rules changed, where
+    // each folder rule's target lies.
     void placeTargets(bool rulesChanged);
     const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath, const QString &uid);
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
@@ -95,10 +96,10 @@ private:
     // Whose rules rules_ are: a rule of another user never decides for the current one.
     QString loadedUid_;
     // The mounts and, for each of rules_, its folder's place in its file system (lower case), taken
-    // again at the first ensureLoaded() after the mounts changed: a folder reached through a bind
+    // again at each ensureLoaded() after a change of the mounts: a folder reached through a bind
     // mount is the folder it shows.
-    platform::MountTable mounts_;
     platform::MountChanges mountChanges_;
+    platform::MountTable mounts_;
     QList<std::optional<platform::FileSystemPlace>> targetPlaces_;
     WildcardCache patterns_;
     QHash<QString, DateTime> lastInterceptAt_;

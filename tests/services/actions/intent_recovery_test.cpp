@@ -7,12 +7,14 @@
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/store_fixture.h"
+#include "platform/file_facts.h"
 #include "platform/trash.h"
 #include "platform/zip_writer.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/delete_compress_handler_mixin.h"
 #include "services/actions/extraction_merge.h"
 #include "services/actions/move_handler_mixin.h"
+#include "services/actions/scan_move_batch.h"
 #include "services/actions/step_request_fixture.h"
 #include "services/actions/unzip_handler_mixin.h"
 #include "support/await_task.h"
@@ -24,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace quillmarsh {
@@ -416,6 +421,69 @@ TEST_F(IntentRecoveryTest, RecordStoredAheadOfARenameStaysOnlyWhenTheRenameTookP
         EXPECT_EQ(settle().size(), 1);
         EXPECT_TRUE(treeIs(dir.path(), c.disk));
         EXPECT_EQ(records().size(), c.kept ? 1 : 0);
+        EXPECT_TRUE(intents.openIntents().isEmpty());
+        logs.clearAllLogs(kUser);
+    }
+}
+
+// A scan's batched rename cut short is settled by where the file is, known by its identity: under
+// the target name alone, or under both (a link-then-unlink rename cut short), it keeps its record
+// and only the target name; under the source name alone it never moved; under neither, or only
+// another file under the target name, nothing is recorded, and an empty placeholder goes.
+TEST_F(IntentRecoveryTest, BatchedRenameIsSettledByTheFilesIdentity) {
+    enum class Disk { targetOnly, sourceOnly, bothNames, neitherWithPlaceholder, otherFileAtTarget };
+    struct Case {
+        Disk disk;
+        bool recorded;
+        bool atSource;
+        bool atTarget;
+    };
+    const Case cases[] = {
+        {Disk::targetOnly, true, false, true},
+        {Disk::sourceOnly, false, true, false},
+        {Disk::bothNames, true, false, true},
+        {Disk::neitherWithPlaceholder, false, false, false},
+        {Disk::otherFileAtTarget, false, false, true},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        test::writeTree(dir.path(), {{"in/a.pdf", file("abc")}, {"out", test::folder()}});
+        const std::optional<platform::FileFacts> facts = platform::readFileFacts(at("in/a.pdf"));
+        ASSERT_TRUE(facts);
+        BatchedMove move{OperationLog::ofStep(Rule{}, ActionType::moveFile, at("in/a.pdf")), facts->device,
+                         facts->inode};
+        move.record.uid = kUser;
+        move.record.targetPath = at("out/a.pdf");
+        QList<FileIntent> opening{ScanMoveBatch::intentOf(move)};
+        QList<OperationLog> none;
+        intents.openBatch(opening, none);
+        const QByteArray source = QFile::encodeName(at("in/a.pdf"));
+        const QByteArray target = QFile::encodeName(at("out/a.pdf"));
+        switch (c.disk) {
+        case Disk::targetOnly:
+            ASSERT_EQ(::rename(source.constData(), target.constData()), 0);
+            break;
+        case Disk::sourceOnly:
+            break;
+        case Disk::bothNames:
+            ASSERT_EQ(::link(source.constData(), target.constData()), 0);
+            break;
+        case Disk::neitherWithPlaceholder:
+            // Moved away, not removed: a file made now could take a removed file's number.
+            ASSERT_TRUE(QFile::rename(at("in/a.pdf"), at("a.pdf")));
+            test::writeTree(dir.path(), {{"out/a.pdf", file("")}});
+            break;
+        case Disk::otherFileAtTarget:
+            // Moved away, not removed: a file made now could take a removed file's number.
+            ASSERT_TRUE(QFile::rename(at("in/a.pdf"), at("a.pdf")));
+            test::writeTree(dir.path(), {{"out/a.pdf", file("other")}});
+            break;
+        }
+
+        EXPECT_EQ(settle().size(), 1);
+        EXPECT_EQ(QFile::exists(at("in/a.pdf")), c.atSource);
+        EXPECT_EQ(QFile::exists(at("out/a.pdf")), c.atTarget);
+        EXPECT_EQ(records().size(), c.recorded ? 1 : 0);
         EXPECT_TRUE(intents.openIntents().isEmpty());
         logs.clearAllLogs(kUser);
     }

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/crash_report_hook.h"
 #include "core/user_context.h"
+#include "data/repositories/intent_repository.h"
 #include "data/repositories/library_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
@@ -92,6 +93,22 @@ protected:
     RuleEngine engine{own.db.store(), executor, watchdog, [this] { return now; }};
     QString in = tmp.mkdir(QStringLiteral("In"));
     QString out = tmp.file(QStringLiteral("Out"));
+
+    // The engine over an executor whose moves keep a journal, as the program builds it: a scan's
+    // same-volume moves run in batches.
+    struct JournalledEngine {
+        explicit JournalledEngine(RuleEngineTest &test)
+            : intents(test.db().store()), executor([&test] { return test.now; }),
+              engine(test.db().store(), executor, test.watchdog, [&test] { return test.now; }) {
+            executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
+                executor, [&test](QString path) { return allowedBy(&test.watchdog, std::move(path)); },
+                MoveHandlerMixin::CopyFunction(), &intents));
+        }
+
+        IntentRepository intents;
+        ActionExecutor executor;
+        RuleEngine engine;
+    };
 };
 
 TEST_F(RuleEngineTest, GuardsStopEventsInTheirOrder) {
@@ -335,6 +352,93 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
     EXPECT_EQ(counts, (FullScanResult{.executed = 1, .failed = 1, .matched = 1, .totalScanned = 3}));
     EXPECT_TRUE(exists(out + QStringLiteral("/a.pdf")));
     EXPECT_TRUE(exists(tmp.file(QStringLiteral("In/sub/d.pdf"))));
+}
+
+// A scan whose moves keep a journal renames them in batches: it moves and records exactly what
+// the file-by-file scan does (a name taken in the destination gets the next free one, a file in
+// use stays, a file refused by the protection check fails), tells its observer of every file and
+// leaves no intent open.
+// A source folder swapped for a link into a protected folder after its files joined a batch, and
+// before the batch renamed them, moves nothing out of the protected folder: the batch sees the
+// folder changed and each file is checked again on its own.
+TEST_F(RuleEngineTest, ASourceFolderSwappedForALinkDuringABatchedScanMovesNothingFromWhereItLeads) {
+    JournalledEngine journalled(*this);
+    const QString vault = tmp.mkdir(QStringLiteral("Vault"));
+    for (int i = 0; i < 5; ++i) {
+        tmp.write(QStringLiteral("In/f%1.pdf").arg(i), "mine");
+        tmp.write(QStringLiteral("Vault/f%1.pdf").arg(i), "vault");
+    }
+    const QString second = tmp.mkdir(QStringLiteral("In2"));
+    tmp.write(QStringLiteral("In2/g.pdf"));
+    tmp.mkdir(QStringLiteral("Out"));
+    protect(vault);
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second}, out);
+    FullScanOptions options;
+    // The first folder's files are gathered when the second folder is listed.
+    options.onFolderListed = [&](const QString &folder, int) {
+        if (folder == second) {
+            ASSERT_TRUE(QDir().rename(in, tmp.file(QStringLiteral("In-old"))));
+            ASSERT_TRUE(QFile::link(vault, in));
+        }
+    };
+    test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(QDir(vault).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(tmp.file(QStringLiteral("In-old"))).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("g.pdf")});
+    EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
+}
+
+TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
+    JournalledEngine journalled(*this);
+    RuleEngine &batched = journalled.engine;
+    IntentRepository &intents = journalled.intents;
+    protect(QStringLiteral("refused.pdf"), WatchdogType::file);
+    // What one road did: its records (paths below its own folder) and the files it left.
+    const auto scanBy = [&](RuleEngine &engine, const QString &road) {
+        const QString source = tmp.mkdir(road + QStringLiteral("/In"));
+        const QString destination = tmp.mkdir(road + QStringLiteral("/Out"));
+        for (int i = 0; i < 150; ++i) {
+            tmp.write(road + QStringLiteral("/In/f%1.pdf").arg(i), QByteArray::number(i));
+        }
+        tmp.write(road + QStringLiteral("/In/note.txt"));
+        tmp.write(road + QStringLiteral("/In/refused.pdf"));
+        tmp.write(road + QStringLiteral("/In/~$f7.pdf"));
+        tmp.write(road + QStringLiteral("/Out/f3.pdf"), "taken");
+        const Rule rule = saveMoveRule(road, {source}, destination);
+        int heard = 0;
+        FullScanOptions options;
+        options.observer = [&heard](const QString &, const ProcessResult &) { return ++heard > 0; };
+        const FullScanResult counts = test::awaitTask(engine.executeFullScan(rule, kUser, options));
+        QCoreApplication::processEvents();
+        QStringList seen{QStringLiteral("counts %1 %2 %3 heard %4")
+                             .arg(counts.executed)
+                             .arg(counts.failed)
+                             .arg(counts.totalScanned)
+                             .arg(heard)};
+        for (const OperationLog &record : LogRepository(db().store()).getLogs(1000, kUser)) {
+            if (record.ruleName == road) {
+                QString line = enumName(record.actionType) + u' ' + record.sourcePath + u' ' +
+                               record.targetPath.value_or(QString()) + u' ' + record.message.value_or(QString()) +
+                               u' ' + record.errorMessage.value_or(QString()) + u' ' +
+                               record.uid.value_or(QString()) +
+                               (record.success ? QStringLiteral(" ok") : QStringLiteral(" failed"));
+                seen << line.replace(tmp.file(road), QStringLiteral("~"));
+            }
+        }
+        for (const QString &folder : {source, destination}) {
+            seen << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u',');
+        }
+        seen.sort();
+        return seen;
+    };
+    const QStringList fileByFile = scanBy(engine, QStringLiteral("one"));
+    const QStringList inBatches = scanBy(batched, QStringLiteral("many"));
+    // The road's name is the rule's name.
+    EXPECT_EQ(QStringList(inBatches).replaceInStrings(QStringLiteral("many"), QStringLiteral("one")), fileByFile);
+    EXPECT_TRUE(fileByFile.contains(QStringLiteral("counts 149 2 152 heard 152"))) << fileByFile.join(u'\n').toStdString();
+    EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
 TEST_F(RuleEngineTest, ADryFullScanShowsEachAnswerToItsObserverAndStopsWhenAsked) {

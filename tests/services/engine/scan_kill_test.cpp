@@ -1,7 +1,9 @@
 // A full scan of moves on one volume, killed at random moments, loses no file and no record once
 // the recovery pass has run: a child process of this test program runs the scan, the test kills
 // it with SIGKILL, settles the open intents as a start of the program would, looks at the folders
-// and the store, and starts the next child. Run as one execution task per file, every completed
+// and the store, and starts the next child. The scan renames in batches, so the kills land inside
+// batches and between their commits; in the recovery mode a second child settling what the kill
+// left is killed in turn before the test settles it. Run as one execution task per file, every completed
 // step is also found inside its task, also when the tasks run in a row as a batch runs them.
 #include "core/user_context.h"
 #include "data/repositories/intent_repository.h"
@@ -38,12 +40,28 @@ const QByteArray kReady = "SCAN-KILL-CHILD-READY";
 constexpr int kKills = 100;
 constexpr int kSourceFiles = 300;
 constexpr int kLatestKillMicros = 20000;
+// A recovery takes a few milliseconds.
+constexpr int kLatestRecoveryKillMicros = 3000;
 
 using test::allowedBy;
 using test::openStoreIn;
 
 Rule sortRule(const QString &root) {
     return test::sortRule(root + QStringLiteral("/in"), root + QStringLiteral("/out"), kUser);
+}
+
+// The child's side of the kills during recovery: settles what a killed scan left, as a start of
+// the program would.
+TEST(ScanKillTest, ChildRecoversWhenStartedByTheKillTest) {
+    const QString root = qEnvironmentVariable(kRootVariable);
+    if (root.isEmpty()) {
+        return;
+    }
+    DatabaseService db;
+    openStoreIn(db, root);
+    std::printf("%s\n", kReady.constData());
+    std::fflush(stdout);
+    IntentRecovery(db.store()).settleOpenIntents();
 }
 
 // The child's side: only a process the kill test started runs the scan; in a normal run this
@@ -102,6 +120,14 @@ public:
             QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
             {{QString::fromLatin1(kRootVariable), root_}, {QString::fromLatin1(kModeVariable), mode_}},
             kReady, random, kLatestKillMicros);
+    }
+
+    // Starts a child that settles what the last kill left and kills it a random moment after it
+    // begins; true when the kill landed before it was done.
+    bool killRecovery(std::mt19937 &random) {
+        return test::killChildAtRandom(QStringLiteral("ScanKillTest.ChildRecoversWhenStartedByTheKillTest"),
+                                       {{QString::fromLatin1(kRootVariable), root_}}, kReady, random,
+                                       kLatestRecoveryKillMicros);
     }
 
     // The start of the program after the kill; answers how many intents it settled.
@@ -170,7 +196,13 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     qsizetype settled = 0;
     while (kills < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
         scan.refill();
-        kills += scan.killOnce(random) ? 1 : 0;
+        const bool scanKilled = scan.killOnce(random);
+        // In the recovery mode, the kills that count land in a recovery.
+        if (mode == QLatin1String("recovery")) {
+            kills += scanKilled && scan.openIntents() > 0 && scan.killRecovery(random) ? 1 : 0;
+        } else {
+            kills += scanKilled ? 1 : 0;
+        }
         settled += scan.recover();
         scan.expectEveryFileOnceAndIntact();
         EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
@@ -183,7 +215,7 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     std::printf("%d kills, %lld interrupted moves settled\n", kills, static_cast<long long>(settled));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch"));
+INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch", "recovery"));
 
 } // namespace
 } // namespace quillmarsh

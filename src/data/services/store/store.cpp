@@ -113,6 +113,18 @@ Store::Store(const QString &filePath) : db_(filePath), checkpointer_(db_.handle(
     watchRuleWrites();
 }
 
+Store::SyncedCommits::SyncedCommits(SqliteConnection &db) : db_(db) {
+    db_.exec("PRAGMA synchronous=FULL");
+}
+
+Store::SyncedCommits::~SyncedCommits() {
+    try {
+        db_.exec("PRAGMA synchronous=NORMAL");
+    } catch (const std::exception &) {
+        // Left synced: slower, never less safe.
+    }
+}
+
 Store::~Store() {
     sqlite3_wal_hook(db_.handle(), nullptr, nullptr);
     sqlite3_update_hook(db_.handle(), nullptr, nullptr);

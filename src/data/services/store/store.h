@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -65,6 +66,13 @@ public:
         }
     }
 
+    // The same, its commit reaching the disk before it answers (the store otherwise lets the
+    // last commits wait for a checkpoint): for what must survive a power cut, not only a kill.
+    template <typename F> auto syncedWrite(F &&work) {
+        const SyncedCommits synced(db_);
+        return write(std::forward<F>(work));
+    }
+
     // Called as each transaction that wrote to the rule table (rules of any kind) commits, so
     // that copies of rules kept in memory are read again. A listener must not use the store: it
     // runs inside the commit; it may only note that its copy is stale.
@@ -74,6 +82,18 @@ public:
     SqliteConnection &connection() { return db_; }
 
 private:
+    // Commits are synced while it lives.
+    class SyncedCommits {
+    public:
+        explicit SyncedCommits(SqliteConnection &db);
+        ~SyncedCommits();
+        SyncedCommits(const SyncedCommits &) = delete;
+        SyncedCommits &operator=(const SyncedCommits &) = delete;
+
+    private:
+        SqliteConnection &db_;
+    };
+
     void watchRuleWrites();
 
     SqliteConnection db_;

@@ -1,0 +1,213 @@
+#include "services/actions/scan_move_batch.h"
+
+#include "core/app_logger.h"
+#include "core/bounded_json.h"
+#include "core/error_text.h"
+#include "data/repositories/intent_repository.h"
+#include "platform/file_facts.h"
+#include "platform/file_identity.h"
+#include "platform/file_removal.h"
+#include "platform/no_replace_rename.h"
+#include "platform/path_rules.h"
+#include "platform/real_location.h"
+#include "services/actions/action_executor.h"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+
+namespace quillmarsh {
+
+namespace {
+
+const QString kTag = QStringLiteral("ScanMoveBatch");
+
+QStringView parentOf(QStringView path) {
+    return path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+}
+
+struct Identity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+QString identityText(const BatchedMove &move) {
+    return QString::fromStdString(nlohmann::json{{"device", move.device}, {"inode", move.inode}}.dump());
+}
+
+std::optional<Identity> identityOf(const FileIntent &intent) {
+    const nlohmann::json detail = parseStoredJson(intent.detail.value_or(QString()).toStdString());
+    if (!detail.is_object() || !detail.contains("device") || !detail.contains("inode") ||
+        !detail["device"].is_number_unsigned() || !detail["inode"].is_number_unsigned()) {
+        return std::nullopt;
+    }
+    return Identity{detail["device"].get<uint64_t>(), detail["inode"].get<uint64_t>()};
+}
+
+bool isTheFile(const QString &path, const std::optional<Identity> &identity) {
+    return identity && platform::FileIdentity::isFile(path, identity->device, identity->inode);
+}
+
+// The file system stamps with a clock that may lag the program's by a few milliseconds.
+constexpr int64_t kStampSlackMicros = 1000000;
+
+// The empty file a rename without the no-replace flag makes at the target before renaming onto
+// it: made after the intent, and still empty.
+void removePlaceholder(const FileIntent &intent) {
+    const std::optional<platform::FileFacts> target = platform::readFileFacts(intent.targetPath);
+    if (target && target->size == 0 && intent.createdAt.microsTo(target->changed) >= -kStampSlackMicros) {
+        platform::removeFile(intent.targetPath);
+    }
+}
+
+} // namespace
+
+ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents)
+    : executor_(executor), intents_(intents) {}
+
+ScanMoveBatch::~ScanMoveBatch() {
+    try {
+        finish();
+    } catch (const std::exception &error) {
+        if (auto *logger = AppLogger::instance()) {
+            logger->warn(kTag, QStringLiteral("Records of moved files left to the recovery pass: ") + errorText(error));
+        }
+    }
+}
+
+bool ScanMoveBatch::isDue(QStringView folder) const {
+    return !gathered_.isEmpty() &&
+           (gathered_.size() >= kMaxMoves || folder != folder_ || age_.elapsed() >= kMaxAge.count());
+}
+
+void ScanMoveBatch::add(BatchedMove move) {
+    if (gathered_.isEmpty()) {
+        folder_ = parentOf(move.record.sourcePath).toString();
+        age_.start();
+        folderMarks_.clear();
+        folderMarks_.insert(folder_, FolderMark::of(folder_));
+    }
+    const QString destination = path_rules::parent(move.record.targetPath.value_or(QString()));
+    if (!folderMarks_.contains(destination)) {
+        folderMarks_.insert(destination, FolderMark::of(destination));
+    }
+    gathered_.append(std::move(move));
+}
+
+ScanMoveBatch::FolderMark ScanMoveBatch::FolderMark::of(const QString &folder) {
+    const QString realPath = platform::RealLocation::of(folder);
+    const platform::PathEntry entry = platform::FileIdentity::entryOf(realPath);
+    return {realPath, entry.device, entry.inode};
+}
+
+void ScanMoveBatch::handBackAll(Run &run) {
+    for (const BatchedMove &move : std::as_const(gathered_)) {
+        run.handedBack.append(move.record.sourcePath);
+    }
+    gathered_.clear();
+}
+
+bool ScanMoveBatch::foldersUnchanged() const {
+    for (auto mark = folderMarks_.cbegin(); mark != folderMarks_.cend(); ++mark) {
+        if (FolderMark::of(mark.key()) != mark.value()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+FileIntent ScanMoveBatch::intentOf(const BatchedMove &move) {
+    FileIntent intent;
+    intent.kind = QString::fromLatin1(FileIntent::kMove);
+    intent.phase = QString::fromLatin1(FileIntent::kRenaming);
+    intent.sourcePath = move.record.sourcePath;
+    intent.targetPath = move.record.targetPath.value_or(QString());
+    intent.uid = move.record.uid;
+    intent.ruleName = move.record.ruleName;
+    intent.ruleUuid = move.record.ruleUuid;
+    intent.message = move.record.message;
+    intent.taskId = move.record.taskId;
+    intent.detail = identityText(move);
+    return intent;
+}
+
+ScanMoveBatch::Run ScanMoveBatch::run() {
+    Run run;
+    if (gathered_.isEmpty()) {
+        return run;
+    }
+    if (!foldersUnchanged()) {
+        // Each file is checked again on its own road.
+        handBackAll(run);
+        return run;
+    }
+    QList<FileIntent> opening;
+    opening.reserve(gathered_.size());
+    for (const BatchedMove &move : std::as_const(gathered_)) {
+        opening.append(intentOf(move));
+    }
+    QList<OperationLog> settling = std::exchange(renamed_, {});
+    try {
+        intents_.openBatch(opening, settling);
+    } catch (const std::exception &error) {
+        // Nothing was stored: the records wait for the next commit, the moves go file by file.
+        renamed_ = std::move(settling);
+        handBackAll(run);
+        AppLogger::debug(kTag, QStringLiteral("Batch journal failed, moving file by file: ") + errorText(error));
+        return run;
+    }
+    for (const OperationLog &record : std::as_const(settling)) {
+        run.settled.append({record.sourcePath, record.id});
+    }
+    for (qsizetype i = 0; i < gathered_.size(); ++i) {
+        OperationLog &record = gathered_[i].record;
+        const QString target = record.targetPath.value_or(QString());
+        try {
+            platform::NoReplaceRename::rename(record.sourcePath, target);
+        } catch (const std::exception &) {
+            intents_.closeWithNextWrite(opening[i].id);
+            run.handedBack.append(record.sourcePath);
+            continue;
+        }
+        executor_.recordFingerprint(target);
+        record.intentId = opening[i].id;
+        renamed_.append(std::move(record));
+    }
+    gathered_.clear();
+    return run;
+}
+
+QList<ScanMoveBatch::Settled> ScanMoveBatch::finish() {
+    QList<Settled> settled;
+    if (renamed_.isEmpty()) {
+        return settled;
+    }
+    QList<FileIntent> none;
+    intents_.openBatch(none, renamed_);
+    for (const OperationLog &record : std::as_const(renamed_)) {
+        settled.append({record.sourcePath, record.id});
+    }
+    renamed_.clear();
+    return settled;
+}
+
+bool ScanMoveBatch::isBatchedRename(const FileIntent &intent) {
+    return intent.kind == QLatin1String(FileIntent::kMove) && intent.phase == QLatin1String(FileIntent::kRenaming) &&
+           intent.logId == 0;
+}
+
+ScanMoveBatch::Recovery ScanMoveBatch::settle(const FileIntent &intent) {
+    const std::optional<Identity> identity = identityOf(intent);
+    const bool atTarget = isTheFile(intent.targetPath, identity);
+    const bool atSource = isTheFile(intent.sourcePath, identity);
+    if (atTarget) {
+        if (atSource) {
+            platform::removeFile(intent.sourcePath);
+        }
+        return Recovery::recorded;
+    }
+    removePlaceholder(intent);
+    return atSource ? Recovery::notMoved : Recovery::neitherFound;
+}
+
+} // namespace quillmarsh
