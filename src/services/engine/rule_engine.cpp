@@ -19,6 +19,7 @@
 #include "services/protection/watchdog_service.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 // Paths are the keys of the repeat guards exactly as the watcher reports them: on this platform
@@ -375,11 +376,36 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
     // Moves on one volume are renamed in batches, one journal commit each; the rest run file by file.
     const std::unique_ptr<ScanMoveBatch> batch = scanOptions.dryRun ? nullptr : executor_.startScanBatch();
     ScanTally tally{{}, scanOptions};
+    // A folder that cannot be listed ends the scan; the moves gathered before it are still made
+    // and recorded, so what the scan did is what it reports.
+    std::exception_ptr failure;
+    try {
+        co_await scanFolders(rule, settings, options, context, folderNames, batch.get(), tally);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (batch) {
+        // A scan its observer ended leaves the moves still gathered undone.
+        if (!tally.ended) {
+            co_await runBatch(*batch, rule, context, folderNames, tally);
+        }
+        hearSettled(batch->finish(), rule, tally);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return tally.counts;
+}
+
+QCoro::Task<void> RuleEngine::scanFolders(const Rule &rule, const rule_scope::SubfolderSettings &settings,
+                                          const ExecuteRuleOptions &options, const ExecutionContext &context,
+                                          std::shared_ptr<platform::FolderNames> folderNames, ScanMoveBatch *batch,
+                                          ScanTally &tally) {
     for (const QString &folder : rule.sourceDirs) {
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
-        if (scanOptions.onFolderListed) {
-            scanOptions.onFolderListed(folder, static_cast<int>(files.size()));
+        if (tally.options.onFolderListed) {
+            tally.options.onFolderListed(folder, static_cast<int>(files.size()));
         }
         for (const QString &path : files) {
             const FileHandle file = FileHandle::listed(path, folderNames);
@@ -393,21 +419,10 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
                 tally.hear(path, result);
             }
             if (tally.ended) {
-                break;
+                co_return;
             }
         }
-        if (tally.ended) {
-            break;
-        }
     }
-    if (batch) {
-        // A scan its observer ended leaves the moves still gathered undone.
-        if (!tally.ended) {
-            co_await runBatch(*batch, rule, context, folderNames, tally);
-        }
-        hearSettled(batch->finish(), rule, tally);
-    }
-    co_return tally.counts;
 }
 
 QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHandle &file, const Rule &rule,

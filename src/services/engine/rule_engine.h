@@ -173,6 +173,11 @@ private:
     // protection check refuses it; none when the rule runs.
     QCoro::Task<std::optional<ProcessResult>> refusal(const FileHandle &file, const Rule &rule);
     struct ScanTally;
+    // Lists each source folder of the rule and runs its files, through the batch when there is one.
+    QCoro::Task<void> scanFolders(const Rule &rule, const QHash<QString, bool> &subfolderSettings,
+                                  const ExecuteRuleOptions &options, const ExecutionContext &context,
+                                  std::shared_ptr<platform::FolderNames> folderNames, ScanMoveBatch *batch,
+                                  ScanTally &tally);
     // One file of a scan with a move batch: refused, joining the batch (which runs first when due),
     // or run through its chain.
     QCoro::Task<void> scanFileInBatch(ScanMoveBatch &batch, const FileHandle &file, const Rule &rule,

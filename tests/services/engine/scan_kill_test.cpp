@@ -207,7 +207,7 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
         scan.expectEveryFileOnceAndIntact();
         EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
         EXPECT_EQ(scan.openIntents(), 0) << "after kill " << kills;
-        if (mode != QLatin1String("scan")) {
+        if (mode == QLatin1String("tasks") || mode == QLatin1String("batch")) {
             EXPECT_EQ(scan.stepsOutsideTheirTask(), 0) << "after kill " << kills;
         }
     }
