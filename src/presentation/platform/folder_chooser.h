@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -27,6 +28,8 @@ public:
 
     // The folder the chooser opens at for a wanted one.
     static QString startingFolder(const QString &wanted);
+    // The colours of Qt's own dialog in the window's current theme, light or dark.
+    static QPalette themedPalette();
     // The shown chooser, for tests; none while closed.
     QFileDialog *dialog() const { return dialog_; }
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace quillmarsh;
 
@@ -27,7 +28,10 @@ protected:
         ASSERT_TRUE(QDir(place.path()).mkpath("typed"));
         setLanguage("zh_CN");
     }
-    void TearDown() override { setLanguage("zh_CN"); }
+    void TearDown() override {
+        setLanguage("zh_CN");
+        ThemeManager::instance().setThemeMode(ThemeMode::system);
+    }
 
     static void setLanguage(const char *locale) {
         ThemeManager::instance().setLocale(AppLocale::parse(QString::fromLatin1(locale)));
@@ -112,6 +116,26 @@ TEST_F(FolderChooserTest, ItsButtonsSpeakTheWindowsLanguage) {
             << button(dialog, QDialogButtonBox::Open)->text().toStdString();
         EXPECT_TRUE(button(dialog, QDialogButtonBox::Cancel)->text().remove('&').contains(c.cancel))
             << button(dialog, QDialogButtonBox::Cancel)->text().toStdString();
+        chooser.close();
+    }
+}
+
+TEST_F(FolderChooserTest, ItPaintsInTheWindowsThemeLightOrDark) {
+    const struct {
+        ThemeMode mode;
+        bool dark;
+    } cases[] = {{ThemeMode::light, false}, {ThemeMode::dark, true}};
+    for (const auto &c : cases) {
+        ThemeManager::instance().setThemeMode(c.mode);
+        QFileDialog *dialog = openAt(place.filePath("start"));
+        ASSERT_NE(dialog, nullptr);
+        const QPalette palette = dialog->palette();
+        for (const auto &[ground, text] : {std::pair{QPalette::Window, QPalette::WindowText},
+                                           std::pair{QPalette::Base, QPalette::Text},
+                                           std::pair{QPalette::Button, QPalette::ButtonText}}) {
+            EXPECT_EQ(palette.color(ground).lightness() < 128, c.dark) << int(ground);
+            EXPECT_EQ(palette.color(text).lightness() > 128, c.dark) << int(text);
+        }
         chooser.close();
     }
 }
