@@ -3,7 +3,7 @@
 // loop: a 1 ms timer on the loop keeps firing meanwhile (counter "loop_ticks").
 #include "ratio_report.h"
 
-#include "presentation/rule_engine/file_type_group_drawer_state.h"
+#include "presentation/file_type_group_editor/file_type_group_drawer_state.h"
 #include "services/engine/rule_file_listing.h"
 
 #include <QCoreApplication>

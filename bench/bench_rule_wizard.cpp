@@ -3,11 +3,11 @@
 #include "ratio_report.h"
 
 #include "app/composition_root.h"
-#include "presentation/rule_engine/rule_condition_step_state.h"
-#include "presentation/rule_engine/rule_action_step_state.h"
-#include "presentation/rule_engine/rule_scope_step_state.h"
-#include "presentation/rule_engine/rule_wizard_content.h"
-#include "presentation/rule_engine/rule_wizard_drawer_state.h"
+#include "presentation/condition_editor/rule_condition_step_state.h"
+#include "presentation/action_editor/rule_action_step_state.h"
+#include "presentation/rule_wizard/rule_scope_step_state.h"
+#include "presentation/rule_wizard/rule_wizard_content.h"
+#include "presentation/rule_wizard/rule_wizard_drawer_state.h"
 #include "services/engine/rule_engine.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "platform/folder_exists.h"
-#include "presentation/rule_engine/execution_rules_view_state.h"
+#include "presentation/rule_workspace/execution_rules_view_state.h"
 #include "presentation/view_models/rule_view_model.h"
 #include "services/engine/rule_engine.h"
 

@@ -1,9 +1,9 @@
 #include "presentation/support/workspace_samples.h"
 
 #include "presentation/root_objects.h"
-#include "presentation/rule_engine/cloud_drawer_state.h"
-#include "presentation/rule_engine/cloud_rules_drawer.h"
-#include "presentation/rule_engine/workspace_cloud_sources.h"
+#include "presentation/templates_and_cloud/cloud_drawer_state.h"
+#include "presentation/templates_and_cloud/cloud_rules_drawer.h"
+#include "presentation/templates_and_cloud/workspace_cloud_sources.h"
 #include "presentation/support/page_roots.h"
 #include "services/library/cloud_payloads.h"
 
