@@ -31,6 +31,9 @@ public:
     // the longest mount point that holds it (the topmost of mounts stacked on one point). None
     // when no mount holds it.
     std::optional<FileSystemPlace> placeOf(const QString &path) const;
+    // Whether a mount point lies strictly inside the folder (an absolute, normalised path whose
+    // links are resolved): then not every entry of the folder is in the folder's file system.
+    bool hasMountInside(const QString &folder) const;
 
     friend bool operator==(const MountTable &, const MountTable &) = default;
 

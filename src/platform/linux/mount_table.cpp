@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace quillmarsh::platform {
 
 namespace {
@@ -71,6 +73,12 @@ std::optional<FileSystemPlace> MountTable::placeOf(const QString &path) const {
     const QString below =
         best->point == QString(path_rules::kSeparator) ? path : path.mid(best->point.size());
     return FileSystemPlace{best->device, path_rules::normalize(best->root + below)};
+}
+
+bool MountTable::hasMountInside(const QString &folder) const {
+    return std::any_of(mounts_.cbegin(), mounts_.cend(), [&](const Mount &mount) {
+        return mount.point != folder && holds(folder, mount.point);
+    });
 }
 
 } // namespace quillmarsh::platform

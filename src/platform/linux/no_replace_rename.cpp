@@ -1,6 +1,8 @@
 #include "platform/no_replace_rename.h"
 
 #include "platform/file_system_error.h"
+#include "platform/linux/no_replace_rename_at.h"
+#include "platform/path_rules.h"
 
 #include <QFile>
 
@@ -14,55 +16,60 @@ namespace quillmarsh::platform {
 
 namespace {
 
-[[noreturn]] void fail(const QString &from, const QString &to, int errorNumber) {
-    throw FileSystemError::fromErrno(QStringLiteral("Cannot rename %1 to %2").arg(from, to), errorNumber);
+[[noreturn]] void fail(const NameAt &from, const NameAt &to, int errorNumber) {
+    throw FileSystemError::fromErrno(QStringLiteral("Cannot rename %1 to %2").arg(from.shown(), to.shown()),
+                                     errorNumber);
+}
+
+void removeAt(const NameAt &entry, bool folder) {
+    ::unlinkat(entry.folder, entry.name.constData(), folder ? AT_REMOVEDIR : 0);
 }
 
 // Renames onto an entry that we have just made ourselves; removes it again when the rename fails.
-void renameOntoPlaceholder(const QString &from, const QString &to, const QByteArray &src,
-                           const QByteArray &dst, bool folder) {
-    if (::rename(src.constData(), dst.constData()) != 0) {
+void renameOntoPlaceholder(const NameAt &from, const NameAt &to, bool folder) {
+    if (::renameat(from.folder, from.name.constData(), to.folder, to.name.constData()) != 0) {
         const int error = errno;
-        folder ? ::rmdir(dst.constData()) : ::unlink(dst.constData());
+        removeAt(to, folder);
         fail(from, to, error);
     }
 }
 
 } // namespace
 
-void NoReplaceRename::rename(const QString &from, const QString &to) {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) {
+QString NameAt::shown() const {
+    return folderPath ? path_rules::join(*folderPath, text) : text;
+}
+
+void noReplaceRenameAt(const NameAt &from, const NameAt &to) {
+    if (::renameat2(from.folder, from.name.constData(), to.folder, to.name.constData(), RENAME_NOREPLACE) ==
+        0) {
         return;
     }
     const int error = errno;
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        renameWithoutFlag(from, to);
+        renameWithoutFlagAt(from, to);
         return;
     }
     fail(from, to, error);
 }
 
-void NoReplaceRename::renameWithoutFlag(const QString &from, const QString &to) {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+void renameWithoutFlagAt(const NameAt &from, const NameAt &to) {
     struct stat info {};
-    if (::lstat(src.constData(), &info) != 0) {
+    if (::fstatat(from.folder, from.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         fail(from, to, errno);
     }
     if (S_ISDIR(info.st_mode)) {
         // mkdir claims the name atomically; rename only replaces a folder that is still empty.
-        if (::mkdir(dst.constData(), 0700) != 0) {
+        if (::mkdirat(to.folder, to.name.constData(), 0700) != 0) {
             fail(from, to, errno);
         }
-        renameOntoPlaceholder(from, to, src, dst, true);
+        renameOntoPlaceholder(from, to, true);
         return;
     }
-    if (::link(src.constData(), dst.constData()) == 0) {
-        if (::unlink(src.constData()) != 0) {
+    if (::linkat(from.folder, from.name.constData(), to.folder, to.name.constData(), 0) == 0) {
+        if (::unlinkat(from.folder, from.name.constData(), 0) != 0) {
             const int error = errno;
-            ::unlink(dst.constData());
+            removeAt(to, false);
             fail(from, to, error);
         }
         return;
@@ -71,12 +78,21 @@ void NoReplaceRename::renameWithoutFlag(const QString &from, const QString &to) 
     if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != EMLINK) {
         fail(from, to, linkError);
     }
-    const int placeholder = ::open(dst.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    const int placeholder =
+        ::openat(to.folder, to.name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (placeholder < 0) {
         fail(from, to, errno);
     }
     ::close(placeholder);
-    renameOntoPlaceholder(from, to, src, dst, false);
+    renameOntoPlaceholder(from, to, false);
+}
+
+void NoReplaceRename::rename(const QString &from, const QString &to) {
+    noReplaceRenameAt({AT_FDCWD, nullptr, from}, {AT_FDCWD, nullptr, to});
+}
+
+void NoReplaceRename::renameWithoutFlag(const QString &from, const QString &to) {
+    renameWithoutFlagAt({AT_FDCWD, nullptr, from}, {AT_FDCWD, nullptr, to});
 }
 
 } // namespace quillmarsh::platform

@@ -1,5 +1,6 @@
 #include "platform/real_location.h"
 
+#include "platform/linux/descriptor_name.h"
 #include "platform/path_rules.h"
 #include "platform/symbolic_link.h"
 
@@ -10,8 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -40,25 +39,17 @@ QString folderOf(const QString &path, qsizetype cut) {
     return cut <= 0 ? QString(path_rules::kSeparator) : path.left(cut);
 }
 
-// The kernel's own name for what an open descriptor reaches: one open and one read, where
-// realpath asks about every component of the path in turn.
+// The kernel's own name for what the path reaches: one open and one read, where realpath asks
+// about every component of the path in turn. Anything but a plain absolute name is left to
+// realpath.
 std::optional<QString> nameOfOpened(const QByteArray &path) {
     const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    char name[PATH_MAX];
-    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(descriptor.c_str(), name, sizeof name);
+    std::optional<QString> name = nameOfDescriptor(fd);
     ::close(fd);
-    // Anything but a plain absolute name (no /proc, a name cut short, a file removed meanwhile)
-    // is left to realpath.
-    static constexpr std::string_view kRemoved = " (deleted)";
-    if (length <= 0 || length >= static_cast<ssize_t>(sizeof name) || name[0] != '/' ||
-        std::string_view(name, length).ends_with(kRemoved)) {
-        return std::nullopt;
-    }
-    return QFile::decodeName(QByteArray(name, length));
+    return name;
 }
 
 enum class Walk { withoutLinks, throughLinks, missing, unknown };

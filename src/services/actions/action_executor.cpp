@@ -218,8 +218,7 @@ QCoro::Task<bool> ActionExecutor::joinScanBatch(ScanMoveBatch &batch, FileHandle
     if (!move) {
         co_return false;
     }
-    batch.add(std::move(*move));
-    co_return true;
+    co_return batch.add(std::move(*move));
 }
 
 QCoro::Task<QStringList> ActionExecutor::dryRun(QString filePath, QList<ActionItem> actions, Rule rule) {

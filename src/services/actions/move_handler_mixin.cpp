@@ -174,10 +174,14 @@ bool namesSameFile(const std::optional<platform::FileFacts> &source, const QStri
 }
 
 // Whether the target lands on the device: by its entry when it is there as itself, else by its
-// nearest existing folder (what a link leads to for a link).
-bool landsOnDevice(const QString &target, const platform::PathEntry &entry, uint64_t device) {
+// folder when it is opened, or its nearest existing folder (what a link leads to for a link).
+bool landsOnDevice(const QString &target, const platform::PathEntry &entry, uint64_t device,
+                   const platform::OpenedFolder *folder) {
     if (entry.kind == EntryKind::folder || entry.kind == EntryKind::other) {
         return entry.device == device;
+    }
+    if (entry.kind == EntryKind::missing && folder) {
+        return folder->device() == device;
     }
     const QString from = entry.kind == EntryKind::missing ? path_rules::parent(target) : target;
     return platform::FileVolume::isOnDevice(from, device);
@@ -265,7 +269,8 @@ QCoro::Task<StepPlan> MoveHandlerMixin::plan(StepRequest request) const {
     co_return transfer.step;
 }
 
-QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepRequest request) {
+QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepRequest request,
+                                                                           ScanMoveBatch *batch) {
     const QString given = request.path;
     TransferPlan plan;
     plan.step = StepPlan::stays(given);
@@ -291,13 +296,16 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
     const std::optional<platform::FileFacts> source =
         request.file ? request.file->status() : platform::readFileFacts(given);
     // The target's entry, read once for the three questions below.
-    const platform::PathEntry existing = platform::FileIdentity::entryOf(plan.firstChoice);
+    plan.destination = batch ? batch->destination(path_rules::parent(plan.firstChoice)) : nullptr;
+    plan.firstChoiceEntry = plan.destination ? plan.destination->entryOf(path_rules::baseName(plan.firstChoice))
+                                             : platform::FileIdentity::entryOf(plan.firstChoice);
+    const platform::PathEntry &existing = plan.firstChoiceEntry;
     // Already there: the same text, or the same file under another spelling.
     if (path_rules::equals(plan.firstChoice, given) || namesSameFile(source, given, plan.firstChoice, existing)) {
         plan.step.noChange = true;
         co_return plan;
     }
-    plan.step.crossVolume = source ? !landsOnDevice(plan.firstChoice, existing, source->device)
+    plan.step.crossVolume = source ? !landsOnDevice(plan.firstChoice, existing, source->device, plan.destination)
                                    : _isCrossDrive(given, plan.firstChoice);
     // As MiscHandlerMixin::fileEntryExists answers: a link or anything but a folder.
     const bool taken = existing.kind == EntryKind::link || existing.kind == EntryKind::other;
@@ -325,11 +333,13 @@ QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepReques
     if (!intents_ || request.action.type != ActionType::moveFile || !source) {
         co_return std::nullopt;
     }
-    const TransferPlan plan = co_await planTransfer(request);
+    const TransferPlan plan = co_await planTransfer(request, &batch);
     const bool renameOnly = plan.step.target && !plan.step.noChange && !plan.step.crossVolume && !plan.cleanEmpty &&
                             (plan.step.conflict == ConflictOutcome::none ||
                              plan.step.conflict == ConflictOutcome::numbered);
-    if (!renameOnly) {
+    // The folder of the first choice and of any "(n)" name the conflict gave instead.
+    const platform::OpenedFolder *destination = plan.destination;
+    if (!renameOnly || !destination) {
         co_return std::nullopt;
     }
     if (!batch.isAllowedFolder(plan.folder)) {
@@ -340,7 +350,12 @@ QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepReques
         }
         batch.noteAllowedFolder(plan.folder);
     }
-    const bool fileAllowed = co_await allowed_(plan.firstChoice);
+    bool fileAllowed = false;
+    if (batch.targetCheck()) {
+        fileAllowed = batch.targetCheck()(plan.firstChoice, *destination, plan.firstChoiceEntry.kind);
+    } else {
+        fileAllowed = co_await allowed_(plan.firstChoice);
+    }
     if (!fileAllowed) {
         co_return std::nullopt;
     }

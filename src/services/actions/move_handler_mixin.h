@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/file_intent.h"
+#include "platform/opened_folder.h"
 #include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
 
@@ -70,8 +71,14 @@ private:
         QString firstChoice;
         std::optional<QString> subPath;
         bool cleanEmpty = false;
+        // The entry at the first choice, as read for the plan.
+        platform::PathEntry firstChoiceEntry;
+        // The first choice's folder as the scan's batch opened it; null outside a batch.
+        const platform::OpenedFolder *destination = nullptr;
     };
-    static QCoro::Task<TransferPlan> planTransfer(StepRequest request);
+    // Within a scan's batch the first choice's folder is opened once for the scan, and the entry
+    // there is read through it.
+    static QCoro::Task<TransferPlan> planTransfer(StepRequest request, ScanMoveBatch *batch = nullptr);
 
     // Carries the pending record's file from its source to its target; an intent it opens is
     // noted in intentId, for the record that closes it. A rename on one volume stores the pending

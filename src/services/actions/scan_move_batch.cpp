@@ -7,9 +7,7 @@
 #include "platform/file_facts.h"
 #include "platform/file_identity.h"
 #include "platform/file_removal.h"
-#include "platform/no_replace_rename.h"
 #include "platform/path_rules.h"
-#include "platform/real_location.h"
 #include "services/actions/action_executor.h"
 
 #include <nlohmann/json.hpp>
@@ -80,24 +78,41 @@ bool ScanMoveBatch::isDue(QStringView folder) const {
            (gathered_.size() >= kMaxMoves || folder != folder_ || age_.elapsed() >= kMaxAge.count());
 }
 
-void ScanMoveBatch::add(BatchedMove move) {
-    if (gathered_.isEmpty()) {
-        folder_ = parentOf(move.record.sourcePath).toString();
-        age_.start();
-        folderMarks_.clear();
-        folderMarks_.insert(folder_, FolderMark::of(folder_));
+const platform::OpenedFolder *ScanMoveBatch::enterFolder(QStringView folder) {
+    if (folder != folder_ || !source_) {
+        folder_ = folder.toString();
+        source_ = platform::OpenedFolder::open(folder_);
     }
-    const QString destination = path_rules::parent(move.record.targetPath.value_or(QString()));
-    if (!folderMarks_.contains(destination)) {
-        folderMarks_.insert(destination, FolderMark::of(destination));
-    }
-    gathered_.append(std::move(move));
+    return source_ ? &*source_ : nullptr;
 }
 
-ScanMoveBatch::FolderMark ScanMoveBatch::FolderMark::of(const QString &folder) {
-    const QString realPath = platform::RealLocation::of(folder);
-    const platform::PathEntry entry = platform::FileIdentity::entryOf(realPath);
-    return {realPath, entry.device, entry.inode};
+const platform::OpenedFolder *ScanMoveBatch::destination(const QString &folder) {
+    auto found = destinations_.find(folder);
+    if (found == destinations_.end()) {
+        std::optional<platform::OpenedFolder> opened = platform::OpenedFolder::open(folder);
+        if (!opened) {
+            return nullptr;
+        }
+        found = destinations_.emplace(folder, std::move(*opened)).first;
+    }
+    return &found->second;
+}
+
+bool ScanMoveBatch::add(BatchedMove move) {
+    const QString destination = path_rules::parent(move.record.targetPath.value_or(QString()));
+    if (!source_ || parentOf(move.record.sourcePath) != folder_) {
+        return false;
+    }
+    if (!this->destination(destination)) {
+        return false;
+    }
+    if (gathered_.isEmpty()) {
+        age_.start();
+        batchDestinations_.clear();
+    }
+    batchDestinations_.insert(destination);
+    gathered_.append(std::move(move));
+    return true;
 }
 
 void ScanMoveBatch::handBackAll(Run &run) {
@@ -107,13 +122,18 @@ void ScanMoveBatch::handBackAll(Run &run) {
     gathered_.clear();
 }
 
-bool ScanMoveBatch::foldersUnchanged() const {
-    for (auto mark = folderMarks_.cbegin(); mark != folderMarks_.cend(); ++mark) {
-        if (FolderMark::of(mark.key()) != mark.value()) {
-            return false;
+bool ScanMoveBatch::foldersUnchanged() {
+    bool unchanged = source_ && source_->isReachedBy(folder_);
+    if (!unchanged) {
+        source_.reset();
+    }
+    for (const QString &destination : std::as_const(batchDestinations_)) {
+        if (!destinations_.at(destination).isReachedBy(destination)) {
+            destinations_.erase(destination);
+            unchanged = false;
         }
     }
-    return true;
+    return unchanged;
 }
 
 FileIntent ScanMoveBatch::intentOf(const BatchedMove &move) {
@@ -163,7 +183,8 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         OperationLog &record = gathered_[i].record;
         const QString target = record.targetPath.value_or(QString());
         try {
-            platform::NoReplaceRename::rename(record.sourcePath, target);
+            source_->renameTo(path_rules::baseName(record.sourcePath),
+                              destinations_.at(path_rules::parent(target)), path_rules::baseName(target));
         } catch (const std::exception &) {
             intents_.closeWithNextWrite(opening[i].id);
             run.handedBack.append(record.sourcePath);

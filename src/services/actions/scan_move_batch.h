@@ -2,9 +2,9 @@
 
 #include "data/models/file_intent.h"
 #include "data/models/operation_log.h"
+#include "platform/opened_folder.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace quillmarsh {
@@ -33,10 +35,13 @@ struct BatchedMove {
 // The renames of a scan's same-volume moves, journalled in batches: one transaction, synced to
 // the disk, opens the intents of a batch together with the records of the batch before, whose
 // intents it removes, so one commit serves each batch and no record is stored before its rename.
-// A move whose rename fails is handed back, unchanged, to the per-file road, which decides again
-// (a name taken meanwhile, a folder gone) and records what it does; so are all the moves of a
-// batch whose folders were swapped, or reached through a new link, since they were checked. A run cut short leaves the
-// intents of at most two batches, which the recovery pass settles by the disk (settle()).
+// The source folder and each destination folder are opened once (links followed) and the renames
+// are made through them, so a folder swapped for a link after it was opened cannot lead a rename
+// anywhere else. A move whose rename fails is handed back, unchanged, to the per-file road, which
+// decides again (a name taken meanwhile, a folder gone) and records what it does; so are all the
+// moves of a batch whose folders are no longer the ones their names lead to (swapped, or reached
+// through a new link). A run cut short leaves the intents of at most two batches, which the
+// recovery pass settles by the disk (settle()).
 class ScanMoveBatch {
 public:
     // Enough moves that the commit is a small part of each, few enough that a folder's progress
@@ -66,9 +71,25 @@ public:
     // Whether the moves gathered so far must run before a file of this folder joins: the batch
     // is full, older than kMaxAge, or of another folder.
     bool isDue(QStringView folder) const;
-    void add(BatchedMove move);
+    // The folder whose files join next, opened (once while its files keep coming) so that the
+    // protection check decides on where it really is and its files are renamed through it. Called
+    // once the moves of another folder have run; null when the folder cannot be opened.
+    const platform::OpenedFolder *enterFolder(QStringView folder);
+    // False, and the move is left to the per-file road, when it is not of the folder entered or its
+    // destination folder cannot be opened (not made yet, say).
+    bool add(BatchedMove move);
+    // The destination folder, opened once for the scan; null when it cannot be opened (not made
+    // yet, say).
+    const platform::OpenedFolder *destination(const QString &folder);
+    // How the scan checks the name a file is to take in an opened destination folder: its
+    // protection check, through the folder's verdict. Without one the step checks the path itself.
+    // The kind of the entry at the target, as just read through the folder, comes with it.
+    using TargetCheck = std::function<bool(const QString &target, const platform::OpenedFolder &folder,
+                                           platform::PathEntry::Kind entry)>;
+    void checkTargetsWith(TargetCheck check) { targetCheck_ = std::move(check); }
+    const TargetCheck &targetCheck() const { return targetCheck_; }
     // A destination folder the protection check allowed during this scan: its verdict stands for
-    // the scan's later files (each file's own target is still checked, its links followed).
+    // the scan's later files (each file's own target is still checked).
     bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
     void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
     // Opens the gathered moves' intents with the records of the batch before, then renames.
@@ -89,33 +110,27 @@ public:
     static FileIntent intentOf(const BatchedMove &move);
 
 private:
-    // Where a folder really is and which folder it is: a folder swapped, or a link put on its way,
-    // after its files were checked gives another mark.
-    struct FolderMark {
-        QString realPath;
-        uint64_t device = 0;
-        uint64_t inode = 0;
-
-        static FolderMark of(const QString &folder);
-        friend bool operator==(const FolderMark &, const FolderMark &) = default;
-    };
-    // Whether the source and destination folders of the gathered moves are still the folders
-    // they were when the moves were checked.
-    bool foldersUnchanged() const;
+    // Whether the folder names of the gathered moves still lead to the folders opened for them;
+    // forgets those that do not, so they are opened anew for the files to come.
+    bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
     QList<BatchedMove> gathered_;
-    // The parent folder of the gathered moves.
+    // The folder entered, the parent of the gathered moves, and where it was opened.
     QString folder_;
+    std::optional<platform::OpenedFolder> source_;
+    // The scan's destination folders, by the name its moves give them, each opened once.
+    std::map<QString, platform::OpenedFolder> destinations_;
+    // Those of the gathered moves.
+    QSet<QString> batchDestinations_;
     QElapsedTimer age_;
     // The records of the batch renamed last, each naming its intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
-    // The source and destination folders of the gathered moves as they were when checked.
-    QHash<QString, FolderMark> folderMarks_;
+    TargetCheck targetCheck_;
 };
 
 } // namespace quillmarsh

@@ -261,13 +261,14 @@ QCoro::Task<ProcessResult> RuleEngine::executeRuleOn(FileHandle file, Rule rule,
     co_return co_await runChain(std::move(file), std::move(rule), std::move(context), uid);
 }
 
-QCoro::Task<std::optional<ProcessResult>> RuleEngine::refusal(const FileHandle &file, const Rule &rule) {
+QCoro::Task<std::optional<ProcessResult>> RuleEngine::refusal(const FileHandle &file, const Rule &rule,
+                                                              const platform::OpenedFolder *folder) {
     const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
     }
     co_await watchdog_.ensureLoaded();
-    const WatchdogCheckResult protection = watchdog_.check(file);
+    const WatchdogCheckResult protection = folder ? watchdog_.check(file, *folder) : watchdog_.check(file);
     if (!protection.allowed) {
         co_return answer(false, std::nullopt,
                          QStringLiteral("看门狗拦截: ") + protection.reason.value_or(QString()), true);
@@ -375,6 +376,13 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
     const auto folderNames = std::make_shared<platform::FolderNames>();
     // Moves on one volume are renamed in batches, one journal commit each; the rest run file by file.
     const std::unique_ptr<ScanMoveBatch> batch = scanOptions.dryRun ? nullptr : executor_.startScanBatch();
+    if (batch) {
+        // The rules are loaded: each file's own check ran just before its target's.
+        batch->checkTargetsWith([this](const QString &target, const platform::OpenedFolder &folder,
+                                       platform::PathEntry::Kind entry) {
+            return watchdog_.check(FileHandle(target), folder, entry).allowed;
+        });
+    }
     ScanTally tally{{}, scanOptions};
     // A folder that cannot be listed ends the scan; the moves gathered before it are still made
     // and recorded, so what the scan did is what it reports.
@@ -429,13 +437,17 @@ QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHa
                                               const ExecutionContext &context,
                                               std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
     const QString &path = file.path();
-    const std::optional<ProcessResult> refused = co_await refusal(file, rule);
+    const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/'));
+    if (batch.isDue(folder)) {
+        co_await runBatch(batch, rule, context, folderNames, tally);
+    }
+    // The folder is opened once for its files: the protection check decides on where it really
+    // is, and the batch renames through it.
+    const platform::OpenedFolder *opened = batch.enterFolder(folder);
+    const std::optional<ProcessResult> refused = co_await refusal(file, rule, opened);
     if (refused) {
         tally.hear(path, *refused);
         co_return;
-    }
-    if (batch.isDue(QStringView(path).left(path.lastIndexOf(u'/')))) {
-        co_await runBatch(batch, rule, context, folderNames, tally);
     }
     const bool joined = co_await executor_.joinScanBatch(batch, file, rule, context);
     if (!joined) {

@@ -170,8 +170,10 @@ private:
     std::optional<EvaluationResult> evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
     // The answer of a run whose rule does not run on the file: its conditions do not match or the
-    // protection check refuses it; none when the rule runs.
-    QCoro::Task<std::optional<ProcessResult>> refusal(const FileHandle &file, const Rule &rule);
+    // protection check refuses it (for a file of an opened folder, through the folder's verdict);
+    // none when the rule runs.
+    QCoro::Task<std::optional<ProcessResult>> refusal(const FileHandle &file, const Rule &rule,
+                                                      const platform::OpenedFolder *folder = nullptr);
     struct ScanTally;
     // Lists each source folder of the rule and runs its files, through the batch when there is one.
     QCoro::Task<void> scanFolders(const Rule &rule, const QHash<QString, bool> &subfolderSettings,

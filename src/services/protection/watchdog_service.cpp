@@ -13,6 +13,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -108,6 +109,7 @@ void WatchdogService::placeTargets(bool rulesChanged) {
         return;
     }
     targetPlaces_.clear();
+    ++generation_;
     for (const Rule &rule : std::as_const(rules_)) {
         const QString target = rule.target.value_or(QString()).trimmed();
         // The root names no folder a rule can hold (the check refuses it on its own).
@@ -161,22 +163,151 @@ WatchdogCheckResult WatchdogService::checkNormalized(const QString &path, const 
     return answer;
 }
 
+WatchdogCheckResult WatchdogService::check(const FileHandle &file, const platform::OpenedFolder &folder,
+                                           std::optional<platform::PathEntry::Kind> entry) {
+    const QString &path = file.path();
+    const qsizetype cut = path.lastIndexOf(path_rules::kSeparator);
+    const QStringView parent = QStringView(path).left(std::max<qsizetype>(cut, 0));
+    const QString uid = UserContext::instance().uid();
+    if (!lastLoadedAt_) {
+        return check(file);
+    }
+    const FolderVerdict &verdict = verdictOf(parent, folder.realPath(), uid);
+    const QString name = path.mid(cut + 1);
+    // A link is judged by where it leads, which only the check of its own path reads. Any other
+    // entry, or none, lies where the folder's real path and its name say.
+    if (!verdict.standsForFiles ||
+        (entry ? *entry : folder.entryOf(name).kind) == platform::PathEntry::Kind::link) {
+        return check(file);
+    }
+    const QString &normalized = file.normalizedPath();
+    WatchdogCheckResult answer = decideInFolder(verdict.named, normalized, uid);
+    if (answer.allowed && verdict.real.normalized != verdict.named.normalized) {
+        const QString real = watchdog_matcher::normalizePath(path_rules::join(verdict.realPath, name));
+        if (WatchdogCheckResult there = decideInFolder(verdict.real, real, uid); !there.allowed) {
+            answer = std::move(there);
+        }
+    }
+    if (answer.allowed && !verdict.place.allowed) {
+        answer = verdict.place;
+    }
+    if (!answer.allowed) {
+        recordIntercept(path, uid + u'\n' + normalized, answer);
+    }
+    return answer;
+}
+
+const WatchdogService::FolderVerdict &WatchdogService::verdictOf(QStringView folder, const QString &realPath,
+                                                                 const QString &uid) {
+    static constexpr qsizetype kMaxFolders = 64;
+    const auto found = std::find_if(folderVerdicts_.begin(), folderVerdicts_.end(),
+                                    [&](const FolderVerdict &verdict) { return verdict.folder == folder; });
+    if (found == folderVerdicts_.end()) {
+        if (folderVerdicts_.size() >= kMaxFolders) {
+            folderVerdicts_.clear();
+        }
+        folderVerdicts_.append(newVerdict(folder.toString(), realPath, uid));
+        return folderVerdicts_.last();
+    }
+    if (found->realPath != realPath || found->uid != uid || found->generation != generation_) {
+        *found = newVerdict(folder.toString(), realPath, uid);
+    }
+    return *found;
+}
+
+WatchdogService::FolderVerdict WatchdogService::newVerdict(const QString &folder, const QString &realPath,
+                                                           const QString &uid) {
+    FolderVerdict verdict;
+    verdict.folder = folder;
+    verdict.realPath = realPath;
+    verdict.uid = uid;
+    verdict.generation = generation_;
+    verdict.named = readingOf(watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(folder)));
+    verdict.real = readingOf(watchdog_matcher::normalizePath(realPath));
+    const std::optional<platform::FileSystemPlace> place = lowerCasePlace(mounts_.placeOf(realPath));
+    verdict.place = decidePlace(realPath, uid);
+    verdict.standsForFiles = !holdsNul(folder) && !watchdog_matcher::isRootPath(verdict.named.normalized) &&
+                             !watchdog_matcher::isRootPath(verdict.real.normalized) &&
+                             !mounts_.hasMountInside(realPath) &&
+                             !targetBelow(verdict.named.normalized, std::nullopt, uid) &&
+                             !targetBelow(verdict.real.normalized, place, uid);
+    return verdict;
+}
+
+WatchdogService::FolderVerdict::Reading WatchdogService::readingOf(const QString &normalizedFolder) {
+    FolderVerdict::Reading reading;
+    reading.normalized = normalizedFolder;
+    // What lies in the folder lies in a configuration folder when the folder is one or lies in one.
+    reading.inAppData = watchdog_matcher::isInsideUserAppData(normalizedFolder + path_rules::kSeparator);
+    reading.holds.reserve(rules_.size());
+    for (qsizetype i = 0; i < rules_.size(); ++i) {
+        const Rule &rule = std::as_const(rules_)[i];
+        reading.holds.append(rule.watchdogType == WatchdogType::dir &&
+                             watchdog_matcher::isInsideFolder(normalizedFolder, targets_[i].folder));
+    }
+    return reading;
+}
+
+bool WatchdogService::targetBelow(const QString &normalizedFolder,
+                                  const std::optional<platform::FileSystemPlace> &place,
+                                  const QString &uid) const {
+    for (qsizetype i = 0; i < rules_.size(); ++i) {
+        const Rule &rule = std::as_const(rules_)[i];
+        if (!rule.isEnabled || rule.watchdogType != WatchdogType::dir || !visibleTo(rule, uid)) {
+            continue;
+        }
+        const QString &target = targets_[i].folder;
+        if (target != normalizedFolder && watchdog_matcher::isInsideFolder(target, normalizedFolder)) {
+            return true;
+        }
+        const std::optional<platform::FileSystemPlace> &targetPlace =
+            i < targetPlaces_.size() ? std::as_const(targetPlaces_)[i] : std::nullopt;
+        if (place && targetPlace && *targetPlace != *place && placeHolds(*place, *targetPlace)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+WatchdogCheckResult WatchdogService::decideInFolder(const FolderVerdict::Reading &folder,
+                                                    const QString &normalized, const QString &uid) {
+    return decideBy(
+        normalized, uid, [&] { return folder.inAppData; },
+        [&](qsizetype i) {
+            const Rule &rule = std::as_const(rules_)[i];
+            return rule.watchdogType == WatchdogType::dir
+                       ? folder.holds[i]
+                       : watchdog_matcher::matchesPrepared(rule, targets_[i], normalized, patterns_);
+        });
+}
+
 WatchdogCheckResult WatchdogService::decide(const QString &normalized, const QString &uid) {
+    return decideBy(
+        normalized, uid, [&] { return watchdog_matcher::isInsideUserAppData(normalized); },
+        [&](qsizetype i) {
+            return watchdog_matcher::matchesPrepared(std::as_const(rules_)[i], targets_[i], normalized,
+                                                     patterns_);
+        });
+}
+
+template <typename InAppData, typename Covers>
+WatchdogCheckResult WatchdogService::decideBy(const QString &normalized, const QString &uid,
+                                              InAppData inAppData, Covers covers) {
     if (watchdog_matcher::isRootPath(normalized)) {
         return WatchdogCheckResult::blocked(QStringLiteral("根路径禁止操作"));
     }
-    if (const Rule *rule = firstMatching(WatchdogNature::whitelist, normalized, uid)) {
+    if (const Rule *rule = firstCovering(WatchdogNature::whitelist, uid, covers)) {
         AppLogger::debug(kTag, QStringLiteral("白名单放行: ") + rule->target.value_or(QString()) +
                                    QStringLiteral(" → ") + normalized);
         return WatchdogCheckResult::whitelistedResult(*rule);
     }
-    if (watchdog_matcher::isInsideUserAppData(normalized)) {
+    if (inAppData()) {
         AppLogger::debug(kTag,
                          QStringLiteral("⚠️ AppData 目录受保护（可通过白名单覆盖）: ") +
                              normalized);
         return WatchdogCheckResult::blocked(QStringLiteral("AppData 目录受保护"));
     }
-    if (const Rule *rule = firstMatching(WatchdogNature::blacklist, normalized, uid)) {
+    if (const Rule *rule = firstCovering(WatchdogNature::blacklist, uid, covers)) {
         return WatchdogCheckResult::blocked(QStringLiteral("黑名单规则拦截: ") + describe(*rule), *rule);
     }
     return WatchdogCheckResult::allowedResult();
@@ -184,34 +315,28 @@ WatchdogCheckResult WatchdogService::decide(const QString &normalized, const QSt
 
 WatchdogCheckResult WatchdogService::decidePlace(const QString &realPath, const QString &uid) {
     const std::optional<platform::FileSystemPlace> place = lowerCasePlace(mounts_.placeOf(realPath));
-    if (!place || firstHolding(WatchdogNature::whitelist, *place, uid)) {
+    if (!place) {
         return WatchdogCheckResult::allowedResult();
     }
-    if (const Rule *rule = firstHolding(WatchdogNature::blacklist, *place, uid)) {
+    const auto holds = [&](qsizetype i) {
+        const std::optional<platform::FileSystemPlace> &folder =
+            i < targetPlaces_.size() ? std::as_const(targetPlaces_)[i] : std::nullopt;
+        return folder && placeHolds(*folder, *place);
+    };
+    if (firstCovering(WatchdogNature::whitelist, uid, holds)) {
+        return WatchdogCheckResult::allowedResult();
+    }
+    if (const Rule *rule = firstCovering(WatchdogNature::blacklist, uid, holds)) {
         return WatchdogCheckResult::blocked(QStringLiteral("黑名单规则拦截: ") + describe(*rule), *rule);
     }
     return WatchdogCheckResult::allowedResult();
 }
 
-const Rule *WatchdogService::firstHolding(WatchdogNature nature, const platform::FileSystemPlace &place,
-                                          const QString &uid) {
-    for (qsizetype i = 0; i < rules_.size() && i < targetPlaces_.size(); ++i) {
-        const Rule &rule = std::as_const(rules_)[i];
-        const std::optional<platform::FileSystemPlace> &folder = std::as_const(targetPlaces_)[i];
-        if (folder && rule.isEnabled && rule.watchdogNature == nature && visibleTo(rule, uid) &&
-            placeHolds(*folder, place)) {
-            return &rule;
-        }
-    }
-    return nullptr;
-}
-
-const Rule *WatchdogService::firstMatching(WatchdogNature nature, const QString &normalized,
-                                           const QString &uid) {
+template <typename Covers>
+const Rule *WatchdogService::firstCovering(WatchdogNature nature, const QString &uid, Covers covers) {
     for (qsizetype i = 0; i < rules_.size(); ++i) {
         const Rule &rule = std::as_const(rules_)[i];
-        if (rule.isEnabled && rule.watchdogNature == nature && visibleTo(rule, uid) &&
-            watchdog_matcher::matchesPrepared(rule, targets_[i], normalized, patterns_)) {
+        if (rule.isEnabled && rule.watchdogNature == nature && visibleTo(rule, uid) && covers(i)) {
             return &rule;
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/date_time.h"
 #include "platform/mount_changes.h"
 #include "platform/mount_table.h"
+#include "platform/opened_folder.h"
 #include "services/protection/watchdog_matcher.h"
 #include "services/protection/wildcard_cache.h"
 
@@ -16,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -66,6 +68,14 @@ public:
     WatchdogCheckResult check(const QString &path);
     // The same for a file whose normal form is made already.
     WatchdogCheckResult check(const FileHandle &file);
+    // The same for a file listed in an opened folder: the folder's part of the answer (the folder
+    // rules, the fixed protections, the mounts) is decided once, on where the opened folder really
+    // is, and stands for its files while no enabled rule's target and no mount lies below the
+    // folder; file rules still read each file's name. The path may name nothing yet (a target). A
+    // file that is a link, and every file of a folder that does not qualify, is checked on its own
+    // as above. The kind of the file's entry is read through the folder unless the caller just did.
+    WatchdogCheckResult check(const FileHandle &file, const platform::OpenedFolder &folder,
+                              std::optional<platform::PathEntry::Kind> entry = std::nullopt);
     // The next ensureLoaded() reloads.
     void invalidateCache();
 
@@ -73,16 +83,53 @@ public:
     const WildcardCache &patternCache() const { return patterns_; }
 
 private:
+    // How the folder rules and the fixed protections read the files of one folder.
+    struct FolderVerdict {
+        // The folder as its files' paths name it, where it was opened, for whom and against which
+        // load of the rules and mounts the verdict was made.
+        QString folder;
+        QString realPath;
+        QString uid;
+        uint64_t generation = 0;
+        bool standsForFiles = false;
+        // By one name of the folder: whether the fixed protection of configuration folders and
+        // each of rules_ (a folder rule) hold its files.
+        struct Reading {
+            QString normalized;
+            bool inAppData = false;
+            QList<bool> holds;
+        };
+        Reading named;
+        Reading real;
+        // The answer by the folder's place in its file system.
+        WatchdogCheckResult place;
+    };
+
     WatchdogCheckResult checkNormalized(const QString &path, const QString &normalizedPath);
     WatchdogCheckResult decide(const QString &normalizedPath, const QString &uid);
+    // decide() for a file of the folder, its name and its path in normal form.
+    WatchdogCheckResult decideInFolder(const FolderVerdict::Reading &folder, const QString &normalizedPath,
+                                       const QString &uid);
+    // Root, whitelist, configuration folders, blacklist, in this order; covers(i) tells whether
+    // rule i covers the path and inAppData() whether it lies in a configuration folder.
+    template <typename InAppData, typename Covers>
+    WatchdogCheckResult decideBy(const QString &normalizedPath, const QString &uid, InAppData inAppData,
+                                 Covers covers);
+    template <typename Covers>
+    const Rule *firstCovering(WatchdogNature nature, const QString &uid, Covers covers);
+    // The folder's verdict, made anew when the folder was opened elsewhere, or the user, the rules
+    // or the mounts changed since.
+    const FolderVerdict &verdictOf(QStringView folder, const QString &realPath, const QString &uid);
+    FolderVerdict newVerdict(const QString &folder, const QString &realPath, const QString &uid);
+    FolderVerdict::Reading readingOf(const QString &normalizedFolder);
+    // Whether an enabled rule's target lies strictly below the folder, by name or by place.
+    bool targetBelow(const QString &normalizedFolder, const std::optional<platform::FileSystemPlace> &place,
+                     const QString &uid) const;
     // The folder rules judged by where the real path lies inside its file system.
     WatchdogCheckResult decidePlace(const QString &realPath, const QString &uid);
-    const Rule *firstHolding(WatchdogNature nature, const platform::FileSystemPlace &place,
-                             const QString &uid);
     // Reads the mounts again when they may have changed and, when they or the rules changed, where
     // each folder rule's target lies.
     void placeTargets(bool rulesChanged);
-    const Rule *firstMatching(WatchdogNature nature, const QString &normalizedPath, const QString &uid);
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
     bool interceptRecentlyRecorded(const QString &throttleKey, const DateTime &now);
     void writeIntercept(OperationLog record);
@@ -101,6 +148,11 @@ private:
     platform::MountChanges mountChanges_;
     platform::MountTable mounts_;
     QList<std::optional<platform::FileSystemPlace>> targetPlaces_;
+    // Counts the loads of rules_ and changes of mounts_, which void a folder's verdict.
+    uint64_t generation_ = 0;
+    // The verdicts of the folders met lately: a scan meets its source folder and a few
+    // destinations at a time.
+    QList<FolderVerdict> folderVerdicts_;
     WildcardCache patterns_;
     QHash<QString, DateTime> lastInterceptAt_;
 };

@@ -390,6 +390,44 @@ TEST_F(RuleEngineTest, ASourceFolderSwappedForALinkDuringABatchedScanMovesNothin
     EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
 }
 
+// A batched scan decides protection once per folder, yet a folder rule on a subfolder of the
+// scanned folder still keeps that subfolder's files at any depth, a folder rule naming one file of
+// the folder keeps that file, and a file rule still keeps each file it names; each kept file leaves
+// its intercept record.
+TEST_F(RuleEngineTest, ABatchedScanKeepsWhatRulesBelowItsFolderAndFileRulesProtect) {
+    JournalledEngine journalled(*this);
+    tmp.write(QStringLiteral("In/a.pdf"));
+    tmp.write(QStringLiteral("In/secret1.pdf"));
+    tmp.write(QStringLiteral("In/direct.pdf"));
+    tmp.write(QStringLiteral("In/Sub/b.pdf"));
+    tmp.write(QStringLiteral("In/Sub/deeper/c.pdf"));
+    tmp.write(QStringLiteral("In/Open/d.pdf"));
+    tmp.mkdir(QStringLiteral("Out"));
+    protect(in + QStringLiteral("/Sub"));
+    protect(in + QStringLiteral("/direct.pdf"));
+    protect(QStringLiteral("secret*.pdf"), WatchdogType::file);
+    Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    rule.sourceDirsMeta = QStringLiteral(R"([{"path":"%1","includeSubfolders":true}])").arg(in);
+
+    test::awaitTask(journalled.engine.executeFullScan(rule, kUser));
+    QCoreApplication::processEvents();
+
+    QStringList moved = QDir(out).entryList(QDir::Files);
+    moved.sort();
+    EXPECT_EQ(moved, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("d.pdf")}));
+    QStringList intercepted;
+    for (const OperationLog &record : logs()) {
+        if (record.actionType == ActionType::intercept) {
+            intercepted << record.sourcePath;
+        }
+    }
+    intercepted.sort();
+    EXPECT_EQ(intercepted,
+              (QStringList{in + QStringLiteral("/Sub/b.pdf"), in + QStringLiteral("/Sub/deeper/c.pdf"),
+                           in + QStringLiteral("/direct.pdf"), in + QStringLiteral("/secret1.pdf")}));
+    EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
+}
+
 TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
     JournalledEngine journalled(*this);
     RuleEngine &batched = journalled.engine;

@@ -2,13 +2,19 @@
 
 #include "core/user_context.h"
 #include "data/store_fixture.h"
+#include "platform/opened_folder.h"
+#include "services/conditions/file_handle.h"
 #include "support/await_task.h"
+#include "support/test_environment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quillmarsh {
@@ -289,6 +295,69 @@ TEST_F(WatchdogServiceTest, AFailedRecordDoesNotChangeTheAnswer) {
     QCoreApplication::processEvents();
     hideTable("OperationLog", false);
     EXPECT_TRUE(intercepts().isEmpty());
+}
+
+// The files of an opened folder get, through the folder's verdict, exactly the answer each gets
+// on its own: folder rules on the folder, on a file in it and on where a link to the folder
+// leads, file rules on each name (whitelist ones too), the configuration folders, a file swapped
+// for a link. Each blocked file leaves its intercept record.
+TEST_F(WatchdogServiceTest, AnOpenedFoldersFilesGetTheAnswerEachGetsOnItsOwn) {
+    test::TempFolder tmp;
+    const QString config = QDir::homePath() + QStringLiteral("/.config/OpenedFolderTest");
+    QDir().mkpath(config);
+    const struct RemoveConfig {
+        QString path;
+        ~RemoveConfig() { QDir(path).removeRecursively(); }
+    } removeConfig{config};
+    const QString vault = tmp.mkdir("Vault");
+    addRule(WatchdogNature::blacklist, WatchdogType::dir, vault);
+    addRule(WatchdogNature::blacklist, WatchdogType::dir, tmp.file("Locked"));
+    // A folder rule whose target lies in the folder, beside a file it does not cover.
+    addRule(WatchdogNature::blacklist, WatchdogType::dir, tmp.file("Mixed/direct.pdf"));
+    addRule(WatchdogNature::blacklist, WatchdogType::file, QStringLiteral("*.tmp"));
+    addRule(WatchdogNature::blacklist, WatchdogType::file, QStringLiteral("*/in/slash*.pdf"));
+    addRule(WatchdogNature::whitelist, WatchdogType::file, QStringLiteral("keep.*"));
+    ASSERT_TRUE(QFile::link(vault, tmp.file("Link")));
+    tmp.write("Vault/v.pdf");
+    QFile(config + QStringLiteral("/c.pdf")).open(QIODevice::WriteOnly);
+    const struct Case {
+        QString folder;
+        QString name;
+        bool allowed;
+    } cases[] = {
+        {tmp.file("In"), "a.pdf", true},        {tmp.file("Mixed"), "direct.pdf", false},
+        {tmp.file("Mixed"), "a.pdf", true},     {tmp.file("In"), "x.tmp", false},
+        {tmp.file("In"), "slash1.pdf", false},  {tmp.file("In"), "keep.pdf", true},
+        {tmp.file("Link"), "v.pdf", false},     {tmp.file("In"), "keep.tmp", true},
+        {tmp.file("Locked"), "a.pdf", false},   {config, "c.pdf", false},
+        {tmp.file("In"), "swapped.pdf", false},
+    };
+    for (const Case &each : cases) {
+        if (each.folder != config && each.folder != tmp.file("Link")) {
+            tmp.write(QDir(tmp.path()).relativeFilePath(each.folder) + u'/' + each.name);
+        }
+    }
+    QFile::remove(tmp.file("In/swapped.pdf"));
+    ASSERT_TRUE(QFile::link(tmp.file("Vault/v.pdf"), tmp.file("In/swapped.pdf")));
+    load();
+
+    for (const Case &each : cases) {
+        const QString path = each.folder + u'/' + each.name;
+        const std::optional<platform::OpenedFolder> folder = platform::OpenedFolder::open(each.folder);
+        ASSERT_TRUE(folder) << path.toStdString();
+        const WatchdogCheckResult answer = service.check(FileHandle(path), *folder);
+        EXPECT_EQ(answer.allowed, each.allowed) << path.toStdString();
+        EXPECT_EQ(answer, service.check(path)) << path.toStdString();
+    }
+    for (const Case &each : cases) {
+        const QString path = each.folder + u'/' + each.name;
+        const auto records = intercepts();
+        const qsizetype recorded =
+            std::count_if(records.cbegin(), records.cend(), [&](const OperationLog &record) {
+                return record.sourcePath == path && record.actionType == ActionType::intercept;
+            });
+        EXPECT_EQ(recorded, each.allowed ? 0 : 1) << path.toStdString();
+    }
 }
 
 TEST(WatchdogCheckResultTest, TextForm) {
