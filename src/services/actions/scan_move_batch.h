@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 
@@ -57,6 +58,10 @@ public:
         QStringList handedBack;
     };
 
+    // Written in the transaction of each batch's journal, after its records and intents: what
+    // must be stored with the moves it opens and the records it stores.
+    using Companion = std::function<void(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
+
     ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents);
     // Stores the records still waiting; on failure their intents stay for the recovery pass.
     ~ScanMoveBatch();
@@ -71,6 +76,7 @@ public:
     // the scan's later files (each file's own target is still checked, its links followed).
     bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
     void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
+    void setCompanion(Companion companion) { companion_ = std::move(companion); }
     // Opens the gathered moves' intents with the records of the batch before, then renames.
     Run run();
     // Stores the records of the last renames; answers them.
@@ -104,6 +110,8 @@ private:
     bool foldersUnchanged() const;
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
+    // One journal transaction: the intents opened, the records stored, and the companion's writes.
+    void journal(QList<FileIntent> &opening, QList<OperationLog> &settling);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -116,6 +124,7 @@ private:
     QSet<QString> allowedFolders_;
     // The source and destination folders of the gathered moves as they were when checked.
     QHash<QString, FolderMark> folderMarks_;
+    Companion companion_;
 };
 
 } // namespace quillmarsh
