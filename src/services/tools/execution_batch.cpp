@@ -5,6 +5,7 @@
 // the items' order.
 #include "core/user_context.h"
 #include "data/services/database_service.h"
+#include "platform/folder_names.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/execution_task_run.h"
 #include "services/tools/planned_run.h"
@@ -97,6 +98,9 @@ private:
     const int64_t total_;
     TaskAuditLedger ledger_;
     std::unique_ptr<TaskMoveBatch> moves_;
+    // Each folder's names are read once for the whole batch, for the office lock-file look-ups,
+    // as a full scan reads them.
+    const std::shared_ptr<platform::FolderNames> folderNames_ = std::make_shared<platform::FolderNames>();
     // The items from the first one not yet published on.
     std::deque<_Item> waiting_;
     int64_t firstWaiting_ = 0;
@@ -120,7 +124,7 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
     std::exception_ptr failure;
     _PreparedRun prepared;
     try {
-        const FileHandle file(_normalizePath(progress.filePath));
+        const FileHandle file(_normalizePath(progress.filePath), folderNames_);
         const QList<Rule> userRules = tools_._userRules();
         const McpWorkspaceDefinition workspace = co_await tools_._ensureWorkspaceForPath(file, userRules);
         prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
@@ -174,7 +178,7 @@ QCoro::Task<void> ToolService::_BatchRun::settle(TaskMoveBatch::Outcome outcome)
         _Item &item = itemAt(handedBack);
         _PlannedRun planned = std::move(*item.planned);
         item.planned.reset();
-        planned.file = FileHandle(planned.file.path());
+        planned.file = FileHandle(planned.file.path(), folderNames_);
         co_await runOnItsOwn(item, planned);
     }
 }

@@ -41,10 +41,7 @@ void TaskAuditLedger::_storeEnded() {
 }
 
 void TaskAuditLedger::_close(const _Ended &task) {
-    if (std::optional<TaskAudit> stored = audits_.getTaskAudit(task.taskId, task.uid)) {
-        finishExecutionTaskAudit(*stored, task.success, task.errorMessage, task.completedAt);
-        audits_.saveTaskAudit(*stored);
-    }
+    audits_.closeTaskAudit(task.taskId, task.uid, endedTaskStatus(task.success), task.errorMessage, task.completedAt);
 }
 
 ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit &audit) {
