@@ -199,7 +199,7 @@ private:
     // A single execution: its task's audit is closed as soon as the run ends.
     QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,
                                          std::optional<QString> requestId, std::optional<QString> ruleUuid);
-    // Resolves the workspace, chooses the rule and judges its steps; raises what refuses the run.
+    // Chooses the rule for the file of the workspace and judges its steps; raises what refuses the run.
     QCoro::Task<_PreparedRun> _prepareRun(McpExecutionConfirmations confirmations, FileHandle file,
                                           McpWorkspaceDefinition workspace, QString requestId,
                                           std::optional<QString> ruleUuid, QList<Rule> userRules);

@@ -14,16 +14,10 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/intent_recovery.h"
 #include "services/actions/move_handler_mixin.h"
-#include "services/automation/monitor_service.h"
-#include "services/automation/scheduler_service.h"
 #include "services/engine/kill_test_sorting.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
-#include "services/recent_paths_service.h"
-#include "services/tools/event_hub.h"
-#include "services/tools/execution_task_service.h"
-#include "services/tools/safety_policy_engine.h"
-#include "services/tools/tool_service.h"
+#include "services/tools/tool_service_fixture.h"
 #include "support/kill_child.h"
 #include "support/test_environment.h"
 
@@ -53,6 +47,8 @@ constexpr int kLatestKillMicros = 20000;
 constexpr int kLatestRecoveryKillMicros = 3000;
 
 using test::allowedBy;
+using test::ignoreFileEvent;
+using test::noScan;
 using test::openStoreIn;
 
 Rule sortRule(const QString &root) {
@@ -63,14 +59,6 @@ Rule sortRule(const QString &root) {
 void announceReady() {
     std::printf("%s\n", kReady.constData());
     std::fflush(stdout);
-}
-
-QCoro::Task<FullScanResult> noScan(Rule, std::optional<QString>) {
-    co_return FullScanResult{};
-}
-
-QCoro::Task<void> ignoreFileEvent(QString, RuleTriggerType, std::optional<QString>) {
-    co_return;
 }
 
 // Every file of the source as one batch request of the tool layer, as `auto-rules execute --all`

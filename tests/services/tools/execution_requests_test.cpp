@@ -127,6 +127,25 @@ TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) 
     EXPECT_EQ(*published.back().result, batch);
 }
 
+TEST_F(ExecutionRequests, ARunThatFailsClosesItsTaskAsFailedWithTheRunsErrorAndKeepsItsSteps) {
+    // The destination lies below a regular file: the move cannot make its folder.
+    out = files.write("blocked") + QStringLiteral("/sub");
+    const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    const QString file = files.write("in/a.pdf");
+    const ToolJson answer = awaitTask(tools.execute(file, rule.uuid, McpExecutionConfirmations::all()));
+    ASSERT_FALSE(answer["success"].get<bool>());
+    const std::optional<TaskAudit> audit =
+        tasks.getTaskAudit(QString::fromStdString(answer["task_id"].get<std::string>()));
+    ASSERT_TRUE(audit);
+    EXPECT_EQ(audit->status, QStringLiteral("failed"));
+    EXPECT_EQ(audit->latestErrorMessage.value_or(QString()).toStdString(), answer["error_message"].get<std::string>());
+    EXPECT_TRUE(audit->completedAt);
+    const std::vector<int64_t> ids = ExecutionTaskRepository(db.store()).readOperationLogIds(*audit);
+    EXPECT_FALSE(ids.empty());
+    EXPECT_EQ(audit->executedStepCount, static_cast<int64_t>(ids.size()));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAndAnsweredInOrder) {
     const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
     files.mkdir("in/sub");
