@@ -55,9 +55,10 @@ TaskMoveBatch::Outcome TaskMoveBatch::run() {
     Outcome outcome;
     hearRecorded(run.settled, outcome);
     for (const QString &path : run.handedBack) {
-        const _Run handedBack = gathering_.take(path);
-        audits_.remove(handedBack.taskId);
-        outcome.handedBack.push_back(handedBack.item);
+        if (const std::optional<_Run> handedBack = takeRun(gathering_, path)) {
+            audits_.remove(handedBack->taskId);
+            outcome.handedBack.push_back(handedBack->item);
+        }
     }
     // The others are renamed; their records go with the next journal.
     renamed_.insert(gathering_);
@@ -73,10 +74,21 @@ TaskMoveBatch::Outcome TaskMoveBatch::finish() {
 
 void TaskMoveBatch::hearRecorded(const QList<ScanMoveBatch::Settled> &settled, Outcome &outcome) {
     for (const ScanMoveBatch::Settled &move : settled) {
-        const _Run recorded = renamed_.take(move.sourcePath);
-        audits_.remove(recorded.taskId);
-        outcome.recorded.push_back({recorded.item, move.recordId});
+        if (const std::optional<_Run> recorded = takeRun(renamed_, move.sourcePath)) {
+            audits_.remove(recorded->taskId);
+            outcome.recorded.push_back({recorded->item, move.recordId});
+        }
     }
+}
+
+std::optional<TaskMoveBatch::_Run> TaskMoveBatch::takeRun(QHash<QString, _Run> &runs, const QString &path) {
+    const auto found = runs.find(path);
+    if (found == runs.end()) {
+        return std::nullopt;
+    }
+    _Run run = *found;
+    runs.erase(found);
+    return run;
 }
 
 } // namespace quillmarsh

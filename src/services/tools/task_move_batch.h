@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillmarsh {
@@ -71,6 +72,8 @@ private:
     // moves it records.
     void journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling);
     void hearRecorded(const QList<ScanMoveBatch::Settled> &settled, Outcome &outcome);
+    // The run of that file, taken out of the map; none for a file the map does not hold.
+    static std::optional<_Run> takeRun(QHash<QString, _Run> &runs, const QString &path);
 
     ActionExecutor &executor_;
     TaskAuditLedger &ledger_;
