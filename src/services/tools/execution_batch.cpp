@@ -157,7 +157,13 @@ QCoro::Task<bool> ToolService::_BatchRun::joinMoves(int64_t index, const _Planne
     // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
     // argument of a coroutine twice.
     const ExecutionContext context = taskContext(planned.options, planned.audit);
-    const bool joined = co_await moves_->join(index, planned.audit, planned.file, planned.rule, context);
+    bool joined = false;
+    try {
+        joined = co_await moves_->join(index, planned.audit, planned.file, planned.rule, context);
+    } catch (...) {
+        // What the batch could not plan, the run's own road plans again and answers for.
+        joined = false;
+    }
     co_return joined;
 }
 
