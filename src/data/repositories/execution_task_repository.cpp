@@ -13,6 +13,21 @@ void ExecutionTaskRepository::saveTaskAudit(TaskAudit &audit) {
     store_.write([&] { store_.taskAudits().put(audit); });
 }
 
+void ExecutionTaskRepository::closeTaskAudit(const QString &taskId, const QString &uid, const QString &status,
+                                             const std::optional<QString> &errorMessage,
+                                             const DateTime &completedAt) {
+    const SqlFilter task = SqlFilter().equals("taskId", taskId).equals("uid", uid);
+    store_.write([&] {
+        if (errorMessage) {
+            store_.taskAudits().update("\"status\" = ?, \"latestErrorMessage\" = ?, \"completedAt\" = ?",
+                                       {status, *errorMessage, completedAt.utcMicros()}, task);
+        } else {
+            store_.taskAudits().update("\"status\" = ?, \"latestErrorMessage\" = NULL, \"completedAt\" = ?",
+                                       {status, completedAt.utcMicros()}, task);
+        }
+    });
+}
+
 std::optional<TaskAudit> ExecutionTaskRepository::getTaskAudit(const QString &taskId, const QString &uid) {
     return store_.taskAudits().first(SqlFilter().equals("taskId", taskId).equals("uid", uid));
 }

@@ -23,6 +23,10 @@ public:
 
     // Inserts, or replaces the audit with its id; another audit with the same taskId is replaced.
     void saveTaskAudit(TaskAudit &audit);
+    // Stores how the owner's task ended (its status, error and end) over its stored audit, which
+    // is not read: the ids its steps added stay.
+    void closeTaskAudit(const QString &taskId, const QString &uid, const QString &status,
+                        const std::optional<QString> &errorMessage, const DateTime &completedAt);
     // The owner's audit with exactly this task id.
     std::optional<TaskAudit> getTaskAudit(const QString &taskId, const QString &uid);
     // The owner's newest audits by createdAt, at most 1000.

@@ -76,7 +76,8 @@ int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &recor
     });
 }
 
-void IntentRepository::openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling) {
+void IntentRepository::openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling,
+                                 const std::function<void()> &alongside) {
     const auto work = [&] {
         LogRepository logs(store_);
         for (OperationLog &record : settling) {
@@ -86,6 +87,9 @@ void IntentRepository::openBatch(QList<FileIntent> &opening, QList<OperationLog>
         for (FileIntent &intent : opening) {
             intent.createdAt = now;
             store_.fileIntents().put(intent);
+        }
+        if (alongside) {
+            alongside();
         }
     };
     // Records alone need no sync: until their commit reaches the disk, their intents stay there.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace quillmarsh {
 
@@ -43,8 +44,10 @@ public:
     // A scan's batch of renames in one transaction, synced to the disk when it opens intents:
     // stores the records of the renames of the batch before (each removing its intent, as
     // LogRepository::addLog does) and opens the intents of the renames about to take place; the
-    // ids are written back into both.
-    void openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling);
+    // ids are written back into both. `alongside`, when given, writes in the same transaction
+    // what must be stored with them.
+    void openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling,
+                   const std::function<void()> &alongside = nullptr);
     // The rename of this intent took place: it is removed with the next write, or kIdleClose
     // after the last such call when no write comes.
     void closeWithNextWrite(int64_t id);

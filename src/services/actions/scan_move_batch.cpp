@@ -168,7 +168,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     }
     QList<OperationLog> settling = std::exchange(renamed_, {});
     try {
-        intents_.openBatch(opening, settling);
+        journal(opening, settling);
     } catch (const std::exception &error) {
         // Nothing was stored: the records wait for the next commit, the moves go file by file.
         renamed_ = std::move(settling);
@@ -198,13 +198,21 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     return run;
 }
 
+void ScanMoveBatch::journal(QList<FileIntent> &opening, QList<OperationLog> &settling) {
+    if (!companion_) {
+        intents_.openBatch(opening, settling);
+        return;
+    }
+    intents_.openBatch(opening, settling, [&] { companion_(opening, settling); });
+}
+
 QList<ScanMoveBatch::Settled> ScanMoveBatch::finish() {
     QList<Settled> settled;
     if (renamed_.isEmpty()) {
         return settled;
     }
     QList<FileIntent> none;
-    intents_.openBatch(none, renamed_);
+    journal(none, renamed_);
     for (const OperationLog &record : std::as_const(renamed_)) {
         settled.append({record.sourcePath, record.id});
     }

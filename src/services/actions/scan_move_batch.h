@@ -62,6 +62,10 @@ public:
         QStringList handedBack;
     };
 
+    // Written in the transaction of each batch's journal, after its records and intents: what
+    // must be stored with the moves it opens and the records it stores.
+    using Companion = std::function<void(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
+
     ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents);
     // Stores the records still waiting; on failure their intents stay for the recovery pass.
     ~ScanMoveBatch();
@@ -92,6 +96,7 @@ public:
     // the scan's later files (each file's own target is still checked).
     bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
     void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
+    void setCompanion(Companion companion) { companion_ = std::move(companion); }
     // Opens the gathered moves' intents with the records of the batch before, then renames.
     Run run();
     // Stores the records of the last renames; answers them.
@@ -115,6 +120,8 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
+    // One journal transaction: the intents opened, the records stored, and the companion's writes.
+    void journal(QList<FileIntent> &opening, QList<OperationLog> &settling);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -131,6 +138,7 @@ private:
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
     TargetCheck targetCheck_;
+    Companion companion_;
 };
 
 } // namespace quillmarsh

@@ -11,6 +11,7 @@
 #include "services/tools/execution_task_audit.h"
 #include "services/tools/execution_task_run.h"
 #include "services/tools/execution_task_service.h"
+#include "services/tools/planned_run.h"
 #include "services/tools/safety_policy_engine.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
@@ -19,43 +20,13 @@ namespace quillmarsh {
 
 namespace {
 
+using tool_text::isTrue;
 using tool_text::text;
 
 const QString kExecute = QStringLiteral("actions.execute");
-const QString kExecuteBatch = QStringLiteral("actions.execute_batch");
 const QString kLoopGuarded = QStringLiteral(
     "Rule not executed: a rule step produced this file less than 5 s ago, and the 5 s loop guard stopped "
     "the chain. Nothing was changed.");
-
-std::optional<QString> optionalText(const ToolJson &item, const char *key) {
-    const auto found = item.find(key);
-    if (found == item.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-bool isTrue(const ToolJson &answer, const char *key) {
-    const auto found = answer.find(key);
-    return found != answer.end() && found->is_boolean() && found->get<bool>();
-}
-
-// A batch grants no confirmation: an item refused for a missing one says how such a step runs.
-ToolJson batchItemError(ToolJson error) {
-    if (error.value("code", std::string()) == "Err_PolicyDenied") {
-        error["message"] = error.value("message", std::string()) +
-                           " A batch grants no confirmation: such a step runs only one file at a time, with --path "
-                           "and --confirm.";
-    }
-    return error;
-}
-
-QString batchStatus(const ToolJson &answer) {
-    if (!isTrue(answer, "success")) {
-        return QStringLiteral("error");
-    }
-    return isTrue(answer, "executed") ? QStringLiteral("success") : QStringLiteral("skipped");
-}
 
 } // namespace
 
@@ -130,8 +101,7 @@ QCoro::Task<ToolJson> ToolService::execute(QString filePath, std::optional<QStri
 
 QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations confirmations, QString filePath,
                                                   bool publishEvents, std::optional<QString> requestId,
-                                                  std::optional<QString> ruleUuid,
-                                                  TaskAuditLedger *ledger) {
+                                                  std::optional<QString> ruleUuid) {
     const FileHandle file(_normalizePath(filePath));
     const QList<Rule> userRules = _userRules();
     const McpWorkspaceDefinition workspace = co_await _ensureWorkspaceForPath(file, userRules);
@@ -142,7 +112,16 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     std::exception_ptr failure;
     ToolJson answer;
     try {
-        answer = co_await _runRequest(confirmations, file, workspace, id, ruleUuid, userRules, ledger);
+        _PreparedRun prepared = co_await _prepareRun(confirmations, file, workspace, id, ruleUuid, userRules);
+        if (prepared.answer) {
+            answer = std::move(*prepared.answer);
+        } else {
+            const _PlannedRun &planned = *prepared.run;
+            // The engine reads the file through the same handle: its status is not read again.
+            const ProcessResult run = co_await runAsTask(parts_.database.store(), parts_.engine, planned.audit,
+                                                         planned.file, planned.rule, planned.options);
+            answer = _answerRun(planned, run);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -170,123 +149,56 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     co_return answer;
 }
 
-QCoro::Task<ToolJson> ToolService::_runRequest(McpExecutionConfirmations confirmations, FileHandle file,
-                                               McpWorkspaceDefinition workspace, QString requestId,
-                                               std::optional<QString> ruleUuid, QList<Rule> userRules,
-                                               TaskAuditLedger *ledger) {
+QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConfirmations confirmations,
+                                                                FileHandle file, McpWorkspaceDefinition workspace,
+                                                                QString requestId, std::optional<QString> ruleUuid,
+                                                                QList<Rule> userRules) {
     const QString path = file.path();
-    const std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
+    std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
     if (!rule) {
-        co_return _buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
-                                      requestId, true, workspace.id);
+        co_return _PreparedRun{_buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
+                                                   requestId, true, workspace.id),
+                               std::nullopt};
     }
-    const _RulePreview preview = co_await _buildRulePreview(confirmations, path, *rule, workspace.id);
+    _RulePreview preview = co_await _buildRulePreview(confirmations, path, *rule, workspace.id);
     parts_.policy.assertExecutable(preview.evaluation);
 
     const QString uid = UserContext::instance().uid();
     ExecuteRuleOptions options;
     options.executionContext = ExecutionContext::normal(confirmations, uid);
     options.uid = uid;
-    const TaskAudit audit =
+    TaskAudit audit =
         buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule->uuid, preview.steps,
                                              preview.evaluation, DateTime::now().toUtc()});
-    // The engine reads the file through the same handle: its status is not read again.
-    ProcessResult run;
-    if (ledger) {
-        run = co_await runAsTask(*ledger, parts_.engine, audit, file, *rule, options);
-    } else {
-        run = co_await runAsTask(parts_.database.store(), parts_.engine, audit, file, *rule, options);
-    }
+    co_return _PreparedRun{std::nullopt,
+                           _PlannedRun{std::move(file), std::move(workspace.id), std::move(requestId), std::move(*rule),
+                                       std::move(preview), std::move(audit), std::move(options)}};
+}
+
+ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult &run) {
+    const QString &path = planned.file.path();
+    const _RulePreview &preview = planned.preview;
     ToolJson details = objectWithRoom(4);
-    details["matched_rule"] = _serializeRule(*rule);
+    details["matched_rule"] = _serializeRule(planned.rule);
     details["preview_steps"] = tool_text::recordList(preview.steps);
     details["policy"] = preview.evaluation.toJson();
     details["warnings"] = tool_text::textList(preview.warnings);
     if (run.stoppedByLoopFuse) {
         // Nothing ran: no relocation for the breaker and nothing to roll back.
-        co_return _buildActionPayload(false, path, true, kLoopGuarded, requestId, true, workspace.id, details,
-                                      std::nullopt, details);
+        return _buildActionPayload(false, path, true, kLoopGuarded, planned.requestId, true, planned.workspaceId,
+                                   details, std::nullopt, details);
     }
     if (run.success) {
-        parts_.policy.recordExecution(preview.steps, requestId, workspace.id);
+        parts_.policy.recordExecution(preview.steps, planned.requestId, planned.workspaceId);
     }
 
     // The answer holds the details twice: under "data" and at its top level.
     ToolJson extra = details;
-    extra["task_id"] = text(audit.taskId);
+    extra["task_id"] = text(planned.audit.taskId);
     const QString message =
         run.success ? QStringLiteral("Rule execution completed.") : QStringLiteral("Rule execution failed.");
-    co_return _buildActionPayload(run.success, path, true, message, requestId, run.success, workspace.id,
-                                  std::move(details), run.resultMessage, std::move(extra));
-}
-
-QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
-    const QString batchId = _newUuid();
-    _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
-    const int64_t total = items.is_array() ? static_cast<int64_t>(items.size()) : 0;
-    ToolJson progressItems = ToolJson::array();
-    int64_t successes = 0;
-    int64_t errors = 0;
-    int64_t skipped = 0;
-    // The items' tasks run in a row: each closes in the transaction that opens the next one.
-    TaskAuditLedger ledger(parts_.database.store());
-    for (int64_t i = 0; i < total; ++i) {
-        const ToolJson &item = items[static_cast<size_t>(i)];
-        if (!item.is_object()) {
-            ledger.closeEnded();
-            const McpToolException refusal(400, QStringLiteral("INVALID_PARAMETER"),
-                                           QStringLiteral("Batch item %1 is not an object").arg(i));
-            _publishFailed(kExecuteBatch, _serializeError(std::make_exception_ptr(refusal)),
-                           QStringLiteral("Batch execution failed"), batchId, std::nullopt);
-            throw refusal;
-        }
-        McpBatchProgressItem progress;
-        progress.index = i;
-        progress.total = total;
-        progress.filePath = optionalText(item, "file_path").value_or(QString());
-        progress.itemRequestId =
-            optionalText(item, "request_id").value_or(batchId + u':' + QString::number(i + 1));
-        progress.ruleUuid = optionalText(item, "rule_uuid");
-        const McpExecutionConfirmations confirmations =
-            McpExecutionConfirmations::fromJson(item.value("confirmations", ToolJson(nullptr)));
-        const std::optional<QString> itemRequestId = progress.itemRequestId;
-        std::exception_ptr failure;
-        try {
-            progress.result = co_await _executeSingle(confirmations, progress.filePath, false, itemRequestId,
-                                                      progress.ruleUuid, &ledger);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            progress.status = QStringLiteral("error");
-            progress.error = batchItemError(_serializeError(failure));
-        } else {
-            progress.status = batchStatus(*progress.result);
-        }
-        successes += progress.status == QLatin1String("success");
-        errors += progress.status == QLatin1String("error");
-        skipped += progress.status == QLatin1String("skipped");
-        progressItems.push_back(_publishLending(McpEvent(
-            kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
-            QStringLiteral("Processed %1/%2 items").arg(i + 1).arg(total), batchId, std::nullopt,
-            double(i + 1) / double(total) * 100.0, std::move(progress).toJson())));
-    }
-    // Every task named in the answer is closed before the answer is given.
-    ledger.closeEnded();
-    ToolJson answer = objectWithRoom(11);
-    answer["request_id"] = text(batchId);
-    answer["tool_id"] = text(kExecuteBatch);
-    answer["continue_on_error"] = true;
-    answer["total"] = total;
-    answer["processed_count"] = progressItems.size();
-    answer["success_count"] = successes;
-    answer["error_count"] = errors;
-    answer["skipped_count"] = skipped;
-    answer["blocked_count"] = total - static_cast<int64_t>(progressItems.size());
-    answer["items"] = std::move(progressItems);
-    answer["timestamp"] = text(_nowIso());
-    co_return _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId,
-                                std::move(answer), std::nullopt);
+    return _buildActionPayload(run.success, path, true, message, planned.requestId, run.success, planned.workspaceId,
+                               std::move(details), run.resultMessage, std::move(extra));
 }
 
 } // namespace quillmarsh

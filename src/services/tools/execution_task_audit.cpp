@@ -61,11 +61,8 @@ TaskAudit buildExecutionTaskAudit(const RequestedRun &run) {
     return audit;
 }
 
-void finishExecutionTaskAudit(TaskAudit &audit, bool success, const std::optional<QString> &errorMessage,
-                              const DateTime &completedAt) {
-    audit.status = success ? QStringLiteral("completed") : QStringLiteral("failed");
-    audit.latestErrorMessage = errorMessage;
-    audit.completedAt = completedAt;
+QString endedTaskStatus(bool success) {
+    return success ? QStringLiteral("completed") : QStringLiteral("failed");
 }
 
 } // namespace quillmarsh

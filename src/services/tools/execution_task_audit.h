@@ -31,8 +31,7 @@ struct RequestedRun {
 // status "running", and rollback supported when a step can be undone.
 TaskAudit buildExecutionTaskAudit(const RequestedRun &run);
 
-// Closes the audit of a run that ended: status "completed" or "failed", the run's error, its end.
-void finishExecutionTaskAudit(TaskAudit &audit, bool success, const std::optional<QString> &errorMessage,
-                              const DateTime &completedAt);
+// The status of a run's audit once the run ended: "completed" or "failed".
+QString endedTaskStatus(bool success);
 
 } // namespace quillmarsh

@@ -14,9 +14,17 @@ void TaskAuditLedger::open(TaskAudit &audit) {
     });
 }
 
+TaskAuditLedger::_Ended TaskAuditLedger::_endOf(const TaskAudit &audit, bool success,
+                                                std::optional<QString> errorMessage) {
+    return {audit.taskId, audit.uid.value_or(QString()), success, std::move(errorMessage), DateTime::now().toUtc()};
+}
+
 void TaskAuditLedger::ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
-    ended_.push_back(
-        {audit.taskId, audit.uid.value_or(QString()), success, std::move(errorMessage), DateTime::now().toUtc()});
+    ended_.push_back(_endOf(audit, success, std::move(errorMessage)));
+}
+
+void TaskAuditLedger::closeInTransaction(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
+    _close(_endOf(audit, success, std::move(errorMessage)));
 }
 
 void TaskAuditLedger::closeEnded() {
@@ -27,20 +35,24 @@ void TaskAuditLedger::closeEnded() {
 
 void TaskAuditLedger::_storeEnded() {
     for (const _Ended &task : ended_) {
-        if (std::optional<TaskAudit> stored = audits_.getTaskAudit(task.taskId, task.uid)) {
-            finishExecutionTaskAudit(*stored, task.success, task.errorMessage, task.completedAt);
-            audits_.saveTaskAudit(*stored);
-        }
+        _close(task);
     }
     ended_.clear();
+}
+
+void TaskAuditLedger::_close(const _Ended &task) {
+    audits_.closeTaskAudit(task.taskId, task.uid, endedTaskStatus(task.success), task.errorMessage, task.completedAt);
+}
+
+ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit &audit) {
+    return options.executionContext.value_or(ExecutionContext::uiExecution(options.uid)).forTask(audit.taskId);
 }
 
 QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine, const TaskAudit &audit,
                                      FileHandle file, Rule rule, ExecuteRuleOptions options) {
     TaskAudit opened = audit;
     ledger.open(opened);
-    options.executionContext =
-        options.executionContext.value_or(ExecutionContext::uiExecution(options.uid)).forTask(audit.taskId);
+    options.executionContext = taskContext(options, audit);
     ProcessResult run;
     std::exception_ptr failure;
     try {

@@ -31,6 +31,10 @@ public:
     void ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
     // Stores the closing of every task that ended.
     void closeEnded();
+    // The same two inside a transaction of the caller's, for a task whose first step and whose
+    // end are journalled there (its audit opened with its step's intent, closed with its record).
+    void openInTransaction(TaskAudit &audit) { audits_.saveTaskAudit(audit); }
+    void closeInTransaction(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
 
 private:
     struct _Ended {
@@ -41,19 +45,26 @@ private:
         DateTime completedAt;
     };
 
+    static _Ended _endOf(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
     // Inside a transaction: each ended task's outcome over its audit as stored (its steps' ids
     // are in it by now).
     void _storeEnded();
+    void _close(const _Ended &task);
 
     Store &store_;
     ExecutionTaskRepository audits_;
     std::vector<_Ended> ended_;
 };
 
+// The context of a run as a step of the audit's task: the options' context (a user's run for
+// their uid when they give none), every record it writes naming the task.
+ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit &audit);
+
 // Runs the rule on the file as the execution task of the audit (buildExecutionTaskAudit): the
 // ledger stores the audit before the first step, the store adds each step's record to it in the
 // transaction that stores the record, and the run's end is handed to the ledger to close it (a run
-// cut short is closed by the recovery pass).
+// cut short is closed by the recovery pass). An audit stored already, with no step in it yet (a
+// run a move batch handed back), is stored again.
 QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine, const TaskAudit &audit,
                                      FileHandle file, Rule rule, ExecuteRuleOptions options);
 

@@ -47,6 +47,12 @@ ToolJson recordList(const std::vector<Record> &records) {
     return list;
 }
 
+// Whether the key holds the JSON boolean true.
+inline bool isTrue(const ToolJson &object, const char *key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
 // Whether the parameter holds exactly this text.
 inline bool paramIs(const ToolJson &params, const char *key, const char *value) {
     const auto found = params.find(key);

@@ -34,7 +34,7 @@ class RecentPathsService;
 class RuleEngine;
 class SafetyPolicyEngine;
 class SchedulerService;
-class TaskAuditLedger;
+struct ProcessResult;
 class WatchdogService;
 
 // The services the tool layer works through; the program passes the shared instances.
@@ -187,16 +187,24 @@ private:
     QCoro::Task<std::optional<Rule>> _findMatchedRules(FileHandle file, QList<Rule> userRules);
     static ToolJson _existingRules(const Rule &chosen, const QList<Rule> &userRules);
 
-    // A batch's runs share its ledger of task audits; a single execution closes its audit at once.
+    // A run chosen, judged and allowed, about to reach the engine as the task of its audit
+    // (planned_run.h).
+    struct _PlannedRun;
+    // What an execution request comes to before its run: its answer (no rule takes the file), or
+    // its planned run.
+    struct _PreparedRun;
+    // The items of one batch, run and answered in their order (execution_batch.cpp).
+    class _BatchRun;
+
+    // A single execution: its task's audit is closed as soon as the run ends.
     QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,
-                                         std::optional<QString> requestId, std::optional<QString> ruleUuid,
-                                         TaskAuditLedger *ledger = nullptr);
-    // Chooses the rule, judges its steps and runs it through the engine as a task of its own;
-    // answers the execution answer.
-    QCoro::Task<ToolJson> _runRequest(McpExecutionConfirmations confirmations, FileHandle file,
-                                      McpWorkspaceDefinition workspace, QString requestId,
-                                      std::optional<QString> ruleUuid, QList<Rule> userRules,
-                                      TaskAuditLedger *ledger);
+                                         std::optional<QString> requestId, std::optional<QString> ruleUuid);
+    // Chooses the rule for the file of the workspace and judges its steps; raises what refuses the run.
+    QCoro::Task<_PreparedRun> _prepareRun(McpExecutionConfirmations confirmations, FileHandle file,
+                                          McpWorkspaceDefinition workspace, QString requestId,
+                                          std::optional<QString> ruleUuid, QList<Rule> userRules);
+    // The execution answer of a run that reached the engine; a successful run arms the breaker.
+    ToolJson _answerRun(const _PlannedRun &planned, const ProcessResult &run);
     static ToolJson _buildActionPayload(bool executed, const QString &filePath, bool matched, const QString &message,
                                         const QString &requestId, bool success, const QString &workspaceId,
                                         std::optional<ToolJson> data = std::nullopt,

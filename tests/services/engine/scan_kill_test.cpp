@@ -4,10 +4,12 @@
 // and the store, and starts the next child. The scan renames in batches, so the kills land inside
 // batches and between their commits; in the recovery mode a second child settling what the kill
 // left is killed in turn before the test settles it. Run as one execution task per file, every completed
-// step is also found inside its task, also when the tasks run in a row as a batch runs them.
+// step is also found inside its task, also when the tasks run in a row as a batch runs them, and
+// when a batch request of the tool layer over every file (all-files) renames them in batches.
 #include "core/user_context.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
+#include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/intent_recovery.h"
@@ -15,6 +17,7 @@
 #include "services/engine/kill_test_sorting.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
+#include "services/tools/tool_service_fixture.h"
 #include "support/kill_child.h"
 #include "support/test_environment.h"
 
@@ -44,10 +47,43 @@ constexpr int kLatestKillMicros = 20000;
 constexpr int kLatestRecoveryKillMicros = 3000;
 
 using test::allowedBy;
+using test::ignoreFileEvent;
+using test::noScan;
 using test::openStoreIn;
 
 Rule sortRule(const QString &root) {
     return test::sortRule(root + QStringLiteral("/in"), root + QStringLiteral("/out"), kUser);
+}
+
+// The child tells the kill test that its run begins.
+void announceReady() {
+    std::printf("%s\n", kReady.constData());
+    std::fflush(stdout);
+}
+
+// Every file of the source as one batch request of the tool layer, as `auto-rules execute --all`
+// asks for it, the rule stored as the user's.
+void sortAsBatchRequest(DatabaseService &db, WatchdogService &watchdog, ActionExecutor &executor, RuleEngine &engine,
+                        const Rule &rule) {
+    Rule stored = rule;
+    if (!RuleRepository(db.store()).getRuleByUuid(rule.uuid, kUser)) {
+        RuleRepository(db.store()).saveRule(stored);
+    }
+    MonitorService monitor{db.store(), watchdog, ignoreFileEvent};
+    SchedulerService scheduler{db.store(), noScan};
+    RecentPathsService recentPaths{db};
+    EventHub events;
+    SafetyPolicyEngine policy;
+    ExecutionTaskService tasks{db.store(), executor, engine};
+    ToolService tools{
+        ToolServiceParts{db, watchdog, monitor, scheduler, recentPaths, events, policy, tasks, executor, engine}};
+    ToolJson items = ToolJson::array();
+    const QString source = rule.sourceDirs.value(0);
+    for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
+        items.push_back({{"file_path", (source + u'/' + name).toStdString()}, {"rule_uuid", rule.uuid.toStdString()}});
+    }
+    announceReady();
+    QCoro::waitFor(tools.executeBatch(std::move(items)));
 }
 
 // The child's side of the kills during recovery: settles what a killed scan left, as a start of
@@ -59,8 +95,7 @@ TEST(ScanKillTest, ChildRecoversWhenStartedByTheKillTest) {
     }
     DatabaseService db;
     openStoreIn(db, root);
-    std::printf("%s\n", kReady.constData());
-    std::fflush(stdout);
+    announceReady();
     IntentRecovery(db.store()).settleOpenIntents();
 }
 
@@ -81,9 +116,12 @@ TEST(ScanKillTest, ChildRunsTheScanWhenStartedByTheKillTest) {
         executor, [&watchdog](QString path) { return allowedBy(&watchdog, std::move(path)); },
         MoveHandlerMixin::CopyFunction(), &intents));
     RuleEngine engine(db.store(), executor, watchdog);
-    std::printf("%s\n", kReady.constData());
-    std::fflush(stdout);
     const QString mode = qEnvironmentVariable(kModeVariable);
+    if (mode == QLatin1String("all-files")) {
+        sortAsBatchRequest(db, watchdog, executor, engine, sortRule(root));
+        return;
+    }
+    announceReady();
     if (mode == QLatin1String("tasks") || mode == QLatin1String("batch")) {
         test::sortAsTasks(engine, db.store(), sortRule(root), kUser, mode == QLatin1String("batch"));
     } else {
@@ -207,7 +245,7 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
         scan.expectEveryFileOnceAndIntact();
         EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
         EXPECT_EQ(scan.openIntents(), 0) << "after kill " << kills;
-        if (mode == QLatin1String("tasks") || mode == QLatin1String("batch")) {
+        if (mode != QLatin1String("scan") && mode != QLatin1String("recovery")) {
             EXPECT_EQ(scan.stepsOutsideTheirTask(), 0) << "after kill " << kills;
         }
     }
@@ -215,7 +253,7 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     std::printf("%d kills, %lld interrupted moves settled\n", kills, static_cast<long long>(settled));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch", "recovery"));
+INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch", "all-files", "recovery"));
 
 } // namespace
 } // namespace quillmarsh

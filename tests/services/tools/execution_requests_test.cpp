@@ -1,8 +1,13 @@
 // Execution requests and the choice of the rule, through the tool service over the real store,
 // the engine and real folders.
 #include "data/repositories/execution_task_repository.h"
+#include "data/repositories/intent_repository.h"
+#include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "tool_service_fixture.h"
+
+#include <QFile>
+#include <QTest>
 
 namespace quillmarsh::test {
 namespace {
@@ -12,7 +17,8 @@ protected:
     QString in = files.mkdir("in");
     QString out = files.mkdir("out");
 
-    Rule saveRule(int64_t priority, QStringList sources, bool enabled = true) {
+    Rule saveRule(int64_t priority, QStringList sources, bool enabled = true,
+                  ActionType type = ActionType::copyFile) {
         Rule rule;
         rule.uuid = ToolService::_newUuid();
         rule.uid = uid;
@@ -20,10 +26,10 @@ protected:
         rule.priority = priority;
         rule.isEnabled = enabled;
         rule.sourceDirs = std::move(sources);
-        ActionItem copy;
-        copy.type = ActionType::copyFile;
-        copy.destination = out;
-        rule.actions = {copy};
+        ActionItem action;
+        action.type = type;
+        action.destination = out;
+        rule.actions = {action};
         RuleRepository(db.store()).saveRule(rule);
         return rule;
     }
@@ -119,6 +125,102 @@ TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) 
     ASSERT_EQ(published.size(), size_t(count + 4));
     EXPECT_EQ(*published[1].result, batch["items"][0]);
     EXPECT_EQ(*published.back().result, batch);
+}
+
+TEST_F(ExecutionRequests, ARunThatFailsClosesItsTaskAsFailedWithTheRunsErrorAndKeepsItsSteps) {
+    // The destination lies below a regular file: the move cannot make its folder.
+    out = files.write("blocked") + QStringLiteral("/sub");
+    const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    const QString file = files.write("in/a.pdf");
+    const ToolJson answer = awaitTask(tools.execute(file, rule.uuid, McpExecutionConfirmations::all()));
+    ASSERT_FALSE(answer["success"].get<bool>());
+    const std::optional<TaskAudit> audit =
+        tasks.getTaskAudit(QString::fromStdString(answer["task_id"].get<std::string>()));
+    ASSERT_TRUE(audit);
+    EXPECT_EQ(audit->status, QStringLiteral("failed"));
+    EXPECT_EQ(audit->latestErrorMessage.value_or(QString()).toStdString(), answer["error_message"].get<std::string>());
+    EXPECT_TRUE(audit->completedAt);
+    const std::vector<int64_t> ids = ExecutionTaskRepository(db.store()).readOperationLogIds(*audit);
+    EXPECT_FALSE(ids.empty());
+    EXPECT_EQ(audit->executedStepCount, static_cast<int64_t>(ids.size()));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAndAnsweredInOrder) {
+    const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    files.mkdir("in/sub");
+    ToolJson items = ToolJson::array();
+    const auto add = [&](const QString &path) {
+        items.push_back({{"file_path", path.toStdString()}, {"rule_uuid", rule.uuid.toStdString()}});
+    };
+    // More files of one folder than one batch holds, a file that is not there among them, then
+    // files of two folders in turn, so that each ends a batch.
+    for (int i = 0; i < 70; ++i) {
+        add(files.write(QStringLiteral("in/f%1.pdf").arg(i)));
+    }
+    add(files.file("in/missing.pdf"));
+    const QString s = files.write("in/sub/s.pdf");
+    const QString t = files.write("in/sub/t.pdf");
+    add(s);
+    add(files.write("in/z.pdf"));
+    add(t);
+    // By the time the first of these is answered, t's move is planned and waits for its rename:
+    // its name is taken meanwhile, and its own road takes the next free one.
+    const QString taken = out + QStringLiteral("/t.pdf");
+    events.subscribe([&](const McpEvent &event) {
+        if (event.event == QLatin1String("request.progress") &&
+            event.result->value("file_path", std::string()) == s.toStdString()) {
+            QFile file(taken);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("taken");
+        }
+    });
+
+    const ToolJson batch = awaitTask(tools.executeBatch(items));
+    EXPECT_EQ(batch["success_count"], 73);
+    EXPECT_EQ(batch["error_count"], 1);
+    ASSERT_EQ(batch["items"].size(), items.size());
+    ASSERT_EQ(published.size(), items.size() + 2);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ToolJson &item = batch["items"][i];
+        EXPECT_EQ(item["index"], i);
+        EXPECT_EQ(item["file_path"], items[i]["file_path"]);
+        EXPECT_EQ(*published[i + 1].result, item);
+        if (item["status"] != "success") {
+            continue;
+        }
+        const QString taskId = QString::fromStdString(item["result"]["task_id"].get<std::string>());
+        const std::optional<TaskAudit> audit = tasks.getTaskAudit(taskId);
+        ASSERT_TRUE(audit) << i;
+        EXPECT_EQ(audit->status, QStringLiteral("completed")) << i;
+        EXPECT_EQ(audit->ruleUuid, rule.uuid);
+        EXPECT_NE(audit->planSnapshotJson, QStringLiteral("{}"));
+        const std::vector<int64_t> ids = ExecutionTaskRepository(db.store()).readOperationLogIds(*audit);
+        ASSERT_EQ(ids.size(), 1u) << i;
+        EXPECT_EQ(audit->executedStepCount, 1);
+        const std::optional<OperationLog> record = db.store().operationLogs().get(ids.front());
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->taskId, taskId);
+        EXPECT_EQ(record->sourcePath.toStdString(), item["file_path"].get<std::string>());
+        EXPECT_FALSE(QFile::exists(record->sourcePath));
+        EXPECT_TRUE(QFile::exists(record->targetPath.value_or(QString())));
+    }
+    EXPECT_EQ(ExecutionTaskRepository(db.store()).listTaskAudits(uid).size(), 73);
+    EXPECT_EQ(LogRepository(db.store()).getLogCount(uid), 73);
+    // The last rename's intent goes with the store's next write, or on its own soon after.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IntentRepository(db.store()).openIntents().isEmpty(); }));
+    const ToolJson &handedBack = batch["items"][items.size() - 1]["result"];
+    EXPECT_EQ(handedBack["executed"], true);
+    const std::optional<TaskAudit> audit =
+        tasks.getTaskAudit(QString::fromStdString(handedBack["task_id"].get<std::string>()));
+    ASSERT_TRUE(audit);
+    const std::optional<OperationLog> record =
+        db.store().operationLogs().get(ExecutionTaskRepository(db.store()).readOperationLogIds(*audit).front());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->targetPath, out + QStringLiteral("/t(1).pdf"));
+    QFile kept(taken);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "taken");
 }
 
 } // namespace

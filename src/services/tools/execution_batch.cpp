@@ -1,0 +1,282 @@
+// Batch execution: the items run one after another and are answered in their order. A run whose
+// chain is one move on one volume joins a batch of moves that share their journal commits, its
+// task audit stored and closed in those commits; it is answered once its record is stored, and
+// the items after it hold back their progress until then, so that the events and the answer keep
+// the items' order.
+#include "core/user_context.h"
+#include "data/services/database_service.h"
+#include "platform/folder_names.h"
+#include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/execution_task_run.h"
+#include "services/tools/planned_run.h"
+#include "services/tools/task_move_batch.h"
+#include "services/tools/tool_json_text.h"
+#include "services/tools/tool_service.h"
+
+#include <deque>
+#include <exception>
+#include <memory>
+
+namespace quillmarsh {
+
+namespace {
+
+using tool_text::isTrue;
+using tool_text::text;
+
+const QString kExecuteBatch = QStringLiteral("actions.execute_batch");
+
+std::optional<QString> optionalText(const ToolJson &item, const char *key) {
+    const auto found = item.find(key);
+    if (found == item.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+// A batch grants no confirmation: an item refused for a missing one says how such a step runs.
+ToolJson batchItemError(ToolJson error) {
+    if (error.value("code", std::string()) == "Err_PolicyDenied") {
+        error["message"] = error.value("message", std::string()) +
+                           " A batch grants no confirmation: such a step runs only one file at a time, with --path "
+                           "and --confirm.";
+    }
+    return error;
+}
+
+QString batchStatus(const ToolJson &answer) {
+    if (!isTrue(answer, "success")) {
+        return QStringLiteral("error");
+    }
+    return isTrue(answer, "executed") ? QStringLiteral("success") : QStringLiteral("skipped");
+}
+
+// The answer of a run whose move a batch made and recorded.
+ProcessResult recordedMove(const Rule &rule, int64_t recordId) {
+    ProcessResult run;
+    run.success = true;
+    run.matchedRule = rule;
+    run.conditionsMatched = true;
+    run.operationLogIds = {recordId};
+    return run;
+}
+
+} // namespace
+
+class ToolService::_BatchRun {
+public:
+    _BatchRun(ToolService &tools, QString batchId, int64_t total)
+        : tools_(tools), batchId_(std::move(batchId)), total_(total), ledger_(tools.parts_.database.store()),
+          moves_(TaskMoveBatch::start(tools.parts_.executor, ledger_)) {}
+
+    QCoro::Task<void> runItem(int64_t index, const ToolJson &item);
+    // Runs the moves still gathered, closes every task and publishes what is left.
+    QCoro::Task<void> finish();
+    ToolJson answer() &&;
+
+private:
+    // An item from its start to its progress event; `planned` while its move waits in the batch.
+    struct _Item {
+        McpBatchProgressItem progress;
+        std::optional<_PlannedRun> planned;
+    };
+
+    _Item &itemAt(int64_t index) { return waiting_[static_cast<size_t>(index - firstWaiting_)]; }
+    // Joins the run to the move batch, running the batch first when it is due.
+    QCoro::Task<bool> joinMoves(int64_t index, const _PlannedRun &planned);
+    QCoro::Task<void> runMoves();
+    QCoro::Task<void> settle(TaskMoveBatch::Outcome outcome);
+    // The run on its own road, as a task of its own.
+    QCoro::Task<void> runOnItsOwn(_Item &item, const _PlannedRun &planned);
+    static void answerWith(_Item &item, ToolJson result);
+    static void failWith(_Item &item, std::exception_ptr failure);
+    // Publishes the progress of the answered items at the front, in order.
+    void publishAnswered();
+
+    ToolService &tools_;
+    const QString batchId_;
+    const int64_t total_;
+    TaskAuditLedger ledger_;
+    std::unique_ptr<TaskMoveBatch> moves_;
+    // Each folder's names are read once for the whole batch, for the office lock-file look-ups,
+    // as a full scan reads them.
+    const std::shared_ptr<platform::FolderNames> folderNames_ = std::make_shared<platform::FolderNames>();
+    // The items from the first one not yet published on.
+    std::deque<_Item> waiting_;
+    int64_t firstWaiting_ = 0;
+    ToolJson published_ = ToolJson::array();
+    int64_t successes_ = 0;
+    int64_t errors_ = 0;
+    int64_t skipped_ = 0;
+};
+
+QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson &item) {
+    waiting_.emplace_back();
+    _Item &entry = waiting_.back();
+    McpBatchProgressItem &progress = entry.progress;
+    progress.index = index;
+    progress.total = total_;
+    progress.filePath = optionalText(item, "file_path").value_or(QString());
+    progress.itemRequestId = optionalText(item, "request_id").value_or(batchId_ + u':' + QString::number(index + 1));
+    progress.ruleUuid = optionalText(item, "rule_uuid");
+    const McpExecutionConfirmations confirmations =
+        McpExecutionConfirmations::fromJson(item.value("confirmations", ToolJson(nullptr)));
+    std::exception_ptr failure;
+    _PreparedRun prepared;
+    try {
+        const FileHandle file(_normalizePath(progress.filePath), folderNames_);
+        const QList<Rule> userRules = tools_._userRules();
+        const McpWorkspaceDefinition workspace = co_await tools_._ensureWorkspaceForPath(file, userRules);
+        prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
+                                               progress.ruleUuid, userRules);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        failWith(entry, failure);
+    } else if (prepared.answer) {
+        answerWith(entry, std::move(*prepared.answer));
+    } else {
+        const bool joined = co_await joinMoves(index, *prepared.run);
+        if (joined) {
+            entry.planned = std::move(prepared.run);
+        } else {
+            co_await runOnItsOwn(entry, *prepared.run);
+        }
+    }
+    publishAnswered();
+}
+
+QCoro::Task<bool> ToolService::_BatchRun::joinMoves(int64_t index, const _PlannedRun &planned) {
+    if (!moves_) {
+        co_return false;
+    }
+    if (moves_->isDue(planned.file.path())) {
+        co_await runMoves();
+    }
+    // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
+    // argument of a coroutine twice.
+    const ExecutionContext context = taskContext(planned.options, planned.audit);
+    bool joined = false;
+    try {
+        joined = co_await moves_->join(index, planned.audit, planned.file, planned.rule, context);
+    } catch (...) {
+        // What the batch could not plan, the run's own road plans again and answers for.
+        joined = false;
+    }
+    co_return joined;
+}
+
+QCoro::Task<void> ToolService::_BatchRun::runMoves() {
+    TaskMoveBatch::Outcome outcome = moves_->run();
+    co_await settle(std::move(outcome));
+}
+
+QCoro::Task<void> ToolService::_BatchRun::settle(TaskMoveBatch::Outcome outcome) {
+    for (const TaskMoveBatch::Recorded &recorded : outcome.recorded) {
+        _Item &item = itemAt(recorded.item);
+        answerWith(item, tools_._answerRun(*item.planned, recordedMove(item.planned->rule, recorded.recordId)));
+        item.planned.reset();
+    }
+    // A move the batch could not make runs on its own road, which reads the file again and
+    // decides again.
+    for (const int64_t handedBack : outcome.handedBack) {
+        _Item &item = itemAt(handedBack);
+        _PlannedRun planned = std::move(*item.planned);
+        item.planned.reset();
+        planned.file = FileHandle(planned.file.path(), folderNames_);
+        co_await runOnItsOwn(item, planned);
+    }
+}
+
+QCoro::Task<void> ToolService::_BatchRun::runOnItsOwn(_Item &item, const _PlannedRun &planned) {
+    std::exception_ptr failure;
+    try {
+        const ProcessResult run = co_await runAsTask(ledger_, tools_.parts_.engine, planned.audit, planned.file,
+                                                     planned.rule, planned.options);
+        answerWith(item, tools_._answerRun(planned, run));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        failWith(item, failure);
+    }
+}
+
+void ToolService::_BatchRun::answerWith(_Item &item, ToolJson result) {
+    item.progress.status = batchStatus(result);
+    item.progress.result = std::move(result);
+}
+
+void ToolService::_BatchRun::failWith(_Item &item, std::exception_ptr failure) {
+    item.progress.status = QStringLiteral("error");
+    item.progress.error = batchItemError(_serializeError(failure));
+}
+
+void ToolService::_BatchRun::publishAnswered() {
+    while (!waiting_.empty() && !waiting_.front().progress.status.isEmpty()) {
+        McpBatchProgressItem progress = std::move(waiting_.front().progress);
+        waiting_.pop_front();
+        ++firstWaiting_;
+        successes_ += progress.status == QLatin1String("success");
+        errors_ += progress.status == QLatin1String("error");
+        skipped_ += progress.status == QLatin1String("skipped");
+        const int64_t done = progress.index + 1;
+        published_.push_back(tools_._publishLending(
+            McpEvent(kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
+                     QStringLiteral("Processed %1/%2 items").arg(done).arg(total_), batchId_, std::nullopt,
+                     double(done) / double(total_) * 100.0, std::move(progress).toJson())));
+    }
+}
+
+QCoro::Task<void> ToolService::_BatchRun::finish() {
+    if (moves_) {
+        co_await runMoves();
+        TaskMoveBatch::Outcome outcome = moves_->finish();
+        co_await settle(std::move(outcome));
+    }
+    // Every task named in the answer is closed before the answer is given.
+    ledger_.closeEnded();
+    publishAnswered();
+}
+
+ToolJson ToolService::_BatchRun::answer() && {
+    ToolJson answer = objectWithRoom(11);
+    answer["request_id"] = text(batchId_);
+    answer["tool_id"] = text(kExecuteBatch);
+    answer["continue_on_error"] = true;
+    answer["total"] = total_;
+    answer["processed_count"] = published_.size();
+    answer["success_count"] = successes_;
+    answer["error_count"] = errors_;
+    answer["skipped_count"] = skipped_;
+    answer["blocked_count"] = total_ - static_cast<int64_t>(published_.size());
+    answer["items"] = std::move(published_);
+    answer["timestamp"] = text(_nowIso());
+    return answer;
+}
+
+QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
+    const QString batchId = _newUuid();
+    _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
+    const int64_t total = items.is_array() ? static_cast<int64_t>(items.size()) : 0;
+    _BatchRun batch(*this, batchId, total);
+    for (int64_t i = 0; i < total; ++i) {
+        const ToolJson &item = items[static_cast<size_t>(i)];
+        if (!item.is_object()) {
+            // The items before it are run and answered first, as they would have been one by one.
+            co_await batch.finish();
+            const McpToolException refusal(400, QStringLiteral("INVALID_PARAMETER"),
+                                           QStringLiteral("Batch item %1 is not an object").arg(i));
+            _publishFailed(kExecuteBatch, _serializeError(std::make_exception_ptr(refusal)),
+                           QStringLiteral("Batch execution failed"), batchId, std::nullopt);
+            throw refusal;
+        }
+        co_await batch.runItem(i, item);
+    }
+    co_await batch.finish();
+    co_return _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId,
+                                std::move(batch).answer(), std::nullopt);
+}
+
+} // namespace quillmarsh

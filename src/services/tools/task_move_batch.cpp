@@ -1,0 +1,97 @@
+#include "services/tools/task_move_batch.h"
+
+#include "services/actions/action_executor.h"
+#include "services/tools/execution_task_run.h"
+
+#include <utility>
+
+namespace quillmarsh {
+
+std::unique_ptr<TaskMoveBatch> TaskMoveBatch::start(ActionExecutor &executor, TaskAuditLedger &ledger) {
+    std::unique_ptr<ScanMoveBatch> batch = executor.startScanBatch();
+    if (!batch) {
+        return nullptr;
+    }
+    return std::make_unique<TaskMoveBatch>(executor, ledger, std::move(batch));
+}
+
+TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, TaskAuditLedger &ledger, std::unique_ptr<ScanMoveBatch> batch)
+    : executor_(executor), ledger_(ledger), batch_(std::move(batch)) {
+    batch_->setCompanion([this](const QList<FileIntent> &opening, const QList<OperationLog> &settling) {
+        journalTasks(opening, settling);
+    });
+}
+
+bool TaskMoveBatch::isDue(const QString &path) const {
+    return gathering_.contains(path) || batch_->isDue(QStringView(path).left(path.lastIndexOf(u'/')));
+}
+
+QCoro::Task<bool> TaskMoveBatch::join(int64_t item, TaskAudit audit, FileHandle file, Rule rule,
+                                      ExecutionContext context) {
+    // The batch renames through the file's folder, opened once while its files keep coming.
+    const QString &path = file.path();
+    batch_->enterFolder(QStringView(path).left(path.lastIndexOf(u'/')));
+    const bool joined = co_await executor_.joinScanBatch(*batch_, file, rule, context);
+    if (joined) {
+        gathering_.insert(file.path(), _Run{item, audit.taskId});
+        audits_.insert(audit.taskId, std::move(audit));
+    }
+    co_return joined;
+}
+
+void TaskMoveBatch::journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling) {
+    for (const FileIntent &intent : opening) {
+        if (const auto audit = audits_.find(intent.taskId.value_or(QString())); audit != audits_.end()) {
+            ledger_.openInTransaction(*audit);
+        }
+    }
+    // Each record is in its audit by now: the store added it as it stored the record.
+    for (const OperationLog &record : settling) {
+        if (const auto audit = audits_.constFind(record.taskId.value_or(QString())); audit != audits_.cend()) {
+            ledger_.closeInTransaction(*audit, true, std::nullopt);
+        }
+    }
+}
+
+TaskMoveBatch::Outcome TaskMoveBatch::run() {
+    const ScanMoveBatch::Run run = batch_->run();
+    Outcome outcome;
+    hearRecorded(run.settled, outcome);
+    for (const QString &path : run.handedBack) {
+        if (const std::optional<_Run> handedBack = takeRun(gathering_, path)) {
+            audits_.remove(handedBack->taskId);
+            outcome.handedBack.push_back(handedBack->item);
+        }
+    }
+    // The others are renamed; their records go with the next journal.
+    renamed_.insert(gathering_);
+    gathering_.clear();
+    return outcome;
+}
+
+TaskMoveBatch::Outcome TaskMoveBatch::finish() {
+    Outcome outcome;
+    hearRecorded(batch_->finish(), outcome);
+    return outcome;
+}
+
+void TaskMoveBatch::hearRecorded(const QList<ScanMoveBatch::Settled> &settled, Outcome &outcome) {
+    for (const ScanMoveBatch::Settled &move : settled) {
+        if (const std::optional<_Run> recorded = takeRun(renamed_, move.sourcePath)) {
+            audits_.remove(recorded->taskId);
+            outcome.recorded.push_back({recorded->item, move.recordId});
+        }
+    }
+}
+
+std::optional<TaskMoveBatch::_Run> TaskMoveBatch::takeRun(QHash<QString, _Run> &runs, const QString &path) {
+    const auto found = runs.find(path);
+    if (found == runs.end()) {
+        return std::nullopt;
+    }
+    _Run run = *found;
+    runs.erase(found);
+    return run;
+}
+
+} // namespace quillmarsh

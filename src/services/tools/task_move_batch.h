@@ -1,0 +1,89 @@
+#pragma once
+
+#include "data/models/file_intent.h"
+#include "data/models/operation_log.h"
+#include "data/models/rule.h"
+#include "data/models/task_audit.h"
+#include "services/actions/execution_context.h"
+#include "services/actions/scan_move_batch.h"
+#include "services/conditions/file_handle.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillmarsh {
+
+class ActionExecutor;
+class TaskAuditLedger;
+
+// The runs of a batch request whose chain is one move on one volume, renamed together through the
+// journal of a scan's move batch: each run's task audit is stored in the transaction that opens
+// its move's intent and closed in the one that stores its record, so a run cut short anywhere
+// leaves its step inside its task. A run whose rename the batch could not make is handed back
+// with its audit open; its own road stores the audit again and decides again.
+class TaskMoveBatch {
+public:
+    // A run whose move is recorded, its task closed as completed.
+    struct Recorded {
+        int64_t item = 0;
+        int64_t recordId = 0;
+    };
+    // What running the batch did to the runs gathered, by their item numbers.
+    struct Outcome {
+        std::vector<Recorded> recorded;
+        std::vector<int64_t> handedBack;
+    };
+
+    // None when the executor's moves keep no journal.
+    static std::unique_ptr<TaskMoveBatch> start(ActionExecutor &executor, TaskAuditLedger &ledger);
+    TaskMoveBatch(ActionExecutor &executor, TaskAuditLedger &ledger, std::unique_ptr<ScanMoveBatch> batch);
+    TaskMoveBatch(const TaskMoveBatch &) = delete;
+    TaskMoveBatch &operator=(const TaskMoveBatch &) = delete;
+
+    // Whether the gathered runs must run before the run on this file joins: the batch is due
+    // (ScanMoveBatch::isDue), or the file is gathered already.
+    bool isDue(const QString &path) const;
+    // Adds the item's run when its chain is a move the batch can make
+    // (ActionExecutor::joinScanBatch; the caller has judged the rule's conditions and the
+    // file's protection); false leaves the file, untouched, to the run's own road.
+    QCoro::Task<bool> join(int64_t item, TaskAudit audit, FileHandle file, Rule rule, ExecutionContext context);
+    // Renames the gathered moves (ScanMoveBatch::run).
+    Outcome run();
+    // Stores the records of the last renames with their tasks' closings.
+    Outcome finish();
+    // Whether runs are gathered or renamed and not yet recorded.
+    bool isEmpty() const { return gathering_.isEmpty() && renamed_.isEmpty(); }
+
+private:
+    struct _Run {
+        int64_t item = 0;
+        QString taskId;
+    };
+
+    // The companion of the batch's journal: the audits of the moves it opens, the closings of the
+    // moves it records.
+    void journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling);
+    void hearRecorded(const QList<ScanMoveBatch::Settled> &settled, Outcome &outcome);
+    // The run of that file, taken out of the map; none for a file the map does not hold.
+    static std::optional<_Run> takeRun(QHash<QString, _Run> &runs, const QString &path);
+
+    ActionExecutor &executor_;
+    TaskAuditLedger &ledger_;
+    // The audits of the runs gathered or renamed, by task id.
+    QHash<QString, TaskAudit> audits_;
+    // The runs by their files' paths: gathered, and renamed with their records still to store.
+    QHash<QString, _Run> gathering_;
+    QHash<QString, _Run> renamed_;
+    // Last, so it goes first: the records it stores on its way out still find their audits.
+    std::unique_ptr<ScanMoveBatch> batch_;
+};
+
+} // namespace quillmarsh
