@@ -15,6 +15,7 @@
 #include "services/protection/watchdog_service.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
+#include "support/held_lock.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
@@ -355,9 +356,9 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
 }
 
 // A scan whose moves keep a journal renames them in batches: it moves and records exactly what
-// the file-by-file scan does (a name taken in the destination gets the next free one, a file in
-// use stays, a file refused by the protection check fails), tells its observer of every file and
-// leaves no intent open.
+// the file-by-file scan does (a name taken in the destination gets the next free one, a file an
+// editor marked or another program holds locked stays, a file refused by the protection check
+// fails), tells its observer of every file and leaves no intent open.
 // A source folder swapped for a link into a protected folder after its files joined a batch, and
 // before the batch renamed them, moves nothing out of the protected folder: the batch sees the
 // folder changed and each file is checked again on its own.
@@ -406,6 +407,8 @@ TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
         tmp.write(road + QStringLiteral("/In/refused.pdf"));
         tmp.write(road + QStringLiteral("/In/~$f7.pdf"));
         tmp.write(road + QStringLiteral("/Out/f3.pdf"), "taken");
+        const test::HeldLock held(tmp.file(road + QStringLiteral("/In/f11.pdf")));
+        EXPECT_TRUE(held.held());
         const Rule rule = saveMoveRule(road, {source}, destination);
         int heard = 0;
         FullScanOptions options;
@@ -437,7 +440,7 @@ TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
     const QStringList inBatches = scanBy(batched, QStringLiteral("many"));
     // The road's name is the rule's name.
     EXPECT_EQ(QStringList(inBatches).replaceInStrings(QStringLiteral("many"), QStringLiteral("one")), fileByFile);
-    EXPECT_TRUE(fileByFile.contains(QStringLiteral("counts 149 2 152 heard 152"))) << fileByFile.join(u'\n').toStdString();
+    EXPECT_TRUE(fileByFile.contains(QStringLiteral("counts 148 3 152 heard 152"))) << fileByFile.join(u'\n').toStdString();
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
