@@ -4,12 +4,12 @@
 
 namespace quillmarsh {
 
-const EvaluationResult *ResultCache::find(const QString &key) const {
+const EvaluationResult *ResultCache::find(const Key &key) const {
     const auto found = entries_.constFind(key);
     return found == entries_.constEnd() ? nullptr : &*found;
 }
 
-void ResultCache::keep(const QString &key, const EvaluationResult &result) {
+void ResultCache::keep(const Key &key, const EvaluationResult &result) {
     const DateTime at = result.cachedAt.value_or(DateTime());
     if (!order_.empty() && at < order_.back().at) {
         orderFollowsTime_ = false;
