@@ -174,13 +174,25 @@ bool namesSameFile(const std::optional<platform::FileFacts> &source, const QStri
 }
 
 // Whether the target lands on the device: by its entry when it is there as itself, else by its
-// nearest existing folder (what a link leads to for a link).
-bool landsOnDevice(const QString &target, const platform::PathEntry &entry, uint64_t device) {
+// nearest existing folder (what a link leads to for a link). A name not taken in a folder the
+// batch has asked about already lands where that folder's answer said.
+bool landsOnDevice(const QString &target, const QString &folder, const platform::PathEntry &entry, uint64_t device,
+                   ScanMoveBatch *batch) {
     if (entry.kind == EntryKind::folder || entry.kind == EntryKind::other) {
         return entry.device == device;
     }
-    const QString from = entry.kind == EntryKind::missing ? path_rules::parent(target) : target;
-    return platform::FileVolume::isOnDevice(from, device);
+    if (entry.kind == EntryKind::link) {
+        return platform::FileVolume::isOnDevice(target, device);
+    }
+    if (!batch) {
+        return platform::FileVolume::isOnDevice(path_rules::parent(target), device);
+    }
+    if (const std::optional<bool> known = batch->landsOnDevice(folder, device)) {
+        return *known;
+    }
+    const bool lands = platform::FileVolume::isOnDevice(path_rules::parent(target), device);
+    batch->noteLandsOnDevice(folder, device, lands);
+    return lands;
 }
 
 // A link moves as itself, the way mv does: the same link text at the target, never a copy
@@ -265,7 +277,8 @@ QCoro::Task<StepPlan> MoveHandlerMixin::plan(StepRequest request) const {
     co_return transfer.step;
 }
 
-QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepRequest request) {
+QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepRequest request,
+                                                                            ScanMoveBatch *batch) {
     const QString given = request.path;
     TransferPlan plan;
     plan.step = StepPlan::stays(given);
@@ -297,7 +310,7 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
         plan.step.noChange = true;
         co_return plan;
     }
-    plan.step.crossVolume = source ? !landsOnDevice(plan.firstChoice, existing, source->device)
+    plan.step.crossVolume = source ? !landsOnDevice(plan.firstChoice, plan.folder, existing, source->device, batch)
                                    : _isCrossDrive(given, plan.firstChoice);
     // As MiscHandlerMixin::fileEntryExists answers: a link or anything but a folder.
     const bool taken = existing.kind == EntryKind::link || existing.kind == EntryKind::other;
@@ -325,7 +338,7 @@ QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepReques
     if (!intents_ || request.action.type != ActionType::moveFile || !source) {
         co_return std::nullopt;
     }
-    const TransferPlan plan = co_await planTransfer(request);
+    const TransferPlan plan = co_await planTransfer(request, &batch);
     const bool renameOnly = plan.step.target && !plan.step.noChange && !plan.step.crossVolume && !plan.cleanEmpty &&
                             (plan.step.conflict == ConflictOutcome::none ||
                              plan.step.conflict == ConflictOutcome::numbered);

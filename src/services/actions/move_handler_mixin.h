@@ -71,7 +71,9 @@ private:
         std::optional<QString> subPath;
         bool cleanEmpty = false;
     };
-    static QCoro::Task<TransferPlan> planTransfer(StepRequest request);
+    // Within a scan's batch, the device a target folder lands on is asked once (the batch's rename
+    // finds a folder that moved to another device since, and hands its file back).
+    static QCoro::Task<TransferPlan> planTransfer(StepRequest request, ScanMoveBatch *batch = nullptr);
 
     // Carries the pending record's file from its source to its target; an intent it opens is
     // noted in intentId, for the record that closes it. A rename on one volume stores the pending

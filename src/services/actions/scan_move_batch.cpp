@@ -100,6 +100,14 @@ void ScanMoveBatch::add(BatchedMove move) {
     gathered_.append(std::move(move));
 }
 
+std::optional<bool> ScanMoveBatch::landsOnDevice(const QString &folder, uint64_t device) const {
+    const auto found = folderDevices_.constFind(folder);
+    if (found == folderDevices_.cend() || found->first != device) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 ScanMoveBatch::FolderMark ScanMoveBatch::FolderMark::of(const QString &folder) {
     const QString realPath = platform::RealLocation::of(folder);
     const platform::PathEntry entry = platform::FileIdentity::entryOf(realPath);

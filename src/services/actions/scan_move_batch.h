@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -71,6 +72,12 @@ public:
     // the scan's later files (each file's own target is still checked, its links followed).
     bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
     void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
+    // Whether a name not taken in the destination folder lands on the device, as asked earlier in
+    // this scan; absent when not asked yet. The rename itself finds a folder moved since.
+    std::optional<bool> landsOnDevice(const QString &folder, uint64_t device) const;
+    void noteLandsOnDevice(const QString &folder, uint64_t device, bool lands) {
+        folderDevices_.insert(folder, {device, lands});
+    }
     // Opens the gathered moves' intents with the records of the batch before, then renames.
     Run run();
     // Stores the records of the last renames; answers them.
@@ -114,6 +121,8 @@ private:
     // The records of the batch renamed last, each naming its intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
+    // Destination folder -> the source device last asked about and whether names there land on it.
+    QHash<QString, std::pair<uint64_t, bool>> folderDevices_;
     // The source and destination folders of the gathered moves as they were when checked.
     QHash<QString, FolderMark> folderMarks_;
 };
