@@ -7,7 +7,9 @@
 #include <array>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillmarsh::platform {
 
@@ -83,13 +85,22 @@ bool existsIn(const QString &folder, const QString &name) {
 } // namespace
 
 bool FolderNames::markExists(const QString &path) {
-    const QString folder = path_rules::parent(path);
+    // The folder is looked up once and each mark inside it, in place of three whole paths.
+    const int folder = ::open(QFile::encodeName(path_rules::parent(path)).constData(),
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    bool found = false;
     for (const QString &mark : markNamesOf(path_rules::baseName(path))) {
-        if (existsIn(folder, mark)) {
-            return true;
+        // Links followed: a mark that is a link counts only when what it leads to exists.
+        if (::faccessat(folder, QFile::encodeName(mark).constData(), F_OK, 0) == 0) {
+            found = true;
+            break;
         }
     }
-    return false;
+    ::close(folder);
+    return found;
 }
 
 std::shared_ptr<const FolderNames::Folder> FolderNames::folderOf(const QString &path, QStringView asWritten) {
