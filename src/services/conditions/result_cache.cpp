@@ -24,8 +24,10 @@ bool ResultCache::frontIsCurrent() const {
 }
 
 void ResultCache::dropFront() {
-    if (frontIsCurrent()) {
-        entries_.remove(order_.front().key);
+    // One look-up both tests and removes the entry.
+    const auto found = entries_.find(order_.front().key);
+    if (found != entries_.end() && found->cachedAt == order_.front().at) {
+        entries_.erase(found);
     }
     order_.pop_front();
 }
