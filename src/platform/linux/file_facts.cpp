@@ -1,9 +1,9 @@
 #include "platform/file_facts.h"
 
+#include "platform/linux/statx_facts.h"
+
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace quillmarsh::platform {
@@ -14,13 +14,8 @@ DateTime toDateTime(const struct statx_timestamp &stamp) {
 }
 } // namespace
 
-std::optional<FileFacts> readFileFacts(const QString &path) {
-    struct statx info {};
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() ||
-        ::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
-                &info) != 0 ||
-        !S_ISREG(info.stx_mode)) {
+std::optional<FileFacts> factsOfStatx(const struct statx &info) {
+    if (!S_ISREG(info.stx_mode)) {
         return std::nullopt;
     }
     FileFacts facts;
@@ -34,6 +29,16 @@ std::optional<FileFacts> readFileFacts(const QString &path) {
         facts.created = toDateTime(info.stx_btime);
     }
     return facts;
+}
+
+std::optional<FileFacts> readFileFacts(const QString &path) {
+    struct statx info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() ||
+        ::statx(AT_FDCWD, native.constData(), AT_STATX_SYNC_AS_STAT, kFileFactsMask, &info) != 0) {
+        return std::nullopt;
+    }
+    return factsOfStatx(info);
 }
 
 } // namespace quillmarsh::platform

@@ -4,6 +4,7 @@
 #include "core/service_slot.h"
 #include "data/models/rule_path_texts.h"
 #include "platform/file_lock_probe.h"
+#include "platform/folder_names.h"
 #include "services/actions/action_debug.h"
 #include "services/actions/action_error.h"
 #include "services/actions/action_utils.h"
@@ -148,8 +149,12 @@ QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &act
                                             const ExecutionContext &context) {
     // Awaited apart from the dry-run test: GCC 12 fails on a co_await inside "&&".
     if (!context.isDryRun()) {
-        platform::FolderNames *names = run.entered ? run.entered->folderNames() : nullptr;
-        const bool locked = co_await isFileLocked(run.path, names);
+        bool locked = false;
+        if (run.entered) {
+            locked = isLockedNow(*run.entered);
+        } else {
+            locked = co_await isFileLocked(run.path);
+        }
         if (locked) {
             throw ActionError(QStringLiteral("File locked or being edited (Office Guard)"));
         }
@@ -208,8 +213,7 @@ QCoro::Task<bool> ActionExecutor::joinScanBatch(ScanMoveBatch &batch, FileHandle
         fuse_.wouldTrip(file.path())) {
         co_return false;
     }
-    const bool locked = co_await isFileLocked(file.path(), file.folderNames());
-    if (locked) {
+    if (isLockedNow(file)) {
         co_return false;
     }
     const ActionItem &action = rule.actions.front();
@@ -252,14 +256,21 @@ QCoro::Task<bool> ActionExecutor::dryRunStep(ChainRun &run, const ActionItem &ac
     co_return action_utils::endsFileLife(action.type) && result.success;
 }
 
-QCoro::Task<bool> ActionExecutor::isFileLocked(QString path, platform::FolderNames *names) {
+QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {
     try {
-        if (names) {
-            co_return platform::FileLockProbe::isLocked(path, *names);
-        }
         co_return platform::FileLockProbe::isLocked(path);
     } catch (const std::exception &) {
         co_return false;
+    }
+}
+
+bool ActionExecutor::isLockedNow(const FileHandle &file) {
+    try {
+        platform::FolderNames *names = file.folderNames();
+        const bool marked = names ? names->holdsMarkFor(file.path()) : platform::FolderNames::markExists(file.path());
+        return marked || file.isRecordLocked();
+    } catch (const std::exception &) {
+        return false;
     }
 }
 

@@ -25,10 +25,6 @@ namespace quillmarsh {
 
 class IntentRepository;
 class ScanMoveBatch;
-namespace platform {
-class FolderNames;
-}
-
 // Runs a rule's action chain on one file, step by step, and undoes logged steps. The steps
 // themselves come from the handler groups (step_handler_group.h).
 class ActionExecutor {
@@ -71,9 +67,8 @@ public:
     // The projected report lines; a failing step becomes an error line, never an exception.
     QCoro::Task<QStringList> dryRun(QString filePath, QList<ActionItem> actions, Rule rule);
 
-    // True when another program holds the file open or is editing it; the office lock files are
-    // looked up among names when given (a scan's), else one by one. Never raises.
-    QCoro::Task<bool> isFileLocked(QString path, platform::FolderNames *names = nullptr);
+    // True when another program holds the file open or is editing it. Never raises.
+    QCoro::Task<bool> isFileLocked(QString path);
     // Marks a path as just produced by a step (move, copy, rename and compress call this).
     void recordFingerprint(const QString &path);
 
@@ -94,6 +89,9 @@ private:
                                 const LogCallback &sink, const ExecutionContext &context);
     QCoro::Task<bool> dryRunStep(ChainRun &run, const ActionItem &action, const Rule &rule,
                                  const LogCallback &ignore, const ExecutionContext &context);
+    // isFileLocked on a file the chain has met: an editor's mark looked up among its scan's folder
+    // names when it has them, and the lock probe on the open that also reads its status.
+    static bool isLockedNow(const FileHandle &file);
     static OperationLog failureRecord(const QString &errorText, qsizetype step, ActionType type,
                                       const QString &path, const Rule &rule, const ExecutionContext &context);
     QCoro::Task<ActionResult> executeSingle(StepRequest request, ChainRun &run);

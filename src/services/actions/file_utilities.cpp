@@ -23,8 +23,23 @@ constexpr const char *kTag = "FileUtilities";
 constexpr int kHashDigits = 6;
 const QString kVersionMark = QStringLiteral("_V");
 
-qsizetype byteLength(const QString &text) {
-    return text.toUtf8().size();
+// The length of the text's UTF-8 form, counted without making it: every move asks it of its
+// target. A lone surrogate is left to the encoder to count.
+qsizetype byteLength(QStringView text) {
+    qsizetype bytes = 0;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (character.isSurrogate()) {
+            return text.toUtf8().size();
+        }
+        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    }
+    return bytes;
+}
+
+// path_rules::baseName of a path that does not end in a separator, without copying it.
+QStringView lastNameOf(const QString &path) {
+    return QStringView(path).sliced(path.lastIndexOf(path_rules::kSeparator) + 1);
 }
 
 // The longest start of text that fits in maxBytes of UTF-8 without splitting a character.
@@ -91,7 +106,9 @@ FileUtilities &FileUtilities::instance() {
 }
 
 bool FileUtilities::isTooLong(const QString &path) {
-    return static_cast<std::size_t>(byteLength(path_rules::baseName(path))) > platform::kMaxNameBytes ||
+    const qsizetype nameBytes = path.endsWith(path_rules::kSeparator) ? byteLength(path_rules::baseName(path))
+                                                                       : byteLength(lastNameOf(path));
+    return static_cast<std::size_t>(nameBytes) > platform::kMaxNameBytes ||
            static_cast<std::size_t>(byteLength(path)) > platform::kMaxPathBytes;
 }
 

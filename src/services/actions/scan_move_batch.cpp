@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cinttypes>
+#include <cstdio>
 #include <utility>
 
 namespace quillmarsh {
@@ -29,8 +31,12 @@ struct Identity {
     uint64_t inode = 0;
 };
 
+// The JSON object {"device":...,"inode":...}, written directly: one is made for every move.
 QString identityText(const BatchedMove &move) {
-    return QString::fromStdString(nlohmann::json{{"device", move.device}, {"inode", move.inode}}.dump());
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "{\"device\":%" PRIu64 ",\"inode\":%" PRIu64 "}",
+                                     move.device, move.inode);
+    return QString::fromLatin1(text, length);
 }
 
 std::optional<Identity> identityOf(const FileIntent &intent) {

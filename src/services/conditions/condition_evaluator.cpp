@@ -6,9 +6,7 @@
 #include "services/conditions/file_conditions.h"
 #include "services/conditions/path_conditions.h"
 
-#include <QStringBuilder>
 
-#include <string_view>
 
 namespace quillmarsh {
 
@@ -18,17 +16,9 @@ constexpr int64_t kFreshSeconds = 60;
 constexpr qsizetype kCacheTrimAbove = 500;
 constexpr qsizetype kCacheTrimTo = 250;
 
-template <typename E> QLatin1String nameOf(E value) {
-    const std::string_view name = EnumInfo<E>::names[ordinalOf(value)];
-    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-// Written in one piece: a key is made for every leaf on every file.
-QString cacheKey(const ConditionItem &condition, const QString &path) {
-    const QChar separator(u'\0');
-    const QString &value = condition.value ? *condition.value : QString();
-    return nameOf(condition.type) % separator % nameOf(condition.operator_) % separator % value % separator %
-           path;
+// A key is made for every leaf on every file: it shares the leaf's value and the path.
+ResultCache::Key cacheKey(const ConditionItem &condition, const QString &path) {
+    return {condition.type, condition.operator_, condition.value.value_or(QString()), path};
 }
 
 EvaluationResult fileMissing() {
@@ -82,7 +72,7 @@ QCoro::Task<EvaluationResult> ConditionEvaluator::evaluate(ConditionItem conditi
 std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionItem &condition,
                                                                 const QString &path, const FileHandle &file,
                                                                 ReasonNeed need) {
-    QString key;
+    ResultCache::Key key;
     const DateTime now = useCache_ ? clock_() : DateTime();
     if (useCache_) {
         cleanExpiredCache(now);
@@ -121,10 +111,10 @@ std::optional<EvaluationResult> ConditionEvaluator::evaluateNow(const ConditionI
 QCoro::Task<EvaluationResult> ConditionEvaluator::evaluateLater(ConditionItem condition, QString path,
                                                                 const FileHandle &file) {
     EvaluationResult result = co_await evaluateContentKeywordMatch(file, condition);
-    co_return remember(useCache_ ? cacheKey(condition, path) : QString(), std::move(result), clock_());
+    co_return remember(useCache_ ? cacheKey(condition, path) : ResultCache::Key(), std::move(result), clock_());
 }
 
-EvaluationResult ConditionEvaluator::remember(const QString &key, EvaluationResult result, const DateTime &now) {
+EvaluationResult ConditionEvaluator::remember(const ResultCache::Key &key, EvaluationResult result, const DateTime &now) {
     if (useCache_) {
         result.cachedAt = now;
         cache_.keep(key, result);

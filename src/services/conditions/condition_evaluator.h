@@ -100,7 +100,7 @@ private:
     QCoro::Task<EvaluationResult> evaluateLater(ConditionItem condition, QString path,
                                                 const FileHandle &file);
     // Keeps the result as of `now` (with the cache on) and gives it back.
-    EvaluationResult remember(const QString &key, EvaluationResult result, const DateTime &now);
+    EvaluationResult remember(const ResultCache::Key &key, EvaluationResult result, const DateTime &now);
     std::shared_ptr<const ConditionTree> treeOf(const QString &conditionsJson, RuleMatchMode mode);
     QCoro::Task<EvaluationResult> evaluateCompiled(std::shared_ptr<const CompiledExpression> compiled,
                                                    FileHandle file, int depth);

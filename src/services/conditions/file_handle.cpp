@@ -1,5 +1,6 @@
 #include "services/conditions/file_handle.h"
 
+#include "platform/file_lock_probe.h"
 #include "platform/folder_names.h"
 #include "services/conditions/condition_error.h"
 #include "services/protection/watchdog_matcher.h"
@@ -22,6 +23,14 @@ const std::optional<platform::FileFacts> &FileHandle::status() const {
         state_->facts = platform::readFileFacts(state_->path);
     }
     return *state_->facts;
+}
+
+bool FileHandle::isRecordLocked() const {
+    platform::OpenedFileProbe probe = platform::FileLockProbe::probe(state_->path, !state_->facts);
+    if (!state_->facts) {
+        state_->facts = std::move(probe.facts);
+    }
+    return probe.recordLocked;
 }
 
 bool FileHandle::exists() const {

@@ -32,6 +32,9 @@ public:
     const platform::FileFacts &facts() const;
     // The status as read; absent when no regular file is there.
     const std::optional<platform::FileFacts> &status() const;
+    // Whether another process holds a record lock on the file, asked anew on each call on one open
+    // of it; a status not read yet is read on the same descriptor and kept.
+    bool isRecordLocked() const;
     // The path as the protection check compares it (watchdog_matcher::normalizePath of the
     // absolute path): absolute, lexically normal, lower-cased.
     const QString &normalizedPath() const;

@@ -8,6 +8,8 @@
 
 #include <QStringBuilder>
 
+#include <optional>
+
 namespace quillmarsh {
 
 namespace {
@@ -16,16 +18,15 @@ QString withoutDotsLowered(const QString &text) {
     return QString(text).remove(u'.').toLower();
 }
 
-struct NameParts {
-    QString path;
-    QString stem;
-    QString extension;
-};
-
 // The base name split at its last dot, read as path_rules::baseName and path_rules::extension
 // read them (trailing separators ignored, a leading dot starts no extension), on a view of the
 // path: this runs for every file a rule looks at.
-NameParts splitName(const QString &path) {
+struct NameSplit {
+    QStringView stem;
+    QStringView extension;
+};
+
+NameSplit splitName(const QString &path) {
     QStringView name(path);
     while (name.size() > 1 && name.endsWith(path_rules::kSeparator)) {
         name.chop(1);
@@ -34,19 +35,42 @@ NameParts splitName(const QString &path) {
         name == QStringView(u"/") ? QStringView() : name.sliced(name.lastIndexOf(path_rules::kSeparator) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0) {
-        return {path, name.toString(), QString()};
+        return {name, QStringView()};
     }
-    return {path, name.first(dot).toString(), name.sliced(dot + 1).toString().toLower()};
+    return {name.first(dot), name.sliced(dot + 1)};
 }
 
-// The name and extension conditions of a rule ask about one path after another; its parts are
-// worked out once.
-const NameParts &namePartsOf(const QString &path) {
+// The name and extension conditions of a rule ask about one path after another; each part is
+// made once for a path, and only when a condition asks for it.
+struct NameParts {
+    QString path;
+    std::optional<QString> stem;
+    std::optional<QString> extension;
+};
+
+NameParts &namePartsOf(const QString &path) {
     thread_local NameParts last;
     if (last.path != path) {
-        last = splitName(path);
+        last = {path, std::nullopt, std::nullopt};
     }
     return last;
+}
+
+const QString &stemOf(const QString &path) {
+    NameParts &parts = namePartsOf(path);
+    if (!parts.stem) {
+        parts.stem = splitName(path).stem.toString();
+    }
+    return *parts.stem;
+}
+
+// Lower-cased.
+const QString &extensionOf(const QString &path) {
+    NameParts &parts = namePartsOf(path);
+    if (!parts.extension) {
+        parts.extension = splitName(path).extension.toString().toLower();
+    }
+    return *parts.extension;
 }
 
 // A lower-cased value without dots; every enabled rule brings its value for every file.
@@ -96,7 +120,7 @@ bool liesBelow(const QString &path, const QString &folder) {
 } // namespace
 
 EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem &condition, ReasonNeed need) {
-    const QString &name = namePartsOf(path).stem;
+    const QString &name = stemOf(path);
     const QString pattern = condition.value.value_or(QString());
     // A pattern search may give up; its reason then says why the name did not match.
     const UserPattern::Search search =
@@ -112,7 +136,7 @@ EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem 
 
 EvaluationResult evaluateExtensionFilter(const QString &path, const ConditionItem &condition,
                                          ReasonNeed need) {
-    const QString &extension = namePartsOf(path).extension;
+    const QString &extension = extensionOf(path);
     const QString &value = valueWithoutDotsLowered(condition.value);
     if (value.contains(u',')) {
         return extensionInList(extension, value, condition.operator_, need);

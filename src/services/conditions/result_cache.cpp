@@ -4,12 +4,12 @@
 
 namespace quillmarsh {
 
-const EvaluationResult *ResultCache::find(const QString &key) const {
+const EvaluationResult *ResultCache::find(const Key &key) const {
     const auto found = entries_.constFind(key);
     return found == entries_.constEnd() ? nullptr : &*found;
 }
 
-void ResultCache::keep(const QString &key, const EvaluationResult &result) {
+void ResultCache::keep(const Key &key, const EvaluationResult &result) {
     const DateTime at = result.cachedAt.value_or(DateTime());
     if (!order_.empty() && at < order_.back().at) {
         orderFollowsTime_ = false;
@@ -24,8 +24,10 @@ bool ResultCache::frontIsCurrent() const {
 }
 
 void ResultCache::dropFront() {
-    if (frontIsCurrent()) {
-        entries_.remove(order_.front().key);
+    // One look-up both tests and removes the entry.
+    const auto found = entries_.find(order_.front().key);
+    if (found != entries_.end() && found->cachedAt == order_.front().at) {
+        entries_.erase(found);
     }
     order_.pop_front();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/enums/stored_enums.h"
 #include "data/models/evaluation_result.h"
 #include "platform/date_time.h"
 
@@ -19,9 +20,23 @@ class ResultCache {
 public:
     using IsFresh = std::function<bool(const DateTime &cachedAt)>;
 
-    const EvaluationResult *find(const QString &key) const;
+    // What an answer is kept under: the leaf's kind, operator and value and the file's path. Its
+    // texts are shared with the leaf and the path, so a look-up builds no text.
+    struct Key {
+        ConditionType type = ConditionType::fileNameMatch;
+        ConditionOperator op = ConditionOperator::equals;
+        QString value;
+        QString path;
+
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) {
+            return qHashMulti(seed, ordinalOf(key.type), ordinalOf(key.op), key.value, key.path);
+        }
+    };
+
+    const EvaluationResult *find(const Key &key) const;
     // Keeps the result under the key; its `cachedAt` must be set.
-    void keep(const QString &key, const EvaluationResult &result);
+    void keep(const Key &key, const EvaluationResult &result);
     // Drops every entry kept at a time that is no longer fresh.
     void dropStale(const IsFresh &isFresh);
     // Drops the oldest entries until `keepCount` remain.
@@ -31,14 +46,14 @@ public:
 private:
     struct Kept {
         DateTime at;
-        QString key;
+        Key key;
     };
     // Whether the list's front still names the entry kept at its time (not one kept again since).
     bool frontIsCurrent() const;
     void dropFront();
     void sortByTimeIfNeeded();
 
-    QHash<QString, EvaluationResult> entries_;
+    QHash<Key, EvaluationResult> entries_;
     std::deque<Kept> order_;
     bool orderFollowsTime_ = true;
 };

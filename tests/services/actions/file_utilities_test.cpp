@@ -73,6 +73,30 @@ TEST(TruncatePathTest, MultiByteNameIsNeverCutInsideACharacter) {
     EXPECT_TRUE(name.startsWith(QString(81, QChar(0x6587)) + QStringLiteral("_V")));
 }
 
+// The limit is 255 bytes of the name's UTF-8 form, whatever the width of its characters.
+TEST(TruncatePathTest, NamesAreMeasuredInUtf8BytesAtTheLimit) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QChar loneSurrogate(char16_t(0xD800));
+    const struct {
+        QString name;
+        bool tooLong;
+    } cases[] = {
+        {QString(255, u'a'), false},
+        {QString(256, u'a'), true},
+        {QString(127, QChar(0xE9)) + u'a', false},
+        {QString(127, QChar(0xE9)) + QStringLiteral("ab"), true},
+        {QString(85, QChar(0x6587)), false},
+        {QString(85, QChar(0x6587)) + u'a', true},
+        {emoji.repeated(63) + QStringLiteral("abc"), false},
+        {emoji.repeated(63) + QStringLiteral("abcd"), true},
+        {QString(252, u'a') + loneSurrogate, QString(QString(252, u'a') + loneSurrogate).toUtf8().size() > 255},
+    };
+    for (const auto &[name, tooLong] : cases) {
+        EXPECT_EQ(FileUtilities::isTooLong(QStringLiteral("/data/") + name), tooLong) << name.size();
+        EXPECT_EQ(FileUtilities::isTooLong(QStringLiteral("/data/") + name + u'/'), tooLong) << name.size();
+    }
+}
+
 TEST(TruncatePathTest, FolderWithoutRoomForANameIsLeftAlone) {
     const QString path = QStringLiteral("/") + QString(4090, u'f') + QStringLiteral("/") + QString(20, u'n');
     EXPECT_TRUE(FileUtilities::isTooLong(path));

@@ -15,6 +15,8 @@
 #include "services/protection/watchdog_service.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
+#include "support/held_lock.h"
+#include "support/private_mounts.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
@@ -355,9 +357,9 @@ TEST_F(RuleEngineTest, FullScanCountsWhatItScannedRanAndFailed) {
 }
 
 // A scan whose moves keep a journal renames them in batches: it moves and records exactly what
-// the file-by-file scan does (a name taken in the destination gets the next free one, a file in
-// use stays, a file refused by the protection check fails), tells its observer of every file and
-// leaves no intent open.
+// the file-by-file scan does (a name taken in the destination gets the next free one, a file an
+// editor marked or another program holds locked stays, a file refused by the protection check
+// fails), tells its observer of every file and leaves no intent open.
 // A source folder swapped for a link into a protected folder after its files joined a batch, and
 // before the batch renamed them, moves nothing out of the protected folder: the batch sees the
 // folder changed and each file is checked again on its own.
@@ -444,6 +446,8 @@ TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
         tmp.write(road + QStringLiteral("/In/refused.pdf"));
         tmp.write(road + QStringLiteral("/In/~$f7.pdf"));
         tmp.write(road + QStringLiteral("/Out/f3.pdf"), "taken");
+        const test::HeldLock held(tmp.file(road + QStringLiteral("/In/f11.pdf")));
+        EXPECT_TRUE(held.held());
         const Rule rule = saveMoveRule(road, {source}, destination);
         int heard = 0;
         FullScanOptions options;
@@ -475,8 +479,59 @@ TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
     const QStringList inBatches = scanBy(batched, QStringLiteral("many"));
     // The road's name is the rule's name.
     EXPECT_EQ(QStringList(inBatches).replaceInStrings(QStringLiteral("many"), QStringLiteral("one")), fileByFile);
-    EXPECT_TRUE(fileByFile.contains(QStringLiteral("counts 149 2 152 heard 152"))) << fileByFile.join(u'\n').toStdString();
+    EXPECT_TRUE(fileByFile.contains(QStringLiteral("counts 148 3 152 heard 152"))) << fileByFile.join(u'\n').toStdString();
     EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+const char *const kMountChildVariable = "QUILLMARSH_RULE_ENGINE_MOUNT_CHILD";
+
+// Another file system mounted on the destination folder during a batched scan, after the scan
+// found that folder on the sources' volume: the files planned after the mount still move, across,
+// and are recorded once each, as the file-by-file road moves them.
+TEST_F(RuleEngineTest, ADestinationMountedOverDuringABatchedScanTakesItsLaterFilesAcross) {
+    // Started by the test below in its namespace; in a normal run nothing is mounted.
+    if (qEnvironmentVariable(kMountChildVariable).isEmpty()) {
+        return;
+    }
+    JournalledEngine journalled(*this);
+    const QString second = tmp.mkdir(QStringLiteral("In2"));
+    const QString third = tmp.mkdir(QStringLiteral("In3"));
+    QStringList later{QStringLiteral("b.pdf")};
+    for (int i = 0; i < 5; ++i) {
+        tmp.write(QStringLiteral("In/a%1.pdf").arg(i));
+        later << tmp.write(QStringLiteral("In3/c%1.pdf").arg(i)).section(u'/', -1);
+    }
+    tmp.write(QStringLiteral("In2/b.pdf"));
+    tmp.mkdir(QStringLiteral("Out"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second, third}, out);
+    FullScanOptions options;
+    options.onFolderListed = [&](const QString &folder, int) {
+        if (folder == third) {
+            test::mountSmallFileSystem(out, 1 << 20);
+        }
+    };
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(counts, (FullScanResult{.executed = 11, .failed = 0, .matched = 11, .totalScanned = 11}));
+    later.sort();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), later);
+    for (const QString &source : {in, second, third}) {
+        EXPECT_TRUE(QDir(source).entryList(QDir::Files).isEmpty()) << source.toStdString();
+    }
+    const QList<OperationLog> records = logs();
+    EXPECT_EQ(records.size(), 11);
+    for (const OperationLog &record : records) {
+        EXPECT_EQ(record.actionType, ActionType::moveFile);
+        EXPECT_TRUE(record.success) << record.errorMessage.value_or(QString()).toStdString();
+    }
+    EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
+}
+
+TEST(RuleEngineMounts, ADestinationMountedOverDuringABatchedScan) {
+    test::expectPassesWithPrivateMounts(
+        QStringLiteral("RuleEngineTest.ADestinationMountedOverDuringABatchedScanTakesItsLaterFilesAcross"),
+        kMountChildVariable);
 }
 
 TEST_F(RuleEngineTest, ADryFullScanShowsEachAnswerToItsObserverAndStopsWhenAsked) {
