@@ -211,6 +211,15 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     model: page.logs.logModel
                     ScrollBar.vertical: ScrollBar {}
+                    // Every load shows the newest records at the top, rows kept or not.
+                    Connections {
+                        target: page.logs.logModel
+
+                        function onReplaced() {
+                            if (!table.atYBeginning)
+                                table.positionViewAtBeginning()
+                        }
+                    }
                     delegate: RunLogRow {
                         width: table.width
                         host: page

@@ -7,6 +7,8 @@
 #include "presentation/view_models/followed_view_model.h"
 #include "presentation/view_models/log_view_model.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <array>
 #include <tuple>
@@ -74,13 +76,27 @@ QVariantMap chipOf(const QString &description) {
 } // namespace
 
 RunLogPageModel::RunLogPageModel(QObject *parent) : QObject(parent) {
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, &RunLogPageModel::changed);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, &RunLogPageModel::paletteChanged);
 }
 
 void RunLogPageModel::setLogViewModel(LogViewModel *model) {
     if (followViewModel(this, logs_, model) && logs_) {
+        connect(logs_, &LogViewModel::changed, this, &RunLogPageModel::followLoading);
         logs_->setPageSize(themeManager().logPageSize());
     }
+}
+
+void RunLogPageModel::followLoading() {
+    if (!logs_->isLoading()) {
+        loadOutlastedTurn_ = false;
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (logs_ && logs_->isLoading() && !loadOutlastedTurn_) {
+            loadOutlastedTurn_ = true;
+            Q_EMIT changed();
+        }
+    });
 }
 
 QObject *RunLogPageModel::logViewModelObject() const {
@@ -92,7 +108,7 @@ void RunLogPageModel::setLogViewModelObject(QObject *model) {
 }
 
 QString RunLogPageModel::mainArea() const {
-    if (!logs_ || logs_->isLoading()) {
+    if (!logs_ || (logs_->isLoading() && loadOutlastedTurn_)) {
         return QStringLiteral("loading");
     }
     if (logs_->rawLogCount() > 0) {

@@ -21,7 +21,9 @@ class RunLogPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *logViewModel READ logViewModelObject WRITE setLogViewModelObject NOTIFY changed)
-    // "loading", "empty" (no records, no filter), "emptyFiltered" or "table".
+    // "loading", "empty" (no records, no filter), "emptyFiltered" or "table". A load shows as
+    // "loading" only once it outlasts the turn of the event loop it began in: one that ends
+    // within it is never drawn, and the page keeps the area it shows.
     Q_PROPERTY(QString mainArea READ mainArea NOTIFY changed)
     Q_PROPERTY(bool timeFilterActive READ timeFilterActive NOTIFY changed)
     // The start date filter's day as {year, month (1-12), day} in local time; empty without one.
@@ -35,7 +37,8 @@ class RunLogPageModel : public QObject {
     Q_PROPERTY(qint64 failCount READ failCount NOTIFY changed)
     Q_PROPERTY(QString failColor READ failColor NOTIFY changed)
     Q_PROPERTY(QVariantList pageSizes READ pageSizes CONSTANT)
-    Q_PROPERTY(QVariantMap palette READ palette NOTIFY changed)
+    // Changes with the theme only, so the rows' tag colours are not evaluated again on every load.
+    Q_PROPERTY(QVariantMap palette READ palette NOTIFY paletteChanged)
 public:
     explicit RunLogPageModel(QObject *parent = nullptr);
 
@@ -78,12 +81,16 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void paletteChanged();
 
 private:
     QObject *logViewModelObject() const;
     void setLogViewModelObject(QObject *model);
 
+    void followLoading();
+
     QPointer<LogViewModel> logs_;
+    bool loadOutlastedTurn_ = false;
 };
 
 } // namespace quillmarsh

@@ -51,7 +51,7 @@ QCoro::Task<void> DashboardViewModel::loadDashboard() {
         successCount_ = succeeded;
         activeRuleCount_ = int(std::count_if(rules.begin(), rules.end(), isActiveUserRule));
         recentLogs_ = std::move(recent);
-        recentLogModel_->resetLogs(recentLogs_);
+        recentLogModel_->replaceLogs(recentLogs_);
     } catch (...) {
         AppLogger::debug(kModule, QStringLiteral("加载首页数据失败: ") + errorText(std::current_exception()));
     }

@@ -76,13 +76,16 @@ QStringList LogViewModel::activeFilterDescriptions() const {
 }
 
 void LogViewModel::setPageSize(int size) {
+    if (size == pageSize_) {
+        return;
+    }
     pageSize_ = size;
     Q_EMIT changed();
 }
 
 void LogViewModel::showLogs(QList<OperationLog> logs) {
     logs_ = std::move(logs);
-    logModel_->resetLogs(logs_);
+    logModel_->replaceLogs(logs_);
 }
 
 QCoro::Task<void> LogViewModel::loadLogs(std::optional<int> limit) {

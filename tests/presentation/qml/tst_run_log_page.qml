@@ -47,7 +47,7 @@ Item {
             tryVerify(() => !logs.isLoading, 10000)
         }
 
-        // The text of a row's element once the table shows it (a reload makes the rows again).
+        // The text of a row's element once the table shows it (a reload may make the rows anew).
         function waitForText(name, text) {
             tryVerify(() => item(name) !== null && item(name).text === text, 10000, name + " reads " + text)
         }
@@ -169,6 +169,25 @@ Item {
             tryVerify(() => item("runLogRuleFlyout").opened)
             compare(item("runLogRuleSearch").text, "")
             keyClick(Qt.Key_Escape)
+        }
+
+        function test_aReloadKeepsTheShownRowsAndShowsTheNewestAtTheTop() {
+            for (let minute = 60; minute >= 1; --minute)
+                PageFixture.putLog("rule " + minute, true, "moveFile", "/data/" + minute + ".txt", at(minute + 1))
+            openPage(60)
+            const table = item("runLogTable")
+            const first = item("runLogRow_0")
+            PageFixture.putLog("newest", true, "copyFile", "/data/new.txt", at(0))
+            reload()
+            tryVerify(() => item("runLogRow_1") === first, 5000, "the first row's item is kept, one row lower")
+            compare(first.color, Theme.subtleFill)
+            tryVerify(() => item("runLogRow_0") !== null && item("runLogRow_0").Accessible.name.includes("newest"), 5000)
+            verify(table.atYBeginning)
+
+            table.positionViewAtEnd()
+            tryVerify(() => !table.atYBeginning)
+            reload()
+            tryVerify(() => table.atYBeginning, 5000, "a reload shows the newest records")
         }
 
         function test_aChipsCloseMarkEmptiesBothSearchBoxesAndEveryFilter() {

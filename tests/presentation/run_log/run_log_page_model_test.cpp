@@ -11,6 +11,7 @@
 #include "support/host_process.h"
 #include "support/process_services.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -157,6 +158,21 @@ TEST_F(RunLogPageModelTest, TheAreaFilterButtonsChipsAndCountsFollowTheViewModel
     logs.clearFilters();
     test::awaitTask(logs.loadLogs());
     EXPECT_FALSE(page.showsRawCount());
+}
+
+TEST_F(RunLogPageModelTest, AReloadThatEndsWithinItsTurnKeepsTheTableInsteadOfTheRing) {
+    put(true, ActionType::copyFile);
+    test::awaitTask(logs.loadLogs());
+    ASSERT_EQ(page.mainArea(), "table");
+    QStringList areas;
+    QObject watch;
+    QObject::connect(&page, &RunLogPageModel::changed, &watch, [&] { areas << page.mainArea(); });
+    page.reload();
+    EXPECT_TRUE(test::waitUntil([&] { return !logs.isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(areas.isEmpty());
+    EXPECT_FALSE(areas.contains("loading")) << areas.join(", ").toStdString();
+    EXPECT_EQ(page.mainArea(), "table");
 }
 
 TEST_F(RunLogPageModelTest, AChosenDayFiltersFromItsLocalMidnightAndThePageSizeHoldsThroughReloads) {

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillmarsh;
 
 namespace {
@@ -125,6 +127,55 @@ TEST_F(LogViewModelTest, TheListModelsOfBothPagesAnswerEveryRoleOfALoadedRecord)
         EXPECT_EQ(rowOf(listModel, 1), older);
         EXPECT_EQ(rowOf(listModel, 0).value("id").typeId(), QMetaType::LongLong);
     }
+}
+
+// What a view is told of a reload: the list model's changes, in order.
+QStringList changesOf(QObject *listModel, const std::function<void()> &reload) {
+    auto *model = qobject_cast<QAbstractItemModel *>(listModel);
+    QStringList changes;
+    QObject watch;
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watch, [&] { changes << QStringLiteral("reset"); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watch, [&](const QModelIndex &, int first, int last) {
+        changes << QStringLiteral("inserted %1-%2").arg(first).arg(last);
+    });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &watch, [&](const QModelIndex &, int first, int last) {
+        changes << QStringLiteral("removed %1-%2").arg(first).arg(last);
+    });
+    reload();
+    return changes;
+}
+
+TEST_F(LogViewModelTest, AReloadKeepsTheRowsItFindsAgainAndResetsOnAnyOtherChange) {
+    const DateTime start = DateTime::now().addSecs(-1000);
+    for (int i = 0; i < 60; ++i) {
+        put(QStringLiteral("r%1").arg(i), true, start.addSecs(i));
+    }
+    LogViewModel model;
+    test::awaitTask(model.loadLogs());
+    QObject *rows = model.logModel();
+    const auto reload = [&] { test::awaitTask(model.loadLogs()); };
+    EXPECT_EQ(changesOf(rows, reload), QStringList());
+
+    put(QStringLiteral("r60"), true, start.addSecs(60));
+    put(QStringLiteral("r61"), true, start.addSecs(61));
+    EXPECT_EQ(changesOf(rows, reload), (QStringList{"removed 48-49", "inserted 0-1"}));
+    EXPECT_EQ(rowOf(rows, 0)["ruleName"], "r61");
+    EXPECT_EQ(rowOf(rows, 2)["ruleName"], "r59");
+    EXPECT_EQ(rowOf(rows, 49)["ruleName"], "r12");
+
+    EXPECT_EQ(changesOf(rows, [&] { test::awaitTask(model.loadLogs(60)); }), QStringList{"inserted 50-59"});
+    EXPECT_EQ(rowOf(rows, 59)["ruleName"], "r2");
+
+    // Stored again as an undo stores it: the record moves, so the rows are made anew.
+    OperationLog undone = model.logs().at(5);
+    undone.undone = true;
+    undone.timestamp = start.addSecs(62);
+    Store &store = DatabaseService::instance().store();
+    store.write([&] { store.operationLogs().put(undone); });
+    EXPECT_EQ(changesOf(rows, reload), QStringList{"reset"});
+    EXPECT_TRUE(rowOf(rows, 0)["undone"].toBool());
+    EXPECT_EQ(changesOf(rows, [&] { model.setFilterStatus(QStringLiteral("fail")); }), QStringList{"reset"});
+    EXPECT_EQ(qobject_cast<QAbstractItemModel *>(rows)->rowCount(), 0);
 }
 
 TEST_F(LogViewModelTest, ExportWritesTheLoadedRecordsAsQuotedCsv) {
