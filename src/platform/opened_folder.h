@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_facts.h"
 #include "platform/file_identity.h"
 
 #include <QString>
@@ -31,13 +32,18 @@ public:
     // Whether the path (links followed) still leads to this very folder: neither the folder nor a
     // link on the way to it was swapped since it was opened.
     bool isReachedBy(const QString &path) const;
-    // The entry of a name inside the folder, a link there not followed.
-    PathEntry entryOf(const QString &name) const;
+    // The entry of a name inside the folder, a link there not followed, and for a regular file
+    // its facts as readFileFacts gives them: one status query.
+    struct EntryStatus {
+        PathEntry entry;
+        std::optional<FileFacts> facts;
+    };
+    EntryStatus statusOf(const QString &name) const;
     // Renames the name inside this folder to a name inside the other (or this) folder, never
     // replacing what is there: NoReplaceRename's guarantee, fallback and errors (the paths in
     // its error text are the folders' real paths joined with the names). A name that would walk
     // out of its folder ("..", one holding a "/") is refused with EINVAL, and is missing for
-    // entryOf.
+    // statusOf.
     void renameTo(const QString &name, const OpenedFolder &folder, const QString &newName) const;
 
 private:

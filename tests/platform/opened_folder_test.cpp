@@ -74,15 +74,21 @@ TEST(OpenedFolderTest, OpensWhereTheLinksLeadAndReadsEntriesWithoutFollowingThem
     EXPECT_TRUE(folder->isReachedBy(real));
     EXPECT_TRUE(folder->isReachedBy(dir.file("Link")));
 
-    const PathEntry entry = folder->entryOf("f.txt");
-    EXPECT_EQ(entry.kind, Kind::other);
-    EXPECT_EQ(entry.inode, FileIdentity::entryOf(file).inode);
-    EXPECT_EQ(entry.device, FileIdentity::entryOf(file).device);
-    EXPECT_EQ(folder->entryOf("link.txt").kind, Kind::link);
-    EXPECT_EQ(folder->entryOf("missing").kind, Kind::missing);
+    const OpenedFolder::EntryStatus status = folder->statusOf("f.txt");
+    EXPECT_EQ(status.entry.kind, Kind::other);
+    EXPECT_EQ(status.entry.inode, FileIdentity::entryOf(file).inode);
+    EXPECT_EQ(status.entry.device, FileIdentity::entryOf(file).device);
+    ASSERT_TRUE(status.facts);
+    EXPECT_EQ(status.facts->size, 1);
+    EXPECT_EQ(status.facts->inode, status.entry.inode);
+    // A link is read as itself: no facts of where it leads.
+    const OpenedFolder::EntryStatus link = folder->statusOf("link.txt");
+    EXPECT_EQ(link.entry.kind, Kind::link);
+    EXPECT_FALSE(link.facts);
+    EXPECT_EQ(folder->statusOf("missing").entry.kind, Kind::missing);
     // Names that would walk out of the folder name nothing in it.
     for (const QString name : {QStringLiteral(".."), QStringLiteral("../Real/f.txt"), QString()}) {
-        EXPECT_EQ(folder->entryOf(name).kind, Kind::missing) << name.toStdString();
+        EXPECT_EQ(folder->statusOf(name).entry.kind, Kind::missing) << name.toStdString();
     }
 
     EXPECT_FALSE(OpenedFolder::open(dir.file("missing")));

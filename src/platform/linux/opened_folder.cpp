@@ -3,6 +3,7 @@
 #include "platform/file_system_error.h"
 #include "platform/linux/descriptor_name.h"
 #include "platform/linux/no_replace_rename_at.h"
+#include "platform/linux/statx_facts.h"
 #include "platform/path_rules.h"
 
 #include <QFile>
@@ -86,18 +87,19 @@ bool OpenedFolder::isReachedBy(const QString &path) const {
     return same;
 }
 
-PathEntry OpenedFolder::entryOf(const QString &name) const {
+OpenedFolder::EntryStatus OpenedFolder::statusOf(const QString &name) const {
     struct statx info {};
-    if (!isOwnName(name) ||
-        ::statx(descriptor_, QFile::encodeName(name).constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
-                STATX_TYPE | STATX_INO, &info) != 0) {
+    if (!isOwnName(name) || ::statx(descriptor_, QFile::encodeName(name).constData(),
+                                    AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kFileFactsMask, &info) != 0) {
         return {};
     }
     const PathEntry::Kind kind = S_ISLNK(info.stx_mode)   ? PathEntry::Kind::link
                                  : S_ISDIR(info.stx_mode) ? PathEntry::Kind::folder
                                                           : PathEntry::Kind::other;
-    return {kind, static_cast<uint64_t>(::makedev(info.stx_dev_major, info.stx_dev_minor)),
-            static_cast<uint64_t>(info.stx_ino)};
+    const PathEntry entry{kind, static_cast<uint64_t>(::makedev(info.stx_dev_major, info.stx_dev_minor)),
+                          static_cast<uint64_t>(info.stx_ino)};
+    // Not a link, so what it names is what a status query following links would read.
+    return {entry, kind == PathEntry::Kind::link ? std::nullopt : factsOfStatx(info)};
 }
 
 void OpenedFolder::renameTo(const QString &name, const OpenedFolder &folder, const QString &newName) const {

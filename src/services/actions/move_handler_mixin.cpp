@@ -295,10 +295,11 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
     // The source's status as the chain read it; one query here otherwise.
     const std::optional<platform::FileFacts> source =
         request.file ? request.file->status() : platform::readFileFacts(given);
-    // The target's entry, read once for the three questions below.
+    // The target's entry, read once for the three questions below. A batched move reads none: its
+    // rename never replaces, so a name that is taken fails it and the file goes its own road,
+    // which reads the entry and decides as below.
     plan.destination = batch ? batch->destination(path_rules::parent(plan.firstChoice)) : nullptr;
-    plan.firstChoiceEntry = plan.destination ? plan.destination->entryOf(path_rules::baseName(plan.firstChoice))
-                                             : platform::FileIdentity::entryOf(plan.firstChoice);
+    plan.firstChoiceEntry = plan.destination ? platform::PathEntry() : platform::FileIdentity::entryOf(plan.firstChoice);
     const platform::PathEntry &existing = plan.firstChoiceEntry;
     // Already there: the same text, or the same file under another spelling.
     if (path_rules::equals(plan.firstChoice, given) || namesSameFile(source, given, plan.firstChoice, existing)) {
@@ -334,10 +335,7 @@ QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepReques
         co_return std::nullopt;
     }
     const TransferPlan plan = co_await planTransfer(request, &batch);
-    const bool renameOnly = plan.step.target && !plan.step.noChange && !plan.step.crossVolume && !plan.cleanEmpty &&
-                            (plan.step.conflict == ConflictOutcome::none ||
-                             plan.step.conflict == ConflictOutcome::numbered);
-    // The folder of the first choice and of any "(n)" name the conflict gave instead.
+    const bool renameOnly = plan.step.target && !plan.step.noChange && !plan.step.crossVolume && !plan.cleanEmpty;
     const platform::OpenedFolder *destination = plan.destination;
     if (!renameOnly || !destination) {
         co_return std::nullopt;

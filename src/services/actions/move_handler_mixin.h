@@ -71,7 +71,8 @@ private:
         QString firstChoice;
         std::optional<QString> subPath;
         bool cleanEmpty = false;
-        // The entry at the first choice, as read for the plan.
+        // The entry at the first choice, as read for the plan; missing for a batched move, which
+        // reads none.
         platform::PathEntry firstChoiceEntry;
         // The first choice's folder as the scan's batch opened it; null outside a batch.
         const platform::OpenedFolder *destination = nullptr;

@@ -10,6 +10,8 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <nlohmann/json.hpp>
 
 #include <cinttypes>
@@ -64,10 +66,34 @@ void removePlaceholder(const FileIntent &intent) {
     }
 }
 
+// One rename of a batch, as the renaming thread makes it: names inside the two opened folders.
+struct FolderRename {
+    QString name;
+    std::shared_ptr<const platform::OpenedFolder> destination;
+    QString newName;
+};
+
+QList<bool> renameAll(const std::shared_ptr<const platform::OpenedFolder> &source,
+                      const std::vector<FolderRename> &renames) {
+    QList<bool> made;
+    made.reserve(static_cast<qsizetype>(renames.size()));
+    for (const FolderRename &rename : renames) {
+        try {
+            source->renameTo(rename.name, *rename.destination, rename.newName);
+            made.append(true);
+        } catch (const std::exception &) {
+            made.append(false);
+        }
+    }
+    return made;
+}
+
 } // namespace
 
 ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents)
-    : executor_(executor), intents_(intents) {}
+    : executor_(executor), intents_(intents) {
+    renamer_.setMaxThreadCount(1);
+}
 
 ScanMoveBatch::~ScanMoveBatch() {
     try {
@@ -87,9 +113,10 @@ bool ScanMoveBatch::isDue(QStringView folder) const {
 const platform::OpenedFolder *ScanMoveBatch::enterFolder(QStringView folder) {
     if (folder != folder_ || !source_) {
         folder_ = folder.toString();
-        source_ = platform::OpenedFolder::open(folder_);
+        std::optional<platform::OpenedFolder> opened = platform::OpenedFolder::open(folder_);
+        source_ = opened ? std::make_shared<const platform::OpenedFolder>(std::move(*opened)) : nullptr;
     }
-    return source_ ? &*source_ : nullptr;
+    return source_.get();
 }
 
 const platform::OpenedFolder *ScanMoveBatch::destination(const QString &folder) {
@@ -99,9 +126,9 @@ const platform::OpenedFolder *ScanMoveBatch::destination(const QString &folder) 
         if (!opened) {
             return nullptr;
         }
-        found = destinations_.emplace(folder, std::move(*opened)).first;
+        found = destinations_.emplace(folder, std::make_shared<const platform::OpenedFolder>(std::move(*opened))).first;
     }
-    return &found->second;
+    return found->second.get();
 }
 
 bool ScanMoveBatch::add(BatchedMove move) {
@@ -115,6 +142,7 @@ bool ScanMoveBatch::add(BatchedMove move) {
     if (gathered_.isEmpty()) {
         age_.start();
         batchDestinations_.clear();
+        judgedUnder_ = judgementStamp_ ? judgementStamp_() : 0;
     }
     batchDestinations_.insert(destination);
     gathered_.append(std::move(move));
@@ -128,13 +156,17 @@ void ScanMoveBatch::handBackAll(Run &run) {
     gathered_.clear();
 }
 
+bool ScanMoveBatch::judgementsStand() const {
+    return !judgementStamp_ || judgementStamp_() == judgedUnder_;
+}
+
 bool ScanMoveBatch::foldersUnchanged() {
     bool unchanged = source_ && source_->isReachedBy(folder_);
     if (!unchanged) {
         source_.reset();
     }
     for (const QString &destination : std::as_const(batchDestinations_)) {
-        if (!destinations_.at(destination).isReachedBy(destination)) {
+        if (!destinations_.at(destination)->isReachedBy(destination)) {
             destinations_.erase(destination);
             unchanged = false;
         }
@@ -158,11 +190,12 @@ FileIntent ScanMoveBatch::intentOf(const BatchedMove &move) {
 }
 
 ScanMoveBatch::Run ScanMoveBatch::run() {
-    Run run;
     if (gathered_.isEmpty()) {
-        return run;
+        return finish();
     }
-    if (!foldersUnchanged()) {
+    Run run;
+    collectRenames(run);
+    if (!judgementsStand() || !foldersUnchanged()) {
         // Each file is checked again on its own road.
         handBackAll(run);
         return run;
@@ -173,8 +206,10 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         opening.append(intentOf(move));
     }
     QList<OperationLog> settling = std::exchange(renamed_, {});
+    QElapsedTimer tj; tj.start();
     try {
         journal(opening, settling);
+        static qint64 jt = 0; static int jn = 0; jt += tj.nsecsElapsed(); if (++jn % 60 == 0) fprintf(stderr, "journal total %lld us over %d\n", jt / 1000, jn);
     } catch (const std::exception &error) {
         // Nothing was stored: the records wait for the next commit, the moves go file by file.
         renamed_ = std::move(settling);
@@ -185,23 +220,47 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     for (const OperationLog &record : std::as_const(settling)) {
         run.settled.append({record.sourcePath, record.id});
     }
+    startRenames(opening);
+    if (qEnvironmentVariableIsSet("SYNC_RENAMES")) collectRenames(run);
+    return run;
+}
+
+void ScanMoveBatch::startRenames(const QList<FileIntent> &opened) {
+    std::vector<FolderRename> renames;
+    renames.reserve(static_cast<size_t>(gathered_.size()));
+    InFlight inFlight;
     for (qsizetype i = 0; i < gathered_.size(); ++i) {
-        OperationLog &record = gathered_[i].record;
-        const QString target = record.targetPath.value_or(QString());
-        try {
-            source_->renameTo(path_rules::baseName(record.sourcePath),
-                              destinations_.at(path_rules::parent(target)), path_rules::baseName(target));
-        } catch (const std::exception &) {
-            intents_.closeWithNextWrite(opening[i].id);
+        const QString target = gathered_[i].record.targetPath.value_or(QString());
+        renames.push_back({path_rules::baseName(gathered_[i].record.sourcePath),
+                           destinations_.at(path_rules::parent(target)), path_rules::baseName(target)});
+        inFlight.intentIds.append(opened[i].id);
+    }
+    inFlight.moves = std::exchange(gathered_, {});
+    inFlight.made = QtConcurrent::run(&renamer_, [source = source_, renames = std::move(renames)] {
+        return renameAll(source, renames);
+    });
+    inFlight_ = std::move(inFlight);
+}
+
+void ScanMoveBatch::collectRenames(Run &run) {
+    if (!inFlight_) {
+        return;
+    }
+    InFlight inFlight = std::move(*std::exchange(inFlight_, std::nullopt));
+    QElapsedTimer tw; tw.start();
+    const QList<bool> made = inFlight.made.result();
+    static qint64 waited = 0; static int n = 0; waited += tw.nsecsElapsed(); if (++n % 60 == 0) fprintf(stderr, "collect wait total %lld us over %d\n", waited / 1000, n);
+    for (qsizetype i = 0; i < inFlight.moves.size(); ++i) {
+        OperationLog &record = inFlight.moves[i].record;
+        if (!made[i]) {
+            intents_.closeWithNextWrite(inFlight.intentIds[i]);
             run.handedBack.append(record.sourcePath);
             continue;
         }
-        executor_.recordFingerprint(target);
-        record.intentId = opening[i].id;
+        executor_.recordFingerprint(record.targetPath.value_or(QString()));
+        record.intentId = inFlight.intentIds[i];
         renamed_.append(std::move(record));
     }
-    gathered_.clear();
-    return run;
 }
 
 void ScanMoveBatch::journal(QList<FileIntent> &opening, QList<OperationLog> &settling) {
@@ -212,18 +271,19 @@ void ScanMoveBatch::journal(QList<FileIntent> &opening, QList<OperationLog> &set
     intents_.openBatch(opening, settling, [&] { companion_(opening, settling); });
 }
 
-QList<ScanMoveBatch::Settled> ScanMoveBatch::finish() {
-    QList<Settled> settled;
+ScanMoveBatch::Run ScanMoveBatch::finish() {
+    Run run;
+    collectRenames(run);
     if (renamed_.isEmpty()) {
-        return settled;
+        return run;
     }
     QList<FileIntent> none;
     journal(none, renamed_);
     for (const OperationLog &record : std::as_const(renamed_)) {
-        settled.append({record.sourcePath, record.id});
+        run.settled.append({record.sourcePath, record.id});
     }
     renamed_.clear();
-    return settled;
+    return run;
 }
 
 bool ScanMoveBatch::isBatchedRename(const FileIntent &intent) {

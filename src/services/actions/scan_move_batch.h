@@ -5,16 +5,19 @@
 #include "platform/opened_folder.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -38,7 +41,9 @@ struct BatchedMove {
 // intents it removes, so one commit serves each batch and no record is stored before its rename.
 // The source folder and each destination folder are opened once (links followed) and the renames
 // are made through them, so a folder swapped for a link after it was opened cannot lead a rename
-// anywhere else. A move whose rename fails is handed back, unchanged, to the per-file road, which
+// anywhere else. A batch's renames are made on a thread of their own while the scan judges and
+// plans the files of the next batch; the next run (or finish) waits for them before it stores
+// their records. A move whose rename fails is handed back, unchanged, to the per-file road, which
 // decides again (a name taken meanwhile, a folder gone) and records what it does; so are all the
 // moves of a batch whose folders are no longer the ones their names lead to (swapped, or reached
 // through a new link). A run cut short leaves the intents of at most two batches, which the
@@ -57,7 +62,8 @@ public:
         int64_t recordId = 0;
     };
     // What running a batch did: the moves of the batch before now recorded, and the source paths
-    // of this batch's moves handed back to the per-file chain.
+    // of moves handed back to the per-file chain (of the batch before, whose rename failed, then
+    // of this batch when its judgements or folders no longer stand).
     struct Run {
         QList<Settled> settled;
         QStringList handedBack;
@@ -98,10 +104,17 @@ public:
     bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
     void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
     void setCompanion(Companion companion) { companion_ = std::move(companion); }
-    // Opens the gathered moves' intents with the records of the batch before, then renames.
+    // The state of the protection check (its rules, the mounts) as a stamp that changes with it. A
+    // batch runs only while the stamp is the one its first move was judged under; otherwise each
+    // move is checked again on its own road. Without one, the caller judged each move afresh.
+    using JudgementStamp = std::function<uint64_t()>;
+    void stampJudgementsWith(JudgementStamp stamp) { judgementStamp_ = std::move(stamp); }
+    bool isEmpty() const { return gathered_.isEmpty(); }
+    // Waits for the renames of the batch before, opens the gathered moves' intents with its
+    // records, then starts renaming the gathered moves; with none gathered, finishes.
     Run run();
-    // Stores the records of the last renames; answers them.
-    QList<Settled> finish();
+    // Waits for the last renames and stores their records.
+    Run finish();
 
     // Whether the intent is one of a batch's renames.
     static bool isBatchedRename(const FileIntent &intent);
@@ -116,11 +129,18 @@ public:
     static FileIntent intentOf(const BatchedMove &move);
 
 private:
+    // Whether the protection check is in the state the gathered moves were judged under.
+    bool judgementsStand() const;
     // Whether the folder names of the gathered moves still lead to the folders opened for them;
     // forgets those that do not, so they are opened anew for the files to come.
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
+    // Starts renaming the gathered moves, whose intents are open.
+    void startRenames(const QList<FileIntent> &opened);
+    // Waits for the renames started last: each made one waits, with its record, for the next
+    // journal; each failed one is handed back and its intent closed with the next write.
+    void collectRenames(Run &run);
     // One journal transaction: the intents opened, the records stored, and the companion's writes.
     void journal(QList<FileIntent> &opening, QList<OperationLog> &settling);
 
@@ -129,17 +149,28 @@ private:
     QList<BatchedMove> gathered_;
     // The folder entered, the parent of the gathered moves, and where it was opened.
     QString folder_;
-    std::optional<platform::OpenedFolder> source_;
+    std::shared_ptr<const platform::OpenedFolder> source_;
     // The scan's destination folders, by the name its moves give them, each opened once.
-    std::map<QString, platform::OpenedFolder> destinations_;
+    std::map<QString, std::shared_ptr<const platform::OpenedFolder>> destinations_;
     // Those of the gathered moves.
     QSet<QString> batchDestinations_;
     QElapsedTimer age_;
+    // The moves being renamed, the intent of each, and which renames were made.
+    struct InFlight {
+        QList<BatchedMove> moves;
+        QList<int64_t> intentIds;
+        QFuture<QList<bool>> made;
+    };
+    std::optional<InFlight> inFlight_;
     // The records of the batch renamed last, each naming its intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
     TargetCheck targetCheck_;
     Companion companion_;
+    JudgementStamp judgementStamp_;
+    uint64_t judgedUnder_ = 0;
+    // One thread renames, so a batch's renames are made in order, after those of the batch before.
+    QThreadPool renamer_;
 };
 
 } // namespace quillmarsh

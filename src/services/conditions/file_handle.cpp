@@ -2,6 +2,7 @@
 
 #include "platform/file_lock_probe.h"
 #include "platform/folder_names.h"
+#include "platform/opened_folder.h"
 #include "services/conditions/condition_error.h"
 #include "services/protection/watchdog_matcher.h"
 
@@ -31,6 +32,14 @@ bool FileHandle::isRecordLocked() const {
         state_->facts = std::move(probe.facts);
     }
     return probe.recordLocked;
+}
+
+platform::PathEntry::Kind FileHandle::entryKindIn(const platform::OpenedFolder &folder, const QString &name) const {
+    platform::OpenedFolder::EntryStatus status = folder.statusOf(name);
+    if (!state_->facts && status.facts) {
+        state_->facts = std::move(status.facts);
+    }
+    return status.entry.kind;
 }
 
 bool FileHandle::exists() const {

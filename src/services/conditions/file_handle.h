@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_facts.h"
+#include "platform/file_identity.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@ namespace quillmarsh {
 
 namespace platform {
 class FolderNames;
+class OpenedFolder;
 }
 
 // One file as the engine met it. Its status is read once, at the first question, and its
@@ -35,6 +37,10 @@ public:
     // Whether another process holds a record lock on the file, asked anew on each call on one open
     // of it; a status not read yet is read on the same descriptor and kept.
     bool isRecordLocked() const;
+    // What the file's name (its last part) holds inside the folder it was opened as, a link there
+    // not followed, read anew; a regular file's status is kept when none was read yet, so the
+    // status and lock probe that follow read none.
+    platform::PathEntry::Kind entryKindIn(const platform::OpenedFolder &folder, const QString &name) const;
     // The path as the protection check compares it (watchdog_matcher::normalizePath of the
     // absolute path): absolute, lexically normal, lower-cased.
     const QString &normalizedPath() const;

@@ -262,12 +262,15 @@ QCoro::Task<ProcessResult> RuleEngine::executeRuleOn(FileHandle file, Rule rule,
 }
 
 QCoro::Task<std::optional<ProcessResult>> RuleEngine::refusal(const FileHandle &file, const Rule &rule,
-                                                              const platform::OpenedFolder *folder) {
+                                                              const platform::OpenedFolder *folder,
+                                                              bool protectionLoaded) {
     const EvaluationResult conditions = co_await evaluateRuleConditions(rule, file);
     if (!conditions.matches) {
         co_return answer(false, std::nullopt, QStringLiteral("条件不匹配: ") + conditions.reason, false);
     }
-    co_await watchdog_.ensureLoaded();
+    if (!protectionLoaded) {
+        co_await watchdog_.ensureLoaded();
+    }
     const WatchdogCheckResult protection = folder ? watchdog_.check(file, *folder) : watchdog_.check(file);
     if (!protection.allowed) {
         co_return answer(false, std::nullopt,
@@ -382,6 +385,7 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
                                        platform::PathEntry::Kind entry) {
             return watchdog_.check(FileHandle(target), folder, entry).allowed;
         });
+        batch->stampJudgementsWith([this] { return watchdog_.generation(); });
     }
     ScanTally tally{{}, scanOptions};
     // A folder that cannot be listed ends the scan; the moves gathered before it are still made
@@ -393,11 +397,15 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         failure = std::current_exception();
     }
     if (batch) {
-        // A scan its observer ended leaves the moves still gathered undone.
+        // A scan its observer ended leaves the moves still gathered, and those handed back, undone.
         if (!tally.ended) {
             co_await runBatch(*batch, rule, context, folderNames, tally);
         }
-        hearSettled(batch->finish(), rule, tally);
+        ScanMoveBatch::Run last = batch->finish();
+        if (tally.ended) {
+            last.handedBack.clear();
+        }
+        co_await takeRun(std::move(last), rule, context, folderNames, tally);
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -442,9 +450,12 @@ QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHa
         co_await runBatch(batch, rule, context, folderNames, tally);
     }
     // The folder is opened once for its files: the protection check decides on where it really
-    // is, and the batch renames through it.
+    // is, and the batch renames through it. A batch's files are judged under the protection rules
+    // and mounts as they stood when its first file was; it runs only if they still stand then
+    // (runBatch).
     const platform::OpenedFolder *opened = batch.enterFolder(folder);
-    const std::optional<ProcessResult> refused = co_await refusal(file, rule, opened);
+    const bool protectionLoaded = opened && !batch.isEmpty();
+    const std::optional<ProcessResult> refused = co_await refusal(file, rule, opened, protectionLoaded);
     if (refused) {
         tally.hear(path, *refused);
         co_return;
@@ -459,12 +470,18 @@ QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHa
 
 QCoro::Task<void> RuleEngine::runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                        std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
-    const ScanMoveBatch::Run run = batch.run();
+    co_await watchdog_.ensureLoaded();
+    ScanMoveBatch::Run run = batch.run();
+    co_await takeRun(std::move(run), rule, context, std::move(folderNames), tally);
+}
+
+QCoro::Task<void> RuleEngine::takeRun(ScanMoveBatch::Run run, const Rule &rule, const ExecutionContext &context,
+                                      std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
     hearSettled(run.settled, rule, tally);
     // A rename the batch could not make runs on its own road, which checks the file again,
     // decides again and records what it does.
     const ExecuteRuleOptions options{.executionContext = context, .uid = context.uid()};
-    for (const QString &path : run.handedBack) {
+    for (const QString &path : std::as_const(run.handedBack)) {
         const FileHandle file = FileHandle::listed(path, folderNames);
         const ProcessResult result = co_await executeRuleOn(file, rule, options);
         tally.hear(path, result);

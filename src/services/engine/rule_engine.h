@@ -171,9 +171,11 @@ private:
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
     // The answer of a run whose rule does not run on the file: its conditions do not match or the
     // protection check refuses it (for a file of an opened folder, through the folder's verdict);
-    // none when the rule runs.
+    // none when the rule runs. The protection rules are loaded first unless the caller says they
+    // are (a batched scan loads them as a batch's first file is judged).
     QCoro::Task<std::optional<ProcessResult>> refusal(const FileHandle &file, const Rule &rule,
-                                                      const platform::OpenedFolder *folder = nullptr);
+                                                      const platform::OpenedFolder *folder = nullptr,
+                                                      bool protectionLoaded = false);
     struct ScanTally;
     // Lists each source folder of the rule and runs its files, through the batch when there is one.
     QCoro::Task<void> scanFolders(const Rule &rule, const QHash<QString, bool> &subfolderSettings,
@@ -185,9 +187,12 @@ private:
     QCoro::Task<void> scanFileInBatch(ScanMoveBatch &batch, const FileHandle &file, const Rule &rule,
                                       const ExecutionContext &context,
                                       std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
-    // Runs the batch's renames; the moves it hands back run through their chains.
+    // Runs the batch, under the protection rules and mounts as they stand now.
     QCoro::Task<void> runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
+    // Tallies what a batch run recorded; the moves it handed back run through their chains.
+    QCoro::Task<void> takeRun(ScanMoveBatch::Run run, const Rule &rule, const ExecutionContext &context,
+                              std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
     // Tallies each recorded move of a batch as a successful run of the rule.
     static void hearSettled(const QList<ScanMoveBatch::Settled> &settled, const Rule &rule, ScanTally &tally);
     // How a chain run ended: the error text of a chain that raised, and whether the loop fuse

@@ -177,7 +177,7 @@ WatchdogCheckResult WatchdogService::check(const FileHandle &file, const platfor
     // A link is judged by where it leads, which only the check of its own path reads. Any other
     // entry, or none, lies where the folder's real path and its name say.
     if (!verdict.standsForFiles ||
-        (entry ? *entry : folder.entryOf(name).kind) == platform::PathEntry::Kind::link) {
+        (entry ? *entry : file.entryKindIn(folder, name)) == platform::PathEntry::Kind::link) {
         return check(file);
     }
     const QString &normalized = file.normalizedPath();

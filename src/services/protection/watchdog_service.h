@@ -64,6 +64,9 @@ public:
     // Reloads the rules when they were never loaded, were invalidated, are 300 s old or belong to
     // another user than the current one. Never throws.
     QCoro::Task<void> ensureLoaded();
+    // Changes whenever ensureLoaded() loads the rules or finds the mounts changed: answers given
+    // under one value would be given again while it stays.
+    uint64_t generation() const { return generation_; }
     // Answers from memory only; never throws and never waits.
     WatchdogCheckResult check(const QString &path);
     // The same for a file whose normal form is made already.

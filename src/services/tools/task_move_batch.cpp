@@ -23,7 +23,7 @@ TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, TaskAuditLedger &ledger, 
 }
 
 bool TaskMoveBatch::isDue(const QString &path) const {
-    return gathering_.contains(path) || batch_->isDue(QStringView(path).left(path.lastIndexOf(u'/')));
+    return gathering_.contains(path) || renamed_.contains(path) || batch_->isDue(QStringView(path).left(path.lastIndexOf(u'/')));
 }
 
 QCoro::Task<bool> TaskMoveBatch::join(int64_t item, TaskAudit audit, FileHandle file, Rule rule,
@@ -54,34 +54,38 @@ void TaskMoveBatch::journalTasks(const QList<FileIntent> &opening, const QList<O
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::run() {
-    const ScanMoveBatch::Run run = batch_->run();
-    Outcome outcome;
-    hearRecorded(run.settled, outcome);
-    for (const QString &path : run.handedBack) {
-        if (const std::optional<_Run> handedBack = takeRun(gathering_, path)) {
-            audits_.remove(handedBack->taskId);
-            outcome.handedBack.push_back(handedBack->item);
-        }
-    }
-    // The others are renamed; their records go with the next journal.
+    Outcome outcome = outcomeOf(batch_->run());
+    // The others are being renamed; their records go with the next journal.
     renamed_.insert(gathering_);
     gathering_.clear();
     return outcome;
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::finish() {
-    Outcome outcome;
-    hearRecorded(batch_->finish(), outcome);
-    return outcome;
+    return outcomeOf(batch_->finish());
 }
 
-void TaskMoveBatch::hearRecorded(const QList<ScanMoveBatch::Settled> &settled, Outcome &outcome) {
-    for (const ScanMoveBatch::Settled &move : settled) {
+TaskMoveBatch::Outcome TaskMoveBatch::outcomeOf(const ScanMoveBatch::Run &run) {
+    Outcome outcome;
+    for (const ScanMoveBatch::Settled &move : run.settled) {
         if (const std::optional<_Run> recorded = takeRun(renamed_, move.sourcePath)) {
             audits_.remove(recorded->taskId);
             outcome.recorded.push_back({recorded->item, move.recordId});
         }
     }
+    // A rename of the batch before that failed, or a move of this batch; a file is in one of the
+    // two at most (isDue).
+    for (const QString &path : run.handedBack) {
+        std::optional<_Run> handedBack = takeRun(renamed_, path);
+        if (!handedBack) {
+            handedBack = takeRun(gathering_, path);
+        }
+        if (handedBack) {
+            audits_.remove(handedBack->taskId);
+            outcome.handedBack.push_back(handedBack->item);
+        }
+    }
+    return outcome;
 }
 
 std::optional<TaskMoveBatch::_Run> TaskMoveBatch::takeRun(QHash<QString, _Run> &runs, const QString &path) {

@@ -49,13 +49,13 @@ public:
     TaskMoveBatch &operator=(const TaskMoveBatch &) = delete;
 
     // Whether the gathered runs must run before the run on this file joins: the batch is due
-    // (ScanMoveBatch::isDue), or the file is gathered already.
+    // (ScanMoveBatch::isDue), or the file is gathered already or waits for its record.
     bool isDue(const QString &path) const;
     // Adds the item's run when its chain is a move the batch can make
     // (ActionExecutor::joinScanBatch; the caller has judged the rule's conditions and the
     // file's protection); false leaves the file, untouched, to the run's own road.
     QCoro::Task<bool> join(int64_t item, TaskAudit audit, FileHandle file, Rule rule, ExecutionContext context);
-    // Renames the gathered moves (ScanMoveBatch::run).
+    // Runs the batch (ScanMoveBatch::run): the runs it recorded, and those it handed back.
     Outcome run();
     // Stores the records of the last renames with their tasks' closings.
     Outcome finish();
@@ -71,7 +71,8 @@ private:
     // The companion of the batch's journal: the audits of the moves it opens, the closings of the
     // moves it records.
     void journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling);
-    void hearRecorded(const QList<ScanMoveBatch::Settled> &settled, Outcome &outcome);
+    // The runs of the batch's answer, taken out of the maps.
+    Outcome outcomeOf(const ScanMoveBatch::Run &run);
     // The run of that file, taken out of the map; none for a file the map does not hold.
     static std::optional<_Run> takeRun(QHash<QString, _Run> &runs, const QString &path);
 

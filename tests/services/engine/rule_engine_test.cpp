@@ -12,6 +12,7 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/move_handler_mixin.h"
+#include "platform/folder_listing.h"
 #include "services/protection/watchdog_service.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
@@ -19,6 +20,7 @@
 #include "support/private_mounts.h"
 #include "support/test_environment.h"
 
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -480,7 +482,55 @@ TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
     // The road's name is the rule's name.
     EXPECT_EQ(QStringList(inBatches).replaceInStrings(QStringLiteral("many"), QStringLiteral("one")), fileByFile);
     EXPECT_TRUE(fileByFile.contains(QStringLiteral("counts 148 3 152 heard 152"))) << fileByFile.join(u'\n').toStdString();
+    // The taken name sent its file down its own road as the last batch was collected; that road's
+    // intent closes with the next write or once the journal has been idle a moment.
+    QElapsedTimer idle;
+    idle.start();
+    while (!intents.openIntents().isEmpty() && idle.elapsed() < 10 * IntentRepository::kIdleClose.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// The name of a file the listing of the folder does not give first.
+QString nameListedAfterOthers(TempFolder &tmp, const QString &folder) {
+    for (int i = 0;; ++i) {
+        const QString name = QStringLiteral("note%1.txt").arg(i);
+        tmp.write(folder + u'/' + name);
+        const QStringList listed = platform::regularFilesIn(tmp.file(folder), false);
+        if (!listed.isEmpty() && !listed.front().endsWith(name)) {
+            return name;
+        }
+        QFile::remove(tmp.file(folder + u'/' + name));
+    }
+}
+
+// Protection changed after a batch's first files were judged and before it ran: the batch goes
+// file by file, each file checked again, so none lands in the folder protected meanwhile.
+TEST_F(RuleEngineTest, ABatchWhoseProtectionChangedBeforeItRanGoesFileByFile) {
+    JournalledEngine journalled(*this);
+    tmp.mkdir(QStringLiteral("Out"));
+    for (int i = 0; i < 30; ++i) {
+        tmp.write(QStringLiteral("In/f%1.pdf").arg(i));
+    }
+    const QString note = nameListedAfterOthers(tmp, QStringLiteral("In"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    FullScanOptions options;
+    options.observer = [&](const QString &path, const ProcessResult &) {
+        if (path.endsWith(note)) {
+            protect(out);
+        }
+        return true;
+    };
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+    EXPECT_EQ(counts.executed, 0);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 31);
+    EXPECT_TRUE(QDir(out).isEmpty());
+    qsizetype intercepted = 0;
+    for (const OperationLog &record : logs()) {
+        intercepted += record.actionType == ActionType::intercept;
+    }
+    EXPECT_EQ(intercepted, 30);
 }
 
 const char *const kMountChildVariable = "QUILLMARSH_RULE_ENGINE_MOUNT_CHILD";
