@@ -52,7 +52,7 @@ class ScanMoveBatch {
 public:
     // Enough moves that the commit is a small part of each, few enough that a folder's progress
     // and the run log move on in steps a user can follow.
-    static constexpr qsizetype kMaxMoves = 64;
+    static constexpr qsizetype kMaxMoves = 256;
     // A batch older than this runs, so the run log stays live on a slow disk.
     static constexpr std::chrono::milliseconds kMaxAge{100};
 
