@@ -39,6 +39,10 @@ public:
         std::optional<FileFacts> facts;
     };
     EntryStatus statusOf(const QString &name) const;
+    // Whether another process holds a record lock on the file of the name (FileLockProbe's
+    // question, asked on a read-only open through the folder); a link there is not followed and
+    // holds none.
+    bool holdsRecordLock(const QString &name) const;
     // Renames the name inside this folder to a name inside the other (or this) folder, never
     // replacing what is there: NoReplaceRename's guarantee, fallback and errors (the paths in
     // its error text are the folders' real paths joined with the names). A name that would walk

@@ -1,6 +1,7 @@
 #include "platform/file_system_error.h"
 #include "platform/opened_folder.h"
 
+#include "support/held_lock.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -93,6 +94,22 @@ TEST(OpenedFolderTest, OpensWhereTheLinksLeadAndReadsEntriesWithoutFollowingThem
 
     EXPECT_FALSE(OpenedFolder::open(dir.file("missing")));
     EXPECT_FALSE(OpenedFolder::open(file));
+}
+
+TEST(OpenedFolderTest, SeesARecordLockHeldOnANameButNoneThroughALink) {
+    TempFolder dir;
+    const QString locked = dir.write("In/locked.txt", "l");
+    dir.write("In/free.txt", "f");
+    ASSERT_TRUE(QFile::link(locked, dir.file("In/link.txt")));
+    const test::HeldLock held(locked);
+    ASSERT_TRUE(held.held());
+    const std::optional<OpenedFolder> folder = OpenedFolder::open(dir.file("In"));
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->holdsRecordLock("locked.txt"));
+    EXPECT_FALSE(folder->holdsRecordLock("free.txt"));
+    EXPECT_FALSE(folder->holdsRecordLock("link.txt"));
+    EXPECT_FALSE(folder->holdsRecordLock("missing.txt"));
+    EXPECT_FALSE(folder->holdsRecordLock("../In/locked.txt"));
 }
 
 TEST(OpenedFolderTest, ARenameNeverReplacesNorLeavesItsFolders) {

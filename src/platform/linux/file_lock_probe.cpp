@@ -1,6 +1,7 @@
 #include "platform/file_lock_probe.h"
 
 #include "platform/folder_names.h"
+#include "platform/linux/foreign_record_lock.h"
 #include "platform/linux/statx_facts.h"
 
 #include <QFile>
@@ -12,18 +13,6 @@
 namespace quillmarsh::platform {
 
 namespace {
-
-// Asks whether a write lock over the whole file could be taken. A read-only descriptor never
-// disturbs the owner. (Closing it would drop classic locks of this process on the file; the
-// program holds none on the user's files.)
-bool hasForeignRecordLock(int fd) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    const bool answered = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
-    // A classic lock of this very process also conflicts with an OFD probe; it is not foreign.
-    return answered && probe.l_type != F_UNLCK && probe.l_pid != ::getpid();
-}
 
 std::optional<FileFacts> factsOfDescriptor(int fd) {
     struct statx info {};

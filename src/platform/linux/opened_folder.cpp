@@ -2,6 +2,7 @@
 
 #include "platform/file_system_error.h"
 #include "platform/linux/descriptor_name.h"
+#include "platform/linux/foreign_record_lock.h"
 #include "platform/linux/no_replace_rename_at.h"
 #include "platform/linux/statx_facts.h"
 #include "platform/path_rules.h"
@@ -100,6 +101,20 @@ OpenedFolder::EntryStatus OpenedFolder::statusOf(const QString &name) const {
                           static_cast<uint64_t>(info.stx_ino)};
     // Not a link, so what it names is what a status query following links would read.
     return {entry, kind == PathEntry::Kind::link ? std::nullopt : factsOfStatx(info)};
+}
+
+bool OpenedFolder::holdsRecordLock(const QString &name) const {
+    if (!isOwnName(name)) {
+        return false;
+    }
+    const int fd = ::openat(descriptor_, QFile::encodeName(name).constData(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool locked = hasForeignRecordLock(fd);
+    ::close(fd);
+    return locked;
 }
 
 void OpenedFolder::renameTo(const QString &name, const OpenedFolder &folder, const QString &newName) const {

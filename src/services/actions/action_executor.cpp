@@ -213,7 +213,8 @@ QCoro::Task<bool> ActionExecutor::joinScanBatch(ScanMoveBatch &batch, FileHandle
         fuse_.wouldTrip(file.path())) {
         co_return false;
     }
-    if (isLockedNow(file)) {
+    // The batch asks for a record lock as it renames the file; an editor's mark is known now.
+    if (hasEditorMark(file)) {
         co_return false;
     }
     const ActionItem &action = rule.actions.front();
@@ -266,9 +267,16 @@ QCoro::Task<bool> ActionExecutor::isFileLocked(QString path) {
 
 bool ActionExecutor::isLockedNow(const FileHandle &file) {
     try {
+        return hasEditorMark(file) || file.isRecordLocked();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool ActionExecutor::hasEditorMark(const FileHandle &file) {
+    try {
         platform::FolderNames *names = file.folderNames();
-        const bool marked = names ? names->holdsMarkFor(file.path()) : platform::FolderNames::markExists(file.path());
-        return marked || file.isRecordLocked();
+        return names ? names->holdsMarkFor(file.path()) : platform::FolderNames::markExists(file.path());
     } catch (const std::exception &) {
         return false;
     }

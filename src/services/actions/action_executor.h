@@ -89,9 +89,11 @@ private:
                                 const LogCallback &sink, const ExecutionContext &context);
     QCoro::Task<bool> dryRunStep(ChainRun &run, const ActionItem &action, const Rule &rule,
                                  const LogCallback &ignore, const ExecutionContext &context);
-    // isFileLocked on a file the chain has met: an editor's mark looked up among its scan's folder
-    // names when it has them, and the lock probe on the open that also reads its status.
+    // isFileLocked on a file the chain has met: an editor's mark (hasEditorMark), and the lock
+    // probe on the open that also reads its status.
     static bool isLockedNow(const FileHandle &file);
+    // An editor's mark beside the file, looked up among its scan's folder names when it has them.
+    static bool hasEditorMark(const FileHandle &file);
     static OperationLog failureRecord(const QString &errorText, qsizetype step, ActionType type,
                                       const QString &path, const Rule &rule, const ExecutionContext &context);
     QCoro::Task<ActionResult> executeSingle(StepRequest request, ChainRun &run);

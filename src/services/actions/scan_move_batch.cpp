@@ -78,6 +78,12 @@ QList<bool> renameAll(const std::shared_ptr<const platform::OpenedFolder> &sourc
     QList<bool> made;
     made.reserve(static_cast<qsizetype>(renames.size()));
     for (const FolderRename &rename : renames) {
+        // A file another program holds locked is not renamed: it goes its own road, which
+        // finds the lock as the chain does.
+        if (source->holdsRecordLock(rename.name)) {
+            made.append(false);
+            continue;
+        }
         try {
             source->renameTo(rename.name, *rename.destination, rename.newName);
             made.append(true);
@@ -206,10 +212,8 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         opening.append(intentOf(move));
     }
     QList<OperationLog> settling = std::exchange(renamed_, {});
-    QElapsedTimer tj; tj.start();
     try {
         journal(opening, settling);
-        static qint64 jt = 0; static int jn = 0; jt += tj.nsecsElapsed(); if (++jn % 60 == 0) fprintf(stderr, "journal total %lld us over %d\n", jt / 1000, jn);
     } catch (const std::exception &error) {
         // Nothing was stored: the records wait for the next commit, the moves go file by file.
         renamed_ = std::move(settling);
@@ -221,7 +225,6 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         run.settled.append({record.sourcePath, record.id});
     }
     startRenames(opening);
-    if (qEnvironmentVariableIsSet("SYNC_RENAMES")) collectRenames(run);
     return run;
 }
 
@@ -247,9 +250,7 @@ void ScanMoveBatch::collectRenames(Run &run) {
         return;
     }
     InFlight inFlight = std::move(*std::exchange(inFlight_, std::nullopt));
-    QElapsedTimer tw; tw.start();
     const QList<bool> made = inFlight.made.result();
-    static qint64 waited = 0; static int n = 0; waited += tw.nsecsElapsed(); if (++n % 60 == 0) fprintf(stderr, "collect wait total %lld us over %d\n", waited / 1000, n);
     for (qsizetype i = 0; i < inFlight.moves.size(); ++i) {
         OperationLog &record = inFlight.moves[i].record;
         if (!made[i]) {

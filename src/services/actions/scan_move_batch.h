@@ -43,10 +43,12 @@ struct BatchedMove {
 // are made through them, so a folder swapped for a link after it was opened cannot lead a rename
 // anywhere else. A batch's renames are made on a thread of their own while the scan judges and
 // plans the files of the next batch; the next run (or finish) waits for them before it stores
-// their records. A move whose rename fails is handed back, unchanged, to the per-file road, which
-// decides again (a name taken meanwhile, a folder gone) and records what it does; so are all the
-// moves of a batch whose folders are no longer the ones their names lead to (swapped, or reached
-// through a new link). A run cut short leaves the intents of at most two batches, which the
+// their records. Each file's record lock is asked for there, just before its rename (an editor's
+// mark is looked up as the file joins). A move whose file is locked or whose rename fails is
+// handed back, unchanged, to the per-file road, which decides again (the lock, a name taken
+// meanwhile, a folder gone) and records what it does; so are all the moves of a batch whose
+// folders are no longer the ones their names lead to (swapped, or reached through a new link).
+// A run cut short leaves the intents of at most two batches, which the
 // recovery pass settles by the disk (settle()).
 class ScanMoveBatch {
 public:
