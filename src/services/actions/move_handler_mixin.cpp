@@ -299,8 +299,8 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
     // rename never replaces, so a name that is taken fails it and the file goes its own road,
     // which reads the entry and decides as below.
     plan.destination = batch ? batch->destination(path_rules::parent(plan.firstChoice)) : nullptr;
-    plan.firstChoiceEntry = plan.destination ? platform::PathEntry() : platform::FileIdentity::entryOf(plan.firstChoice);
-    const platform::PathEntry &existing = plan.firstChoiceEntry;
+    const platform::PathEntry existing =
+        plan.destination ? platform::PathEntry() : platform::FileIdentity::entryOf(plan.firstChoice);
     // Already there: the same text, or the same file under another spelling.
     if (path_rules::equals(plan.firstChoice, given) || namesSameFile(source, given, plan.firstChoice, existing)) {
         plan.step.noChange = true;
@@ -350,7 +350,7 @@ QCoro::Task<std::optional<BatchedMove>> MoveHandlerMixin::planBatched(StepReques
     }
     bool fileAllowed = false;
     if (batch.targetCheck()) {
-        fileAllowed = batch.targetCheck()(plan.firstChoice, *destination, plan.firstChoiceEntry.kind);
+        fileAllowed = batch.targetCheck()(plan.firstChoice, *destination);
     } else {
         fileAllowed = co_await allowed_(plan.firstChoice);
     }

@@ -71,14 +71,11 @@ private:
         QString firstChoice;
         std::optional<QString> subPath;
         bool cleanEmpty = false;
-        // The entry at the first choice, as read for the plan; missing for a batched move, which
-        // reads none.
-        platform::PathEntry firstChoiceEntry;
         // The first choice's folder as the scan's batch opened it; null outside a batch.
         const platform::OpenedFolder *destination = nullptr;
     };
     // Within a scan's batch the first choice's folder is opened once for the scan, and the entry
-    // there is read through it.
+    // there is not read (the batch's rename finds a taken name).
     static QCoro::Task<TransferPlan> planTransfer(StepRequest request, ScanMoveBatch *batch = nullptr);
 
     // Carries the pending record's file from its source to its target; an intent it opens is

@@ -96,9 +96,8 @@ public:
     const platform::OpenedFolder *destination(const QString &folder);
     // How the scan checks the name a file is to take in an opened destination folder: its
     // protection check, through the folder's verdict. Without one the step checks the path itself.
-    // The kind of the entry at the target, as just read through the folder, comes with it.
-    using TargetCheck = std::function<bool(const QString &target, const platform::OpenedFolder &folder,
-                                           platform::PathEntry::Kind entry)>;
+    // The name is not read first: only a free one lets the no-replace rename through.
+    using TargetCheck = std::function<bool(const QString &target, const platform::OpenedFolder &folder)>;
     void checkTargetsWith(TargetCheck check) { targetCheck_ = std::move(check); }
     const TargetCheck &targetCheck() const { return targetCheck_; }
     // A destination folder the protection check allowed during this scan: its verdict stands for

@@ -380,10 +380,10 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
     // Moves on one volume are renamed in batches, one journal commit each; the rest run file by file.
     const std::unique_ptr<ScanMoveBatch> batch = scanOptions.dryRun ? nullptr : executor_.startScanBatch();
     if (batch) {
-        // The rules are loaded: each file's own check ran just before its target's.
-        batch->checkTargetsWith([this](const QString &target, const platform::OpenedFolder &folder,
-                                       platform::PathEntry::Kind entry) {
-            return watchdog_.check(FileHandle(target), folder, entry).allowed;
+        // The rules are loaded: each file's own check ran just before its target's. The target is
+        // judged as the free name its rename needs (a taken one fails the rename).
+        batch->checkTargetsWith([this](const QString &target, const platform::OpenedFolder &folder) {
+            return watchdog_.check(FileHandle(target), folder, platform::PathEntry::Kind::missing).allowed;
         });
         batch->stampJudgementsWith([this] { return watchdog_.generation(); });
     }
