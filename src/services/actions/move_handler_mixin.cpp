@@ -270,7 +270,7 @@ QCoro::Task<StepPlan> MoveHandlerMixin::plan(StepRequest request) const {
 }
 
 QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepRequest request,
-                                                                           ScanMoveBatch *batch) {
+                                                                           ScanMoveBatch *batch, TargetLook look) {
     const QString given = request.path;
     TransferPlan plan;
     plan.step = StepPlan::stays(given);
@@ -292,6 +292,12 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
                               plan.firstChoice);
     }
     plan.step.target = plan.firstChoice;
+    if (look == TargetLook::byRename) {
+        plan.renameDecides = true;
+        plan.step.noChange = path_rules::equals(plan.firstChoice, given);
+        plan.step.resultPath = plan.step.target;
+        co_return plan;
+    }
     // The source's status as the chain read it; one query here otherwise.
     const std::optional<platform::FileFacts> source =
         request.file ? request.file->status() : platform::readFileFacts(given);
@@ -418,8 +424,23 @@ bool MoveHandlerMixin::_verifyFile(const QString &source, const QString &target)
 }
 
 QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCopy) {
-    const QString given = request.path;
+    // Most moves go to a free name on the same volume: they are tried first without reading the
+    // target. A try whose rename fails leaves nothing behind and the move reads the target.
+    if (!isCopy) {
+        const TransferPlan firstTry = co_await planTransfer(request, nullptr, TargetLook::byRename);
+        const std::optional<QString> placed = co_await carryOut(request, firstTry, false);
+        if (placed) {
+            co_return *placed;
+        }
+    }
     const TransferPlan plan = co_await planTransfer(request);
+    const std::optional<QString> placed = co_await carryOut(request, plan, isCopy);
+    co_return *placed;
+}
+
+QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest &request, const TransferPlan &plan,
+                                                               bool isCopy) {
+    const QString given = request.path;
     if (!plan.step.target) {
         co_return given;
     }
@@ -472,7 +493,11 @@ QCoro::Task<QString> MoveHandlerMixin::handleMove(StepRequest request, bool isCo
     std::optional<int64_t> intentId;
     std::exception_ptr failure;
     try {
-        co_await transfer(request, record, isCopy, crossDrive, intentId);
+        if (!plan.renameDecides) {
+            co_await transfer(request, record, isCopy, crossDrive, intentId);
+        } else if (!renamedIfFree(request, record, intentId)) {
+            co_return std::nullopt;
+        }
         placed = record.targetPath.value_or(target);
         executor_.recordFingerprint(placed);
         // A record stored ahead of its rename only hands on its id here.
@@ -508,7 +533,7 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, Operati
         co_return;
     }
     try {
-        takingFreeName(request, pending, [&] { renameRecorded(request, pending, intentId); });
+        takingFreeName(request, pending, [&] { renameRecorded(request, pending, intentId, &renameIntoFolder); });
         co_return;
     } catch (const platform::FileSystemError &error) {
         // One device number yet two mounts (a bind mount): the rename is the last to know.
@@ -520,12 +545,22 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, Operati
     co_await _safeMoveCrossDrive(request, pending, false, intentId);
 }
 
+bool MoveHandlerMixin::renamedIfFree(const StepRequest &request, OperationLog &pending,
+                                     std::optional<int64_t> &intentId) {
+    try {
+        renameRecorded(request, pending, intentId, &platform::NoReplaceRename::rename);
+        return true;
+    } catch (const platform::FileSystemError &) {
+        return false;
+    }
+}
+
 void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &pending,
-                                      std::optional<int64_t> &intentId) {
+                                      std::optional<int64_t> &intentId, RenameFunction rename) {
     const QString source = pending.sourcePath;
     const QString target = pending.targetPath.value_or(QString());
     if (!intents_) {
-        renameIntoFolder(source, target);
+        rename(source, target);
         return;
     }
     // The rename is one step and so is its record: both are stored with the intent ahead of it,
@@ -538,7 +573,7 @@ void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &
     }
     intentId = intents_->openWithRecord(renaming, pending);
     try {
-        renameIntoFolder(source, target);
+        rename(source, target);
     } catch (...) {
         intents_->withdraw(*intentId, pending.id);
         intentId.reset();

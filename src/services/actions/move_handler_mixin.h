@@ -73,10 +73,21 @@ private:
         bool cleanEmpty = false;
         // The first choice's folder as the scan's batch opened it; null outside a batch.
         const platform::OpenedFolder *destination = nullptr;
+        // Planned without reading the target or the source: a first try on one volume, whose
+        // rename, never replacing, is its only look at the target.
+        bool renameDecides = false;
     };
+    // How much planning reads of the target: its entry (which decides conflicts, the same file
+    // under another name and the volume), or nothing, leaving it to the rename to find a taken
+    // name, another volume or a missing folder.
+    enum class TargetLook { read, byRename };
     // Within a scan's batch the first choice's folder is opened once for the scan, and the entry
     // there is not read (the batch's rename finds a taken name).
-    static QCoro::Task<TransferPlan> planTransfer(StepRequest request, ScanMoveBatch *batch = nullptr);
+    static QCoro::Task<TransferPlan> planTransfer(StepRequest request, ScanMoveBatch *batch = nullptr,
+                                                  TargetLook look = TargetLook::read);
+    // Carries out a plan; answers where the file (or its copy) is, the given path when the step
+    // did nothing, or nothing when a first try's rename failed, which it took back entirely.
+    QCoro::Task<std::optional<QString>> carryOut(const StepRequest &request, const TransferPlan &plan, bool isCopy);
 
     // Carries the pending record's file from its source to its target; an intent it opens is
     // noted in intentId, for the record that closes it. A rename on one volume stores the pending
@@ -85,7 +96,11 @@ private:
                                bool crossDrive, std::optional<int64_t> &intentId);
     // The rename on one volume, with its record and intent stored ahead of it in one transaction
     // when there is a repository; a rename that fails takes both back.
-    void renameRecorded(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId);
+    using RenameFunction = void (*)(const QString &from, const QString &to);
+    void renameRecorded(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId,
+                        RenameFunction rename);
+    // A first try's rename, recorded: false, with nothing left of it, when the rename failed.
+    bool renamedIfFree(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId);
     // The copy's own road (and a move's across volumes); the pending record's target follows the
     // name the copy finally took.
     QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog &pending, bool isCopy,

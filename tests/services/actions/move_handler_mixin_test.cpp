@@ -197,6 +197,48 @@ TEST_F(MoveHandlerTest, ParallelCopiesUnderTheRenameStrategyEachTakeAFreeName) {
     EXPECT_EQ(readFile(dir.file("out/a.txt")), "old");
 }
 
+TEST_F(MoveHandlerTest, AMoveThatMustReadItsTargetStoresOnlyWhatItDid) {
+    // A move first renames without reading its target; when that rename fails (a taken name, a
+    // missing folder, the file itself under another name), what it stored ahead goes again.
+    test::OpenStore store;
+    IntentRepository intents{store.store()};
+    MoveHandlerMixin recorded{executor, protection(), {}, &intents};
+    const QString renamed = dir.write("in/a.txt", "new");
+    dir.write("out/a.txt", "old");
+    const QString skipped = dir.write("in/b.txt", "b");
+    dir.write("out/b.txt", "old b");
+    const QString intoNewFolder = dir.write("in/c.txt", "c");
+    const QString linked = dir.write("in/d.txt", "d");
+    ASSERT_TRUE(QFile::link(linked, dir.file("out/d.txt")));
+    const auto moveTo = [&](const QString &file, const QString &folder, ConflictResolution strategy) {
+        return test::awaitTask(
+            recorded.handleMove(request(file, action(ActionType::moveFile, folder, std::nullopt, strategy)), false));
+    };
+    EXPECT_EQ(moveTo(renamed, dir.file("out"), ConflictResolution::rename), dir.file("out/a(1).txt"));
+    EXPECT_EQ(moveTo(skipped, dir.file("out"), ConflictResolution::skip), skipped);
+    EXPECT_EQ(moveTo(intoNewFolder, dir.file("out/new"), ConflictResolution::rename), dir.file("out/new/c.txt"));
+    EXPECT_EQ(moveTo(linked, dir.file("out"), ConflictResolution::overwrite), linked);
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/b.txt", test::file("b")},
+                                    {"in/d.txt", test::file("d")},
+                                    {"out/a.txt", test::file("old")},
+                                    {"out/a(1).txt", test::file("new")},
+                                    {"out/b.txt", test::file("old b")},
+                                    {"out/d.txt", test::link(linked)},
+                                    {"out/new/c.txt", test::file("c")}}));
+    intents.closeWaiting();
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    const QList<OperationLog> stored = store.store().operationLogs().select();
+    ASSERT_EQ(stored.size(), 2);
+    ASSERT_EQ(records.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(stored[i].id, records[i].id);
+        EXPECT_EQ(stored[i].sourcePath, records[i].sourcePath);
+        EXPECT_EQ(stored[i].targetPath, records[i].targetPath);
+    }
+    EXPECT_EQ(stored[0].targetPath, dir.file("out/a(1).txt"));
+    EXPECT_EQ(stored[1].targetPath, dir.file("out/new/c.txt"));
+}
+
 TEST_F(MoveHandlerTest, ALinkOfTheTargetNameTakesItUnlessItLeadsToTheFileItself) {
     const QString file = dir.write("in/a.txt", "new");
     dir.mkdir("out");
