@@ -21,17 +21,22 @@ public:
     using IsFresh = std::function<bool(const DateTime &cachedAt)>;
 
     // What an answer is kept under: the leaf's kind, operator and value and the file's path. Its
-    // texts are shared with the leaf and the path, so a look-up builds no text.
+    // texts are shared with the leaf and the path, so a look-up builds no text; its hash is
+    // worked out once, as it is made, for the look-up, the keeping and the dropping alike.
     struct Key {
+        Key() = default;
+        Key(ConditionType type, ConditionOperator op, QString value, QString path)
+            : hash(qHashMulti(0, ordinalOf(type), ordinalOf(op), value, path)), type(type), op(op),
+              value(std::move(value)), path(std::move(path)) {}
+
+        size_t hash = 0;
         ConditionType type = ConditionType::fileNameMatch;
         ConditionOperator op = ConditionOperator::equals;
         QString value;
         QString path;
 
         friend bool operator==(const Key &, const Key &) = default;
-        friend size_t qHash(const Key &key, size_t seed = 0) {
-            return qHashMulti(seed, ordinalOf(key.type), ordinalOf(key.op), key.value, key.path);
-        }
+        friend size_t qHash(const Key &key, size_t seed = 0) { return key.hash ^ seed; }
     };
 
     const EvaluationResult *find(const Key &key) const;
