@@ -107,14 +107,18 @@ void BM_ScanMoveFloor(benchmark::State &state) {
 
 // The floor of a scan that journals its moves in batches: the hand-written loop, its renames in
 // batches of ScanMoveBatch::kMaxMoves, each batch's intents opened with the records of the batch
-// before in one synced commit, and the last records after the loop.
+// before in one commit, flushed to the disk before the renames, and the last records after the
+// loop.
 void BM_ScanMoveBatchedFloor(benchmark::State &state) {
     Engine e;
     QList<FileIntent> opening;
     QList<OperationLog> settling;
     QList<OperationLog> renamed;
     const auto commit = [&] {
-        e.intents->openBatch(opening, settling);
+        // The intents reach the disk before the renames that follow.
+        if (const auto log = e.intents->openBatch(opening, settling)) {
+            log->flush();
+        }
         settling = std::exchange(renamed, {});
         for (qsizetype i = 0; i < settling.size(); ++i) {
             settling[i].intentId = opening[i].id;

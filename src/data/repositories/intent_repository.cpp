@@ -40,7 +40,7 @@ void IntentRepository::closeWaitingOrLeaveOpen() noexcept {
     }
 }
 
-template <typename Work> auto IntentRepository::write(Work work, bool synced) {
+template <typename Commit, typename Work> auto IntentRepository::writeBy(Commit commit, Work work) {
     const QList<int64_t> closing = std::exchange(waiting_, {});
     const auto closingFirst = [&] {
         for (const int64_t id : closing) {
@@ -49,12 +49,16 @@ template <typename Work> auto IntentRepository::write(Work work, bool synced) {
         return work();
     };
     try {
-        return synced ? store_.syncedWrite(closingFirst) : store_.write(closingFirst);
+        return commit(closingFirst);
     } catch (...) {
         // Nothing was written: they still wait.
         waiting_ = closing + waiting_;
         throw;
     }
+}
+
+template <typename Work> auto IntentRepository::write(Work work) {
+    return writeBy([this](const auto &all) { return store_.write(all); }, std::move(work));
 }
 
 int64_t IntentRepository::open(FileIntent &intent) {
@@ -76,8 +80,9 @@ int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &recor
     });
 }
 
-void IntentRepository::openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling,
-                                 const std::function<void()> &alongside) {
+std::shared_ptr<const platform::DurableFile> IntentRepository::openBatch(QList<FileIntent> &opening,
+                                                                        QList<OperationLog> &settling,
+                                                                        const std::function<void()> &alongside) {
     const auto work = [&] {
         LogRepository logs(store_);
         for (OperationLog &record : settling) {
@@ -92,8 +97,12 @@ void IntentRepository::openBatch(QList<FileIntent> &opening, QList<OperationLog>
             alongside();
         }
     };
-    // Records alone need no sync: until their commit reaches the disk, their intents stay there.
-    write(work, !opening.isEmpty());
+    if (opening.isEmpty()) {
+        // Records alone need no sync: until their commit reaches the disk, their intents stay there.
+        write(work);
+        return nullptr;
+    }
+    return writeBy([this](const auto &all) { return store_.writeFlushedLater(all); }, work);
 }
 
 void IntentRepository::closeWithNextWrite(int64_t id) {

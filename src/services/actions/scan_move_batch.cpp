@@ -200,7 +200,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         return finish();
     }
     Run run;
-    collectRenames(run);
+    collectRenames(run, inFlight_.size() >= kMaxInFlight ? Collect::waitingForOne : Collect::doneOnly);
     if (!judgementsStand() || !foldersUnchanged()) {
         // Each file is checked again on its own road.
         handBackAll(run);
@@ -212,8 +212,9 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         opening.append(intentOf(move));
     }
     QList<OperationLog> settling = std::exchange(renamed_, {});
+    std::shared_ptr<const platform::DurableFile> log;
     try {
-        journal(opening, settling);
+        log = journal(opening, settling);
     } catch (const std::exception &error) {
         // Nothing was stored: the records wait for the next commit, the moves go file by file.
         renamed_ = std::move(settling);
@@ -224,11 +225,11 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     for (const OperationLog &record : std::as_const(settling)) {
         run.settled.append({record.sourcePath, record.id});
     }
-    startRenames(opening);
+    startRenames(opening, std::move(log));
     return run;
 }
 
-void ScanMoveBatch::startRenames(const QList<FileIntent> &opened) {
+void ScanMoveBatch::startRenames(const QList<FileIntent> &opened, std::shared_ptr<const platform::DurableFile> log) {
     std::vector<FolderRename> renames;
     renames.reserve(static_cast<size_t>(gathered_.size()));
     InFlight inFlight;
@@ -239,17 +240,27 @@ void ScanMoveBatch::startRenames(const QList<FileIntent> &opened) {
         inFlight.intentIds.append(opened[i].id);
     }
     inFlight.moves = std::exchange(gathered_, {});
-    inFlight.made = QtConcurrent::run(&renamer_, [source = source_, renames = std::move(renames)] {
+    inFlight.made = QtConcurrent::run(&renamer_, [source = source_, renames = std::move(renames), log = std::move(log)] {
+        // Intents not known to be on the disk let no rename go ahead.
+        if (log && !log->flush()) {
+            return QList<bool>(static_cast<qsizetype>(renames.size()), false);
+        }
         return renameAll(source, renames);
     });
-    inFlight_ = std::move(inFlight);
+    inFlight_.push_back(std::move(inFlight));
 }
 
-void ScanMoveBatch::collectRenames(Run &run) {
-    if (!inFlight_) {
-        return;
+void ScanMoveBatch::collectRenames(Run &run, Collect collect) {
+    bool mayWait = collect != Collect::doneOnly;
+    while (!inFlight_.empty() && (mayWait || inFlight_.front().made.isFinished())) {
+        mayWait = collect == Collect::all;
+        collectOldestRenames(run);
     }
-    InFlight inFlight = std::move(*std::exchange(inFlight_, std::nullopt));
+}
+
+void ScanMoveBatch::collectOldestRenames(Run &run) {
+    InFlight inFlight = std::move(inFlight_.front());
+    inFlight_.pop_front();
     const QList<bool> made = inFlight.made.result();
     for (qsizetype i = 0; i < inFlight.moves.size(); ++i) {
         OperationLog &record = inFlight.moves[i].record;
@@ -264,22 +275,23 @@ void ScanMoveBatch::collectRenames(Run &run) {
     }
 }
 
-void ScanMoveBatch::journal(QList<FileIntent> &opening, QList<OperationLog> &settling) {
+std::shared_ptr<const platform::DurableFile> ScanMoveBatch::journal(QList<FileIntent> &opening,
+                                                                    QList<OperationLog> &settling) {
     if (!companion_) {
-        intents_.openBatch(opening, settling);
-        return;
+        return intents_.openBatch(opening, settling);
     }
-    intents_.openBatch(opening, settling, [&] { companion_(opening, settling); });
+    return intents_.openBatch(opening, settling, [&] { companion_(opening, settling); });
 }
 
 ScanMoveBatch::Run ScanMoveBatch::finish() {
     Run run;
-    collectRenames(run);
+    collectRenames(run, Collect::all);
     if (renamed_.isEmpty()) {
         return run;
     }
     QList<FileIntent> none;
-    journal(none, renamed_);
+    // Records alone: nothing waits for the disk.
+    static_cast<void>(journal(none, renamed_));
     for (const OperationLog &record : std::as_const(renamed_)) {
         run.settled.append({record.sourcePath, record.id});
     }

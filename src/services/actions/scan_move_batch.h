@@ -2,6 +2,7 @@
 
 #include "data/models/file_intent.h"
 #include "data/models/operation_log.h"
+#include "platform/durable_file.h"
 #include "platform/opened_folder.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,20 +38,22 @@ struct BatchedMove {
     uint64_t inode = 0;
 };
 
-// The renames of a scan's same-volume moves, journalled in batches: one transaction, synced to
-// the disk, opens the intents of a batch together with the records of the batch before, whose
+// The renames of a scan's same-volume moves, journalled in batches: one transaction opens the
+// intents of a batch together with the records of the batches renamed since the one before, whose
 // intents it removes, so one commit serves each batch and no record is stored before its rename.
+// The intents reach the disk before their renames: the renaming thread flushes the store's log
+// first, so the scan does not wait for the disk.
 // The source folder and each destination folder are opened once (links followed) and the renames
 // are made through them, so a folder swapped for a link after it was opened cannot lead a rename
 // anywhere else. A batch's renames are made on a thread of their own while the scan judges and
-// plans the files of the next batch; the next run (or finish) waits for them before it stores
-// their records. Each file's record lock is asked for there, just before its rename (an editor's
-// mark is looked up as the file joins). A move whose file is locked or whose rename fails is
+// plans the files of the next batches; their records go with the first journal after they are
+// done (finish waits for them). Each file's record lock is asked for there, just before its
+// rename (an editor's mark is looked up as the file joins). A move whose file is locked or whose rename fails is
 // handed back, unchanged, to the per-file road, which decides again (the lock, a name taken
 // meanwhile, a folder gone) and records what it does; so are all the moves of a batch whose
 // folders are no longer the ones their names lead to (swapped, or reached through a new link).
-// A run cut short leaves the intents of at most two batches, which the
-// recovery pass settles by the disk (settle()).
+// A run cut short leaves the intents of at most kMaxInFlight + 1 batches, which the recovery pass
+// settles by the disk (settle()).
 class ScanMoveBatch {
 public:
     // Enough moves that the commit is a small part of each, few enough that a folder's progress
@@ -57,6 +61,9 @@ public:
     static constexpr qsizetype kMaxMoves = 256;
     // A batch older than this runs, so the run log stays live on a slow disk.
     static constexpr std::chrono::milliseconds kMaxAge{100};
+    // Batches whose renames may still be under way as the next one is journalled; their records
+    // go with the first journal after their renames are done.
+    static constexpr size_t kMaxInFlight = 2;
 
     // A move whose record is stored.
     struct Settled {
@@ -111,8 +118,9 @@ public:
     using JudgementStamp = std::function<uint64_t()>;
     void stampJudgementsWith(JudgementStamp stamp) { judgementStamp_ = std::move(stamp); }
     bool isEmpty() const { return gathered_.isEmpty(); }
-    // Waits for the renames of the batch before, opens the gathered moves' intents with its
-    // records, then starts renaming the gathered moves; with none gathered, finishes.
+    // Takes the outcome of the batches renamed since (waiting for the oldest only when
+    // kMaxInFlight are under way), opens the gathered moves' intents with their records, then
+    // starts renaming the gathered moves; with none gathered, finishes.
     Run run();
     // Waits for the last renames and stores their records.
     Run finish();
@@ -137,13 +145,19 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
-    // Starts renaming the gathered moves, whose intents are open.
-    void startRenames(const QList<FileIntent> &opened);
-    // Waits for the renames started last: each made one waits, with its record, for the next
-    // journal; each failed one is handed back and its intent closed with the next write.
-    void collectRenames(Run &run);
+    // Starts renaming the gathered moves, whose intents are open: once the log is flushed, when
+    // there is one to flush, or not at all when it cannot be.
+    void startRenames(const QList<FileIntent> &opened, std::shared_ptr<const platform::DurableFile> log);
+    // Takes the outcome of batches renamed, oldest first: each made rename waits, with its record,
+    // for the next journal; each failed one is handed back and its intent closed with the next
+    // write. Batches still being renamed are waited for as asked: not at all, for the oldest
+    // only, or for all.
+    enum class Collect { doneOnly, waitingForOne, all };
+    void collectRenames(Run &run, Collect collect);
+    void collectOldestRenames(Run &run);
     // One journal transaction: the intents opened, the records stored, and the companion's writes.
-    void journal(QList<FileIntent> &opening, QList<OperationLog> &settling);
+    // Answers the log to flush before the renames, as IntentRepository::openBatch does.
+    std::shared_ptr<const platform::DurableFile> journal(QList<FileIntent> &opening, QList<OperationLog> &settling);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -162,7 +176,8 @@ private:
         QList<int64_t> intentIds;
         QFuture<QList<bool>> made;
     };
-    std::optional<InFlight> inFlight_;
+    // Oldest first, at most kMaxInFlight.
+    std::deque<InFlight> inFlight_;
     // The records of the batch renamed last, each naming its intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;

@@ -456,7 +456,7 @@ TEST_F(IntentRecoveryTest, BatchedRenameIsSettledByTheFilesIdentity) {
         move.record.targetPath = at("out/a.pdf");
         QList<FileIntent> opening{ScanMoveBatch::intentOf(move)};
         QList<OperationLog> none;
-        intents.openBatch(opening, none);
+        static_cast<void>(intents.openBatch(opening, none));
         const QByteArray source = QFile::encodeName(at("in/a.pdf"));
         const QByteArray target = QFile::encodeName(at("out/a.pdf"));
         switch (c.disk) {

@@ -164,17 +164,9 @@ TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAnd
     add(s);
     add(files.write("in/z.pdf"));
     add(t);
-    // By the time the first of these is answered, t's move is planned and waits for its rename:
-    // its name is taken meanwhile, and its own road takes the next free one.
-    const QString taken = out + QStringLiteral("/t.pdf");
-    events.subscribe([&](const McpEvent &event) {
-        if (event.event == QLatin1String("request.progress") &&
-            event.result->value("file_path", std::string()) == s.toStdString()) {
-            QFile file(taken);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("taken");
-        }
-    });
+    // t's name is taken: a batched move plans without reading its target, so its rename finds
+    // the name taken and hands it back, and its own road takes the next free one.
+    const QString taken = files.write("out/t.pdf", "taken");
 
     const ToolJson batch = awaitTask(tools.executeBatch(items));
     EXPECT_EQ(batch["success_count"], 73);

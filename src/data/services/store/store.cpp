@@ -84,7 +84,8 @@ template <typename R> void createCollection(SqliteConnection &db) {
 
 } // namespace
 
-Store::Store(const QString &filePath) : db_(filePath), checkpointer_(db_.handle(), filePath) {
+Store::Store(const QString &filePath)
+    : db_(filePath), logPath_(filePath + QStringLiteral("-wal")), checkpointer_(db_.handle(), filePath) {
     sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
     db_.exec("PRAGMA journal_mode=WAL");
     // After a crash of the operating system the last commits may be lost; the file stays intact.

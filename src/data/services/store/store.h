@@ -16,11 +16,13 @@
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
 #include "data/services/store/wal_checkpointer.h"
+#include "platform/durable_file.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -73,6 +75,20 @@ public:
         return write(std::forward<F>(work));
     }
 
+    // The same, but its commit is made durable by whoever flushes the log this answers, from any
+    // thread, before anything counts on it having reached the disk; so the writing thread does
+    // not wait for the disk. When the log cannot be opened the commit is synced here and nothing
+    // is answered.
+    template <typename F> std::shared_ptr<const platform::DurableFile> writeFlushedLater(F &&work) {
+        std::shared_ptr<const platform::DurableFile> log = platform::DurableFile::open(logPath_);
+        if (!log) {
+            syncedWrite(std::forward<F>(work));
+            return nullptr;
+        }
+        write(std::forward<F>(work));
+        return log;
+    }
+
     // Called as each transaction that wrote to the rule table (rules of any kind) commits, so
     // that copies of rules kept in memory are read again. A listener must not use the store: it
     // runs inside the commit; it may only note that its copy is stale.
@@ -97,6 +113,8 @@ private:
     void watchRuleWrites();
 
     SqliteConnection db_;
+    // The write-ahead log beside the file.
+    QString logPath_;
     WalCheckpointer checkpointer_;
     bool rulesWritten_ = false;
     QList<RuleWriteListener> ruleWriteListeners_;
