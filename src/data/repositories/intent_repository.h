@@ -43,7 +43,7 @@ public:
     // naming the record (`logId`); the record is marked `storedAhead`. Answers the intent's id.
     int64_t openWithRecord(FileIntent &intent, OperationLog &record);
     // A scan's batch of renames in one transaction: stores the records of the renames of the
-    // batch before (each removing its intent, as LogRepository::addLog does) and opens the
+    // batches before (each removing its intent, as LogRepository::addLog does) and opens the
     // intents of the renames about to take place; the ids are written back into both.
     // `alongside`, when given, writes in the same transaction what must be stored with them.
     // Intents must reach the disk before their renames: answers the store's log, which the

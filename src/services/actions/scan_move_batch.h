@@ -15,8 +15,8 @@
 #include <QThreadPool>
 
 #include <chrono>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,10 +48,11 @@ struct BatchedMove {
 // anywhere else. A batch's renames are made on a thread of their own while the scan judges and
 // plans the files of the next batches; their records go with the first journal after they are
 // done (finish waits for them). Each file's record lock is asked for there, just before its
-// rename (an editor's mark is looked up as the file joins). A move whose file is locked or whose rename fails is
-// handed back, unchanged, to the per-file road, which decides again (the lock, a name taken
-// meanwhile, a folder gone) and records what it does; so are all the moves of a batch whose
-// folders are no longer the ones their names lead to (swapped, or reached through a new link).
+// rename (an editor's mark is looked up as the file joins). A move whose file is locked or whose
+// rename fails is handed back, unchanged, to the per-file road, which decides again (the lock, a
+// name taken meanwhile, a folder gone) and records what it does; so are all the moves of a batch
+// whose folders are no longer the ones their names lead to (swapped, or reached through a new
+// link).
 // A run cut short leaves the intents of at most kMaxInFlight + 1 batches, which the recovery pass
 // settles by the disk (settle()).
 class ScanMoveBatch {
@@ -70,9 +71,9 @@ public:
         QString sourcePath;
         int64_t recordId = 0;
     };
-    // What running a batch did: the moves of the batch before now recorded, and the source paths
-    // of moves handed back to the per-file chain (of the batch before, whose rename failed, then
-    // of this batch when its judgements or folders no longer stand).
+    // What running a batch did: the moves of the batches renamed since now recorded, and the
+    // source paths of moves handed back to the per-file chain (of those batches, whose rename
+    // failed, then of this batch when its judgements or folders no longer stand).
     struct Run {
         QList<Settled> settled;
         QStringList handedBack;
@@ -178,7 +179,7 @@ private:
     };
     // Oldest first, at most kMaxInFlight.
     std::deque<InFlight> inFlight_;
-    // The records of the batch renamed last, each naming its intent.
+    // The records of the batches renamed since the last journal, each naming its intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
     TargetCheck targetCheck_;

@@ -55,7 +55,7 @@ void TaskMoveBatch::journalTasks(const QList<FileIntent> &opening, const QList<O
 
 TaskMoveBatch::Outcome TaskMoveBatch::run() {
     Outcome outcome = outcomeOf(batch_->run());
-    // The others are being renamed; their records go with the next journal.
+    // The others are being renamed; their records go with the first journal after that.
     renamed_.insert(gathering_);
     gathering_.clear();
     return outcome;
@@ -73,7 +73,7 @@ TaskMoveBatch::Outcome TaskMoveBatch::outcomeOf(const ScanMoveBatch::Run &run) {
             outcome.recorded.push_back({recorded->item, move.recordId});
         }
     }
-    // A rename of the batch before that failed, or a move of this batch; a file is in one of the
+    // A rename of a batch before that failed, or a move of this batch; a file is in one of the
     // two at most (isDue).
     for (const QString &path : run.handedBack) {
         std::optional<_Run> handedBack = takeRun(renamed_, path);
