@@ -3,6 +3,7 @@
 #include "ratio_report.h"
 #include "rule_engine_bench_support.h"
 
+#include "data/repositories/batch_journal.h"
 #include "data/repositories/log_repository.h"
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
@@ -107,18 +108,16 @@ void BM_ScanMoveFloor(benchmark::State &state) {
 
 // The floor of a scan that journals its moves in batches: the hand-written loop, its renames in
 // batches of ScanMoveBatch::kMaxMoves, each batch's intents opened with the records of the batch
-// before in one commit, flushed to the disk before the renames, and the last records after the
-// loop.
+// before in one synced commit before the renames, and the last records after the loop, all on
+// the loop's thread.
 void BM_ScanMoveBatchedFloor(benchmark::State &state) {
     Engine e;
+    BatchJournal journal(e.db.store());
     QList<FileIntent> opening;
     QList<OperationLog> settling;
     QList<OperationLog> renamed;
     const auto commit = [&] {
-        // The intents reach the disk before the renames that follow.
-        if (const auto log = e.intents->openBatch(opening, settling)) {
-            log->flush();
-        }
+        journal.write(opening, settling, nullptr);
         settling = std::exchange(renamed, {});
         for (qsizetype i = 0; i < settling.size(); ++i) {
             settling[i].intentId = opening[i].id;

@@ -1,7 +1,6 @@
 #include "data/repositories/intent_repository.h"
 
 #include "data/repositories/execution_task_repository.h"
-#include "data/repositories/log_repository.h"
 
 #include "core/app_logger.h"
 #include "core/error_text.h"
@@ -40,25 +39,20 @@ void IntentRepository::closeWaitingOrLeaveOpen() noexcept {
     }
 }
 
-template <typename Commit, typename Work> auto IntentRepository::writeBy(Commit commit, Work work) {
+template <typename Work> auto IntentRepository::write(Work work) {
     const QList<int64_t> closing = std::exchange(waiting_, {});
-    const auto closingFirst = [&] {
-        for (const int64_t id : closing) {
-            store_.fileIntents().removeWhere(byId(id));
-        }
-        return work();
-    };
     try {
-        return commit(closingFirst);
+        return store_.write([&] {
+            for (const int64_t id : closing) {
+                store_.fileIntents().removeWhere(byId(id));
+            }
+            return work();
+        });
     } catch (...) {
         // Nothing was written: they still wait.
         waiting_ = closing + waiting_;
         throw;
     }
-}
-
-template <typename Work> auto IntentRepository::write(Work work) {
-    return writeBy([this](const auto &all) { return store_.write(all); }, std::move(work));
 }
 
 int64_t IntentRepository::open(FileIntent &intent) {
@@ -78,31 +72,6 @@ int64_t IntentRepository::openWithRecord(FileIntent &intent, OperationLog &recor
         intent.createdAt = record.timestamp;
         return store_.fileIntents().put(intent);
     });
-}
-
-std::shared_ptr<const platform::DurableFile> IntentRepository::openBatch(QList<FileIntent> &opening,
-                                                                        QList<OperationLog> &settling,
-                                                                        const std::function<void()> &alongside) {
-    const auto work = [&] {
-        LogRepository logs(store_);
-        for (OperationLog &record : settling) {
-            logs.addLogInTransaction(record);
-        }
-        const DateTime now = DateTime::now();
-        for (FileIntent &intent : opening) {
-            intent.createdAt = now;
-            store_.fileIntents().put(intent);
-        }
-        if (alongside) {
-            alongside();
-        }
-    };
-    if (opening.isEmpty()) {
-        // Records alone need no sync: until their commit reaches the disk, their intents stay there.
-        write(work);
-        return nullptr;
-    }
-    return writeBy([this](const auto &all) { return store_.writeFlushedLater(all); }, work);
 }
 
 void IntentRepository::closeWithNextWrite(int64_t id) {

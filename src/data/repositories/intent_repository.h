@@ -10,8 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
-#include <memory>
 
 namespace quillmarsh {
 
@@ -42,16 +40,6 @@ public:
     // In one transaction: stamps and stores the record of a rename not yet done, and its intent
     // naming the record (`logId`); the record is marked `storedAhead`. Answers the intent's id.
     int64_t openWithRecord(FileIntent &intent, OperationLog &record);
-    // A scan's batch of renames in one transaction: stores the records of the renames of the
-    // batches before (each removing its intent, as LogRepository::addLog does) and opens the
-    // intents of the renames about to take place; the ids are written back into both.
-    // `alongside`, when given, writes in the same transaction what must be stored with them.
-    // Intents must reach the disk before their renames: answers the store's log, which the
-    // caller flushes before it renames, or nothing when the commit opened no intent or was
-    // synced here already (Store::writeFlushedLater).
-    [[nodiscard]] std::shared_ptr<const platform::DurableFile>
-    openBatch(QList<FileIntent> &opening, QList<OperationLog> &settling,
-              const std::function<void()> &alongside = nullptr);
     // The rename of this intent took place: it is removed with the next write, or kIdleClose
     // after the last such call when no write comes.
     void closeWithNextWrite(int64_t id);
@@ -72,12 +60,12 @@ public:
     void closeWaiting();
     // Every open intent, oldest first.
     QList<FileIntent> openIntents();
+    // The store it writes to.
+    Store &store() const { return store_; }
 
 private:
     // One write transaction that first removes the intents waiting for it.
     template <typename Work> auto write(Work work);
-    // The same, committed by `commit` (one of the store's ways of writing).
-    template <typename Commit, typename Work> auto writeBy(Commit commit, Work work);
     // closeWaiting for the idle close and the end: a failure is only logged.
     void closeWaitingOrLeaveOpen() noexcept;
 

@@ -4,6 +4,7 @@
 #include "core/bounded_json.h"
 #include "core/error_text.h"
 #include "data/repositories/intent_repository.h"
+#include "data/services/store/store.h"
 #include "platform/file_facts.h"
 #include "platform/file_identity.h"
 #include "platform/file_removal.h"
@@ -94,10 +95,26 @@ QList<bool> renameAll(const std::shared_ptr<const platform::OpenedFolder> &sourc
     return made;
 }
 
+void noteJournalFailed(const QString &error) {
+    AppLogger::debug(kTag, QStringLiteral("Batch journal failed, moving file by file: ") + error);
+}
+
 } // namespace
+
+struct ScanMoveBatch::JournalWork {
+    QList<FileIntent> opening;
+    QList<OperationLog> settling;
+    BatchJournal::Alongside alongside;
+};
+
+struct ScanMoveBatch::RenameWork {
+    std::shared_ptr<const platform::OpenedFolder> source;
+    std::vector<FolderRename> renames;
+};
 
 ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents)
     : executor_(executor), intents_(intents) {
+    journaller_.setMaxThreadCount(1);
     renamer_.setMaxThreadCount(1);
 }
 
@@ -206,53 +223,71 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         handBackAll(run);
         return run;
     }
-    QList<FileIntent> opening;
-    opening.reserve(gathered_.size());
-    for (const BatchedMove &move : std::as_const(gathered_)) {
-        opening.append(intentOf(move));
-    }
-    QList<OperationLog> settling = std::exchange(renamed_, {});
-    std::shared_ptr<const platform::DurableFile> log;
     try {
-        log = journal(opening, settling);
+        handOver(journalStore());
     } catch (const std::exception &error) {
-        // Nothing was stored: the records wait for the next commit, the moves go file by file.
-        renamed_ = std::move(settling);
+        // Nothing was handed over: the records wait for the next journal, the moves go file by file.
         handBackAll(run);
-        AppLogger::debug(kTag, QStringLiteral("Batch journal failed, moving file by file: ") + errorText(error));
-        return run;
+        noteJournalFailed(errorText(error));
     }
-    for (const OperationLog &record : std::as_const(settling)) {
-        run.settled.append({record.sourcePath, record.id});
-    }
-    startRenames(opening, std::move(log));
     return run;
 }
 
-void ScanMoveBatch::startRenames(const QList<FileIntent> &opened, std::shared_ptr<const platform::DurableFile> log) {
-    std::vector<FolderRename> renames;
-    renames.reserve(static_cast<size_t>(gathered_.size()));
-    InFlight inFlight;
-    for (qsizetype i = 0; i < gathered_.size(); ++i) {
-        const QString target = gathered_[i].record.targetPath.value_or(QString());
-        renames.push_back({path_rules::baseName(gathered_[i].record.sourcePath),
-                           destinations_.at(path_rules::parent(target)), path_rules::baseName(target)});
-        inFlight.intentIds.append(opened[i].id);
+Store &ScanMoveBatch::journalStore() {
+    if (!journalStore_) {
+        journalStore_ = intents_.store().anotherConnection();
     }
-    inFlight.moves = std::exchange(gathered_, {});
-    inFlight.made = QtConcurrent::run(&renamer_, [source = source_, renames = std::move(renames), log = std::move(log)] {
-        // Intents not known to be on the disk let no rename go ahead.
-        if (log && !log->flush()) {
-            return QList<bool>(static_cast<qsizetype>(renames.size()), false);
+    return *journalStore_;
+}
+
+void ScanMoveBatch::handOver(Store &store) {
+    JournalWork journal;
+    RenameWork renames{source_, {}};
+    renames.renames.reserve(static_cast<size_t>(gathered_.size()));
+    journal.opening.reserve(gathered_.size());
+    for (const BatchedMove &move : std::as_const(gathered_)) {
+        const QString target = move.record.targetPath.value_or(QString());
+        renames.renames.push_back({path_rules::baseName(move.record.sourcePath),
+                                   destinations_.at(path_rules::parent(target)), path_rules::baseName(target)});
+        journal.opening.append(intentOf(move));
+    }
+    journal.settling = std::exchange(renamed_, {});
+    if (companion_) {
+        journal.alongside = companion_(journal.opening, journal.settling);
+    }
+    inFlight_.push_back({std::exchange(gathered_, {}), journalThenRename(store, std::move(journal), std::move(renames))});
+}
+
+QFuture<ScanMoveBatch::Journalled> ScanMoveBatch::journalThenRename(Store &store, JournalWork journal,
+                                                                    RenameWork renames) {
+    auto write = [&store, journal = std::move(journal)]() mutable {
+        Journalled done;
+        try {
+            BatchJournal(store).write(journal.opening, journal.settling, journal.alongside);
+        } catch (...) {
+            done.failure = std::current_exception();
+            // Stored again by a later journal, under ids of their own then.
+            for (OperationLog &record : journal.settling) {
+                record.id = kAutoAssignId;
+            }
         }
-        return renameAll(source, renames);
-    });
-    inFlight_.push_back(std::move(inFlight));
+        done.opened = std::move(journal.opening);
+        done.stored = std::move(journal.settling);
+        return done;
+    };
+    auto rename = [renames = std::move(renames)](Journalled done) {
+        // Only once the intents are on the disk.
+        if (!done.failure) {
+            done.made = renameAll(renames.source, renames.renames);
+        }
+        return done;
+    };
+    return QtConcurrent::run(&journaller_, std::move(write)).then(&renamer_, std::move(rename));
 }
 
 void ScanMoveBatch::collectRenames(Run &run, Collect collect) {
     bool mayWait = collect != Collect::doneOnly;
-    while (!inFlight_.empty() && (mayWait || inFlight_.front().made.isFinished())) {
+    while (!inFlight_.empty() && (mayWait || inFlight_.front().done.isFinished())) {
         mayWait = collect == Collect::all;
         collectOldestRenames(run);
     }
@@ -261,41 +296,43 @@ void ScanMoveBatch::collectRenames(Run &run, Collect collect) {
 void ScanMoveBatch::collectOldestRenames(Run &run) {
     InFlight inFlight = std::move(inFlight_.front());
     inFlight_.pop_front();
-    const QList<bool> made = inFlight.made.result();
+    Journalled done = inFlight.done.takeResult();
+    if (done.failure) {
+        // Nothing was stored: the records wait for the next journal, the moves go file by file.
+        renamed_ = std::move(done.stored) + renamed_;
+        if (inFlight.moves.isEmpty()) {
+            std::rethrow_exception(done.failure);
+        }
+        for (const BatchedMove &move : std::as_const(inFlight.moves)) {
+            run.handedBack.append(move.record.sourcePath);
+        }
+        noteJournalFailed(errorText(done.failure));
+        return;
+    }
+    for (const OperationLog &record : std::as_const(done.stored)) {
+        run.settled.append({record.sourcePath, record.id});
+    }
     for (qsizetype i = 0; i < inFlight.moves.size(); ++i) {
         OperationLog &record = inFlight.moves[i].record;
-        if (!made[i]) {
-            intents_.closeWithNextWrite(inFlight.intentIds[i]);
+        if (!done.made[i]) {
+            intents_.closeWithNextWrite(done.opened[i].id);
             run.handedBack.append(record.sourcePath);
             continue;
         }
         executor_.recordFingerprint(record.targetPath.value_or(QString()));
-        record.intentId = inFlight.intentIds[i];
+        record.intentId = done.opened[i].id;
         renamed_.append(std::move(record));
     }
-}
-
-std::shared_ptr<const platform::DurableFile> ScanMoveBatch::journal(QList<FileIntent> &opening,
-                                                                    QList<OperationLog> &settling) {
-    if (!companion_) {
-        return intents_.openBatch(opening, settling);
-    }
-    return intents_.openBatch(opening, settling, [&] { companion_(opening, settling); });
 }
 
 ScanMoveBatch::Run ScanMoveBatch::finish() {
     Run run;
     collectRenames(run, Collect::all);
-    if (renamed_.isEmpty()) {
-        return run;
+    if (!renamed_.isEmpty()) {
+        // Records alone: nothing waits for the disk.
+        handOver(journalStore());
+        collectRenames(run, Collect::all);
     }
-    QList<FileIntent> none;
-    // Records alone: nothing waits for the disk.
-    static_cast<void>(journal(none, renamed_));
-    for (const OperationLog &record : std::as_const(renamed_)) {
-        run.settled.append({record.sourcePath, record.id});
-    }
-    renamed_.clear();
     return run;
 }
 

@@ -2,7 +2,7 @@
 
 #include "data/models/file_intent.h"
 #include "data/models/operation_log.h"
-#include "platform/durable_file.h"
+#include "data/repositories/batch_journal.h"
 #include "platform/opened_folder.h"
 
 #include <QElapsedTimer>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ namespace quillmarsh {
 
 class ActionExecutor;
 class IntentRepository;
+class Store;
 
 // One file of a scan whose chain is a single move on one volume without overwrite, checked and
 // planned as the chain would, waiting for its batch's rename.
@@ -41,29 +43,31 @@ struct BatchedMove {
 // The renames of a scan's same-volume moves, journalled in batches: one transaction opens the
 // intents of a batch together with the records of the batches renamed since the one before, whose
 // intents it removes, so one commit serves each batch and no record is stored before its rename.
-// The intents reach the disk before their renames: the renaming thread flushes the store's log
-// first, so the scan does not wait for the disk.
+// The journals are written on a thread of their own, through a connection of their own to the
+// store, and the renames are made on another, while the scan judges and plans the files of the
+// next batches: each batch is journalled (its intents synced to the disk) and then renamed, after
+// the batch before; its records go with the first journal handed over after its renames are done
+// (finish waits for them), and the scan hears of them when that journal is done.
 // The source folder and each destination folder are opened once (links followed) and the renames
 // are made through them, so a folder swapped for a link after it was opened cannot lead a rename
-// anywhere else. A batch's renames are made on a thread of their own while the scan judges and
-// plans the files of the next batches; their records go with the first journal after they are
-// done (finish waits for them). Each file's record lock is asked for there, just before its
-// rename (an editor's mark is looked up as the file joins). A move whose file is locked or whose
-// rename fails is handed back, unchanged, to the per-file road, which decides again (the lock, a
-// name taken meanwhile, a folder gone) and records what it does; so are all the moves of a batch
-// whose folders are no longer the ones their names lead to (swapped, or reached through a new
-// link).
+// anywhere else. Each file's record lock is asked for just before its rename (an editor's mark is
+// looked up as the file joins). A move whose file is locked or whose rename fails is handed back,
+// unchanged, to the per-file road, which decides again (the lock, a name taken meanwhile, a folder
+// gone) and records what it does; so are all the moves of a batch whose journal could not be
+// written, or whose folders are no longer the ones their names lead to (swapped, or reached
+// through a new link).
 // A run cut short leaves the intents of at most kMaxInFlight + 1 batches, which the recovery pass
 // settles by the disk (settle()).
 class ScanMoveBatch {
 public:
-    // Enough moves that the commit is a small part of each, few enough that a folder's progress
-    // and the run log move on in steps a user can follow.
-    static constexpr qsizetype kMaxMoves = 256;
+    // Enough moves that the synced commit is a small part of each, few enough that the last
+    // batches, which the scan waits for at its end, are short, and that a folder's progress and
+    // the run log move on in steps a user can follow.
+    static constexpr qsizetype kMaxMoves = 128;
     // A batch older than this runs, so the run log stays live on a slow disk.
     static constexpr std::chrono::milliseconds kMaxAge{100};
-    // Batches whose renames may still be under way as the next one is journalled; their records
-    // go with the first journal after their renames are done.
+    // Batches handed over and not yet heard back from; the scan waits for the oldest before it
+    // hands over another.
     static constexpr size_t kMaxInFlight = 2;
 
     // A move whose record is stored.
@@ -71,17 +75,19 @@ public:
         QString sourcePath;
         int64_t recordId = 0;
     };
-    // What running a batch did: the moves of the batches renamed since now recorded, and the
-    // source paths of moves handed back to the per-file chain (of those batches, whose rename
-    // failed, then of this batch when its judgements or folders no longer stand).
+    // What running a batch did: the moves whose records were stored since, and the source paths
+    // of moves handed back to the per-file chain (of the batches heard back from, whose rename
+    // or journal failed, then of this batch when its judgements or folders no longer stand).
     struct Run {
         QList<Settled> settled;
         QStringList handedBack;
     };
 
-    // Written in the transaction of each batch's journal, after its records and intents: what
-    // must be stored with the moves it opens and the records it stores.
-    using Companion = std::function<void(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
+    // Asked, as each batch's journal is handed over, what must be stored with the moves it opens
+    // and the records it stores; the answer is written in the journal's transaction, after its
+    // records and intents, on the journalling thread.
+    using Companion =
+        std::function<BatchJournal::Alongside(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
 
     ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents);
     // Stores the records still waiting; on failure their intents stay for the recovery pass.
@@ -119,11 +125,12 @@ public:
     using JudgementStamp = std::function<uint64_t()>;
     void stampJudgementsWith(JudgementStamp stamp) { judgementStamp_ = std::move(stamp); }
     bool isEmpty() const { return gathered_.isEmpty(); }
-    // Takes the outcome of the batches renamed since (waiting for the oldest only when
-    // kMaxInFlight are under way), opens the gathered moves' intents with their records, then
-    // starts renaming the gathered moves; with none gathered, finishes.
+    // Takes the outcome of the batches done since (waiting for the oldest only when kMaxInFlight
+    // are under way), then hands the gathered moves, with the records waiting, to the renaming
+    // thread; with none gathered, finishes.
     Run run();
-    // Waits for the last renames and stores their records.
+    // Waits for the last renames and stores their records; throws when they cannot be stored
+    // (their intents stay for the recovery pass).
     Run finish();
 
     // Whether the intent is one of a batch's renames.
@@ -146,19 +153,24 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
-    // Starts renaming the gathered moves, whose intents are open: once the log is flushed, when
-    // there is one to flush, or not at all when it cannot be.
-    void startRenames(const QList<FileIntent> &opened, std::shared_ptr<const platform::DurableFile> log);
-    // Takes the outcome of batches renamed, oldest first: each made rename waits, with its record,
-    // for the next journal; each failed one is handed back and its intent closed with the next
-    // write. Batches still being renamed are waited for as asked: not at all, for the oldest
-    // only, or for all.
+    // The connection the journalling thread writes through, opened as the first batch is handed
+    // over.
+    Store &journalStore();
+    // Hands the journal of the gathered moves and the records waiting to the journalling thread,
+    // and the moves to the renaming thread, which renames them once the journal is written.
+    void handOver(Store &store);
+    // What the two threads are handed: the journal's rows, and the renames made once it is written.
+    struct JournalWork;
+    struct RenameWork;
+    struct Journalled;
+    QFuture<Journalled> journalThenRename(Store &store, JournalWork journal, RenameWork renames);
+    // Takes the outcome of batches handed over, oldest first: the records stored are settled;
+    // each rename made waits, with its record, for the next journal; each failed one is handed
+    // back and its intent closed with the next write. Batches still under way are waited for as
+    // asked: not at all, for the oldest only, or for all.
     enum class Collect { doneOnly, waitingForOne, all };
     void collectRenames(Run &run, Collect collect);
     void collectOldestRenames(Run &run);
-    // One journal transaction: the intents opened, the records stored, and the companion's writes.
-    // Answers the log to flush before the renames, as IntentRepository::openBatch does.
-    std::shared_ptr<const platform::DurableFile> journal(QList<FileIntent> &opening, QList<OperationLog> &settling);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -171,22 +183,35 @@ private:
     // Those of the gathered moves.
     QSet<QString> batchDestinations_;
     QElapsedTimer age_;
-    // The moves being renamed, the intent of each, and which renames were made.
+    // What the two threads did with a batch: the ids written back into the intents its journal
+    // opened and the records it stored, and which renames were made; or why its journal could
+    // not be written, when nothing was stored or renamed.
+    struct Journalled {
+        std::exception_ptr failure;
+        QList<FileIntent> opened;
+        QList<OperationLog> stored;
+        QList<bool> made;
+    };
     struct InFlight {
         QList<BatchedMove> moves;
-        QList<int64_t> intentIds;
-        QFuture<QList<bool>> made;
+        QFuture<Journalled> done;
     };
     // Oldest first, at most kMaxInFlight.
     std::deque<InFlight> inFlight_;
-    // The records of the batches renamed since the last journal, each naming its intent.
+    // The records of the batches renamed since the last journal was handed over, each naming its
+    // intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
     TargetCheck targetCheck_;
     Companion companion_;
     JudgementStamp judgementStamp_;
     uint64_t judgedUnder_ = 0;
-    // One thread renames, so a batch's renames are made in order, after those of the batch before.
+    // Used by the journalling thread only, and closed after it.
+    std::unique_ptr<Store> journalStore_;
+    // One thread journals and one renames, so batches are journalled in order and renamed in
+    // order, a batch's renames after its journal and after those of the batch before, while the
+    // next batch's journal is written.
+    QThreadPool journaller_;
     QThreadPool renamer_;
 };
 

@@ -67,7 +67,7 @@ class ToolService::_BatchRun {
 public:
     _BatchRun(ToolService &tools, QString batchId, int64_t total)
         : tools_(tools), batchId_(std::move(batchId)), total_(total), ledger_(tools.parts_.database.store()),
-          moves_(TaskMoveBatch::start(tools.parts_.executor, ledger_)) {}
+          moves_(TaskMoveBatch::start(tools.parts_.executor)) {}
 
     QCoro::Task<void> runItem(int64_t index, const ToolJson &item);
     // Runs the moves still gathered, closes every task and publishes what is left.

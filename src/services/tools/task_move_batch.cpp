@@ -7,18 +7,18 @@
 
 namespace quillmarsh {
 
-std::unique_ptr<TaskMoveBatch> TaskMoveBatch::start(ActionExecutor &executor, TaskAuditLedger &ledger) {
+std::unique_ptr<TaskMoveBatch> TaskMoveBatch::start(ActionExecutor &executor) {
     std::unique_ptr<ScanMoveBatch> batch = executor.startScanBatch();
     if (!batch) {
         return nullptr;
     }
-    return std::make_unique<TaskMoveBatch>(executor, ledger, std::move(batch));
+    return std::make_unique<TaskMoveBatch>(executor, std::move(batch));
 }
 
-TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, TaskAuditLedger &ledger, std::unique_ptr<ScanMoveBatch> batch)
-    : executor_(executor), ledger_(ledger), batch_(std::move(batch)) {
+TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, std::unique_ptr<ScanMoveBatch> batch)
+    : executor_(executor), batch_(std::move(batch)) {
     batch_->setCompanion([this](const QList<FileIntent> &opening, const QList<OperationLog> &settling) {
-        journalTasks(opening, settling);
+        return journalTasks(opening, settling);
     });
 }
 
@@ -39,18 +39,30 @@ QCoro::Task<bool> TaskMoveBatch::join(int64_t item, TaskAudit audit, FileHandle 
     co_return joined;
 }
 
-void TaskMoveBatch::journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling) {
+BatchJournal::Alongside TaskMoveBatch::journalTasks(const QList<FileIntent> &opening,
+                                                    const QList<OperationLog> &settling) const {
+    std::vector<TaskAudit> opened;
     for (const FileIntent &intent : opening) {
-        if (const auto audit = audits_.find(intent.taskId.value_or(QString())); audit != audits_.end()) {
-            ledger_.openInTransaction(*audit);
+        if (const auto audit = audits_.constFind(intent.taskId.value_or(QString())); audit != audits_.cend()) {
+            opened.push_back(*audit);
         }
     }
-    // Each record is in its audit by now: the store added it as it stored the record.
+    std::vector<TaskAudit> closed;
     for (const OperationLog &record : settling) {
         if (const auto audit = audits_.constFind(record.taskId.value_or(QString())); audit != audits_.cend()) {
-            ledger_.closeInTransaction(*audit, true, std::nullopt);
+            closed.push_back(*audit);
         }
     }
+    return [opened = std::move(opened), closed = std::move(closed)](Store &store) mutable {
+        TaskAuditLedger ledger(store);
+        for (TaskAudit &audit : opened) {
+            ledger.openInTransaction(audit);
+        }
+        // Each record is in its audit by now: the store added it as it stored the record.
+        for (const TaskAudit &audit : closed) {
+            ledger.closeInTransaction(audit, true, std::nullopt);
+        }
+    };
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::run() {

@@ -22,7 +22,6 @@
 namespace quillmarsh {
 
 class ActionExecutor;
-class TaskAuditLedger;
 
 // The runs of a batch request whose chain is one move on one volume, renamed together through the
 // journal of a scan's move batch: each run's task audit is stored in the transaction that opens
@@ -43,8 +42,8 @@ public:
     };
 
     // None when the executor's moves keep no journal.
-    static std::unique_ptr<TaskMoveBatch> start(ActionExecutor &executor, TaskAuditLedger &ledger);
-    TaskMoveBatch(ActionExecutor &executor, TaskAuditLedger &ledger, std::unique_ptr<ScanMoveBatch> batch);
+    static std::unique_ptr<TaskMoveBatch> start(ActionExecutor &executor);
+    TaskMoveBatch(ActionExecutor &executor, std::unique_ptr<ScanMoveBatch> batch);
     TaskMoveBatch(const TaskMoveBatch &) = delete;
     TaskMoveBatch &operator=(const TaskMoveBatch &) = delete;
 
@@ -69,15 +68,14 @@ private:
     };
 
     // The companion of the batch's journal: the audits of the moves it opens, the closings of the
-    // moves it records.
-    void journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling);
+    // moves it records, as copies written on the journal's thread.
+    BatchJournal::Alongside journalTasks(const QList<FileIntent> &opening, const QList<OperationLog> &settling) const;
     // The runs of the batch's answer, taken out of the maps.
     Outcome outcomeOf(const ScanMoveBatch::Run &run);
     // The run of that file, taken out of the map; none for a file the map does not hold.
     static std::optional<_Run> takeRun(QHash<QString, _Run> &runs, const QString &path);
 
     ActionExecutor &executor_;
-    TaskAuditLedger &ledger_;
     // The audits of the runs gathered or renamed, by task id.
     QHash<QString, TaskAudit> audits_;
     // The runs by their files' paths: gathered, and renamed with their records still to store.

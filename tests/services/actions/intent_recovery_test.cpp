@@ -3,6 +3,7 @@
 #include "services/actions/intent_recovery.h"
 
 #include "core/file_filter.h"
+#include "data/repositories/batch_journal.h"
 #include "data/repositories/execution_task_repository.h"
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
@@ -456,7 +457,7 @@ TEST_F(IntentRecoveryTest, BatchedRenameIsSettledByTheFilesIdentity) {
         move.record.targetPath = at("out/a.pdf");
         QList<FileIntent> opening{ScanMoveBatch::intentOf(move)};
         QList<OperationLog> none;
-        static_cast<void>(intents.openBatch(opening, none));
+        BatchJournal(intents.store()).write(opening, none, nullptr);
         const QByteArray source = QFile::encodeName(at("in/a.pdf"));
         const QByteArray target = QFile::encodeName(at("out/a.pdf"));
         switch (c.disk) {

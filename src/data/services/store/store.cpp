@@ -84,8 +84,12 @@ template <typename R> void createCollection(SqliteConnection &db) {
 
 } // namespace
 
-Store::Store(const QString &filePath)
-    : db_(filePath), logPath_(filePath + QStringLiteral("-wal")), checkpointer_(db_.handle(), filePath) {
+Store::Store(const QString &filePath) : Store(filePath, TablesMade{}) {
+    createTables();
+}
+
+Store::Store(const QString &filePath, TablesMade)
+    : db_(filePath), filePath_(filePath), checkpointer_(db_.handle(), filePath) {
     sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
     db_.exec("PRAGMA journal_mode=WAL");
     // After a crash of the operating system the last commits may be lost; the file stays intact.
@@ -99,6 +103,14 @@ Store::Store(const QString &filePath)
     if (rc != SQLITE_OK) {
         throw DatabaseError(std::string("SQLite cannot register a function: ") + sqlite3_errstr(rc));
     }
+    watchRuleWrites();
+}
+
+std::unique_ptr<Store> Store::anotherConnection() const {
+    return std::unique_ptr<Store>(new Store(filePath_, TablesMade{}));
+}
+
+void Store::createTables() {
     SqliteTransaction schema(db_);
     createCollection<Rule>(db_);
     createCollection<OperationLog>(db_);
@@ -111,7 +123,6 @@ Store::Store(const QString &filePath)
     createCollection<ActivityRecord>(db_);
     createCollection<FileIntent>(db_);
     schema.commit();
-    watchRuleWrites();
 }
 
 Store::SyncedCommits::SyncedCommits(SqliteConnection &db) : db_(db) {

@@ -16,7 +16,6 @@
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
 #include "data/services/store/wal_checkpointer.h"
-#include "platform/durable_file.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +43,11 @@ public:
     // and indexes. Nothing is compacted.
     explicit Store(const QString &filePath);
     ~Store();
+
+    // Another connection to the same file, with the same settings, for a thread of its own (a
+    // connection is used by one thread at a time). Its transactions wait for the other's, as
+    // those of another process would.
+    std::unique_ptr<Store> anotherConnection() const;
 
     Collection<Rule> rules() { return Collection<Rule>(db_); }
     Collection<OperationLog> operationLogs() { return Collection<OperationLog>(db_); }
@@ -75,20 +79,6 @@ public:
         return write(std::forward<F>(work));
     }
 
-    // The same, but its commit is made durable by whoever flushes the log this answers, from any
-    // thread, before anything counts on it having reached the disk; so the writing thread does
-    // not wait for the disk. When the log cannot be opened the commit is synced here and nothing
-    // is answered.
-    template <typename F> std::shared_ptr<const platform::DurableFile> writeFlushedLater(F &&work) {
-        std::shared_ptr<const platform::DurableFile> log = platform::DurableFile::open(logPath_);
-        if (!log) {
-            syncedWrite(std::forward<F>(work));
-            return nullptr;
-        }
-        write(std::forward<F>(work));
-        return log;
-    }
-
     // Called as each transaction that wrote to the rule table (rules of any kind) commits, so
     // that copies of rules kept in memory are read again. A listener must not use the store: it
     // runs inside the commit; it may only note that its copy is stale.
@@ -98,6 +88,11 @@ public:
     SqliteConnection &connection() { return db_; }
 
 private:
+    // Opens the connection with the store's settings; the tables are made by the caller.
+    struct TablesMade {};
+    Store(const QString &filePath, TablesMade);
+    void createTables();
+
     // Commits are synced while it lives.
     class SyncedCommits {
     public:
@@ -113,8 +108,7 @@ private:
     void watchRuleWrites();
 
     SqliteConnection db_;
-    // The write-ahead log beside the file.
-    QString logPath_;
+    QString filePath_;
     WalCheckpointer checkpointer_;
     bool rulesWritten_ = false;
     QList<RuleWriteListener> ruleWriteListeners_;

@@ -247,17 +247,6 @@ TEST(StoreTest, OpensWithWalRelaxedSyncAndTheSizeCap) {
               Store::kMaxSizeBytes);
 }
 
-TEST(StoreTest, AWriteFlushedLaterAnswersTheLogThatHoldsItsCommit) {
-    OpenStore s;
-    Rule rule = makeRule(u"r1"_qs, u"u1"_qs);
-    const std::shared_ptr<const platform::DurableFile> log =
-        s.store().writeFlushedLater([&] { return s.store().rules().put(rule); });
-    // The store's own log: answered, so the writing thread need not wait for the disk.
-    ASSERT_TRUE(log);
-    EXPECT_TRUE(log->flush());
-    EXPECT_EQ(s.store().rules().count(), 1);
-}
-
 TEST(StoreTest, ColumnsMissingFromAnOlderFileAreAddedAndReadAsDefaults) {
     test::TempFolder folder;
     const QString path = folder.file("old.sqlite");

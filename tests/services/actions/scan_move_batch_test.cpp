@@ -1,0 +1,104 @@
+#include "services/actions/scan_move_batch.h"
+
+#include "data/repositories/intent_repository.h"
+#include "data/repositories/log_repository.h"
+#include "data/store_fixture.h"
+#include "platform/file_facts.h"
+#include "services/actions/action_executor.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quillmarsh {
+namespace {
+
+const QString kUser = QStringLiteral("u1");
+
+class ScanMoveBatchTest : public ::testing::Test {
+protected:
+    test::OpenStore own;
+    ActionExecutor executor;
+    IntentRepository intents{own.store()};
+    ScanMoveBatch batch{executor, intents};
+    QString out = own.folder.mkdir(QStringLiteral("Out"));
+
+    // Gathers a move of each named file of the folder (made now) into Out.
+    void gather(const QString &folder, const QStringList &names) {
+        const QString path = own.folder.mkdir(folder);
+        ASSERT_TRUE(batch.enterFolder(path));
+        for (const QString &name : names) {
+            const QString source = own.folder.write(folder + u'/' + name, "data");
+            const std::optional<platform::FileFacts> facts = platform::readFileFacts(source);
+            ASSERT_TRUE(facts);
+            BatchedMove move{OperationLog{}, facts->device, facts->inode};
+            move.record.uid = kUser;
+            move.record.ruleName = QStringLiteral("r");
+            move.record.sourcePath = source;
+            move.record.targetPath = out + u'/' + name;
+            ASSERT_TRUE(batch.add(std::move(move)));
+        }
+    }
+
+    static void waitUntilMoved(const QString &target) {
+        const QDeadlineTimer deadline(10000);
+        while (!QFile::exists(target) && !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(QFile::exists(target));
+    }
+
+    // The batch hears of a journal or renames only once they are done.
+    static void letTheBatchesBeDone() { QThread::msleep(300); }
+
+    QStringList recordedSources() {
+        QStringList sources;
+        for (const OperationLog &record : own.store().operationLogs().select()) {
+            sources << record.sourcePath;
+        }
+        sources.sort();
+        return sources;
+    }
+};
+
+// A journal that cannot be written hands its batch back and leaves the records it carried to a
+// later journal; those are stored again under ids of their own, so a record another writer
+// stored meanwhile (a handed-back file's own road) is not replaced by them.
+TEST_F(ScanMoveBatchTest, RecordsOfAFailedJournalAreStoredLaterBesideWhatWasWrittenMeanwhile) {
+    own.store().connection().exec(R"(CREATE TRIGGER "refuse_b" BEFORE INSERT ON "FileIntent"
+                                     WHEN NEW."sourcePath" LIKE '%/B/%' BEGIN SELECT RAISE(ABORT, 'refused'); END)");
+    gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
+    EXPECT_TRUE(batch.run().handedBack.isEmpty());
+    waitUntilMoved(out + QStringLiteral("/a2.pdf"));
+    letTheBatchesBeDone();
+
+    // A's records go with B's journal, which fails.
+    gather(QStringLiteral("B"), {QStringLiteral("b1.pdf")});
+    EXPECT_TRUE(batch.run().settled.isEmpty());
+    letTheBatchesBeDone();
+    OperationLog meanwhile;
+    meanwhile.uid = kUser;
+    meanwhile.sourcePath = QStringLiteral("/elsewhere/own-road.pdf");
+    const int64_t meanwhileId = LogRepository(own.store()).addLog(meanwhile);
+
+    gather(QStringLiteral("C"), {QStringLiteral("c1.pdf")});
+    ScanMoveBatch::Run third = batch.run();
+    EXPECT_EQ(third.handedBack, QStringList{own.folder.file(QStringLiteral("B/b1.pdf"))});
+    const ScanMoveBatch::Run last = batch.finish();
+    third.settled.append(last.settled);
+
+    EXPECT_EQ(third.settled.size(), 3);
+    EXPECT_TRUE(QFile::exists(own.folder.file(QStringLiteral("B/b1.pdf"))));
+    QStringList expected{
+        QStringLiteral("/elsewhere/own-road.pdf"), own.folder.file(QStringLiteral("A/a1.pdf")),
+        own.folder.file(QStringLiteral("A/a2.pdf")), own.folder.file(QStringLiteral("C/c1.pdf"))};
+    expected.sort();
+    EXPECT_EQ(recordedSources(), expected);
+    EXPECT_EQ(own.store().operationLogs().get(meanwhileId)->sourcePath, meanwhile.sourcePath);
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+} // namespace
+} // namespace quillmarsh
