@@ -229,7 +229,10 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", mode " << mode.toStdString());
     std::mt19937 random(seed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    // A guard against a run that never ends, not a speed target: in the recovery mode only a
+    // round whose scan was killed with intents open counts, and on a loaded machine a scan's
+    // first journal often comes after the kill, so that mode may need several rounds a kill.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     int kills = 0;
     qsizetype settled = 0;
     while (kills < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
