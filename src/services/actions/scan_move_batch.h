@@ -126,8 +126,8 @@ public:
     void stampJudgementsWith(JudgementStamp stamp) { judgementStamp_ = std::move(stamp); }
     bool isEmpty() const { return gathered_.isEmpty(); }
     // Takes the outcome of the batches done since (waiting for the oldest only when kMaxInFlight
-    // are under way), then hands the gathered moves, with the records waiting, to the renaming
-    // thread; with none gathered, finishes.
+    // are under way), then hands the gathered moves, with the records waiting, to the journalling
+    // and renaming threads; with none gathered, finishes.
     Run run();
     // Waits for the last renames and stores their records; throws when they cannot be stored
     // (their intents stay for the recovery pass).
