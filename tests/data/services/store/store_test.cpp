@@ -5,8 +5,10 @@
 #include "data/store_fixture.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -320,26 +322,54 @@ TEST(StoreTest, LogIsCheckpointedInTheBackgroundWhileWritesGoOn) {
     EXPECT_EQ(store.operationLogs().count(SqlFilter()), 1500);
 }
 
+// Each time the log starts over, SQLite counts it in the log's header (bytes 12 to 15).
+quint32 logRestartCount(const QString &storePath) {
+    QFile wal(storePath + QStringLiteral("-wal"));
+    if (!wal.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray header = wal.read(16);
+    return header.size() < 16 ? 0 : qFromBigEndian<quint32>(header.constData() + 12);
+}
+
 TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
     test::TempFolder folder;
     const QString path = folder.file("busy.sqlite");
     Store store(path);
     OperationLog log;
     log.message = QString(2000, u'x');
-    // About five pages a commit, some 30,000 in all: a log that only grew would pass
-    // kInlinePages before it started over.
+    // About five pages a commit. The writer goes flat out until its log is about twice the mark,
+    // then commits once a millisecond: still while the worker copies, but slowly enough that a
+    // worker kept waiting by a loaded disk for a second or more still catches up. The log must
+    // start over again and again while it is far below kInlinePages, where a log that only grew
+    // would first start over.
+    constexpr int kPagesPerCommit = 5;
+    constexpr int kFlatOutCommits = 2 * WalCheckpointer::kPages / kPagesPerCommit;
+    constexpr quint32 kRestarts = 3;
+    const QDeadlineTimer deadline(60000);
+    quint32 restarts = 0;
+    quint32 lastCount = logRestartCount(path);
+    int commitsSinceRestart = 0;
+    int commits = 0;
     qint64 largest = 0;
-    for (int i = 0; i < 6000; ++i) {
+    while (restarts < kRestarts && !deadline.hasExpired()) {
         log.id = kAutoAssignId;
         store.write([&] { store.operationLogs().put(log); });
-        if (i % 100 == 99) {
-            QThread::msleep(2);
-        }
+        ++commits;
         largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
+        const quint32 count = logRestartCount(path);
+        if (count != lastCount) {
+            ++restarts;
+            lastCount = count;
+            commitsSinceRestart = 0;
+        } else if (++commitsSinceRestart > kFlatOutCommits) {
+            QThread::msleep(1);
+        }
     }
     constexpr qint64 kFrameBytes = 4096 + 24;
+    EXPECT_EQ(restarts, kRestarts);
     EXPECT_LT(largest, WalCheckpointer::kInlinePages / 2 * kFrameBytes);
-    EXPECT_EQ(store.operationLogs().count(SqlFilter()), 6000);
+    EXPECT_EQ(store.operationLogs().count(SqlFilter()), commits);
 }
 
 } // namespace
