@@ -224,7 +224,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         return run;
     }
     try {
-        handOver(journalStore());
+        handOver();
     } catch (const std::exception &error) {
         // Nothing was handed over: the records wait for the next journal, the moves go file by file.
         handBackAll(run);
@@ -240,7 +240,9 @@ Store &ScanMoveBatch::journalStore() {
     return *journalStore_;
 }
 
-void ScanMoveBatch::handOver(Store &store) {
+void ScanMoveBatch::handOver() {
+    // Opened before anything is taken out of the batch, so a failure leaves it as it was.
+    Store &store = journalStore();
     JournalWork journal;
     RenameWork renames{source_, {}};
     renames.renames.reserve(static_cast<size_t>(gathered_.size()));
@@ -330,7 +332,7 @@ ScanMoveBatch::Run ScanMoveBatch::finish() {
     collectRenames(run, Collect::all);
     if (!renamed_.isEmpty()) {
         // Records alone: nothing waits for the disk.
-        handOver(journalStore());
+        handOver();
         collectRenames(run, Collect::all);
     }
     return run;

@@ -157,8 +157,9 @@ private:
     // over.
     Store &journalStore();
     // Hands the journal of the gathered moves and the records waiting to the journalling thread,
-    // and the moves to the renaming thread, which renames them once the journal is written.
-    void handOver(Store &store);
+    // and the moves to the renaming thread, which renames them once the journal is written. When
+    // the journal's connection cannot be opened, it throws and takes nothing.
+    void handOver();
     // What the two threads are handed: the journal's rows, and the renames made once it is written.
     struct JournalWork;
     struct RenameWork;
