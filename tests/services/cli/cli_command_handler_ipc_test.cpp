@@ -10,6 +10,7 @@
 #include "../tools/tool_service_fixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace quillmarsh::test {
 namespace {
@@ -23,11 +24,17 @@ protected:
     // The executable's answer to one command line; what it wrote on standard error is kept in
     // lastErr.
     Json cli(const QStringList &arguments) {
-        const HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(), files.path());
-        lastErr = run.err;
+        const HostRun run = runCli(arguments);
         const Json answer = Json::parse(run.out.toStdString());
         EXPECT_EQ(run.exitCode, answer.value("ok", true) ? 0 : 1) << run.out.toStdString();
         return answer;
+    }
+
+    // The executable's run as it stands, printed text and all.
+    HostRun runCli(const QStringList &arguments) {
+        HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(), files.path());
+        lastErr = run.err;
+        return run;
     }
 
     Json handle(const char *request) { return awaitTask(handler.handle(Json::parse(request))); }
@@ -56,6 +63,29 @@ protected:
     }
 
     static std::string code(const Json &answer) { return answer["error"]["code"].get<std::string>(); }
+
+    // A printed answer with this test's folder, the ids and the times masked.
+    std::string masked(const QByteArray &printed) const {
+        static const std::pair<QRegularExpression, QString> masks[] = {
+            {QRegularExpression(QStringLiteral("task_[0-9a-f]{32}")), QStringLiteral("task_<id>")},
+            {QRegularExpression(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")),
+             QStringLiteral("<uuid>")},
+            {QRegularExpression(QStringLiteral("workspace-[0-9a-f]{16}")), QStringLiteral("workspace-<id>")},
+            {QRegularExpression(QStringLiteral(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?(Z|[+-]\d\d:\d\d)?)")),
+             QStringLiteral("<time>")},
+        };
+        QString text = QString::fromUtf8(printed).replace(files.path(), QStringLiteral("<root>"));
+        for (const auto &[pattern, mask] : masks) {
+            text.replace(pattern, mask);
+        }
+        return text.toStdString();
+    }
+
+    // An answer as the command line printed it once, masked as above.
+    static std::string pinned(const char *name) {
+        return readFile(qEnvironmentVariable("QUILLMARSH_SOURCE_DIR") + "/tests/fixtures/answers/" + name)
+            .toStdString();
+    }
 
     QString in = files.mkdir("in");
     QString out = files.mkdir("out");
@@ -167,6 +197,36 @@ TEST_F(CommandLineRoad, BatchesCountTheirItemsAndRunWithoutConfirmations) {
         << lastErr.toStdString();
     EXPECT_TRUE(QFileInfo::exists(files.file("second/c.txt")));
     EXPECT_TRUE(QFileInfo::exists(files.file("second/d.txt")));
+}
+
+// What a script reads stays what it was, to the byte: the items of a batch that moves one file,
+// does not match one, is refused one by the protection and one for a confirmation, and misses
+// one; and the preview of the refused move.
+TEST_F(CommandLineRoad, BatchAndPreviewAnswersArePrintedWordForWord) {
+    ActionItem move = step(ActionType::moveFile, out);
+    move.conflictStrategy = ConflictResolution::overwrite;
+    Rule rule = saveRule({move});
+    ConditionItem pdf;
+    pdf.type = ConditionType::extensionFilter;
+    pdf.value = QStringLiteral("pdf");
+    rule.conditions = {pdf};
+    RuleRepository(db.store()).saveRule(rule);
+    writeTree(in, {{"a.pdf", file("a")}, {"b.txt", file("b")}, {"c.pdf", file("c")}, {"kept/d.pdf", file("d")}});
+    writeTree(out, {{"c.pdf", file("old")}});
+    ASSERT_EQ(cli({"watchdog", "create", "--target", in + "/kept", "--type", "dir", "--nature", "blacklist"})["status"],
+              "created");
+
+    const HostRun batch = runCli({"auto-rules", "execute", "--uuid", rule.uuid, "--paths",
+                                  "in/a.pdf,in/b.txt,in/c.pdf,in/kept/d.pdf,in/gone.pdf", "--confirm"});
+    EXPECT_EQ(batch.exitCode, 0);
+    EXPECT_EQ(masked(batch.out), pinned("batch.json"));
+    EXPECT_EQ(batch.err, "1 item(s) refused: a batch grants no confirmation, so such a step runs only one file at a "
+                         "time, with --path and --confirm.\n");
+    EXPECT_TRUE(treeIs(out, {{"a.pdf", file("a")}, {"c.pdf", file("old")}}));
+
+    const HostRun preview = runCli({"auto-rules", "preview", "--uuid", rule.uuid, "--path", "in/c.pdf"});
+    EXPECT_EQ(preview.exitCode, 0);
+    EXPECT_EQ(masked(preview.out), pinned("preview.json"));
 }
 
 TEST_F(CommandLineRoad, ExecuteAllTakesEveryFileBelowTheFoldersButNoLinks) {
