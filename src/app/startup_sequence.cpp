@@ -175,7 +175,7 @@ QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
     info(QStringLiteral("IPC 端口已被占用，交给正在运行的实例"));
     cli_ipc::Json request = cli_ipc::Json::object();
     request["command"] = "gui.show";
-    QCoro::Task<cli_ipc::Json> sending = CliIpcClient::send(std::move(request));
+    QCoro::Task<IpcAnswer> sending = CliIpcClient::send(std::move(request));
     co_await sending;
     co_return Claim::handedOver;
 }

@@ -77,9 +77,9 @@ TEST(WindowMode, ServesTheCommandLineUntilStoppedBySignal) {
                   0);
 
         // "gui.show" is answered by the window process itself.
-        const cli_ipc::Json shown =
+        const IpcAnswer shown =
             test::awaitTask(CliIpcClient::send(cli_ipc::Json::parse(R"({"command":"gui.show"})")));
-        EXPECT_EQ(shown.dump(), R"({"ok":true,"data":{"status":"shown"}})");
+        EXPECT_EQ(shown.text, R"({"ok":true,"data":{"status":"shown"}})");
         // The command handler answers "status" itself; nobody has signed in.
         const test::HostRun status = test::runHost({QStringLiteral("status")}, test::offScreen());
         EXPECT_TRUE(status.out.startsWith(R"({"ok":true,"data":{"app_running":true,"app_version":")"));

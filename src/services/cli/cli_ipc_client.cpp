@@ -15,9 +15,9 @@ namespace quillmarsh {
 using cli_ipc::Json;
 
 namespace {
-Json notRunning() {
-    return cli_ipc::errorResponse("APP_NOT_RUNNING",
-                                  std::string("Quillmarsh is not running. Start it with: Quillmarsh launch"));
+IpcAnswer notRunning() {
+    return IpcAnswer::of(cli_ipc::errorResponse(
+        "APP_NOT_RUNNING", std::string("Quillmarsh is not running. Start it with: Quillmarsh launch")));
 }
 
 // Connected, or false as soon as the connection is refused or the time is up.
@@ -47,7 +47,7 @@ void addSecret(Json &request) {
 }
 } // namespace
 
-QCoro::Task<Json> CliIpcClient::send(Json request, std::chrono::milliseconds timeout) {
+QCoro::Task<IpcAnswer> CliIpcClient::send(Json request, std::chrono::milliseconds timeout) {
     addSecret(request);
     QTcpSocket socket;
     const std::chrono::milliseconds connectTimeout = timeout.count() < 0 ? kDefaultTimeout : timeout;
@@ -64,12 +64,12 @@ QCoro::Task<Json> CliIpcClient::send(Json request, std::chrono::milliseconds tim
         co_return notRunning();
     }
     socket.flush();
-    Json answer = co_await _readResponse(socket, timeout);
+    IpcAnswer answer = co_await _readResponse(socket, timeout);
     socket.abort();
     co_return answer;
 }
 
-QCoro::Task<Json> CliIpcClient::_readResponse(QTcpSocket &socket, std::chrono::milliseconds timeout) {
+QCoro::Task<IpcAnswer> CliIpcClient::_readResponse(QTcpSocket &socket, std::chrono::milliseconds timeout) {
     IpcResponseReader reader(&socket, timeout);
     if (!reader.result()) {
         auto finished = qCoro(&reader, &IpcResponseReader::finished);
@@ -81,9 +81,9 @@ QCoro::Task<Json> CliIpcClient::_readResponse(QTcpSocket &socket, std::chrono::m
 QCoro::Task<bool> CliIpcClient::isServerRunning() {
     Json ping = Json::object();
     ping["command"] = "ping";
-    QCoro::Task<Json> pinging = send(std::move(ping), kPingTimeout);
-    const Json answer = co_await pinging;
-    co_return answer.contains("ok") && answer["ok"] == true;
+    QCoro::Task<IpcAnswer> pinging = send(std::move(ping), kPingTimeout);
+    const IpcAnswer answer = co_await pinging;
+    co_return answer.ok == true;
 }
 
 bool CliIpcClient::_isJsonComplete(const QByteArray &buffer) {

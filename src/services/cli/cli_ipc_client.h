@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/cli/cli_ipc_messages.h"
+#include "services/cli/ipc_answer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -23,8 +23,7 @@ public:
 
     // Sends the request with the run's secret as its last key (none when the secret file
     // cannot be read) and answers the window process's reply or a transport error.
-    static QCoro::Task<cli_ipc::Json> send(cli_ipc::Json request,
-                                           std::chrono::milliseconds timeout = kDefaultTimeout);
+    static QCoro::Task<IpcAnswer> send(cli_ipc::Json request, std::chrono::milliseconds timeout = kDefaultTimeout);
     // A ping with the 2 s time-out; true only when its "ok" is exactly true.
     static QCoro::Task<bool> isServerRunning();
 
@@ -33,7 +32,7 @@ public:
     static bool _isJsonComplete(const QByteArray &buffer);
 
 private:
-    static QCoro::Task<cli_ipc::Json> _readResponse(QTcpSocket &socket, std::chrono::milliseconds timeout);
+    static QCoro::Task<IpcAnswer> _readResponse(QTcpSocket &socket, std::chrono::milliseconds timeout);
 };
 
 } // namespace quillmarsh

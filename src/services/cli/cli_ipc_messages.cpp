@@ -1,6 +1,7 @@
 #include "services/cli/cli_ipc_messages.h"
 
 #include "core/bounded_json.h"
+#include "core/json_text.h"
 
 namespace quillmarsh::cli_ipc {
 
@@ -26,8 +27,7 @@ Json okResponse(Json data) {
 }
 
 QByteArray encode(const Json &message) {
-    // Never throws: a text that is not valid UTF-8 is sent with replacement characters.
-    return QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return JsonText(message).text();
 }
 
 std::string toStd(const QString &text) {

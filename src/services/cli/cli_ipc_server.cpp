@@ -139,23 +139,22 @@ QCoro::Task<void> CliIpcServer::_processRequest(QPointer<IpcConnection> connecti
     }
     connection->requestStarted();
     freedMemory_.requestStarted();
-    Json response;
+    QByteArray bytes;
     try {
         const std::string command = commandOf(request);
         _ipcLog(QStringLiteral("IPC request: %1").arg(QString::fromStdString(command)));
-        QCoro::Task<Json> answering = _answer(command, std::move(request));
-        response = co_await answering;
+        QCoro::Task<JsonText> answering = _answer(command, std::move(request));
+        const JsonText response = co_await answering;
+        bytes = response.text();
     } catch (const std::exception &failure) {
         _ipcLog(QStringLiteral("Error processing request: %1\n").arg(QString::fromUtf8(failure.what())));
-        response = cli_ipc::errorResponse("INTERNAL_ERROR", std::string(failure.what()));
+        bytes = cli_ipc::encode(cli_ipc::errorResponse("INTERNAL_ERROR", std::string(failure.what())));
     }
     // The client may have gone while the request was answered.
     if (!connection) {
         freedMemory_.requestEnded();
         co_return;
     }
-    const QByteArray bytes = cli_ipc::encode(response);
-    response = Json(); // the text is all that is sent; a large tree need not wait for the client
     _sendBytes(connection->socket(), bytes);
     if (bytes.size() >= kLargeAnswerBytes) {
         // Handed back once the connection and the socket's buffers are gone.
@@ -166,7 +165,7 @@ QCoro::Task<void> CliIpcServer::_processRequest(QPointer<IpcConnection> connecti
     connection->requestAnswered();
 }
 
-QCoro::Task<Json> CliIpcServer::_answer(const std::string &command, Json request) {
+QCoro::Task<JsonText> CliIpcServer::_answer(const std::string &command, Json request) {
     if (command == "ping") {
         co_return status("ready");
     }
@@ -179,7 +178,7 @@ QCoro::Task<Json> CliIpcServer::_answer(const std::string &command, Json request
     if (!handler_) {
         co_return cli_ipc::errorResponse("NO_HANDLER", std::string("Service not ready"));
     }
-    QCoro::Task<Json> handling = handler_(std::move(request));
+    QCoro::Task<JsonText> handling = handler_(std::move(request));
     co_return co_await handling;
 }
 

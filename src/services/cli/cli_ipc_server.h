@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error_text.h"
+#include "core/json_text.h"
 #include "services/cli/cli_ipc_messages.h"
 #include "services/cli/idle_memory_return.h"
 
@@ -30,7 +31,8 @@ public:
 // secret; a connection that sends too much, not JSON, or nothing for 30 s is closed.
 class CliIpcServer : public QObject {
 public:
-    using CommandHandler = std::function<QCoro::Task<cli_ipc::Json>(cli_ipc::Json request)>;
+    // Answers a request with its answer already written.
+    using CommandHandler = std::function<QCoro::Task<JsonText>(cli_ipc::Json request)>;
     using ShowWindowCallback = std::function<void()>;
     static constexpr std::chrono::milliseconds kIdleLimit{30000};
 
@@ -54,7 +56,7 @@ private:
     void _handleClient(QTcpSocket *socket);
     void _tryProcessMessage(IpcConnection *connection, const QByteArray &bytes, bool endOfStream);
     QCoro::Task<void> _processRequest(QPointer<IpcConnection> connection, cli_ipc::Json request);
-    QCoro::Task<cli_ipc::Json> _answer(const std::string &command, cli_ipc::Json request);
+    QCoro::Task<JsonText> _answer(const std::string &command, cli_ipc::Json request);
     void _sendResponse(QTcpSocket *socket, const cli_ipc::Json &response);
     void _sendBytes(QTcpSocket *socket, const QByteArray &bytes);
     bool _authorised(cli_ipc::Json &request) const;

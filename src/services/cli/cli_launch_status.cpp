@@ -43,8 +43,8 @@ QCoro::Task<int> CliRunner::_handleStatus() {
     }
     Json request = Json::object();
     request["command"] = "status";
-    QCoro::Task<Json> sending = CliIpcClient::send(std::move(request));
-    const Json answer = co_await sending;
+    QCoro::Task<IpcAnswer> sending = CliIpcClient::send(std::move(request));
+    const IpcAnswer answer = co_await sending;
     co_return _outputResponse(answer);
 }
 
@@ -57,7 +57,7 @@ QCoro::Task<int> CliRunner::_handleLaunch() {
     const QString failure = startWindowProcess();
     if (!failure.isEmpty()) {
         co_return _outputResponse(
-            cli_ipc::errorResponse("LAUNCH_FAILED", "Failed to start Quillmarsh: " + failure));
+            IpcAnswer::of(cli_ipc::errorResponse("LAUNCH_FAILED", "Failed to start Quillmarsh: " + failure)));
     }
     for (int attempt = 0; attempt < kLaunchPings; ++attempt) {
         co_await QCoro::sleepFor(kLaunchPause);
@@ -67,8 +67,8 @@ QCoro::Task<int> CliRunner::_handleLaunch() {
             co_return 0;
         }
     }
-    co_return _outputResponse(cli_ipc::errorResponse(
-        "LAUNCH_TIMEOUT", std::string("Launch timeout (30s). Please start Quillmarsh manually.")));
+    co_return _outputResponse(IpcAnswer::of(cli_ipc::errorResponse(
+        "LAUNCH_TIMEOUT", std::string("Launch timeout (30s). Please start Quillmarsh manually."))));
 }
 
 } // namespace quillmarsh

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace quillmarsh {
@@ -27,21 +26,12 @@ bool isBatch(const std::string &command) {
 
 // Standard output keeps its one document; a batch whose items were refused for a confirmation
 // it cannot grant says so on standard error, in one line.
-void noteUnconfirmedItems(const cli_ipc::Json &answer) {
-    const auto items = answer.find("items");
-    if (items == answer.end() || !items->is_array()) {
-        return;
-    }
-    const auto refused = std::count_if(items->begin(), items->end(), [](const cli_ipc::Json &item) {
-        const auto error = item.is_object() ? item.find("error") : item.end();
-        return error != item.end() && error->is_object() &&
-               error->value("code", std::string()) == "Err_PolicyDenied";
-    });
-    if (refused > 0) {
+void noteUnconfirmedItems(const IpcAnswer &answer) {
+    if (answer.policyDeniedItems > 0) {
         std::fprintf(stderr,
                      "%lld item(s) refused: a batch grants no confirmation, so such a step runs only one file "
                      "at a time, with --path and --confirm.\n",
-                     static_cast<long long>(refused));
+                     static_cast<long long>(answer.policyDeniedItems));
     }
 }
 } // namespace
@@ -103,20 +93,20 @@ QCoro::Task<int> CliRunner::_runCommand(const QString &commandWord, const QStrin
 
 QCoro::Task<int> CliRunner::_sendRequest(Json request) {
     if (!answersWhenDone(request["command"].get<std::string>())) {
-        QCoro::Task<Json> sending = CliIpcClient::send(std::move(request));
-        const Json answer = co_await sending;
+        QCoro::Task<IpcAnswer> sending = CliIpcClient::send(std::move(request));
+        const IpcAnswer answer = co_await sending;
         co_return _outputResponse(answer);
     }
     Json ping = Json::object();
     ping["command"] = "ping";
-    QCoro::Task<Json> pinging = CliIpcClient::send(std::move(ping), CliIpcClient::kPingTimeout);
-    const Json pingAnswer = co_await pinging;
-    if (!(pingAnswer.contains("ok") && pingAnswer["ok"] == true)) {
+    QCoro::Task<IpcAnswer> pinging = CliIpcClient::send(std::move(ping), CliIpcClient::kPingTimeout);
+    const IpcAnswer pingAnswer = co_await pinging;
+    if (pingAnswer.ok != true) {
         co_return _outputResponse(pingAnswer);
     }
     const bool batch = isBatch(request["command"].get<std::string>());
-    QCoro::Task<Json> sending = CliIpcClient::send(std::move(request), CliIpcClient::kUntilAnswered);
-    const Json answer = co_await sending;
+    QCoro::Task<IpcAnswer> sending = CliIpcClient::send(std::move(request), CliIpcClient::kUntilAnswered);
+    const IpcAnswer answer = co_await sending;
     const int exitCode = _outputResponse(answer);
     if (batch) {
         noteUnconfirmedItems(answer);
@@ -161,10 +151,10 @@ void CliRunner::_outputError(const QString &code, const QString &message) {
     _write(cli_ipc::encode(cli_ipc::errorResponse(code.toStdString(), message)) + '\n');
 }
 
-int CliRunner::_outputResponse(const Json &response) {
-    _write(cli_ipc::encode(response) + '\n');
-    const auto ok = response.find("ok");
-    return ok != response.end() && *ok == false ? 1 : 0;
+int CliRunner::_outputResponse(const IpcAnswer &response) {
+    _write(response.text);
+    _write(QByteArrayLiteral("\n"));
+    return response.ok == false ? 1 : 0;
 }
 
 void CliRunner::_printHelp(const QString &commandWord) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/cli/cli_ipc_messages.h"
+#include "services/cli/ipc_answer.h"
 #include "services/cli/cli_options.h"
 
 #include <QByteArray>
@@ -48,8 +48,8 @@ public:
 
     static void _outputOk(const Json &data);
     static void _outputError(const QString &code, const QString &message);
-    // Prints an answer of the window process and answers the exit code it calls for.
-    static int _outputResponse(const Json &response);
+    // Prints an answer of the window process as received and answers the exit code it calls for.
+    static int _outputResponse(const IpcAnswer &response);
 
 private:
     using Builder = std::optional<Json> (*)(const QString &subcommand, const CliOptions &options);

@@ -7,7 +7,6 @@
 namespace quillmarsh {
 
 using cli_ipc::errorResponse;
-using cli_ipc::Json;
 
 IpcResponseReader::IpcResponseReader(QTcpSocket *socket, std::chrono::milliseconds timeout)
     : socket_(socket), timeout_(timeout) {
@@ -37,9 +36,7 @@ void IpcResponseReader::onData() {
         checkUtf8(std::string_view(buffer_.constData(), std::size_t(buffer_.size()))).status != Utf8Status::valid) {
         return;
     }
-    const Json answer = cli_ipc::parseObject(buffer_);
-    finish(answer.is_discarded() ? errorResponse("IPC_ERROR", std::string("Failed to parse response"))
-                                 : answer);
+    finishWithBuffer("Failed to parse response");
 }
 
 void IpcResponseReader::onSocketError() {
@@ -48,7 +45,7 @@ void IpcResponseReader::onSocketError() {
         return;
     }
     if (!result_) {
-        finish(errorResponse("IPC_ERROR", "Communication error: " + socket_->errorString()));
+        finish(IpcAnswer::of(errorResponse("IPC_ERROR", "Communication error: " + socket_->errorString())));
     }
 }
 
@@ -58,21 +55,25 @@ void IpcResponseReader::onEndOfStream() {
     }
     buffer_.append(socket_->readAll());
     if (buffer_.isEmpty()) {
-        finish(errorResponse("IPC_ERROR", std::string("Connection closed")));
+        finish(IpcAnswer::of(errorResponse("IPC_ERROR", std::string("Connection closed"))));
         return;
     }
-    const Json answer = cli_ipc::parseObject(buffer_);
-    finish(answer.is_discarded() ? errorResponse("IPC_ERROR", std::string("Incomplete response")) : answer);
+    finishWithBuffer("Incomplete response");
 }
 
 void IpcResponseReader::onTimeout() {
     if (!result_) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_).count();
-        finish(errorResponse("IPC_TIMEOUT", "Response timed out (" + std::to_string(seconds) + "s)"));
+        finish(IpcAnswer::of(errorResponse("IPC_TIMEOUT", "Response timed out (" + std::to_string(seconds) + "s)")));
     }
 }
 
-void IpcResponseReader::finish(Json result) {
+void IpcResponseReader::finishWithBuffer(const char *otherwise) {
+    std::optional<IpcAnswer> answer = IpcAnswer::read(std::move(buffer_));
+    finish(answer ? std::move(*answer) : IpcAnswer::of(errorResponse("IPC_ERROR", std::string(otherwise))));
+}
+
+void IpcResponseReader::finish(IpcAnswer result) {
     timer_.stop();
     disconnect(socket_, nullptr, this, nullptr);
     result_ = std::move(result);

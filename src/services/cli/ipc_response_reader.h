@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/cli/cli_ipc_messages.h"
+#include "services/cli/ipc_answer.h"
 #include "services/cli/json_completeness.h"
 
 #include <QByteArray>
@@ -22,7 +22,7 @@ public:
     // A negative time-out waits for as long as the connection lives.
     IpcResponseReader(QTcpSocket *socket, std::chrono::milliseconds timeout);
 
-    const std::optional<cli_ipc::Json> &result() const { return result_; }
+    const std::optional<IpcAnswer> &result() const { return result_; }
 
 Q_SIGNALS:
     void finished();
@@ -32,7 +32,9 @@ private:
     void onSocketError();
     void onEndOfStream();
     void onTimeout();
-    void finish(cli_ipc::Json result);
+    // The answer in the buffer, or the transport error `otherwise` when it is none.
+    void finishWithBuffer(const char *otherwise);
+    void finish(IpcAnswer result);
 
     QTcpSocket *socket_;
     std::chrono::milliseconds timeout_;
@@ -40,7 +42,7 @@ private:
     // Fed only the bytes that came since, so a long answer is scanned once.
     JsonCompletenessScanner scanner_;
     QTimer timer_;
-    std::optional<cli_ipc::Json> result_;
+    std::optional<IpcAnswer> result_;
 };
 
 } // namespace quillmarsh

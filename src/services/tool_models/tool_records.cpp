@@ -66,7 +66,7 @@ QString textOr(const nlohmann::json &map, const char *key, const char *fallback)
 
 McpEvent::McpEvent(QString action, QString event, QString eventId, QString message, QString requestId,
                    std::optional<QString> workspaceId, std::optional<double> progress,
-                   std::optional<ToolJson> result, std::optional<ToolJson> error)
+                   std::optional<JsonText> result, std::optional<ToolJson> error)
     : event(std::move(event)), eventId(std::move(eventId)), requestId(std::move(requestId)),
       workspaceId(std::move(workspaceId)), action(std::move(action)), timestamp(DateTime::now().toUtc()),
       progress(progress), message(std::move(message)), result(std::move(result)), error(std::move(error)) {}
@@ -83,7 +83,9 @@ ToolJson McpEvent::toJson() const {
         json["progress"] = *progress;
     }
     json["message"] = text(message);
-    putIfSet(json, "result", result);
+    if (result) {
+        json["result"] = result->read();
+    }
     putIfSet(json, "error", error);
     return json;
 }

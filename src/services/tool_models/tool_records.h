@@ -4,6 +4,7 @@
 // Each writes its keys in a fixed order; optional fields are left out or written as null
 // exactly as each toJson() says. Dates are written in UTC (see DateTime::toIso8601String).
 
+#include "core/json_text.h"
 #include "platform/date_time.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ ToolJson objectWithRoom(std::size_t keys);
 struct McpEvent {
     McpEvent(QString action, QString event, QString eventId, QString message, QString requestId,
              std::optional<QString> workspaceId = std::nullopt, std::optional<double> progress = std::nullopt,
-             std::optional<ToolJson> result = std::nullopt, std::optional<ToolJson> error = std::nullopt);
+             std::optional<JsonText> result = std::nullopt, std::optional<ToolJson> error = std::nullopt);
 
     QString event;
     QString eventId;
@@ -40,7 +41,8 @@ struct McpEvent {
     DateTime timestamp;
     std::optional<double> progress;
     QString message;
-    std::optional<ToolJson> result;
+    // Written once: a batch's items and its answer are the same texts its events carry.
+    std::optional<JsonText> result;
     std::optional<ToolJson> error;
 
     ToolJson toJson() const;

@@ -7,6 +7,8 @@
 #include "data/services/database_service.h"
 #include "platform/folder_names.h"
 #include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/batch_answer_text.h"
+#include "services/tools/event_hub.h"
 #include "services/tools/execution_task_run.h"
 #include "services/tools/planned_run.h"
 #include "services/tools/task_move_batch.h"
@@ -22,7 +24,6 @@ namespace quillmarsh {
 namespace {
 
 using tool_text::isTrue;
-using tool_text::text;
 
 const QString kExecuteBatch = QStringLiteral("actions.execute_batch");
 
@@ -72,7 +73,7 @@ public:
     QCoro::Task<void> runItem(int64_t index, const ToolJson &item);
     // Runs the moves still gathered, closes every task and publishes what is left.
     QCoro::Task<void> finish();
-    ToolJson answer() &&;
+    JsonText answer() &&;
 
 private:
     // An item from its start to its progress event; `planned` while its move waits in the batch.
@@ -104,10 +105,7 @@ private:
     // The items from the first one not yet published on.
     std::deque<_Item> waiting_;
     int64_t firstWaiting_ = 0;
-    ToolJson published_ = ToolJson::array();
-    int64_t successes_ = 0;
-    int64_t errors_ = 0;
-    int64_t skipped_ = 0;
+    BatchAnswerText answer_{batchId_, total_};
 };
 
 QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson &item) {
@@ -218,14 +216,14 @@ void ToolService::_BatchRun::publishAnswered() {
         McpBatchProgressItem progress = std::move(waiting_.front().progress);
         waiting_.pop_front();
         ++firstWaiting_;
-        successes_ += progress.status == QLatin1String("success");
-        errors_ += progress.status == QLatin1String("error");
-        skipped_ += progress.status == QLatin1String("skipped");
         const int64_t done = progress.index + 1;
-        published_.push_back(tools_._publishLending(
-            McpEvent(kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
-                     QStringLiteral("Processed %1/%2 items").arg(done).arg(total_), batchId_, std::nullopt,
-                     double(done) / double(total_) * 100.0, std::move(progress).toJson())));
+        const QString status = progress.status;
+        // Written once, for the event and for the answer.
+        const JsonText item(std::move(progress).toJson());
+        tools_.parts_.events.publish(McpEvent(kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
+                                              QStringLiteral("Processed %1/%2 items").arg(done).arg(total_),
+                                              batchId_, std::nullopt, double(done) / double(total_) * 100.0, item));
+        answer_.add(item, status);
     }
 }
 
@@ -240,23 +238,11 @@ QCoro::Task<void> ToolService::_BatchRun::finish() {
     publishAnswered();
 }
 
-ToolJson ToolService::_BatchRun::answer() && {
-    ToolJson answer = objectWithRoom(11);
-    answer["request_id"] = text(batchId_);
-    answer["tool_id"] = text(kExecuteBatch);
-    answer["continue_on_error"] = true;
-    answer["total"] = total_;
-    answer["processed_count"] = published_.size();
-    answer["success_count"] = successes_;
-    answer["error_count"] = errors_;
-    answer["skipped_count"] = skipped_;
-    answer["blocked_count"] = total_ - static_cast<int64_t>(published_.size());
-    answer["items"] = std::move(published_);
-    answer["timestamp"] = text(_nowIso());
-    return answer;
+JsonText ToolService::_BatchRun::answer() && {
+    return std::move(answer_).finish(_nowIso());
 }
 
-QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
+QCoro::Task<JsonText> ToolService::executeBatch(ToolJson items) {
     const QString batchId = _newUuid();
     _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
     const int64_t total = items.is_array() ? static_cast<int64_t>(items.size()) : 0;
@@ -275,8 +261,9 @@ QCoro::Task<ToolJson> ToolService::executeBatch(ToolJson items) {
         co_await batch.runItem(i, item);
     }
     co_await batch.finish();
-    co_return _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId,
-                                std::move(batch).answer(), std::nullopt);
+    const JsonText answer = std::move(batch).answer();
+    _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId, answer, std::nullopt);
+    co_return answer;
 }
 
 } // namespace quillmarsh

@@ -74,15 +74,10 @@ void ToolService::_publishAccepted(const QString &action, const QString &message
         McpEvent(action, QStringLiteral("request.accepted"), _newUuid(), message, requestId, workspaceId));
 }
 
-ToolJson ToolService::_publishCompleted(const QString &action, const QString &message, const QString &requestId,
-                                        ToolJson result, const std::optional<QString> &workspaceId) {
-    return _publishLending(McpEvent(action, QStringLiteral("request.completed"), _newUuid(), message, requestId,
-                                    workspaceId, std::nullopt, std::move(result)));
-}
-
-ToolJson ToolService::_publishLending(McpEvent event) {
-    parts_.events.publish(event);
-    return std::move(*event.result);
+void ToolService::_publishCompleted(const QString &action, const QString &message, const QString &requestId,
+                                    JsonText result, const std::optional<QString> &workspaceId) {
+    parts_.events.publish(McpEvent(action, QStringLiteral("request.completed"), _newUuid(), message, requestId,
+                                   workspaceId, std::nullopt, std::move(result)));
 }
 
 void ToolService::_publishFailed(const QString &action, const ToolJson &error, const QString &message,
@@ -136,12 +131,11 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
         co_return answer;
     }
     if (!isTrue(answer, "matched")) {
-        answer = _publishCompleted(kExecute, QStringLiteral("No rule matched, execution ended"), id,
-                                   std::move(answer), workspace.id);
+        _publishCompleted(kExecute, QStringLiteral("No rule matched, execution ended"), id, answer, workspace.id);
     } else if (isTrue(answer, "success")) {
         const QString message = isTrue(answer, "executed") ? QStringLiteral("Rule execution completed")
                                                            : QStringLiteral("Rule execution stopped by the 5 s loop guard");
-        answer = _publishCompleted(kExecute, message, id, std::move(answer), workspace.id);
+        _publishCompleted(kExecute, message, id, answer, workspace.id);
     } else {
         const ToolJson error{{"message", answer.value("error_message", std::string())}};
         _publishFailed(kExecute, error, QStringLiteral("Rule execution failed"), id, workspace.id);

@@ -120,8 +120,9 @@ public:
     // One file, under the confirmations the request granted.
     QCoro::Task<ToolJson> execute(QString filePath, std::optional<QString> ruleUuid,
                                   McpExecutionConfirmations confirmations);
-    // Items one after another; each grants only its own "confirmations".
-    QCoro::Task<ToolJson> executeBatch(ToolJson items);
+    // Items one after another; each grants only its own "confirmations". The answer is written
+    // item by item, as the items are answered.
+    QCoro::Task<JsonText> executeBatch(ToolJson items);
 
     // What preview and execution share.
     struct _RulePreview {
@@ -213,10 +214,8 @@ private:
     static ToolJson _serializeError(std::exception_ptr error);
     void _publishAccepted(const QString &action, const QString &message, const QString &requestId,
                           const std::optional<QString> &workspaceId);
-    // Hands the result back once the listeners have seen it, so that no copy is made for them.
-    ToolJson _publishCompleted(const QString &action, const QString &message, const QString &requestId,
-                               ToolJson result, const std::optional<QString> &workspaceId);
-    ToolJson _publishLending(McpEvent event);
+    void _publishCompleted(const QString &action, const QString &message, const QString &requestId,
+                           JsonText result, const std::optional<QString> &workspaceId);
     void _publishFailed(const QString &action, const ToolJson &error, const QString &message,
                         const QString &requestId, const std::optional<QString> &workspaceId);
 

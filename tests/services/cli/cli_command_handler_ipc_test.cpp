@@ -37,7 +37,7 @@ protected:
         return run;
     }
 
-    Json handle(const char *request) { return awaitTask(handler.handle(Json::parse(request))); }
+    Json handle(const char *request) { return awaitTask(handler.handle(Json::parse(request))).read(); }
 
     Rule saveRule(QList<ActionItem> actions, QString source = {}) {
         Rule rule;
@@ -147,7 +147,7 @@ TEST_F(CommandLineRoad, ARawRequestWithoutConfirmationsDeletesNothing) {
     const Rule rule = saveRule({step(ActionType::deleteFile)});
     const QString file = files.write("in/a.txt", "keep");
     Json request{{"command", "auto-rules.execute"}, {"uuid", rule.uuid.toStdString()}, {"path", file.toStdString()}};
-    const Json answer = awaitTask(CliIpcClient::send(std::move(request)));
+    const Json answer = Json::parse(awaitTask(CliIpcClient::send(std::move(request))).text);
     EXPECT_EQ(code(answer), "Err_PolicyDenied");
     EXPECT_EQ(readFile(file), "keep");
     EXPECT_EQ(eventNames(), (QStringList{"request.accepted", "request.failed"}));

@@ -61,8 +61,9 @@ Json ping() {
     return Json::parse(R"({"command":"ping"})");
 }
 
-Json send(const Json &request, std::chrono::milliseconds timeout = CliIpcClient::kDefaultTimeout) {
-    return test::awaitTask(CliIpcClient::send(request, timeout));
+// The answer's text, as the command line prints it.
+std::string send(const Json &request, std::chrono::milliseconds timeout = CliIpcClient::kDefaultTimeout) {
+    return test::awaitTask(CliIpcClient::send(request, timeout)).text.toStdString();
 }
 
 void writeSecret(const QByteArray &secret) {
@@ -75,7 +76,7 @@ void writeSecret(const QByteArray &secret) {
 } // namespace
 
 TEST(CliIpcClient, NobodyListeningGivesAppNotRunning) {
-    EXPECT_EQ(send(ping()).dump(),
+    EXPECT_EQ(send(ping()),
               R"({"ok":false,"error":{"code":"APP_NOT_RUNNING",)"
               R"("message":"Quillmarsh is not running. Start it with: Quillmarsh launch"}})");
     EXPECT_FALSE(test::awaitTask(CliIpcClient::isServerRunning()));
@@ -86,7 +87,7 @@ TEST(CliIpcClient, SendsCompactUtf8WithTheSecretAsTheLastKey) {
     writeSecret(secret);
     FakeServer server([](QTcpSocket *socket) { socket->write(R"({"ok":true})"); });
     Json request = Json::parse(R"({"command":"x","ipc_secret":"forged","name":"中 文"})");
-    EXPECT_EQ(send(request).dump(), R"({"ok":true})");
+    EXPECT_EQ(send(request), R"({"ok":true})");
     EXPECT_EQ(server.request(),
               QByteArray(R"({"command":"x","name":"中 文","ipc_secret":")") + secret + "\"}");
     QFile::remove(CliIpcSecret::filePath());
@@ -96,7 +97,7 @@ TEST(CliIpcClient, AnAnswerInChunksCompletesOnlyAfterTheClosingBraceOutsideStrin
     const QByteArray answer = QString::fromUtf8(R"({"ok":true,"data":{"text":"}\"{ 中文"}})").toUtf8();
     const qsizetype inChar = answer.indexOf("中") + 1;
     FakeServer server(inPieces({answer.left(12), answer.mid(12, inChar - 12), answer.mid(inChar)}));
-    EXPECT_EQ(send(ping())["data"]["text"], "}\"{ 中文");
+    EXPECT_EQ(Json::parse(send(ping()))["data"]["text"], "}\"{ 中文");
 }
 
 TEST(CliIpcClient, TransportFailuresOfTheAnswer) {
@@ -122,7 +123,7 @@ TEST(CliIpcClient, TransportFailuresOfTheAnswer) {
     };
     for (const auto &c : cases) {
         FakeServer server(c.reply);
-        EXPECT_EQ(send(ping()).dump(), c.expected);
+        EXPECT_EQ(send(ping()), c.expected);
     }
 }
 
@@ -133,8 +134,7 @@ TEST(CliIpcClient, ASilentServerTimesOutAfterFiveSecondsAndAPingAfterTwo) {
           std::pair{CliIpcClient::kPingTimeout, "Response timed out (2s)"}}) {
         QElapsedTimer clock;
         clock.start();
-        const Json answer = send(ping(), timeout);
-        EXPECT_EQ(answer.dump(),
+        EXPECT_EQ(send(ping(), timeout),
                   R"({"ok":false,"error":{"code":"IPC_TIMEOUT","message":")" + std::string(message) + "\"}}");
         EXPECT_GE(clock.elapsed(), timeout.count() - 50);
     }

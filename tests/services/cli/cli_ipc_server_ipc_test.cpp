@@ -77,7 +77,7 @@ Server &server() {
     static Server s;
     if (!s.server) {
         s.server = std::make_unique<CliIpcServer>(
-            [](Json request) -> QCoro::Task<Json> {
+            [](Json request) -> QCoro::Task<JsonText> {
                 const std::string command = request.value("command", "");
                 server().handled.push_back(request);
                 if (command == "boom") {

@@ -20,21 +20,20 @@ namespace {
 
 struct Recorder {
     std::vector<std::string> requests;
-    // The answer the window process gives; its "command" is answered after 6 s for "slow".
-    Json answer = Json::parse(R"({"ok":true,"data":{}})");
+    // The text of the answer the window process gives; its "command" is answered after 6 s for "slow".
+    QByteArray answer = R"({"ok":true,"data":{}})";
     std::unique_ptr<CliIpcServer> server;
 };
 
 Recorder &recorder() {
     static Recorder r;
     if (!r.server) {
-        r.server = std::make_unique<CliIpcServer>([](Json request) -> QCoro::Task<Json> {
+        r.server = std::make_unique<CliIpcServer>([](Json request) -> QCoro::Task<JsonText> {
             recorder().requests.push_back(request.dump());
             if (request.value("uuid", "") == "slow") {
                 co_await QCoro::sleepFor(6500ms); // longer than the 5 s of ordinary requests
             }
-            Json answer = recorder().answer; // a copy: the returned value is moved from
-            co_return answer;
+            co_return JsonText::ofWritten(recorder().answer);
         });
         test::awaitTask(r.server->start());
     }
@@ -352,14 +351,16 @@ TEST(CliRunner, PrintsTheAnswerAsReceivedAndExitsByItsOk) {
         {R"({"ok":false,"error":{"code":"NOT_FOUND","message":"没有"}})", 1},
         {R"({"request_id":"r","status":"failed","data":null})", 0},
         {R"({"ok":null})", 0},
+        // Not parsed and written again: numbers, escapes and all stay as the window wrote them.
+        {R"({"ok":false,"n":1E2,"s":"\u00e9\/"})", 1},
     };
     for (const auto &c : cases) {
-        recorder().answer = Json::parse(c.answer);
+        recorder().answer = c.answer;
         const Outcome outcome = cli(args("auto-rules show --uuid u"));
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.out, std::string(c.answer) + "\n");
     }
-    recorder().answer = Json::parse(R"({"ok":true,"data":{}})");
+    recorder().answer = R"({"ok":true,"data":{}})";
 }
 
 TEST(CliRunner, LongRunsWaitForTheirAnswerPastTheOrdinaryTimeOut) {

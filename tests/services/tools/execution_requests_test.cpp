@@ -69,7 +69,7 @@ TEST_F(ExecutionRequests, ARunIsAnnouncedAndAFileNoRuleTakesIsAnsweredWithoutRun
     }();
     EXPECT_EQ(std::vector<std::string>(keys.end() - 2, keys.end()), (std::vector<std::string>{"task_id", "timestamp"}));
     EXPECT_EQ(eventNames(), (QStringList{"request.accepted", "request.completed"}));
-    EXPECT_EQ(published.back().result->value("task_id", std::string()), executed["task_id"].get<std::string>());
+    EXPECT_EQ(published.back().result->read().value("task_id", std::string()), executed["task_id"].get<std::string>());
 
     published.clear();
     RuleRepository(db.store()).deleteRuleByUuid(first.uuid, uid);
@@ -100,7 +100,7 @@ TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) 
     // every rule's folders.
     items.insert(items.begin() + 3, ToolJson{{"file_path", files.file("in/missing.txt").toStdString()}});
     items.insert(items.begin() + 7, ToolJson{{"file_path", files.write(QStringLiteral("elsewhere/x.txt")).toStdString()}});
-    const ToolJson batch = awaitTask(tools.executeBatch(items));
+    const ToolJson batch = awaitTask(tools.executeBatch(items)).read();
     EXPECT_EQ(batch["success_count"], count);
     EXPECT_EQ(batch["error_count"], 2);
     // One task per run and none for an item that did not run, every one closed.
@@ -123,8 +123,8 @@ TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) 
     }
     // Each progress event and the completed event carry what the answer carries.
     ASSERT_EQ(published.size(), size_t(count + 4));
-    EXPECT_EQ(*published[1].result, batch["items"][0]);
-    EXPECT_EQ(*published.back().result, batch);
+    EXPECT_EQ(published[1].result->read(), batch["items"][0]);
+    EXPECT_EQ(published.back().result->read(), batch);
 }
 
 TEST_F(ExecutionRequests, ARunThatFailsClosesItsTaskAsFailedWithTheRunsErrorAndKeepsItsSteps) {
@@ -168,7 +168,7 @@ TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAnd
     // the name taken and hands it back, and its own road takes the next free one.
     const QString taken = files.write("out/t.pdf", "taken");
 
-    const ToolJson batch = awaitTask(tools.executeBatch(items));
+    const ToolJson batch = awaitTask(tools.executeBatch(items)).read();
     EXPECT_EQ(batch["success_count"], 73);
     EXPECT_EQ(batch["error_count"], 1);
     ASSERT_EQ(batch["items"].size(), items.size());
@@ -177,7 +177,7 @@ TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAnd
         const ToolJson &item = batch["items"][i];
         EXPECT_EQ(item["index"], i);
         EXPECT_EQ(item["file_path"], items[i]["file_path"]);
-        EXPECT_EQ(*published[i + 1].result, item);
+        EXPECT_EQ(published[i + 1].result->read(), item);
         if (item["status"] != "success") {
             continue;
         }

@@ -21,18 +21,28 @@ using namespace cli_keys;
 
 // One command: its name and what answers it. Tool operations are eager coroutines: their
 // arguments are taken when they are called, so a command may build them from the request.
-using Operation = std::function<QCoro::Task<Json>(CliCommandHandler &, ToolService &, const Json &)>;
+using Operation = std::function<QCoro::Task<JsonText>(CliCommandHandler &, ToolService &, const Json &)>;
+
+// Every answer leaves as its text; a batch's answer already is one.
+template <typename Call>
+Operation written(Call call) {
+    return [call](CliCommandHandler &handler, ToolService &tools, const Json &request) -> QCoro::Task<JsonText> {
+        auto answering = call(handler, tools, request);
+        co_return co_await std::move(answering);
+    };
+}
 
 template <typename Call>
 Operation tool(Call call) {
-    return [call](CliCommandHandler &, ToolService &tools, const Json &request) { return call(tools, request); };
+    return written([call](CliCommandHandler &, ToolService &tools, const Json &request) { return call(tools, request); });
 }
 
 ToolGrants grantsOf(const Json &request) {
     return ToolGrants::fromRequest(request);
 }
 
-QCoro::Task<Json> answered(Json answer) {
+template <typename Answer = Json>
+QCoro::Task<Answer> answered(Answer answer) {
     co_return answer;
 }
 
@@ -56,13 +66,15 @@ std::optional<QString> filePath(const Json &request) {
 
 // A feedback request, answered over the report API.
 Operation feedback(QCoro::Task<Json> (*answer)(Json)) {
-    return [answer](CliCommandHandler &, ToolService &, const Json &request) { return answer(request); };
+    return written([answer](CliCommandHandler &, ToolService &, const Json &request) { return answer(request); });
 }
 
 const std::vector<std::pair<QString, Operation>> &commands() {
     static const std::vector<std::pair<QString, Operation>> table{
         {QStringLiteral("status"),
-         [](CliCommandHandler &, ToolService &, const Json &) { return answered(CliCommandHandler::_handleStatus()); }},
+         written([](CliCommandHandler &, ToolService &, const Json &) {
+             return answered(CliCommandHandler::_handleStatus());
+         })},
         {QStringLiteral("auto-rules.list"),
          tool([](ToolService &tools, const Json &request) {
              return tools.listRules(CliCommandHandler::_parseBool(valueOf(request, "enabled")));
@@ -70,9 +82,13 @@ const std::vector<std::pair<QString, Operation>> &commands() {
         {QStringLiteral("auto-rules.show"),
          tool([](ToolService &tools, const Json &request) { return tools.getRule(text(request, "uuid")); })},
         {QStringLiteral("auto-rules.create"),
-         [](CliCommandHandler &handler, ToolService &, const Json &request) { return handler.createRule(request); }},
+         written([](CliCommandHandler &handler, ToolService &, const Json &request) {
+             return handler.createRule(request);
+         })},
         {QStringLiteral("auto-rules.update"),
-         [](CliCommandHandler &handler, ToolService &, const Json &request) { return handler.updateRule(request); }},
+         written([](CliCommandHandler &handler, ToolService &, const Json &request) {
+             return handler.updateRule(request);
+         })},
         {QStringLiteral("auto-rules.delete"),
          tool([](ToolService &tools, const Json &request) {
              return tools.deleteRule(text(request, "uuid"), grantsOf(request));
@@ -103,7 +119,7 @@ const std::vector<std::pair<QString, Operation>> &commands() {
          tool([](ToolService &tools, const Json &request) {
              const Json &paths = valueOf(request, "paths");
              if (!paths.is_array() || paths.empty()) {
-                 return answered(invalidParameter("execute-batch requires --paths parameter"));
+                 return answered<JsonText>(invalidParameter("execute-batch requires --paths parameter"));
              }
              const std::optional<QString> uuid = optionalText(request, "uuid");
              Json items = Json::array();
@@ -117,7 +133,9 @@ const std::vector<std::pair<QString, Operation>> &commands() {
              return tools.executeBatch(std::move(items));
          })},
         {QStringLiteral("auto-rules.execute-all"),
-         [](CliCommandHandler &handler, ToolService &, const Json &request) { return handler.executeAll(request); }},
+         written([](CliCommandHandler &handler, ToolService &, const Json &request) {
+             return handler.executeAll(request);
+         })},
         {QStringLiteral("auto-rules.stats"),
          tool([](ToolService &tools, const Json &request) { return tools.getRuleStats(text(request, "uuid")); })},
         {QStringLiteral("logs.list"),
@@ -245,12 +263,12 @@ Json errorAnswer(const std::exception_ptr &failure) {
 
 } // namespace
 
-QCoro::Task<Json> CliCommandHandler::handle(Json request) {
+QCoro::Task<JsonText> CliCommandHandler::handle(Json request) {
     const Json &word = valueOf(request, "command");
     // Only a command that is not text fails here; the IPC server answers that itself.
     const QString command = word.is_null() ? QString() : QString::fromStdString(word.get<std::string>());
     std::exception_ptr failure;
-    Json answer;
+    JsonText answer;
     try {
         answer = co_await dispatch(command, std::move(request));
     } catch (...) {
@@ -262,11 +280,11 @@ QCoro::Task<Json> CliCommandHandler::handle(Json request) {
     co_return answer;
 }
 
-QCoro::Task<Json> CliCommandHandler::dispatch(QString command, Json request) {
+QCoro::Task<JsonText> CliCommandHandler::dispatch(QString command, Json request) {
     for (const auto &[name, operation] : commands()) {
         if (name == command) {
             requirePathsWithoutNul(request);
-            QCoro::Task<Json> answering = operation(*this, tools_, request);
+            QCoro::Task<JsonText> answering = operation(*this, tools_, request);
             co_return co_await std::move(answering);
         }
     }

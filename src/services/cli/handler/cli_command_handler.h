@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json_text.h"
 #include "services/cli/cli_ipc_messages.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ public:
 
     explicit CliCommandHandler(ToolService &tools) : tools_(tools) {}
 
-    QCoro::Task<Json> handle(Json request);
+    QCoro::Task<JsonText> handle(Json request);
 
     // True for the boolean true and the text "true"; false for anything else, absence included.
     static bool _parseBool(const Json &value);
@@ -56,10 +57,10 @@ public:
     // "auto-rules.create", "auto-rules.update" and "auto-rules.execute-all".
     QCoro::Task<Json> createRule(Json request);
     QCoro::Task<Json> updateRule(Json request);
-    QCoro::Task<Json> executeAll(Json request);
+    QCoro::Task<JsonText> executeAll(Json request);
 
 private:
-    QCoro::Task<Json> dispatch(QString command, Json request);
+    QCoro::Task<JsonText> dispatch(QString command, Json request);
 
     ToolService &tools_;
 };

@@ -130,7 +130,7 @@ QCoro::Task<Json> CliCommandHandler::updateRule(Json request) {
     co_return answer;
 }
 
-QCoro::Task<Json> CliCommandHandler::executeAll(Json request) {
+QCoro::Task<JsonText> CliCommandHandler::executeAll(Json request) {
     const QString uuid = optionalText(request, "uuid").value_or(QString());
     if (uuid.isEmpty()) {
         co_return cli_ipc::errorResponse("INVALID_PARAMETER", std::string("Missing --uuid parameter"));
@@ -154,8 +154,7 @@ QCoro::Task<Json> CliCommandHandler::executeAll(Json request) {
     if (items.empty()) {
         co_return cli_ipc::errorResponse("NO_FILES", std::string("No files found in source directories"));
     }
-    // Not const: the answer, large for a large folder, is moved out rather than copied.
-    Json answer = co_await tools_.executeBatch(std::move(items));
+    const JsonText answer = co_await tools_.executeBatch(std::move(items));
     co_return answer;
 }
 
