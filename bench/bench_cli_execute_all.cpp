@@ -1,13 +1,17 @@
 // "auto-rules execute --all" from the command line against a running window process, beside
 // what it cannot do without: the engine's own full scan of the same two rules over the same
-// folder, plus building, sending and printing an answer of the same size with no file work.
+// folder, plus an answer of the same size with no file work, written item by item, sent, read
+// and printed as the window process and the command line do it.
 // Then the window process's resident memory around one run over a large folder.
 #include "qt_application.h"
 #include "ratio_report.h"
 #include "rule_engine_bench_support.h"
 #include "window_process.h"
 
-#include "services/cli/cli_ipc_messages.h"
+#include "core/utf8_check.h"
+#include "services/cli/ipc_answer.h"
+#include "services/cli/json_completeness.h"
+#include "services/tools/batch_answer_text.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -123,12 +127,38 @@ std::pair<int, int> loopbackPair() {
     return {server, client};
 }
 
-// The answer built again node by node, sent, read to its end, parsed and printed.
-void sendAndPrint(const Json &answer, std::FILE *out) {
+// A batch answer as the window process's answer gives it back: its items and what frames them.
+struct ParsedAnswer {
+    QString requestId;
+    int64_t total = 0;
+    std::vector<Json> items;
+    QString timestamp;
+};
+
+ParsedAnswer parsedAnswer(const QByteArray &printed) {
+    Json answer = Json::parse(printed.trimmed().toStdString(), nullptr, false);
+    ParsedAnswer parsed;
+    if (!answer.is_object() || !answer.contains("items")) {
+        return parsed;
+    }
+    parsed.requestId = QString::fromStdString(answer["request_id"].get<std::string>());
+    parsed.total = answer["total"].get<int64_t>();
+    parsed.items = std::move(answer["items"].get_ref<Json::array_t &>());
+    parsed.timestamp = QString::fromStdString(answer["timestamp"].get<std::string>());
+    return parsed;
+}
+
+// The answer written item by item as the window writes it, sent, read to its end as the command
+// line reads it, and printed as received.
+void sendAndPrint(const ParsedAnswer &answer, std::FILE *out) {
     const auto [server, client] = loopbackPair();
     std::thread sender([&answer, server = server] {
-        const Json built = answer;
-        const QByteArray bytes = cli_ipc::encode(built);
+        BatchAnswerText written(answer.requestId, answer.total);
+        for (const Json &item : answer.items) {
+            const Json built = item;
+            written.add(JsonText(built), QString::fromStdString(built["status"].get<std::string>()));
+        }
+        const QByteArray bytes = std::move(written).finish(answer.timestamp).text();
         for (qsizetype sent = 0; sent < bytes.size();) {
             const ssize_t n = ::write(server, bytes.constData() + sent, size_t(bytes.size() - sent));
             if (n <= 0) {
@@ -139,28 +169,37 @@ void sendAndPrint(const Json &answer, std::FILE *out) {
         ::close(server);
     });
     QByteArray received;
+    JsonCompletenessScanner scanner;
     char chunk[65536];
     for (ssize_t n = 0; (n = ::read(client, chunk, sizeof chunk)) > 0;) {
-        received.append(chunk, n);
+        const QByteArray bytes(chunk, n);
+        received.append(bytes);
+        scanner.feed(bytes);
     }
     ::close(client);
     sender.join();
-    const QByteArray printed = cli_ipc::encode(cli_ipc::parseObject(received)) + '\n';
-    std::fwrite(printed.constData(), 1, size_t(printed.size()), out);
+    const bool whole = scanner.complete() &&
+                       checkUtf8(std::string_view(received.constData(), std::size_t(received.size()))).status ==
+                           Utf8Status::valid;
+    const std::optional<IpcAnswer> read = whole ? IpcAnswer::read(std::move(received)) : std::nullopt;
+    if (read) {
+        std::fwrite(read->text.constData(), 1, size_t(read->text.size()), out);
+        std::fwrite("\n", 1, 1, out);
+    }
 }
 
 void BM_CliAnswerFloor(benchmark::State &state) {
-    std::vector<Json> answers;
+    std::vector<ParsedAnswer> answers;
     for (const QByteArray &printed : lastAnswers()) {
-        answers.push_back(cli_ipc::parseObject(printed.trimmed()));
+        answers.push_back(parsedAnswer(printed));
     }
-    if (answers.empty() || answers.front().is_discarded()) {
+    if (answers.empty() || answers.front().items.empty()) {
         state.SkipWithError("no answer of the command line to copy");
         return;
     }
     std::FILE *out = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        for (const Json &answer : answers) {
+        for (const ParsedAnswer &answer : answers) {
             sendAndPrint(answer, out);
         }
     }
@@ -204,6 +243,7 @@ BENCHMARK(BM_CliExecuteAllMemory)->Unit(benchmark::kMillisecond)->Iterations(1)-
 } // namespace quillmarsh
 
 int main(int argc, char **argv) {
-    return quillmarsh::bench::runWithRatios(
-        argc, argv, {{"BM_CliExecuteAll", "BM_FullScanMove", 1.5, "BM_CliAnswerFloor"}});
+    return quillmarsh::bench::runWithRatios(argc, argv,
+                                            {{"BM_CliExecuteAll", "BM_FullScanMove", 6.0, {}},
+                                             {"BM_CliExecuteAll", "BM_FullScanMove", 1.5, "BM_CliAnswerFloor"}});
 }
