@@ -132,10 +132,17 @@ UpdateKey unchanged() {
     };
 }
 
+// How a template's JSON text is sent: as typed, or with the folders it names made absolute.
+using JsonTextForm = QString (*)(const QString &text);
+
+QString asTyped(const QString &text) {
+    return text;
+}
+
 // A JSON option given under two names: sent once, under key, with the preferred name's text.
 UpdateKey jsonAlias(const CliOptions &options, const QString &preferred, const QString &fallback,
-                    const QString &key) {
-    const QString chosen = options.has(preferred) ? options.value(preferred) : options.value(fallback);
+                    const QString &key, JsonTextForm form) {
+    const QString chosen = form(options.has(preferred) ? options.value(preferred) : options.value(fallback));
     return [=](const QString &name, const QString &value) {
         if (name == preferred || name == fallback) {
             return std::make_pair(key, Json(chosen.toStdString()));
@@ -265,6 +272,7 @@ struct TemplateCommand {
     const char *fallback;
     const char *key;
     bool hasLogic;
+    JsonTextForm form;
 };
 
 std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &subcommand,
@@ -284,7 +292,7 @@ std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &
         }
         Json json = request(kind.word, subcommand);
         json["name"] = text(options, QStringLiteral("name"));
-        json[kind.key] = jsonText.toStdString();
+        json[kind.key] = kind.form(jsonText).toStdString();
         if (kind.hasLogic) {
             json["logic"] = textOrNull(options, QStringLiteral("logic"));
         }
@@ -292,8 +300,9 @@ std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &
         return json;
     }
     if (subcommand == QLatin1String("update")) {
-        return passThroughUpdate(kind.word, options,
-                                 jsonAlias(options, preferred, fallback, QString::fromLatin1(kind.key)));
+        return passThroughUpdate(
+            kind.word, options,
+            jsonAlias(options, preferred, fallback, QString::fromLatin1(kind.key), kind.form));
     }
     if (subcommand == QLatin1String("delete")) {
         return deleteRequest(kind.word, options);
@@ -443,14 +452,16 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
 
 std::optional<Json> CliRunner::_buildConditionTemplatesRequest(const QString &subcommand,
                                                                const CliOptions &options) {
-    return templateRequest({"condition-templates", "conditions-json", "json", "json", true}, subcommand,
-                           options);
+    return templateRequest({"condition-templates", "conditions-json", "json", "json", true, asTyped},
+                           subcommand, options);
 }
 
 std::optional<Json> CliRunner::_buildActionTemplatesRequest(const QString &subcommand,
                                                             const CliOptions &options) {
-    return templateRequest({"action-templates", "actions-json", "actions", "actions", false}, subcommand,
-                           options);
+    // Their actions name folders as rule actions do.
+    return templateRequest(
+        {"action-templates", "actions-json", "actions", "actions", false, cli_action_folders::inJsonList},
+        subcommand, options);
 }
 
 std::optional<Json> CliRunner::_buildFileTypesRequest(const QString &subcommand, const CliOptions &options) {

@@ -11,6 +11,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <set>
+
 namespace quillmarsh::test {
 namespace {
 
@@ -20,10 +23,11 @@ class CommandLineRoad : public ToolServiceFixture {
 protected:
     CommandLineRoad() { awaitTask(server->start()); }
 
-    // The executable's answer to one command line; what it wrote on standard error is kept in
-    // lastErr.
-    Json cli(const QStringList &arguments) {
-        const HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(), files.path());
+    // The executable's answer to one command line, run in the working folder (else in `files`);
+    // what it wrote on standard error is kept in lastErr.
+    Json cli(const QStringList &arguments, const QString &workingFolder = {}) {
+        const HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(),
+                                    workingFolder.isEmpty() ? files.path() : workingFolder);
         lastErr = run.err;
         const Json answer = Json::parse(run.out.toStdString());
         EXPECT_EQ(run.exitCode, answer.value("ok", true) ? 0 : 1) << run.out.toStdString();
@@ -193,6 +197,62 @@ TEST_F(CommandLineRoad, ExecuteAllPassesOverWhatTheRulesFullScanPassesOver) {
     EXPECT_EQ(all["total"], 1) << all.dump();
     EXPECT_EQ(all["items"][0]["file_path"], (in + "/a.txt").toStdString());
     EXPECT_TRUE(treeIs(in + "/sorted", {{"a.txt", file("a")}, {"old.txt", file("o")}}));
+}
+
+// A destination covers its own folder and what lies below it; where a placeholder stands in its
+// last name, every name that begins as that name does.
+TEST_F(CommandLineRoad, ExecuteAllTakesAFolderWhoseNameMerelyBeginsWithTheDestinations) {
+    const Rule rule = saveRule(
+        {step(ActionType::copyFile, in + "/dst"), step(ActionType::copyFile, in + "/photos-{Year}")});
+    writeTree(in, {{"a.txt", file("a")},
+                   {"dst-inbox/b.txt", file("b")},
+                   {"dst/c.txt", file("c")},
+                   {"photos-2024/d.txt", file("d")}});
+    const Json all = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--all", "--confirm"});
+    ASSERT_EQ(all["total"], 2) << all.dump();
+    EXPECT_EQ(all["success_count"], 2);
+    std::set<std::string> taken;
+    for (const Json &item : all["items"]) {
+        taken.insert(item["file_path"].get<std::string>());
+    }
+    EXPECT_EQ(taken, (std::set<std::string>{(in + "/a.txt").toStdString(),
+                                            (in + "/dst-inbox/b.txt").toStdString()}));
+
+    const Rule inbox =
+        saveRule({step(ActionType::moveFile, files.file("out/dst"))}, files.mkdir("out/dst-inbox"));
+    files.write("out/dst-inbox/e.txt", "e");
+    EXPECT_EQ(cli({"auto-rules", "execute", "--uuid", inbox.uuid, "--all", "--confirm"})["success_count"], 1);
+    EXPECT_EQ(readFile(files.file("out/dst/e.txt")), "e");
+}
+
+// A folder written with "." or ".." names the folder it leads to: the rule's own output is known
+// as such, whether the caller wrote it relatively (stored cleaned) or absolutely (stored as typed).
+TEST_F(CommandLineRoad, ARulesOwnOutputIsKnownHoweverItsFolderWasWritten) {
+    const struct {
+        const char *source;
+        // Run in source/x, so that the folder meant is source/sorted/{Year}.
+        QString action;
+        QString stored;
+    } cases[] = {
+        {"relative", "copy:../sorted/{Year}", files.file("relative/sorted/{Year}")},
+        {"absolute", "copy:" + files.file("absolute/x/../sorted/{Year}"),
+         files.file("absolute/x/../sorted/{Year}")},
+    };
+    for (const auto &c : cases) {
+        const QString source = files.mkdir(c.source);
+        const Json created = cli({"auto-rules", "create", "--name", c.source, "--source", source,
+                                  "--condition", "ext:txt", "--action", c.action, "--enable"},
+                                 files.mkdir(QString(c.source) + "/x"));
+        ASSERT_EQ(created["status"], "created") << created.dump();
+        EXPECT_EQ(created["data"]["actions"][0]["destination"], c.stored.toStdString());
+        const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+        files.write(QString(c.source) + "/a.txt", "a");
+        for (int run = 0; run < 2; ++run) {
+            const Json all = cli({"auto-rules", "execute", "--uuid", uuid, "--all", "--confirm"});
+            ASSERT_EQ(all["total"], 1) << c.source << " " << all.dump();
+            EXPECT_EQ(all["items"][0]["file_path"], (source + "/a.txt").toStdString());
+        }
+    }
 }
 
 TEST_F(CommandLineRoad, ARunTheLoopGuardStopsIsReportedAsNotExecuted) {

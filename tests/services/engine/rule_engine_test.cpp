@@ -219,6 +219,20 @@ TEST_F(RuleEngineTest, DestinationsOfTheRuleAreNeverItsSources) {
     EXPECT_TRUE(logs().isEmpty());
 }
 
+// A destination covers its folder and what lies below it, not a folder beside it whose name
+// merely begins with the same letters: such a rule runs on every road.
+TEST_F(RuleEngineTest, AFolderWhoseNameBeginsWithTheDestinationsIsNoOutputOfTheRule) {
+    const QString inbox = tmp.mkdir(QStringLiteral("dst-inbox"));
+    const QString dst = tmp.file(QStringLiteral("dst"));
+    const Rule rule = saveMoveRule(QStringLiteral("inbox"), {inbox}, dst);
+    process(tmp.write(QStringLiteral("dst-inbox/a.pdf")));
+    EXPECT_TRUE(exists(dst + QStringLiteral("/a.pdf")));
+    tmp.write(QStringLiteral("dst-inbox/b.pdf"));
+    EXPECT_EQ(test::awaitTask(engine.executeFullScan(rule, kUser)),
+              (FullScanResult{.executed = 1, .failed = 0, .matched = 1, .totalScanned = 1}));
+    EXPECT_TRUE(exists(dst + QStringLiteral("/b.pdf")));
+}
+
 TEST_F(RuleEngineTest, OnlyTheFirstRuleByPriorityWhoseTriggerFitsRuns) {
     saveMoveRule(QStringLiteral("later"), {in}, tmp.file(QStringLiteral("Later")), 5,
                  {RuleTriggerType::onCreated, RuleTriggerType::onModified});
