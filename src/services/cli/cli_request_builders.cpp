@@ -178,6 +178,33 @@ std::optional<Json> changeConfirmRequired() {
     return localError("CONFIRM_REQUIRED", QStringLiteral("Changing a protection rule requires --confirm"));
 }
 
+// "watchdog create": a whitelist rule that is switched on at once lets operations through that
+// every other rule blocks, so it needs --confirm, which is sent on.
+std::optional<Json> watchdogCreate(const CliOptions &options) {
+    if (!requireAll(options, {"target", "type", "nature"})) {
+        return std::nullopt;
+    }
+    const bool confirmed = options.has(QStringLiteral("confirm"));
+    const bool enabledWhitelist = options.value(QStringLiteral("nature")) == QLatin1String("whitelist") &&
+                                  !options.has(QStringLiteral("disable"));
+    if (enabledWhitelist && !confirmed) {
+        return localError("CONFIRM_REQUIRED", QStringLiteral("Enabling a whitelist rule requires --confirm"));
+    }
+    Json json = request("watchdog", QStringLiteral("create"));
+    const QString target = options.value(QStringLiteral("target"));
+    // A folder rule names a folder; a file rule's pattern such as "*.tmp" goes as typed.
+    const bool fileRule = options.value(QStringLiteral("type")) == QLatin1String("file");
+    json["target"] = fileRule ? Json(CliRunner::_normalizePath(target).toStdString()) : localPath(target);
+    json["type"] = text(options, QStringLiteral("type"));
+    json["nature"] = text(options, QStringLiteral("nature"));
+    json["description"] = textOrNull(options, QStringLiteral("description"));
+    json["disable"] = options.has(QStringLiteral("disable")) ? Json("true") : Json(nullptr);
+    if (confirmed) {
+        json["confirm"] = true;
+    }
+    return json;
+}
+
 // "watchdog update": a change of target, type or nature needs --confirm. Whether a relative
 // target names a folder depends on the stored type, which only the window process knows: it is
 // refused here unless the update itself makes the rule a file rule (a pattern such as "*.tmp").
@@ -202,7 +229,8 @@ std::optional<Json> watchdogUpdate(const CliOptions &options) {
     });
 }
 
-// "watchdog toggle": switching a rule off needs --confirm, which is sent on.
+// "watchdog toggle": switching a rule off needs --confirm, which is sent on. Whether the rule
+// switched on is a whitelist only the window process knows: it asks for the confirm then.
 std::optional<Json> watchdogToggle(const CliOptions &options) {
     std::optional<Json> json = toggleRequest("watchdog", options);
     if (!json) {
@@ -424,19 +452,7 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
         return listOrShow("watchdog", subcommand, options);
     }
     if (subcommand == QLatin1String("create")) {
-        if (!requireAll(options, {"target", "type", "nature"})) {
-            return std::nullopt;
-        }
-        Json json = request("watchdog", subcommand);
-        const QString target = options.value(QStringLiteral("target"));
-        // A folder rule names a folder; a file rule's pattern such as "*.tmp" goes as typed.
-        const bool fileRule = options.value(QStringLiteral("type")) == QLatin1String("file");
-        json["target"] = fileRule ? Json(_normalizePath(target).toStdString()) : localPath(target);
-        json["type"] = text(options, QStringLiteral("type"));
-        json["nature"] = text(options, QStringLiteral("nature"));
-        json["description"] = textOrNull(options, QStringLiteral("description"));
-        json["disable"] = options.has(QStringLiteral("disable")) ? Json("true") : Json(nullptr);
-        return json;
+        return watchdogCreate(options);
     }
     if (subcommand == QLatin1String("update")) {
         return watchdogUpdate(options);

@@ -502,6 +502,43 @@ TEST_F(CommandLineRoad, JsonOptionsBeyondTheReadersBoundsAreRefusedAndTheWindowL
     EXPECT_EQ(handle(R"({"command":"status"})")["data"]["uid"], uid.toStdString());
 }
 
+// A whitelist rule switched on lets through what every other rule blocks, built-in ones too: the
+// window process asks for the confirm as the command line does.
+TEST_F(CommandLineRoad, SwitchingAWhitelistRuleOnNeedsTheConfirm) {
+    const QString target = files.mkdir("allowed");
+    const std::string t = target.toStdString();
+    const Json raw =
+        handle((R"({"command":"watchdog.create","target":")" + t + R"(","type":"dir","nature":"whitelist"})")
+                   .c_str());
+    EXPECT_EQ(code(raw), "CONFIRM_REQUIRED") << raw.dump();
+    EXPECT_EQ(raw["error"]["message"], "Enabling a whitelist rule requires --confirm");
+    const Json rules = cli({"watchdog", "list"})["data"]["rules"];
+    EXPECT_EQ(
+        std::count_if(rules.begin(), rules.end(), [](const Json &rule) { return rule["level"] == "user"; }),
+        0);
+
+    const Json off = cli(
+        {"watchdog", "create", "--target", target, "--type", "dir", "--nature", "whitelist", "--disable"});
+    ASSERT_EQ(off["status"], "created") << off.dump();
+    const QString whitelist = QString::fromStdString(off["data"]["uuid"].get<std::string>());
+    const Json refused = cli({"watchdog", "toggle", "--uuid", whitelist, "--enable"});
+    EXPECT_EQ(code(refused), "CONFIRM_REQUIRED") << refused.dump();
+    EXPECT_FALSE(cli({"watchdog", "show", "--uuid", whitelist})["data"]["is_enabled"].get<bool>());
+    EXPECT_TRUE(
+        cli({"watchdog", "toggle", "--uuid", whitelist, "--enable", "--confirm"})["data"]["is_enabled"]
+            .get<bool>());
+
+    const Json on = cli(
+        {"watchdog", "create", "--target", target, "--type", "dir", "--nature", "whitelist", "--confirm"});
+    EXPECT_TRUE(on["data"]["is_enabled"].get<bool>()) << on.dump();
+    // Switching a blacklist rule on only strengthens protection.
+    const Json blacklist = cli(
+        {"watchdog", "create", "--target", target, "--type", "dir", "--nature", "blacklist", "--disable"});
+    const QString blocking = QString::fromStdString(blacklist["data"]["uuid"].get<std::string>());
+    EXPECT_TRUE(
+        cli({"watchdog", "toggle", "--uuid", blocking, "--enable"})["data"]["is_enabled"].get<bool>());
+}
+
 // A path holding U+0000 names, for the system, only what comes before it: it is refused where it
 // enters, and a stored rule holding one runs no step.
 TEST_F(CommandLineRoad, APathHoldingANulIsRefusedWhereItEntersAndAStoredOneRunsNoStep) {

@@ -108,9 +108,12 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
         {args("logs rollback --task-id t --confirm"),
          R"({"command":"logs.rollback","task_id":"t","confirm":true})"},
         {args("watchdog list"), R"({"command":"watchdog.list"})"},
-        {args("watchdog create --target *.tmp --type file --nature whitelist"),
+        {args("watchdog create --target *.tmp --type file --nature whitelist --confirm"),
          R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"whitelist","description":null,)"
-         R"("disable":null})"},
+         R"("disable":null,"confirm":true})"},
+        {args("watchdog create --target *.tmp --type file --nature whitelist --disable"),
+         R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"whitelist","description":null,)"
+         R"("disable":"true"})"},
         {args("watchdog create --disable --target /x --type dir --nature blacklist --description D"),
          R"({"command":"watchdog.create","target":"/x","type":"dir","nature":"blacklist","description":"D",)"
          R"("disable":"true"})"},
@@ -259,10 +262,15 @@ TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
         {"logs rollback --task-id t", "ROLLBACK_CONFIRM_REQUIRED", "Rollback requires --confirm"},
         {"logs tail", "UNKNOWN_COMMAND", "Unknown subcommand: tail"},
         {"watchdog create --target t --nature n", "INVALID_PARAMETER", "Missing required --type parameter"},
-        {"watchdog update --uuid u --target /x", "CONFIRM_REQUIRED", "Changing a protection rule requires --confirm"},
+        {"watchdog update --uuid u --target /x", "CONFIRM_REQUIRED",
+         "Changing a protection rule requires --confirm"},
         {"watchdog update --uuid u --nature whitelist", "CONFIRM_REQUIRED",
          "Changing a protection rule requires --confirm"},
-        {"watchdog toggle --uuid u --disable", "CONFIRM_REQUIRED", "Changing a protection rule requires --confirm"},
+        {"watchdog toggle --uuid u --disable", "CONFIRM_REQUIRED",
+         "Changing a protection rule requires --confirm"},
+        // The help's own example: a whitelist lets through what every other rule blocks.
+        {"watchdog create --target *.tmp --type file --nature whitelist", "CONFIRM_REQUIRED",
+         "Enabling a whitelist rule requires --confirm"},
         {"watchdog update --uuid u --target rel --confirm", "INVALID_PARAMETER",
          "--target must be an absolute path (or use --type file for a file pattern)"},
         {"watchdog update --uuid u --target *.log --type dir --confirm", "INVALID_PARAMETER",
