@@ -14,17 +14,18 @@ void TaskAuditLedger::open(TaskAudit &audit) {
     });
 }
 
-TaskAuditLedger::_Ended TaskAuditLedger::_endOf(const TaskAudit &audit, bool success,
+TaskAuditLedger::_Ended TaskAuditLedger::_endOf(const TaskAudit &audit, QString status,
                                                 std::optional<QString> errorMessage) {
-    return {audit.taskId, audit.uid.value_or(QString()), success, std::move(errorMessage), DateTime::now().toUtc()};
+    return {audit.taskId, audit.uid.value_or(QString()), std::move(status), std::move(errorMessage),
+            DateTime::now().toUtc()};
 }
 
-void TaskAuditLedger::ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
-    ended_.push_back(_endOf(audit, success, std::move(errorMessage)));
+void TaskAuditLedger::ended(const TaskAudit &audit, QString status, std::optional<QString> errorMessage) {
+    ended_.push_back(_endOf(audit, std::move(status), std::move(errorMessage)));
 }
 
 void TaskAuditLedger::closeInTransaction(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
-    _close(_endOf(audit, success, std::move(errorMessage)));
+    _close(_endOf(audit, endedTaskStatus(success), std::move(errorMessage)));
 }
 
 void TaskAuditLedger::closeEnded() {
@@ -41,7 +42,7 @@ void TaskAuditLedger::_storeEnded() {
 }
 
 void TaskAuditLedger::_close(const _Ended &task) {
-    audits_.closeTaskAudit(task.taskId, task.uid, endedTaskStatus(task.success), task.errorMessage, task.completedAt);
+    audits_.closeTaskAudit(task.taskId, task.uid, task.status, task.errorMessage, task.completedAt);
 }
 
 ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit &audit) {
@@ -61,10 +62,13 @@ QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine
         failure = std::current_exception();
     }
     if (failure) {
-        ledger.ended(audit, false, errorText(failure));
+        ledger.ended(audit, endedTaskStatus(false), errorText(failure));
         std::rethrow_exception(failure);
     }
-    ledger.ended(audit, run.success, run.resultMessage);
+    // A run the loop guard stopped did nothing: its task is no completed one.
+    const QString status =
+        run.stoppedByLoopFuse ? QString::fromLatin1(kSkippedTaskStatus) : endedTaskStatus(run.success);
+    ledger.ended(audit, status, run.resultMessage);
     co_return run;
 }
 

@@ -27,8 +27,9 @@ public:
 
     // Stores the audit, together with the closing of the tasks that ended before it.
     void open(TaskAudit &audit);
-    // Notes how the task ended; stored with the next opening or by closeEnded.
-    void ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
+    // Notes how the task ended (its status: endedTaskStatus, or kSkippedTaskStatus); stored with
+    // the next opening or by closeEnded.
+    void ended(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);
     // Stores the closing of every task that ended.
     void closeEnded();
     // The same two inside a transaction of the caller's, for a task whose first step and whose
@@ -40,12 +41,12 @@ private:
     struct _Ended {
         QString taskId;
         QString uid;
-        bool success = false;
+        QString status;
         std::optional<QString> errorMessage;
         DateTime completedAt;
     };
 
-    static _Ended _endOf(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
+    static _Ended _endOf(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);
     // Inside a transaction: each ended task's outcome over its audit as stored (its steps' ids
     // are in it by now).
     void _storeEnded();

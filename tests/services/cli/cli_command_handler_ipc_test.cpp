@@ -1,6 +1,7 @@
 // The command-line road end to end: the real executable sends its request over the real port to
 // a server whose command handler works through a tool service over the real store, the rule
 // engine and real folders.
+#include "data/repositories/execution_task_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_ipc_server.h"
@@ -277,6 +278,19 @@ TEST_F(CommandLineRoad, ARunTheLoopGuardStopsIsReportedAsNotExecuted) {
     EXPECT_EQ(batch["skipped_count"], 1) << batch.dump();
     EXPECT_EQ(batch["items"][0]["status"], "skipped");
     EXPECT_TRUE(treeIs(in, {{"a_v2.txt", file("a")}, {"b_v2.txt", file("b")}}));
+
+    // The two runs that renamed completed their tasks; the two the guard stopped completed none.
+    QStringList statuses;
+    for (const TaskAudit &audit : ExecutionTaskRepository(db.store()).listTaskAudits(uid)) {
+        statuses << audit.status + ":" + audit.operationLogIdsJson;
+    }
+    statuses.sort();
+    ASSERT_EQ(statuses.size(), 4) << statuses.join(' ').toStdString();
+    EXPECT_TRUE(statuses[0].startsWith("completed:[") && statuses[0] != "completed:[]")
+        << statuses[0].toStdString();
+    EXPECT_TRUE(statuses[1].startsWith("completed:[") && statuses[1] != "completed:[]")
+        << statuses[1].toStdString();
+    EXPECT_EQ(statuses.mid(2), (QStringList{"skipped:[]", "skipped:[]"}));
 }
 
 TEST_F(CommandLineRoad, NestedConditionJsonIsStoredAsATreeAndGroupsNoReaderTakesAreRefused) {
