@@ -1,16 +1,14 @@
 #include "presentation/sign_in/web_view_runtime.h"
 
 #include "core/state_error.h"
+#include "platform/code_folder.h"
 #include "platform/process_identity.h"
 #include "presentation/sign_in/web_engine_sandbox.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include <dlfcn.h>
 
 #include <optional>
 
@@ -26,19 +24,11 @@ struct Component {
 
 std::optional<Component> started;
 
-// The folder of the library or program that holds this code.
-QString folderOfThisCode() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&WebViewRuntime::available), &info) == 0 || !info.dli_fname) {
-        return {};
-    }
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 } // namespace
 
 QString WebViewRuntime::defaultComponentPath() {
-    return folderOfThisCode() + QStringLiteral("/webview.so");
+    return platform::folderOfCodeAt(reinterpret_cast<const void *>(&WebViewRuntime::available)) +
+           QStringLiteral("/webview.so");
 }
 
 void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, const QString &componentPath) {
