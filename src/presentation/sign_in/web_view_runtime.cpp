@@ -25,6 +25,7 @@ struct Component {
 };
 
 std::optional<Component> started;
+bool sandboxRefused = false;
 
 // The folder of the library or program that holds this code.
 QString folderOfThisCode() {
@@ -43,6 +44,7 @@ QString WebViewRuntime::defaultComponentPath() {
 
 void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, const QString &componentPath) {
     if (!webEngineMayStart(platform::runsAsSuperuser(), arguments)) {
+        sandboxRefused = true;
         return;
     }
     QLibrary library(componentPath);
@@ -65,6 +67,10 @@ void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, c
 
 bool WebViewRuntime::available() {
     return started.has_value();
+}
+
+bool WebViewRuntime::refusedBySandbox() {
+    return sandboxRefused;
 }
 
 QString WebViewRuntime::version() {
