@@ -208,6 +208,15 @@ Item {
             compare(copy.params.conflict, "skip")
         }
 
+        function test_theTargetFolderPickerIsTitledAsItsBox() {
+            openAction()
+            click("actionType_moveFile")
+            for (const locale of ["zh_CN", "en_US"]) {
+                ThemeManager.locale = locale
+                compare(child("moveTargetPicker").title, L10n.t("actSelectFolder"))
+            }
+        }
+
         function test_unzipConfirmsIntoItsSecondPageAndBack() {
             const step = openAction()
             click("actionType_unzip")
