@@ -23,6 +23,7 @@ struct Component {
 };
 
 std::optional<Component> started;
+bool sandboxRefused = false;
 
 } // namespace
 
@@ -33,6 +34,7 @@ QString WebViewRuntime::defaultComponentPath() {
 
 void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, const QString &componentPath) {
     if (!webEngineMayStart(platform::runsAsSuperuser(), arguments)) {
+        sandboxRefused = true;
         return;
     }
     QLibrary library(componentPath);
@@ -55,6 +57,10 @@ void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, c
 
 bool WebViewRuntime::available() {
     return started.has_value();
+}
+
+bool WebViewRuntime::refusedBySandbox() {
+    return sandboxRefused;
 }
 
 QString WebViewRuntime::version() {
