@@ -289,7 +289,9 @@ ScanMoveBatch::Run ScanMoveBatch::collect() {
 void ScanMoveBatch::collectFinished(Collect collect) {
     try {
         collectRenames(collected_, collect);
-        if (!renamed_.isEmpty() && inFlight_.empty()) {
+        // The records wait for the journal of the moves being gathered while those are due soon.
+        const bool gatheringDueSoon = !gathered_.isEmpty() && age_.elapsed() < kMaxAge.count();
+        if (!renamed_.isEmpty() && inFlight_.empty() && (collect == Collect::all || !gatheringDueSoon)) {
             QList<BatchedMove> recordsAlone;
             handOver(recordsAlone);
             collectRenames(collected_, collect);

@@ -137,12 +137,13 @@ public:
     // Leaves the moves gathered and not handed over where they are: none is journalled or renamed.
     void leaveGathered() { gathered_.clear(); }
     // What the batches done since the last call settled or handed back, waited for not at all (the
-    // timer's findings included); hands the records waiting to a journal of their own when none is
-    // under way to carry them.
+    // timer's findings included); hands the records waiting to a journal of their own when no
+    // batch is under way, nor gathered and due soon, to carry them.
     Run collect();
     // Takes the outcome of the batches done since (waiting for the oldest only when kMaxInFlight
-    // are under way, and with what collect has not handed out yet), then hands the gathered moves, with the records waiting, to the journalling
-    // and renaming threads; with none gathered, finishes.
+    // are under way, and with what collect has not handed out yet), then hands the gathered
+    // moves, with the records waiting, to the journalling and renaming threads; with none
+    // gathered, finishes.
     Run run();
     // Waits for the last renames and stores their records; throws when they cannot be stored
     // (their intents stay for the recovery pass).
@@ -180,10 +181,10 @@ private:
     // nothing.
     void handOver(QList<BatchedMove> &moves);
     void handOver() { handOver(gathered_); }
-    // Collects the batches done (by collect, the timer and a clear of the store) into collected_,
-    // then hands the records waiting to a journal of their own when no batch is under way; with
-    // Collect::all it waits for every batch and for that journal. A journal that fails leaves its
-    // records waiting for the next.
+    // Collects the batches done (for collect, the timer and a clear of the store) into collected_,
+    // then hands the records waiting to a journal of their own when no batch is under way, nor
+    // gathered and younger than kMaxAge; with Collect::all it waits for every batch and for that
+    // journal. A journal that fails leaves its records waiting for the next.
     void collectFinished(Collect collect);
     // What the two threads are handed: the journal's rows, and the renames made once it is written.
     struct JournalWork;
