@@ -148,6 +148,21 @@ void Store::addRuleWriteListener(RuleWriteListener listener) {
     ruleWriteListeners_.append(std::move(listener));
 }
 
+int Store::addBackgroundWriter(BackgroundWriter settleNow) {
+    backgroundWriters_.emplace(++nextBackgroundWriter_, std::move(settleNow));
+    return nextBackgroundWriter_;
+}
+
+void Store::removeBackgroundWriter(int key) {
+    backgroundWriters_.erase(key);
+}
+
+void Store::settleBackgroundWriters() {
+    for (const auto &[key, settleNow] : backgroundWriters_) {
+        settleNow();
+    }
+}
+
 void Store::watchRuleWrites() {
     sqlite3_update_hook(
         db_.handle(),

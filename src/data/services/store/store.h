@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -85,6 +86,15 @@ public:
     using RuleWriteListener = std::function<void()>;
     void addRuleWriteListener(RuleWriteListener listener);
 
+    // Work that stores through another connection on this one's behalf, on a thread of its own
+    // (a scan's batch journals): settleNow waits for what it has under way and stores what waits.
+    // A clear of the store's records settles every one first, so none of their writes lands after
+    // it. Added and removed on the thread that owns this connection; the key removes it.
+    using BackgroundWriter = std::function<void()>;
+    int addBackgroundWriter(BackgroundWriter settleNow);
+    void removeBackgroundWriter(int key);
+    void settleBackgroundWriters();
+
     SqliteConnection &connection() { return db_; }
 
 private:
@@ -112,6 +122,8 @@ private:
     WalCheckpointer checkpointer_;
     bool rulesWritten_ = false;
     QList<RuleWriteListener> ruleWriteListeners_;
+    std::map<int, BackgroundWriter> backgroundWriters_;
+    int nextBackgroundWriter_ = 0;
 };
 
 } // namespace quillmarsh
