@@ -405,6 +405,10 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         if (tally.ended) {
             last.handedBack.clear();
         }
+        // Records the store refused are raised once the moves handed back took their own road.
+        if (!failure) {
+            failure = last.unstored;
+        }
         co_await takeRun(std::move(last), rule, context, folderNames, tally);
     }
     if (failure) {
