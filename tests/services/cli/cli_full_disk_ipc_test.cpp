@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace quillmarsh::test {
@@ -32,11 +33,17 @@ bool isChild() { return !qEnvironmentVariable(kChildVariable).isEmpty(); }
 
 QString dataFolder() { return TestEnvironment::root() + QStringLiteral("/localappdata"); }
 
-// Mounted before the program's services open their store in the data folder.
+// Mounted before the program's services open their store in the data folder; detached at the
+// end, so the child's data folder can be removed.
 struct SmallDataDisk {
     SmallDataDisk() {
         if (isChild()) {
             mountSmallFileSystem(dataFolder(), kDiskBytes);
+        }
+    }
+    ~SmallDataDisk() {
+        if (isChild()) {
+            ::umount2(QFile::encodeName(dataFolder()).constData(), MNT_DETACH);
         }
     }
 };
