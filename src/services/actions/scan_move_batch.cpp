@@ -10,6 +10,7 @@
 #include "platform/file_removal.h"
 #include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/intent_recovery.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -125,13 +126,7 @@ ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents
 
 ScanMoveBatch::~ScanMoveBatch() {
     intents_.store().removeBackgroundWriter(writerKey_);
-    try {
-        finish();
-    } catch (const std::exception &error) {
-        if (auto *logger = AppLogger::instance()) {
-            logger->warn(kTag, QStringLiteral("Records of moved files left to the recovery pass: ") + errorText(error));
-        }
-    }
+    finish();
 }
 
 bool ScanMoveBatch::isDue(QStringView folder) const {
@@ -373,13 +368,33 @@ void ScanMoveBatch::collectOldestRenames(Run &run, Collect collect) {
 
 ScanMoveBatch::Run ScanMoveBatch::finish() {
     Run run = std::exchange(collected_, {});
-    collectRenames(run, Collect::all);
-    if (!renamed_.isEmpty()) {
-        // Records alone: nothing waits for the disk.
-        handOver();
+    try {
         collectRenames(run, Collect::all);
+        if (!renamed_.isEmpty()) {
+            // Records alone: nothing waits for the disk.
+            handOver();
+            collectRenames(run, Collect::all);
+        }
+    } catch (...) {
+        // What was collected before stands: the moves handed back still take their own road.
+        run.unstored = std::current_exception();
+        if (auto *logger = AppLogger::instance()) {
+            logger->warn(kTag, QStringLiteral("Records of moved files wait for the store: ") + errorText(run.unstored));
+        }
+        settleWhenWritable();
     }
     return run;
+}
+
+void ScanMoveBatch::settleWhenWritable() {
+    QList<int64_t> ids;
+    for (const OperationLog &record : std::exchange(renamed_, {})) {
+        ids.append(record.intentId.value_or(0));
+    }
+    if (!ids.isEmpty()) {
+        Store &store = intents_.store();
+        store.lateWrites().add([&store, ids] { IntentRecovery(store).settleLeftOpen(ids); });
+    }
 }
 
 bool ScanMoveBatch::isBatchedRename(const FileIntent &intent) {

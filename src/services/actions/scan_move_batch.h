@@ -88,6 +88,10 @@ public:
     struct Run {
         QList<Settled> settled;
         QStringList handedBack;
+        // Why the last records could not be stored (finish), when they could not: the caller raises
+        // it once the moves handed back have taken their own road. Those moves were made; their
+        // intents are settled as the store can next be written (settleWhenWritable).
+        std::exception_ptr unstored;
     };
 
     // Asked, as each batch's journal is handed over, what must be stored with the moves it opens
@@ -97,7 +101,7 @@ public:
         std::function<BatchJournal::Alongside(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
 
     ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents);
-    // Stores the records still waiting; on failure their intents stay for the recovery pass.
+    // Stores the records still waiting (finish).
     ~ScanMoveBatch();
     ScanMoveBatch(const ScanMoveBatch &) = delete;
     ScanMoveBatch &operator=(const ScanMoveBatch &) = delete;
@@ -145,8 +149,8 @@ public:
     // moves, with the records waiting, to the journalling and renaming threads; with none
     // gathered, finishes.
     Run run();
-    // Waits for the last renames and stores their records; throws when they cannot be stored
-    // (their intents stay for the recovery pass).
+    // Waits for the last renames and stores their records; when they cannot be stored, says why
+    // (Run::unstored) and leaves them to settleWhenWritable.
     Run finish();
 
     // Whether the intent is one of a batch's renames.
@@ -172,6 +176,9 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
+    // The intents of the renames whose records wait are settled as the recovery pass settles them
+    // (IntentRecovery::settleLeftOpen), as soon as the store takes a write.
+    void settleWhenWritable();
     // The connection the journalling thread writes through, opened as the first batch is handed
     // over.
     Store &journalStore();

@@ -411,7 +411,14 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         failure = std::current_exception();
     }
     if (batch) {
-        co_await finishBatch(*batch, rule, context, folderNames, tally);
+        // Records the store refused are raised once the moves handed back took their own road.
+        try {
+            co_await finishBatch(*batch, rule, context, folderNames, tally);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -515,7 +522,12 @@ QCoro::Task<void> RuleEngine::finishBatch(ScanMoveBatch &batch, const Rule &rule
     if (tally.ended) {
         last.handedBack.clear();
     }
+    // Records the store refused: raised once the moves handed back have taken their own road.
+    const std::exception_ptr unstored = last.unstored;
     co_await takeRun(std::move(last), rule, context, std::move(folderNames), tally);
+    if (unstored) {
+        std::rethrow_exception(unstored);
+    }
 }
 
 QCoro::Task<void> RuleEngine::takeRun(ScanMoveBatch::Run run, const Rule &rule, const ExecutionContext &context,

@@ -30,8 +30,12 @@ public:
     // Notes how the task ended (its status: endedTaskStatus, or kSkippedTaskStatus); stored with
     // the next opening or by closeEnded.
     void ended(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);
-    // Stores the closing of every task that ended.
+    // Stores the closing of every task that ended; the closings stay noted when the store refuses
+    // them.
     void closeEnded();
+    // The same; closings the store refuses now are stored as soon as it takes them
+    // (Store::lateWrites).
+    void closeEndedOrLater();
     // The same two inside a transaction of the caller's, for a task whose first step and whose
     // end are journalled there (its audit opened with its step's intent, closed with its record).
     void openInTransaction(TaskAudit &audit) { audits_.saveTaskAudit(audit); }
@@ -49,8 +53,8 @@ private:
     static _Ended _endOf(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);
     // Inside a transaction: each ended task's outcome over its audit as stored (its steps' ids
     // are in it by now).
-    void _storeEnded();
-    void _close(const _Ended &task);
+    static void _storeEnded(ExecutionTaskRepository &audits, const std::vector<_Ended> &ended);
+    static void _close(ExecutionTaskRepository &audits, const _Ended &task);
 
     Store &store_;
     ExecutionTaskRepository audits_;

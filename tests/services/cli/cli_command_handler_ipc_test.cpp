@@ -3,6 +3,7 @@
 // engine and real folders.
 #include "data/repositories/execution_task_repository.h"
 #include "data/repositories/rule_repository.h"
+#include "data/store_fixture.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_ipc_server.h"
 #include "services/cli/handler/cli_command_handler.h"
@@ -10,6 +11,7 @@
 #include "support/host_process.h"
 #include "../tools/tool_service_fixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -184,6 +186,90 @@ TEST_F(CommandLineRoad, ExecuteAllTakesEveryFileBelowTheFoldersButNoLinks) {
 
     const Rule nowhere = saveRule({step(ActionType::copyFile, out)}, files.file("gone"));
     EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", nowhere.uuid, "--all", "--confirm"})), "NO_FILES");
+}
+
+// A batch that names a file twice, directly or through nested source folders: the second item
+// meets the file where the first left it, and every item is answered, in order.
+TEST_F(CommandLineRoad, AFileNamedTwiceIsAnsweredTwiceInOrder) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    Rule nested = saveRule({step(ActionType::moveFile, out)});
+    nested.sourceDirs = {in, in + "/sub"};
+    RuleRepository(db.store()).saveRule(nested);
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        FileTree source;
+        std::vector<std::string> statuses;
+    };
+    const std::vector<Case> cases{
+        {"paths", {"--uuid", rule.uuid, "--paths", "in/a.pdf,in/a.pdf,in/b.pdf"},
+         {{"a.pdf", file("a")}, {"b.pdf", file("b")}}, {"success", "error", "success"}},
+        {"all over nested folders", {"--uuid", nested.uuid, "--all"}, {{"sub/c.pdf", file("c")}}, {"success", "error"}},
+    };
+    for (const Case &run : cases) {
+        SCOPED_TRACE(run.name);
+        writeTree(in, run.source);
+        published.clear();
+        const Json batch = cli(QStringList{"auto-rules", "execute"} + run.arguments + QStringList{"--confirm"});
+        ASSERT_EQ(batch["items"].size(), run.statuses.size()) << batch.dump();
+        EXPECT_EQ(batch["processed_count"], run.statuses.size());
+        EXPECT_EQ(batch["blocked_count"], 0);
+        for (size_t i = 0; i < run.statuses.size(); ++i) {
+            EXPECT_EQ(batch["items"][i]["index"], i);
+            EXPECT_EQ(batch["items"][i]["status"], run.statuses[i]) << batch["items"][i].dump();
+        }
+        EXPECT_EQ(batch["items"][1]["error"]["code"], "Err_FileDoesNotExist");
+        std::vector<int64_t> progressed;
+        for (const McpEvent &event : published) {
+            if (event.event == "request.progress") {
+                progressed.push_back((*event.result)["index"].get<int64_t>());
+            }
+        }
+        EXPECT_EQ(progressed.size(), run.statuses.size());
+        EXPECT_TRUE(std::is_sorted(progressed.begin(), progressed.end()));
+        FileTree moved;
+        for (const auto &[name, entry] : run.source) {
+            moved[QFileInfo(name).fileName()] = entry;
+        }
+        EXPECT_TRUE(treeIs(out, moved));
+        for (const QString &folder : {in, out}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+        EXPECT_TRUE(db.store().taskAudits().select(SqlFilter().equals("status", QStringLiteral("running"))).isEmpty());
+    }
+}
+
+// The store refuses the last records of a batch: each item is still answered, the move the batch
+// handed back (its name taken) runs on its own road, and the refused record is stored, its task
+// closed, once the store takes it.
+TEST_F(CommandLineRoad, ABatchWhoseLastRecordsAreRefusedAnswersEveryItem) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    writeTree(in, {{"a.pdf", file("a")}, {"b.pdf", file("b")}});
+    writeTree(out, {{"b.pdf", file("taken")}});
+    RefusedRecords refused(db.store(), in + "/a.pdf");
+
+    const Json batch = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--paths", "in/a.pdf,in/b.pdf", "--confirm"});
+    ASSERT_EQ(batch["items"].size(), 2u) << batch.dump();
+    EXPECT_EQ(batch["items"][0]["status"], "error");
+    EXPECT_TRUE(QString::fromStdString(batch["items"][0]["error"]["message"].get<std::string>())
+                    .startsWith("The file was moved, but the store could not take its record."))
+        << batch.dump();
+    EXPECT_EQ(batch["items"][1]["status"], "success");
+    EXPECT_TRUE(treeIs(out, {{"a.pdf", file("a")}, {"b.pdf", file("taken")}, {"b(1).pdf", file("b")}}));
+
+    refused.lift();
+    const auto running = [&] {
+        return db.store().taskAudits().select(SqlFilter().equals("uid", uid).equals("status", QStringLiteral("running")));
+    };
+    EXPECT_TRUE(waitUntil([&] { return running().isEmpty(); }));
+    const QList<OperationLog> records = db.store().operationLogs().select(
+        SqlFilter().equals("uid", uid).equals("sourcePath", in + "/a.pdf"));
+    ASSERT_EQ(records.size(), 1);
+    const std::optional<TaskAudit> task = db.store().taskAudits().first(SqlFilter().equals("uid", uid).equals(
+        "operationLogIdsJson", QStringLiteral("[%1]").arg(records[0].id)));
+    ASSERT_TRUE(task.has_value());
+    EXPECT_EQ(task->status, "completed");
 }
 
 TEST_F(CommandLineRoad, ExecuteAllPassesOverWhatTheRulesFullScanPassesOver) {

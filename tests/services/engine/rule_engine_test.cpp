@@ -8,6 +8,7 @@
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/store/database_error.h"
 #include "data/store_fixture.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/misc_handler_mixin.h"
@@ -17,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/held_lock.h"
+#include "support/host_process.h"
 #include "support/private_mounts.h"
 #include "support/test_environment.h"
 
@@ -444,6 +446,31 @@ TEST_F(RuleEngineTest, ABatchedScanKeepsWhatRulesBelowItsFolderAndFileRulesProte
               (QStringList{in + QStringLiteral("/Sub/b.pdf"), in + QStringLiteral("/Sub/deeper/c.pdf"),
                            in + QStringLiteral("/direct.pdf"), in + QStringLiteral("/secret1.pdf")}));
     EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
+}
+
+// The store refuses the last records of a batched scan: the move the batch handed back (its name
+// taken) still takes its own road before the scan fails, and the refused record is stored, as the
+// recovery pass would store it, once the store takes it.
+TEST_F(RuleEngineTest, ABatchedScanWhoseLastRecordsAreRefusedStillRunsWhatItHandedBack) {
+    JournalledEngine journalled(*this);
+    test::writeTree(in, {{"a.pdf", test::file("a")}, {"b.pdf", test::file("b")}});
+    test::writeTree(out, {{"b.pdf", test::file("taken")}});
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    test::RefusedRecords refused(db().store(), in + QStringLiteral("/a.pdf"));
+
+    EXPECT_THROW(test::awaitTask(journalled.engine.executeFullScan(rule, kUser)), DatabaseError);
+    EXPECT_TRUE(test::treeIs(
+        out, {{"a.pdf", test::file("a")}, {"b.pdf", test::file("taken")}, {"b(1).pdf", test::file("b")}}));
+    EXPECT_EQ(logs().size(), 1);
+
+    refused.lift();
+    EXPECT_TRUE(test::waitUntil([&] { return journalled.intents.openIntents().isEmpty(); }));
+    QStringList recorded;
+    for (const OperationLog &record : logs()) {
+        recorded << record.targetPath.value_or(QString());
+    }
+    recorded.sort();
+    EXPECT_EQ(recorded, (QStringList{out + QStringLiteral("/a.pdf"), out + QStringLiteral("/b(1).pdf")}));
 }
 
 TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {

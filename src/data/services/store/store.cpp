@@ -144,6 +144,13 @@ Store::~Store() {
     sqlite3_rollback_hook(db_.handle(), nullptr, nullptr);
 }
 
+LateWrites &Store::lateWrites() {
+    if (!lateWrites_) {
+        lateWrites_ = std::make_unique<LateWrites>();
+    }
+    return *lateWrites_;
+}
+
 void Store::addRuleWriteListener(RuleWriteListener listener) {
     ruleWriteListeners_.append(std::move(listener));
 }

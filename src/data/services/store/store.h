@@ -13,6 +13,7 @@
 #include "data/services/store/codecs/rule_codec.h"
 #include "data/services/store/codecs/task_record_codecs.h"
 #include "data/services/store/collection.h"
+#include "data/services/store/late_writes.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
 #include "data/services/store/wal_checkpointer.h"
@@ -97,6 +98,10 @@ public:
 
     SqliteConnection &connection() { return db_; }
 
+    // Writes this store refused when they were due, tried again until it takes them (LateWrites);
+    // made on first use, on the thread that uses it.
+    LateWrites &lateWrites();
+
 private:
     // Opens the connection with the store's settings; the tables are made by the caller.
     struct TablesMade {};
@@ -124,6 +129,7 @@ private:
     QList<RuleWriteListener> ruleWriteListeners_;
     std::map<int, BackgroundWriter> backgroundWriters_;
     int nextBackgroundWriter_ = 0;
+    std::unique_ptr<LateWrites> lateWrites_;
 };
 
 } // namespace quillmarsh
