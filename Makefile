@@ -18,7 +18,6 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@echo "Starting the local cloud stand-in and the Quillmarsh window; the window's power button or Ctrl+C ends both."
 	@bash scripts/run-with-local-cloud.sh $(BUILD_DIR)
 
 test: build

@@ -1,70 +1,24 @@
-#include "app/startup_sequence.h"
-#include "core/detached_task.h"
-#include "platform/crypto_library.h"
-#include "platform/desktop_portal.h"
-#include "platform/stop_signals.h"
-#include "presentation/sign_in/web_view_runtime.h"
+#include "app/interface_library.h"
 #include "services/cli/cli_runner.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QStringList>
-#include <QTimer>
-#include <QtGlobal>
 
-#include <optional>
-
-namespace {
-
-using namespace quillmarsh;
-
-// Where a desktop portal runs, the file and folder pickers are the desktop's own, through Qt's
-// portal platform theme, which is chosen before the application object loads its theme. A theme
-// the user set stays.
-void useDesktopPickersWherePortalRuns() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") && platform::desktopPortalRuns()) {
-        qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
-    }
-}
-
-// Window mode: the start-up runs on the event loop; it ends the process itself when it hands
-// over to a running instance (0) or a step fails (1).
-int runWindowMode(int argc, char **argv, const QStringList &arguments) {
-    // The sign-in's web view component starts before the application object, as it must.
-    WebViewRuntime::initializeBeforeApplication(arguments);
-    useDesktopPickersWherePortalRuns();
-    // The tray icon needs Widgets.
-    QApplication app(argc, argv);
-    StartupSequence startup;
-    QTimer::singleShot(0, &app, [&app, &startup] {
-        startDetached(QStringLiteral("main"),
-                      [](QApplication &application, StartupSequence &sequence) -> QCoro::Task<void> {
-                          QCoro::Task<std::optional<int>> running = sequence.run();
-                          const std::optional<int> exitCode = co_await running;
-                          if (exitCode) {
-                              application.exit(*exitCode);
-                          }
-                      }(app, startup));
-    });
-    platform::callOnStopSignals([&app] { app.exit(0); });
-    return app.exec();
-}
-
-} // namespace
-
-// Entry of the application library; the host executable calls it with the command line.
+// Entry of the application library; the host executable calls it with the command line. The
+// library holds the command line and nothing of the interface (Qt Core and Network only): the
+// window's part is the interface library, loaded only in window mode. The command line uses no
+// crypto library, so the window's entry is the one that sets it up.
 extern "C" Q_DECL_EXPORT int quillmarsh_app_main(int argc, char **argv) {
-    platform::initCryptoLibrary();
     // The mode is decided before any application object exists; the host hands over UTF-8.
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromUtf8(argv[i]));
     }
-    if (!CliRunner::isCliMode(arguments)) {
-        return runWindowMode(argc, argv, arguments);
+    if (!quillmarsh::CliRunner::isCliMode(arguments)) {
+        return quillmarsh::runInterfaceLibrary(argc, argv, arguments);
     }
     // No display, no log file, no database: the runner talks to the window process.
     QCoreApplication app(argc, argv);
-    return QCoro::waitFor(CliRunner::run(arguments));
+    return QCoro::waitFor(quillmarsh::CliRunner::run(arguments));
 }

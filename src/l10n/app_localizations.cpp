@@ -5,8 +5,22 @@
 #include "l10n/text_tables.h"
 
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 namespace quillmarsh {
+
+namespace {
+
+// "{name|one|other}": the word for a count, "one" when the argument is 1, else "other".
+QString withCountWords(QString text, const QString &name, const QString &value) {
+    if (!text.contains("{" + name + "|")) {
+        return text;
+    }
+    const QRegularExpression choice("\\{" + QRegularExpression::escape(name) + "\\|([^|{}]*)\\|([^|{}]*)\\}");
+    return text.replace(choice, value == QLatin1String("1") ? QStringLiteral("\\1") : QStringLiteral("\\2"));
+}
+
+} // namespace
 
 AppLocalizations::AppLocalizations(QString languageCode, const TextTables *tables)
     : languageCode_(std::move(languageCode)), tables_(tables ? tables : &TextTables::instance()) {}
@@ -23,6 +37,7 @@ QString AppLocalizations::translate(const QString &key, const TextArguments &arg
     QString text = found.value();
     for (const auto &[name, value] : arguments) {
         text.replace("{" + name + "}", value);
+        text = withCountWords(text, name, value);
     }
     return text;
 }

@@ -19,6 +19,8 @@ using TextArguments = QList<QPair<QString, QString>>;
 // language counts). A missing key shows as the key itself; each argument in turn replaces every
 // "{name}" of the text by plain substitution, so a value holding a later argument's "{name}" is
 // replaced again, a placeholder without an argument stays and an extra argument is ignored.
+// The same argument also settles each "{name|one|other}" of the text, the word for a count: "one"
+// when its value is 1, else "other" (the English singulars of a few counts).
 class AppLocalizations {
 public:
     explicit AppLocalizations(QString languageCode, const TextTables *tables = nullptr);

@@ -34,6 +34,10 @@ public:
     // Whether a mount point lies strictly inside the folder (an absolute, normalised path whose
     // links are resolved): then not every entry of the folder is in the folder's file system.
     bool hasMountInside(const QString &folder) const;
+    // What the mounts whose mount point is the folder or lies inside it show there: each one's
+    // device and the folder of its file system it shows (its root, "/" for a whole file system),
+    // in the table's order. Mount points are compared with the folder as `sensitivity` says.
+    QList<FileSystemPlace> placesMountedWithin(const QString &folder, Qt::CaseSensitivity sensitivity) const;
 
     friend bool operator==(const MountTable &, const MountTable &) = default;
 

@@ -2,10 +2,8 @@
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -17,11 +15,7 @@ using namespace quillmarsh;
 TEST(Launch, AFailedStartIsReportedWithItsReason) {
     // A copy of the executable that stops being executable while its ping waits for an answer.
     const test::TempFolder folder;
-    const QString copy = folder.file(QStringLiteral("Quillmarsh"));
-    ASSERT_TRUE(QFile::copy(test::hostExecutable(), copy));
-    QDir().mkpath(folder.file(QStringLiteral("data")));
-    ASSERT_TRUE(QFile::link(QFileInfo(test::hostExecutable()).absolutePath() + "/data/app.so",
-                            folder.file(QStringLiteral("data/app.so"))));
+    const QString copy = test::copyOfHost(folder.path(), {QStringLiteral("app.so")});
 
     // A listener that never answers, so the ping runs into its 2 s time-out.
     QTcpServer silent;

@@ -2,7 +2,6 @@
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quillmarsh;
@@ -36,8 +35,7 @@ const char *kHelp = "Quillmarsh - Intelligent File Organizer\n"
 TEST(Host, AnswersHelpAndVersionWithoutItsLibrary) {
     // A copy of the executable with no "data" folder beside it.
     const test::TempFolder folder;
-    const QString lonely = folder.file(QStringLiteral("Quillmarsh"));
-    ASSERT_TRUE(QFile::copy(test::hostExecutable(), lonely));
+    const QString lonely = test::copyOfHost(folder.path());
 
     for (const QString &program : {test::hostExecutable(), lonely}) {
         test::HostRun run = test::runProgram(program, {QStringLiteral("--help"), QStringLiteral("status")});

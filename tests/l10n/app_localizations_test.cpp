@@ -278,6 +278,51 @@ TEST(AppLocalizations, ArgumentsReplaceInTheOrderGiven) {
     EXPECT_EQ(AppLocalizations("en", &tables).t("pair", {{"a", "1"}}), "1 {missing}");
 }
 
+TEST(AppLocalizations, ACountsWordIsItsSingularForOne) {
+    TempFolder folder;
+    folder.write("t.json", R"({"files": {"zh": "{n} 个", "en": "{n} {n|file|files} in {m|one|many}"}})");
+    const TextTables tables(folder.path());
+    const AppLocalizations en("en", &tables);
+    EXPECT_EQ(en.t("files", {{"n", "1"}, {"m", "2"}}), "1 file in many");
+    EXPECT_EQ(en.t("files", {{"n", "0"}, {"m", "1"}}), "0 files in one");
+    EXPECT_EQ(en.t("files", {{"n", "11"}}), "11 files in {m|one|many}");
+}
+
+TEST(AppLocalizations, TheCountsOfTheTablesSpeakEnglishSingularsAndKeepTheirChinese) {
+    const AppLocalizations zh("zh");
+    const AppLocalizations en("en");
+    const auto counts = [](const QString &value) {
+        TextArguments arguments;
+        for (const char *name : {"rules", "conditions", "actions", "groups", "dirs", "watchdogs"}) {
+            arguments.append({QString::fromLatin1(name), value});
+        }
+        return arguments;
+    };
+    const struct {
+        const char *key;
+        TextArguments arguments;
+        QString english;
+        QString chinese;
+    } rows[] = {
+        {"ftgFileCount", {{"n", "1"}}, "1 file", "1 个文件"},
+        {"ftgFileCount", {{"n", "2"}}, "2 files", "2 个文件"},
+        {"successCount", {{"count", "1"}}, "Successfully processed: 1 file", "成功执行: 1 个文件"},
+        {"successCount", {{"count", "0"}}, "Successfully processed: 0 files", "成功执行: 0 个文件"},
+        {"uploadAllSuccess", counts("1"),
+         "Backup complete: 1 rule, 1 condition template, 1 action template, 1 file type group, 1 common dir, "
+         "1 watchdog rule",
+         "备份完成: 1条规则, 1个条件模板, 1个动作模板, 1个文件类型组, 1个常用目录, 1条防护规则"},
+        {"uploadAllSuccess", counts("3"),
+         "Backup complete: 3 rules, 3 condition templates, 3 action templates, 3 file type groups, 3 common dirs, "
+         "3 watchdog rules",
+         "备份完成: 3条规则, 3个条件模板, 3个动作模板, 3个文件类型组, 3个常用目录, 3条防护规则"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(en.t(row.key, row.arguments), row.english) << row.key;
+        EXPECT_EQ(zh.t(row.key, row.arguments), row.chinese) << row.key;
+    }
+}
+
 TEST(AppLocalizations, WithoutAnInterfaceTheTextsAreChinese) {
     QObject outsideTheInterface;
     EXPECT_FALSE(AppLocalizations::of(&outsideTheInterface).has_value());

@@ -41,6 +41,26 @@ TEST(MountTable, APathIsPlacedThroughTheMountThatHoldsIt) {
     EXPECT_EQ(MountTable::fromMountInfo({}).placeOf(QStringLiteral("/a")), std::nullopt);
 }
 
+TEST(MountTable, WhatIsMountedWithinAFolderIsEachMountsDeviceAndRoot) {
+    const MountTable table = MountTable::fromMountInfo(kMountInfo);
+    const struct {
+        const char *folder;
+        Qt::CaseSensitivity sensitivity;
+        QList<FileSystemPlace> places;
+    } cases[] = {
+        {"/mnt", Qt::CaseSensitive, {{"8:17", "/my vault"}}},
+        {"/mnt/other place", Qt::CaseSensitive, {{"8:17", "/my vault"}}},
+        {"/stack", Qt::CaseSensitive, {{"0:50", "/"}, {"0:51", "/"}}},
+        {"/STACK", Qt::CaseSensitive, {}},
+        {"/STACK", Qt::CaseInsensitive, {{"0:50", "/"}, {"0:51", "/"}}},
+        {"/sta", Qt::CaseInsensitive, {}},
+        {"/data/my vault", Qt::CaseSensitive, {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(table.placesMountedWithin(QString::fromUtf8(c.folder), c.sensitivity), c.places) << c.folder;
+    }
+}
+
 TEST(MountTable, TheCurrentTableHoldsTheRoot) {
     const std::optional<FileSystemPlace> place = MountTable::current().placeOf(QDir::rootPath());
     ASSERT_TRUE(place.has_value());

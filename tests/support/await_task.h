@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -42,6 +45,16 @@ template <typename T> T awaitTask(QCoro::Task<T> task) {
         }
         return std::move(*value);
     }
+}
+
+// Lets the event loop run until the condition holds, for at most ten seconds; answers whether it
+// holds.
+inline bool eventsUntil(const std::function<bool()> &condition) {
+    const QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
 }
 
 } // namespace quillmarsh::test

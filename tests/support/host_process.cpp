@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -33,6 +36,23 @@ HostRun runProgram(const QString &program, const QStringList &arguments,
         throw std::runtime_error(("program did not end normally: " + program).toStdString());
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString copyOfHost(const QString &folder, const QStringList &dataLibraries) {
+    const auto copy = [](const QString &from, const QString &to) {
+        if (!QFile::copy(from, to)) {
+            throw std::runtime_error(("cannot copy " + from).toStdString());
+        }
+    };
+    const QString program = QDir(folder).filePath(QStringLiteral("Quillmarsh"));
+    copy(hostExecutable(), program);
+    const QDir builtData(QFileInfo(hostExecutable()).absolutePath() + QStringLiteral("/data"));
+    const QDir data(QDir(folder).filePath(QStringLiteral("data")));
+    for (const QString &library : dataLibraries) {
+        data.mkpath(QStringLiteral("."));
+        copy(builtData.filePath(library), data.filePath(library));
+    }
+    return program;
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {

@@ -31,6 +31,11 @@ inline HostRun runHost(const QStringList &arguments,
     return runProgram(hostExecutable(), arguments, environment, workingFolder);
 }
 
+// A copy of the built host executable in this folder, with copies of the named libraries of its
+// "data" folder (for example "app.so") in a "data" folder beside it; answers the copy's path.
+// Fails the test when a file cannot be copied.
+QString copyOfHost(const QString &folder, const QStringList &dataLibraries = {});
+
 // This process's environment without any display.
 QProcessEnvironment noDisplay();
 // No display either, but a window process draws off screen: the window needs a platform.

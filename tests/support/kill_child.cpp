@@ -3,6 +3,7 @@
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 
@@ -14,7 +15,8 @@
 namespace quillmarsh::test {
 
 bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString> &environment,
-                       const QByteArray &ready, std::mt19937 &random, int latestMicros) {
+                       const QByteArray &ready, std::mt19937 &random, int latestMicros,
+                       const std::function<bool()> &workBegun) {
     QProcess child;
     QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
     for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry) {
@@ -31,6 +33,12 @@ bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString>
         output += child.readAllStandardOutput();
     }
     EXPECT_TRUE(output.contains(ready)) << output.toStdString();
+    if (workBegun) {
+        const QDeadlineTimer patience(30000);
+        // Each look waits a millisecond for the child to end.
+        while (!workBegun() && !child.waitForFinished(1) && !patience.hasExpired()) {
+        }
+    }
     std::uniform_int_distribution<int> moment(0, latestMicros);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     child.kill();

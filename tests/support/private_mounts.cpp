@@ -75,4 +75,11 @@ void mountSmallFileSystem(const QString &folder, int64_t bytes) {
         << "tmpfs at " << folder.toStdString() << ": " << std::strerror(errno);
 }
 
+void mountOverlay(const QString &lower, const QString &upper, const QString &work, const QString &folder) {
+    const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper) +
+                               ",workdir=" + QFile::encodeName(work);
+    ASSERT_EQ(::mount("overlay", QFile::encodeName(folder).constData(), "overlay", 0, options.constData()), 0)
+        << "overlay at " << folder.toStdString() << ": " << std::strerror(errno);
+}
+
 } // namespace quillmarsh::test

@@ -20,5 +20,8 @@ void expectPassesWithPrivateMounts(const QString &gtestFilter, const char *child
 void bindMount(const QString &from, const QString &to);
 // In the child: mounts an empty file system of `bytes` in memory at the folder.
 void mountSmallFileSystem(const QString &folder, int64_t bytes);
+// In the child: mounts at `folder` the union of `lower` under `upper` (writes go to `upper`;
+// `work` is the file system's own empty folder beside it).
+void mountOverlay(const QString &lower, const QString &upper, const QString &work, const QString &folder);
 
 } // namespace quillmarsh::test

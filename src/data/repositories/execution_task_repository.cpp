@@ -9,6 +9,12 @@
 
 namespace quillmarsh {
 
+namespace {
+
+const QString kCutShort = QStringLiteral("The task was cut short before it finished.");
+
+} // namespace
+
 void ExecutionTaskRepository::saveTaskAudit(TaskAudit &audit) {
     store_.write([&] { store_.taskAudits().put(audit); });
 }
@@ -89,14 +95,34 @@ int ExecutionTaskRepository::closeInterruptedAudits() {
         QList<TaskAudit> open =
             store_.taskAudits().select(SqlFilter().equals("status", QString::fromLatin1(kRunning)));
         for (TaskAudit &audit : open) {
-            audit.status = QStringLiteral("failed");
-            audit.latestErrorMessage = QStringLiteral("The task was cut short before it finished.");
-            audit.executedStepCount = static_cast<int64_t>(readOperationLogIds(audit).size());
-            audit.completedAt = DateTime::now();
-            store_.taskAudits().put(audit);
+            storeClosed(audit, QStringLiteral("failed"), kCutShort);
         }
         return static_cast<int>(open.size());
     });
+}
+
+void ExecutionTaskRepository::closeRunningAudit(const QString &taskId) {
+    store_.write([&] {
+        std::optional<TaskAudit> audit = store_.taskAudits().first(
+            SqlFilter().equals("taskId", taskId).equals("status", QString::fromLatin1(kRunning)));
+        if (!audit) {
+            return;
+        }
+        if (readOperationLogIds(*audit).empty()) {
+            storeClosed(*audit, QStringLiteral("failed"), kCutShort);
+        } else {
+            storeClosed(*audit, QStringLiteral("completed"), std::nullopt);
+        }
+    });
+}
+
+void ExecutionTaskRepository::storeClosed(TaskAudit &audit, const QString &status,
+                                          const std::optional<QString> &errorMessage) {
+    audit.status = status;
+    audit.latestErrorMessage = errorMessage;
+    audit.executedStepCount = static_cast<int64_t>(readOperationLogIds(audit).size());
+    audit.completedAt = DateTime::now();
+    store_.taskAudits().put(audit);
 }
 
 } // namespace quillmarsh

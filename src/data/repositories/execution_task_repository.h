@@ -48,10 +48,16 @@ public:
     // Closes every audit a killed run left "running": status "failed", the reason, and the ids it
     // holds. Answers how many it closed.
     int closeInterruptedAudits();
+    // Closes the task's audit when it is still "running", as the step it held left it: "completed"
+    // with the records in it, else as closeInterruptedAudits does. For a task whose last step was
+    // settled after its run (IntentRecovery::settleLeftOpen).
+    void closeRunningAudit(const QString &taskId);
 
 private:
     // Rewrites the id list of the record's task audit, when there is one, through change.
     template <typename Change> void changeTaskIds(const OperationLog &record, Change change);
+    // Inside a transaction: stores the running audit as closed, its step count from its ids.
+    void storeClosed(TaskAudit &audit, const QString &status, const std::optional<QString> &errorMessage);
 
     Store &store_;
 };

@@ -157,6 +157,8 @@ void DatabaseService::_deleteDbFiles(const QString &folder) {
 
 void DatabaseService::clearUserData(const QString &uid) {
     Store &s = store();
+    // The records a scan's batches have under way are stored first, and cleared with the rest.
+    s.settleBackgroundWriters();
     const SqlFilter owner = SqlFilter().equals("uid", uid);
     s.write([&] {
         s.rules().removeWhere(owner);

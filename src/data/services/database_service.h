@@ -40,8 +40,9 @@ public:
     // The database file inside a data folder.
     static QString databaseFilePath(const QString &folder);
 
-    // Deletes every record of the user from all eight collections in one write transaction,
-    // then tells the listeners (the scheduler drops its timers, whose rules are gone).
+    // Deletes every record of the user from all eight collections in one write transaction, once
+    // the store's background writers have stored what they had under way, then tells the
+    // listeners (the scheduler drops its timers, whose rules are gone).
     void clearUserData(const QString &uid);
     using UserDataClearedListener = std::function<void(const QString &uid)>;
     void addUserDataClearedListener(UserDataClearedListener listener);

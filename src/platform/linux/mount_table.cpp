@@ -29,9 +29,9 @@ QString unescaped(const QByteArray &field) {
     return QFile::decodeName(bytes);
 }
 
-bool holds(const QString &point, const QString &path) {
-    return point == QString(path_rules::kSeparator) || path == point ||
-           (path.startsWith(point) && path[point.size()] == path_rules::kSeparator);
+bool holds(const QString &point, const QString &path, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) {
+    return point == QString(path_rules::kSeparator) || path.compare(point, sensitivity) == 0 ||
+           (path.startsWith(point, sensitivity) && path[point.size()] == path_rules::kSeparator);
 }
 
 } // namespace
@@ -79,6 +79,17 @@ bool MountTable::hasMountInside(const QString &folder) const {
     return std::any_of(mounts_.cbegin(), mounts_.cend(), [&](const Mount &mount) {
         return mount.point != folder && holds(folder, mount.point);
     });
+}
+
+QList<FileSystemPlace> MountTable::placesMountedWithin(const QString &folder,
+                                                      Qt::CaseSensitivity sensitivity) const {
+    QList<FileSystemPlace> places;
+    for (const Mount &mount : mounts_) {
+        if (holds(folder, mount.point, sensitivity)) {
+            places.append(FileSystemPlace{mount.device, mount.root});
+        }
+    }
+    return places;
 }
 
 } // namespace quillmarsh::platform

@@ -59,6 +59,8 @@ ColumnLayout {
     }
     PathPicker {
         id: folderPicker
+        objectName: root.box + "Picker"
+        title: L10n.t("actSelectFolder")
         startFolder: root.step.editParams, root.step.persistentText(root.box)
         onPicked: paths => root.step.folderPicked(root.box, paths[0])
     }

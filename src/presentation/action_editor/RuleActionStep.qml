@@ -65,16 +65,25 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
 
-                    Rectangle {
+                    Item {
+                        id: card
+
+                        // A skipped card is dimmed, all but its note: the one thing it has to say.
+                        readonly property real dimming: blocked ? 0.6 : 1
+
                         objectName: "actionCard" + index
                         Layout.fillWidth: true
                         implicitHeight: cardRow.implicitHeight + 20
-                        radius: 6
-                        opacity: blocked ? 0.6 : 1
-                        color: blocked ? Theme.subtleFill : Theme.cardBackground
-                        border.color: Theme.cardBorder
                         Accessible.role: Accessible.Button
                         Accessible.name: summaryText.text
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 6
+                            opacity: card.dimming
+                            color: blocked ? Theme.subtleFill : Theme.cardBackground
+                            border.color: Theme.cardBorder
+                        }
 
                         TapHandler {
                             enabled: !blocked
@@ -93,6 +102,7 @@ Item {
                             Icon {
                                 glyph: root.step.actionIcon(modelData)
                                 size: 20
+                                opacity: card.dimming
                                 color: blocked ? Theme.textDisabled : Theme.accentText
                             }
                             ColumnLayout {
@@ -100,7 +110,9 @@ Item {
                                 spacing: 2
                                 Text {
                                     id: summaryText
+                                    objectName: "actionSummary" + index
                                     Layout.fillWidth: true
+                                    opacity: card.dimming
                                     elide: Text.ElideRight
                                     text: L10n.language, root.step.summary(modelData)
                                     color: Theme.textPrimary
@@ -127,6 +139,7 @@ Item {
                             }
                             ToolButton {
                                 objectName: "actionDelete" + index
+                                opacity: card.dimming
                                 Accessible.name: L10n.t("actDeleteTooltip")
                                 ToolTip.visible: hovered
                                 ToolTip.text: L10n.t("actDeleteTooltip")

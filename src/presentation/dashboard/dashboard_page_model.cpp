@@ -1,7 +1,7 @@
 #include "presentation/dashboard/dashboard_page_model.h"
 
-#include "presentation/run_log/action_palette.h"
 #include "presentation/theme/current_theme.h"
+#include "presentation/theme/tag_palette.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/view_models/followed_view_model.h"
 
@@ -52,7 +52,7 @@ QString DashboardPageModel::successRateColor() const {
 }
 
 QVariantMap DashboardPageModel::palette() const {
-    return actionPalette(CurrentTheme::instance().data());
+    return tagPalette(CurrentTheme::instance().data());
 }
 
 int DashboardPageModel::successRate(qint64 successCount, qint64 totalCount) {

@@ -229,6 +229,7 @@ Item {
                 id: imagePicker
 
                 objectName: "feedbackImagePicker"
+                title: L10n.t("feedbackAddImages")
                 mode: "openFiles"
                 nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"]
                 onPicked: paths => newDraft.addImages(paths)

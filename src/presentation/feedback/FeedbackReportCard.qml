@@ -11,6 +11,7 @@ AbstractButton {
     required property int index
     readonly property string statusText: modelData.statusKey.length > 0 ? L10n.t(modelData.statusKey)
                                                                          : modelData.status
+    readonly property color statusColor: Theme.tags[modelData.statusTag]
     signal opened
     signal deleteRequested
 
@@ -36,7 +37,7 @@ AbstractButton {
             Layout.leftMargin: 6
             implicitWidth: 4
             radius: 2
-            color: card.modelData.statusColor
+            color: card.statusColor
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -58,8 +59,7 @@ AbstractButton {
                     implicitWidth: badge.implicitWidth + 12
                     implicitHeight: badge.implicitHeight + 4
                     radius: 3
-                    color: Qt.rgba(card.modelData.statusColor.r, card.modelData.statusColor.g,
-                                   card.modelData.statusColor.b, 0.12)
+                    color: Qt.rgba(card.statusColor.r, card.statusColor.g, card.statusColor.b, 0.12)
 
                     Text {
                         id: badge
@@ -69,8 +69,7 @@ AbstractButton {
                         text: card.statusText
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
-                        // Lifted on the dark ground, where the dark grey of "closed" would vanish.
-                        color: Theme.dark ? Qt.lighter(card.modelData.statusColor, 1.8) : card.modelData.statusColor
+                        color: card.statusColor
                     }
                 }
                 Text {

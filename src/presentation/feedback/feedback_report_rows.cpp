@@ -30,17 +30,14 @@ QString feedbackStatusKey(const QString &status) {
     return status == QLatin1String("closed") ? QStringLiteral("feedbackStatusClosed") : QString();
 }
 
-QColor feedbackStatusColor(const QString &status) {
+QString feedbackStatusTag(const QString &status) {
     if (status == QLatin1String("replied")) {
-        return QColor(0x2F, 0x80, 0xED);
+        return QStringLiteral("blue");
     }
     if (status == QLatin1String("accepted")) {
-        return QColor(0x27, 0xAE, 0x60);
+        return QStringLiteral("green");
     }
-    if (status == QLatin1String("closed")) {
-        return QColor(0x4F, 0x4F, 0x4F);
-    }
-    return QColor(0x8A, 0x8A, 0x8A);
+    return status == QLatin1String("closed") ? QStringLiteral("darkGrey") : QStringLiteral("grey");
 }
 
 QString feedbackListTime(const DateTime &time) {
@@ -56,7 +53,7 @@ QVariantMap feedbackCardRow(const Report &report) {
             {QStringLiteral("title"), report.title},
             {QStringLiteral("status"), report.status},
             {QStringLiteral("statusKey"), feedbackStatusKey(report.status)},
-            {QStringLiteral("statusColor"), feedbackStatusColor(report.status)},
+            {QStringLiteral("statusTag"), feedbackStatusTag(report.status)},
             {QStringLiteral("created"), feedbackListTime(report.createdAt)},
             {QStringLiteral("replied"), report.status == QLatin1String("replied")}};
 }

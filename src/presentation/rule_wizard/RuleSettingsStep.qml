@@ -97,13 +97,13 @@ Item {
             }
 
             SectionTitle { text: L10n.t("wizTestPreview") }
-            Button {
+            GradientFilledButton {
                 objectName: "runMatchPreview"
                 Layout.fillWidth: true
-                enabled: root.wizard.sourceFolders.length > 0 && !root.wizard.isBusy
+                outlined: true
                 text: "▶ " + L10n.t("runMatchPreview")
                 Accessible.name: L10n.t("runMatchPreview")
-                onClicked: root.runPreview()
+                handler: root.wizard.sourceFolders.length > 0 && !root.wizard.isBusy ? () => root.runPreview() : null
             }
             Text {
                 visible: root.wizard.sourceFolders.length === 0

@@ -105,10 +105,11 @@ Item {
                 required property string summary
                 required property bool isPushing
                 readonly property bool firstDisabled: !isEnabled && index === rulesState.enabledCount
+                                                      && rulesState.enabledCount > 0
 
                 Accessible.role: Accessible.Row
-                Accessible.name: row.description.length > 0 ? row.name + ", " + row.description : row.name
-                                                      && rulesState.enabledCount > 0
+                Accessible.name: row.name
+                Accessible.description: row.description
 
                 width: ListView.view.width
                 height: view.rowHeight + (firstDisabled ? 32 : 0)
@@ -116,6 +117,7 @@ Item {
 
                 Item {
                     id: separator
+                    objectName: "disabledRulesSeparator"
                     visible: row.firstDisabled
                     width: parent.width
                     height: visible ? 32 : 0
@@ -166,6 +168,8 @@ Item {
                                     glyph: "dragHandle"
                                     size: 16
                                     color: Theme.textSecondary
+                                    Accessible.ignored: false
+                                    Accessible.role: Accessible.Grip
                                     Accessible.name: L10n.t("dragToSort")
                                     ToolTip.text: L10n.t("dragToSort")
                                     ToolTip.visible: handleHover.hovered

@@ -126,6 +126,8 @@ Item {
     }
 
     ColumnLayout {
+        id: pageColumn
+
         anchors.fill: parent
         anchors.margins: 16
         spacing: 8
@@ -192,6 +194,17 @@ Item {
                     Icon { glyph: "chevronDown"; size: 14; color: addButton.look.text }
                 }
             }
+        }
+
+        // The notices of the lists take their own place under the tab strip; the dialog host
+        // draws them here, above any drawer.
+        Item {
+            id: noticePlace
+
+            objectName: "workspaceNoticePlace"
+            Layout.fillWidth: true
+            Layout.preferredHeight: dialogHost.noticesHeight
+            visible: dialogHost.noticesHeight > 0
         }
 
         StackLayout {
@@ -335,6 +348,7 @@ Item {
         id: dialogHost
 
         anchors.fill: parent
+        noticeTop: pageColumn.y + noticePlace.y
         states: [rulesView.listState, conditionState, actionState, dirsState, fileTypesState, watchdogState]
         onNoticeActionChosen: (uuid, step) => pageState.openRuleWizard(uuid, step, false)
     }

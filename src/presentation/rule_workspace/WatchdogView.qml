@@ -9,10 +9,12 @@ Item {
     id: view
 
     required property var listState
-    // The actions column is fixed; nature, type, target and description split what is left
-    // 1 to 1 to 3 to 4 (layouts take widths in pixels). Header and rows keep 12 from each side,
-    // their cells 8 apart.
-    readonly property real sharedWidth: Math.max(0, width - 2 * 12 - 168 - 4 * 8)
+    // The actions column holds its four buttons and the switch; nature, type, target and
+    // description split what is left 1 to 1 to 3 to 4 (layouts take widths in pixels). Header and
+    // rows keep 12 from each side, their cells 8 apart, and end before the list's scroll bar.
+    readonly property real actionsWidth: 4 * (28 + 2) + switchSize.implicitWidth
+    readonly property real rowWidth: width - scrollBar.width
+    readonly property real sharedWidth: Math.max(0, rowWidth - 2 * 12 - actionsWidth - 4 * 8)
 
     function shareOf(parts) {
         return sharedWidth * parts / 9
@@ -25,6 +27,12 @@ Item {
             if (view.listState.isWaitingForFrame)
                 view.listState.answerAfterNextFrame(view.Window.window)
         }
+    }
+
+    // Measures the rows' switch.
+    Switch {
+        id: switchSize
+        visible: false
     }
 
     // While the list loads, the tab shows only this.
@@ -56,7 +64,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 36
             Layout.leftMargin: 12
-            Layout.rightMargin: 12
+            Layout.rightMargin: 12 + scrollBar.width
             visible: !view.listState.isLoading
             spacing: 8
 
@@ -71,19 +79,23 @@ Item {
                 }
             }
             Text {
-                Layout.preferredWidth: 168
+                Layout.preferredWidth: view.actionsWidth
                 text: L10n.t("thActions"); font.bold: true
                 color: Theme.textSecondary; font.pixelSize: Theme.captionSize
             }
         }
 
         ListView {
+            objectName: "watchdogList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !view.listState.isLoading
             clip: true
             model: view.listState
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                id: scrollBar
+                objectName: "watchdogScrollBar"
+            }
 
             delegate: Rectangle {
                 id: row
@@ -101,7 +113,7 @@ Item {
 
                 readonly property color textColor: isEnabled ? Theme.textPrimary : Theme.textDisabled
 
-                width: ListView.view.width
+                width: view.rowWidth
                 height: 44
                 color: isEnabled ? "transparent" : Theme.subtleFill
                 Accessible.role: Accessible.ListItem
@@ -132,6 +144,7 @@ Item {
                     }
                     RowLayout {
                         objectName: "watchdogTargetCell"
+                        Layout.fillWidth: false
                         Layout.preferredWidth: view.shareOf(3)
                         spacing: 4
                         Icon {
@@ -161,7 +174,8 @@ Item {
                         HoverHandler { id: descHover }
                     }
                     RowLayout {
-                        Layout.preferredWidth: 168
+                        Layout.fillWidth: false
+                        Layout.preferredWidth: view.actionsWidth
                         spacing: 2
 
                         WorkspaceIconButton {

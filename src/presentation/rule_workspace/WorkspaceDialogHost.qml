@@ -5,11 +5,14 @@ import Quillmarsh
 
 // Shows the dialogs and notices of the workspace lists given in `states`: each dialog request
 // as a confirmation box (one button when it has no cancel text), a modal progress box for
-// "modal" requests, each notice as an info bar at the top of the page.
+// "modal" requests, each notice as an info bar. The notices stand noticeTop from the top, above
+// every drawer; the page keeps noticesHeight free for them there.
 Item {
     id: host
 
     property var states: []
+    property real noticeTop: 8
+    readonly property real noticesHeight: noticeStack.height
     // The action button of a notice: the page opens the rule wizard (uuid, step).
     signal noticeActionChosen(string uuid, int step)
 
@@ -117,9 +120,11 @@ Item {
     ListModel { id: notices }
 
     Column {
+        id: noticeStack
+
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 8
+        anchors.topMargin: host.noticeTop
         width: Math.min(560, parent.width - 32)
         spacing: 6
         z: 10
@@ -142,6 +147,7 @@ Item {
                 // The bars' tints are translucent: an opaque ground keeps them readable over rows.
                 // The tinted frame holds the bar and the findings beneath it as one notice.
                 Rectangle {
+                    objectName: "workspaceNoticeFrame"
                     Layout.fillWidth: true
                     implicitHeight: noticeColumn.implicitHeight
                     color: Theme.base

@@ -1,8 +1,8 @@
 #include "presentation/run_log/run_log_page_model.h"
 
 #include "platform/date_time.h"
-#include "presentation/run_log/action_palette.h"
 #include "presentation/theme/current_theme.h"
+#include "presentation/theme/tag_palette.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/view_models/followed_view_model.h"
 #include "presentation/view_models/log_view_model.h"
@@ -169,7 +169,7 @@ QVariantList RunLogPageModel::pageSizes() {
 }
 
 QVariantMap RunLogPageModel::palette() const {
-    return actionPalette(CurrentTheme::instance().data());
+    return tagPalette(CurrentTheme::instance().data());
 }
 
 QVariantMap RunLogPageModel::columnWidths(double tableWidth) const {

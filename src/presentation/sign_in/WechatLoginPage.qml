@@ -25,7 +25,7 @@ Rectangle {
     // The QR page shows once the environment is ready and nothing else is to be shown.
     readonly property bool showsWebView: wechat.errorMessage.length === 0 && wechat.isReady && wechat.webViewAvailable
 
-    Component.onCompleted: wechat.start(WebViewRuntime.available)
+    Component.onCompleted: wechat.start(WebViewRuntime.available, WebViewRuntime.refusedBySandbox)
     onShowsWebViewChanged: showsWebView ? webViewHost.build() : webViewHost.clear()
 
     Item {
@@ -104,12 +104,11 @@ Rectangle {
                     }
                 }
             }
-            Button {
+            GradientFilledButton {
                 objectName: "wechatRetry"
                 Layout.alignment: Qt.AlignHCenter
                 text: L10n.t("retry")
-                Accessible.name: text
-                onClicked: wechat.retry()
+                handler: () => wechat.retry()
             }
         }
 

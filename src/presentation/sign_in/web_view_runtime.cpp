@@ -1,16 +1,14 @@
 #include "presentation/sign_in/web_view_runtime.h"
 
 #include "core/state_error.h"
+#include "platform/code_folder.h"
 #include "platform/process_identity.h"
 #include "presentation/sign_in/web_engine_sandbox.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include <dlfcn.h>
 
 #include <optional>
 
@@ -25,24 +23,18 @@ struct Component {
 };
 
 std::optional<Component> started;
-
-// The folder of the library or program that holds this code.
-QString folderOfThisCode() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&WebViewRuntime::available), &info) == 0 || !info.dli_fname) {
-        return {};
-    }
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
+bool sandboxRefused = false;
 
 } // namespace
 
 QString WebViewRuntime::defaultComponentPath() {
-    return folderOfThisCode() + QStringLiteral("/webview.so");
+    return platform::folderOfCodeAt(reinterpret_cast<const void *>(&WebViewRuntime::available)) +
+           QStringLiteral("/webview.so");
 }
 
 void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, const QString &componentPath) {
     if (!webEngineMayStart(platform::runsAsSuperuser(), arguments)) {
+        sandboxRefused = true;
         return;
     }
     QLibrary library(componentPath);
@@ -65,6 +57,10 @@ void WebViewRuntime::initializeBeforeApplication(const QStringList &arguments, c
 
 bool WebViewRuntime::available() {
     return started.has_value();
+}
+
+bool WebViewRuntime::refusedBySandbox() {
+    return sandboxRefused;
 }
 
 QString WebViewRuntime::version() {

@@ -15,6 +15,7 @@ class WebViewRuntime : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(bool refusedBySandbox READ refusedBySandbox CONSTANT)
 public:
     explicit WebViewRuntime(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -27,6 +28,9 @@ public:
                                             const QString &componentPath = defaultComponentPath());
     // This process loaded and started the component module.
     static bool available();
+    // The component was not started because the superuser runs the program with the browser
+    // engine's sandbox on (webEngineMayStart).
+    static bool refusedBySandbox();
     // The component's version with the version of the browser engine inside it.
     static QString version();
     // The folder the sign-in web view keeps its data in.

@@ -39,6 +39,13 @@ void exitScope(const char *scope) {
 const QString WechatLoginModel::kRuntimeText =
     QStringLiteral("当前电脑的网页视图组件不完整，无法使用微信登录。") + kInstallLines;
 const QString WechatLoginModel::kSetUpFailureText = QStringLiteral("网页视图组件初始化失败，无法使用微信登录。") + kInstallLines;
+// As the superuser the browser engine refuses to run inside its sandbox: no component is missing,
+// and the two ways out are the ones the README gives.
+const QString WechatLoginModel::kSandboxText =
+    QStringLiteral("以 root 用户运行时，网页视图组件不能在沙盒中启动，无法使用微信登录。\n\n"
+                   "请任选一种方式后重新启动程序：\n"
+                   "1. 以普通用户身份运行\n"
+                   "2. 设置环境变量 QTWEBENGINE_DISABLE_SANDBOX=1，关闭网页视图组件的沙盒");
 const QString WechatLoginModel::kUnavailableText = QStringLiteral("网页视图组件不可用");
 const QString WechatLoginModel::kPreparingText = QStringLiteral("正在准备登录...");
 const QString WechatLoginModel::kFailedText = QStringLiteral("登录失败，请重试");
@@ -55,14 +62,14 @@ void WechatLoginModel::setUser(QObject *user) {
     Q_EMIT changed();
 }
 
-void WechatLoginModel::start(bool runtimeAvailable) {
+void WechatLoginModel::start(bool runtimeAvailable, bool refusedBySandbox) {
     isReady_ = true;
     if (!runtimeAvailable) {
         if (AppLogger *logger = AppLogger::instance()) {
             logger->warn(kModule, QStringLiteral("网页视图组件不可用，跳过网页视图"));
         }
         webViewAvailable_ = false;
-        errorMessage_ = kRuntimeText;
+        errorMessage_ = refusedBySandbox ? kSandboxText : kRuntimeText;
         Q_EMIT changed();
         return;
     }

@@ -30,6 +30,7 @@ class WechatLoginModel : public QObject {
 public:
     static const QString kRuntimeText;
     static const QString kSetUpFailureText;
+    static const QString kSandboxText;
     static const QString kUnavailableText;
     static const QString kPreparingText;
     static const QString kFailedText;
@@ -57,9 +58,10 @@ public:
     void setEnvironmentMaker(EnvironmentMaker maker) { makeEnvironment_ = std::move(maker); }
 
     // Sets the page up with the answer of the runtime probe: without a runtime the page shows
-    // the runtime text and offers no sign-in; with one, the environment (a failure shows the
-    // set-up failure text) and a QR address for the first web view.
-    Q_INVOKABLE void start(bool runtimeAvailable);
+    // the runtime text, or the sandbox text when the sandbox kept the runtime from starting, and
+    // offers no sign-in; with one, the environment (a failure shows the set-up failure text) and
+    // a QR address for the first web view.
+    Q_INVOKABLE void start(bool runtimeAvailable, bool refusedBySandbox = false);
     // The web view of the current QR address exists.
     Q_INVOKABLE void webViewCreated();
     // The web view could not be made: the set-up failure text, no sign-in.

@@ -3,10 +3,10 @@
 #include "core/detached_task.h"
 #include "platform/shell_folders.h"
 #include "platform/trash.h"
-#include "presentation/theme/current_theme.h"
-#include "presentation/run_log/action_palette.h"
 #include "presentation/temp_storage_page/hotkey_text.h"
 #include "presentation/temp_storage_page/storage_folder_stats.h"
+#include "presentation/theme/current_theme.h"
+#include "presentation/theme/tag_palette.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -103,7 +103,7 @@ QString TempStoragePageModel::placeholder() {
 }
 
 QColor TempStoragePageModel::warningColor() {
-    return actionColor(QStringLiteral("orange"), CurrentTheme::instance().data());
+    return tagColor(QStringLiteral("orange"), CurrentTheme::instance().data());
 }
 
 QString TempStoragePageModel::activeFolderPath() const {

@@ -259,24 +259,25 @@ Item {
                     Layout.fillWidth: true
                     text: L10n.t("selectedCount", {count: drawer.drawerState.selectedCount}); color: Theme.textPrimary
                 }
-                Button {
+                GradientFilledButton {
                     id: batchDownload
                     objectName: "cloudBatchDownload"
-                    Accessible.name: text
+                    outlined: true
                     text: L10n.t("downloadToLocal")
-                    enabled: drawer.drawerState.busyMarker.length === 0
-                    onClicked: drawer.drawerState.batchDownload()
+                    handler: drawer.drawerState.busyMarker.length === 0 ? () => drawer.drawerState.batchDownload() : null
                     contentItem: Row {
                         spacing: 6
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
                             glyph: "cloudDownload"; size: 14
-                            color: batchDownload.enabled ? Theme.textPrimary : Theme.textDisabled
+                            color: batchDownload.look.text
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: batchDownload.text
-                            color: batchDownload.enabled ? Theme.textPrimary : Theme.textDisabled
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: batchDownload.look.text
                         }
                     }
                 }

@@ -4,6 +4,7 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/app_theme_config.h"
 #include "presentation/theme/gradient_button_look.h"
+#include "presentation/theme/tag_palette.h"
 #include "presentation/theme/theme_manager.h"
 
 #include <QJSEngine>
@@ -62,6 +63,10 @@ QVariantMap CurrentTheme::buttonLook(bool outlined, bool danger, bool enabled) c
             {"gradientEnd", look.gradientEnd},  {"background", look.background},
             {"border", look.border},            {"borderWidth", look.borderWidth},
             {"text", look.text},                {"cursor", int(look.cursor)}};
+}
+
+QVariantMap CurrentTheme::tags() const {
+    return tagPalette(data_);
 }
 
 } // namespace quillmarsh

@@ -59,6 +59,8 @@ class CurrentTheme : public QObject {
     Q_PROPERTY(QColor unselectedItemColor READ unselectedItemColor NOTIFY changed)
     Q_PROPERTY(QColor selectedItemGlyph READ selectedItemGlyph NOTIFY changed)
     Q_PROPERTY(QColor unselectedItemGlyph READ unselectedItemGlyph NOTIFY changed)
+    // The tag colours by name (tag_palette.h).
+    Q_PROPERTY(QVariantMap tags READ tags NOTIFY changed)
     Q_PROPERTY(double captionSize READ captionSize NOTIFY changed)
     Q_PROPERTY(double bodySize READ bodySize NOTIFY changed)
     Q_PROPERTY(double bodyLargeSize READ bodyLargeSize NOTIFY changed)
@@ -119,6 +121,7 @@ public:
     QColor unselectedItemColor() const { return data_.unselectedItemText.color; }
     QColor selectedItemGlyph() const { return data_.selectedItemGlyph; }
     QColor unselectedItemGlyph() const { return data_.unselectedItemGlyph; }
+    QVariantMap tags() const;
     double captionSize() const { return data_.caption.size; }
     double bodySize() const { return data_.body.size; }
     double bodyLargeSize() const { return data_.bodyLarge.size; }

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Dialogs
 import Quillmarsh
 
-// The platform's folder and file pickers in one place. pick() opens the picker of the mode
-// ("folder", "openFile", "openFiles", "saveFile"); the answer comes as picked(paths), a list
-// of local paths, or as cancelled(). The folder picker opens at startFolder when that folder
-// exists, else at the home folder. Tests give the answer themselves with answer(paths), or
-// answer(null) for a cancel, while the picker is open.
+// The platform's folder and file pickers in one place. pick() opens the picker of the mode:
+// "folder" (one folder, opening at startFolder when that folder exists, else at the home
+// folder) or "openFiles" (several existing files of the nameFilters, opening at the home
+// folder). The answer comes as picked(paths), a list of local paths, or as cancelled(). Tests
+// give the answer themselves with answer(paths), or answer(null) for a cancel, while the
+// picker is open.
 Item {
     id: picker
 
@@ -24,14 +24,14 @@ Item {
         if (mode === "folder")
             folderChooser.open(title, startFolder, picker)
         else
-            fileDialog.open()
+            filesChooser.open(title, nameFilters, picker)
     }
 
     // Settles first: closing a dialog reports a cancel, which then finds nothing pending.
     function answer(paths) {
         settle(paths)
         folderChooser.close()
-        fileDialog.close()
+        filesChooser.close()
     }
 
     function settle(paths) {
@@ -52,14 +52,10 @@ Item {
         onDismissed: picker.settle(null)
     }
 
-    FileDialog {
-        id: fileDialog
+    FilesChooser {
+        id: filesChooser
 
-        title: picker.title
-        nameFilters: picker.nameFilters
-        fileMode: picker.mode === "openFiles" ? FileDialog.OpenFiles
-                : picker.mode === "saveFile" ? FileDialog.SaveFile : FileDialog.OpenFile
-        onAccepted: picker.settle(selectedFiles.map(url => LocalPaths.pathOf(url)))
-        onRejected: picker.settle(null)
+        onChosen: files => picker.settle(files)
+        onDismissed: picker.settle(null)
     }
 }

@@ -69,6 +69,9 @@ struct ActionExecutor::ChainRun {
     bool fuseTripped = false;
     // Dry-run report lines.
     QStringList report;
+    // A step was handed to its group; before that, no file was found at the path.
+    bool stepRan = false;
+    bool foundNoFile = false;
 };
 
 ActionExecutor::ActionExecutor(LoopFuse::Clock clock) : fuse_(std::move(clock)) {
@@ -141,7 +144,7 @@ QCoro::Task<ChainOutcome> ActionExecutor::executeChainOn(FileHandle file, QList<
             actionDebug(kTag, line);
         }
     }
-    co_return ChainOutcome{run.path, run.fuseTripped && step == 0};
+    co_return ChainOutcome{run.path, run.fuseTripped && step == 0, run.foundNoFile};
 }
 
 QCoro::Task<bool> ActionExecutor::chainStep(ChainRun &run, const ActionItem &action, bool isLast,
@@ -313,6 +316,7 @@ QCoro::Task<ActionResult> ActionExecutor::executeSingle(StepRequest request, Cha
     // place; anything else is asked anew.
     const bool known = request.file && request.file->status().has_value();
     if (!known && !QFileInfo::exists(request.path)) {
+        run.foundNoFile = run.foundNoFile || !run.stepRan;
         co_return ActionResult{};
     }
     if (!request.context.isDryRun() && !run.produced.contains(request.path) &&
@@ -324,6 +328,7 @@ QCoro::Task<ActionResult> ActionExecutor::executeSingle(StepRequest request, Cha
         co_return dryRunProjection(request);
     }
     const bool shortCircuit = action_utils::shouldShortCircuitAfterAction(request.action, request.params);
+    run.stepRan = true;
     ActionResult result = co_await dispatchStep(std::move(request));
     result.shortCircuit = result.shortCircuit || shortCircuit;
     co_return result;

@@ -19,10 +19,12 @@ struct ActionResult {
 };
 
 // Where a chain left the file, and whether the loop fuse stopped it before its first step, so
-// that nothing ran and nothing was recorded.
+// that nothing ran and nothing was recorded; or whether no file was there when its first step
+// came, so that nothing ran either.
 struct ChainOutcome {
     QString path;
     bool stoppedByLoopFuse = false;
+    bool foundNoFile = false;
 };
 
 // The outcome of one undo.

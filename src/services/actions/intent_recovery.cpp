@@ -142,7 +142,25 @@ QString describe(const FileIntent &intent) {
 
 } // namespace
 
-IntentRecovery::IntentRecovery(Store &store) : intents_(store), logs_(store), audits_(store) {}
+IntentRecovery::IntentRecovery(Store &store) : store_(store), intents_(store), logs_(store), audits_(store) {}
+
+void IntentRecovery::settleLeftOpen(const QList<int64_t> &ids) {
+    for (const FileIntent &intent : intents_.openIntents()) {
+        if (!ids.contains(intent.id)) {
+            continue;
+        }
+        const QString line = store_.write([&] {
+            const QString settled = settle(intent);
+            if (intent.taskId) {
+                audits_.closeRunningAudit(*intent.taskId);
+            }
+            return settled;
+        });
+        AppLogger::debug(QString::fromLatin1(kTag),
+                         QStringLiteral("Settled after its record was refused: ") + describe(intent) +
+                             QStringLiteral(": ") + line);
+    }
+}
 
 QStringList IntentRecovery::settleOpenIntents() {
     QStringList lines;

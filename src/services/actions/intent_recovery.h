@@ -6,8 +6,11 @@
 #include "data/repositories/log_repository.h"
 #include "services/actions/extraction_merge.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 namespace quillmarsh {
 
@@ -36,6 +39,11 @@ public:
     // Settles every open intent and closes the interrupted task audits; answers one line per
     // intent and one for the audits, each also written as a warning.
     QStringList settleOpenIntents();
+    // The same, while the program runs, for these intents of finished renames whose records the
+    // store refused (ScanMoveBatch::finish), each with the closing of its task's audit in one
+    // transaction. Throws while the store cannot be written; the intents it settled stay settled,
+    // and one settled already is passed over.
+    void settleLeftOpen(const QList<int64_t> &ids);
 
 private:
     QString settle(const FileIntent &intent);
@@ -58,6 +66,7 @@ private:
     static OperationLog recordOf(const FileIntent &intent, ActionType type);
     void writeExtractionRecord(const FileIntent &intent, const extraction_merge::Outcome &outcome);
 
+    Store &store_;
     IntentRepository intents_;
     LogRepository logs_;
     ExecutionTaskRepository audits_;

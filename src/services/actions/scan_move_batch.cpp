@@ -10,6 +10,7 @@
 #include "platform/file_removal.h"
 #include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/intent_recovery.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -116,16 +117,16 @@ ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents
     : executor_(executor), intents_(intents) {
     journaller_.setMaxThreadCount(1);
     renamer_.setMaxThreadCount(1);
+    collector_.setInterval(kCollectEvery);
+    collector_.callOnTimeout([this] { collectFinished(Collect::doneOnly); });
+    // A clear of the user's data waits for the batches under way and stores their records first,
+    // so none lands after it.
+    writerKey_ = intents_.store().addBackgroundWriter([this] { collectFinished(Collect::all); });
 }
 
 ScanMoveBatch::~ScanMoveBatch() {
-    try {
-        finish();
-    } catch (const std::exception &error) {
-        if (auto *logger = AppLogger::instance()) {
-            logger->warn(kTag, QStringLiteral("Records of moved files left to the recovery pass: ") + errorText(error));
-        }
-    }
+    intents_.store().removeBackgroundWriter(writerKey_);
+    finish();
 }
 
 bool ScanMoveBatch::isDue(QStringView folder) const {
@@ -165,7 +166,7 @@ bool ScanMoveBatch::add(BatchedMove move) {
     if (gathered_.isEmpty()) {
         age_.start();
         batchDestinations_.clear();
-        judgedUnder_ = judgementStamp_ ? judgementStamp_() : 0;
+        judgedUnder_ = stampNow();
     }
     batchDestinations_.insert(destination);
     gathered_.append(std::move(move));
@@ -180,7 +181,19 @@ void ScanMoveBatch::handBackAll(Run &run) {
 }
 
 bool ScanMoveBatch::judgementsStand() const {
-    return !judgementStamp_ || judgementStamp_() == judgedUnder_;
+    return stampNow() == judgedUnder_;
+}
+
+bool ScanMoveBatch::isAllowedFolder(const QString &folder) const {
+    return allowedUnder_ == stampNow() && allowedFolders_.contains(folder);
+}
+
+void ScanMoveBatch::noteAllowedFolder(const QString &folder) {
+    if (const uint64_t stamp = stampNow(); stamp != allowedUnder_) {
+        allowedFolders_.clear();
+        allowedUnder_ = stamp;
+    }
+    allowedFolders_.insert(folder);
 }
 
 bool ScanMoveBatch::foldersUnchanged() {
@@ -216,7 +229,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     if (gathered_.isEmpty()) {
         return finish();
     }
-    Run run;
+    Run run = std::exchange(collected_, {});
     collectRenames(run, inFlight_.size() >= kMaxInFlight ? Collect::waitingForOne : Collect::doneOnly);
     if (!judgementsStand() || !foldersUnchanged()) {
         // Each file is checked again on its own road.
@@ -240,14 +253,14 @@ Store &ScanMoveBatch::journalStore() {
     return *journalStore_;
 }
 
-void ScanMoveBatch::handOver() {
+void ScanMoveBatch::handOver(QList<BatchedMove> &moves) {
     // Opened before anything is taken out of the batch, so a failure leaves it as it was.
     Store &store = journalStore();
     JournalWork journal;
     RenameWork renames{source_, {}};
-    renames.renames.reserve(static_cast<size_t>(gathered_.size()));
-    journal.opening.reserve(gathered_.size());
-    for (const BatchedMove &move : std::as_const(gathered_)) {
+    renames.renames.reserve(static_cast<size_t>(moves.size()));
+    journal.opening.reserve(moves.size());
+    for (const BatchedMove &move : std::as_const(moves)) {
         const QString target = move.record.targetPath.value_or(QString());
         renames.renames.push_back({path_rules::baseName(move.record.sourcePath),
                                    destinations_.at(path_rules::parent(target)), path_rules::baseName(target)});
@@ -257,7 +270,33 @@ void ScanMoveBatch::handOver() {
     if (companion_) {
         journal.alongside = companion_(journal.opening, journal.settling);
     }
-    inFlight_.push_back({std::exchange(gathered_, {}), journalThenRename(store, std::move(journal), std::move(renames))});
+    inFlight_.push_back({std::exchange(moves, {}), journalThenRename(store, std::move(journal), std::move(renames))});
+    if (!collector_.isActive()) {
+        collector_.start();
+    }
+}
+
+ScanMoveBatch::Run ScanMoveBatch::collect() {
+    collectFinished(Collect::doneOnly);
+    return std::exchange(collected_, {});
+}
+
+void ScanMoveBatch::collectFinished(Collect collect) {
+    try {
+        collectRenames(collected_, collect);
+        // The records wait for the journal of the moves being gathered while those are due soon.
+        const bool gatheringDueSoon = !gathered_.isEmpty() && age_.elapsed() < kMaxAge.count();
+        if (!renamed_.isEmpty() && inFlight_.empty() && (collect == Collect::all || !gatheringDueSoon)) {
+            QList<BatchedMove> recordsAlone;
+            handOver(recordsAlone);
+            collectRenames(collected_, collect);
+        }
+    } catch (const std::exception &error) {
+        noteJournalFailed(errorText(error));
+    }
+    if (inFlight_.empty() && renamed_.isEmpty()) {
+        collector_.stop();
+    }
 }
 
 QFuture<ScanMoveBatch::Journalled> ScanMoveBatch::journalThenRename(Store &store, JournalWork journal,
@@ -291,18 +330,18 @@ void ScanMoveBatch::collectRenames(Run &run, Collect collect) {
     bool mayWait = collect != Collect::doneOnly;
     while (!inFlight_.empty() && (mayWait || inFlight_.front().done.isFinished())) {
         mayWait = collect == Collect::all;
-        collectOldestRenames(run);
+        collectOldestRenames(run, collect);
     }
 }
 
-void ScanMoveBatch::collectOldestRenames(Run &run) {
+void ScanMoveBatch::collectOldestRenames(Run &run, Collect collect) {
     InFlight inFlight = std::move(inFlight_.front());
     inFlight_.pop_front();
     Journalled done = inFlight.done.takeResult();
     if (done.failure) {
         // Nothing was stored: the records wait for the next journal, the moves go file by file.
         renamed_ = std::move(done.stored) + renamed_;
-        if (inFlight.moves.isEmpty()) {
+        if (inFlight.moves.isEmpty() && collect == Collect::all) {
             std::rethrow_exception(done.failure);
         }
         for (const BatchedMove &move : std::as_const(inFlight.moves)) {
@@ -328,14 +367,34 @@ void ScanMoveBatch::collectOldestRenames(Run &run) {
 }
 
 ScanMoveBatch::Run ScanMoveBatch::finish() {
-    Run run;
-    collectRenames(run, Collect::all);
-    if (!renamed_.isEmpty()) {
-        // Records alone: nothing waits for the disk.
-        handOver();
+    Run run = std::exchange(collected_, {});
+    try {
         collectRenames(run, Collect::all);
+        if (!renamed_.isEmpty()) {
+            // Records alone: nothing waits for the disk.
+            handOver();
+            collectRenames(run, Collect::all);
+        }
+    } catch (...) {
+        // What was collected before stands: the moves handed back still take their own road.
+        run.unstored = std::current_exception();
+        if (auto *logger = AppLogger::instance()) {
+            logger->warn(kTag, QStringLiteral("Records of moved files wait for the store: ") + errorText(run.unstored));
+        }
+        settleWhenWritable();
     }
     return run;
+}
+
+void ScanMoveBatch::settleWhenWritable() {
+    QList<int64_t> ids;
+    for (const OperationLog &record : std::exchange(renamed_, {})) {
+        ids.append(record.intentId.value_or(0));
+    }
+    if (!ids.isEmpty()) {
+        Store &store = intents_.store();
+        store.lateWrites().add([&store, ids] { IntentRecovery(store).settleLeftOpen(ids); });
+    }
 }
 
 bool ScanMoveBatch::isBatchedRename(const FileIntent &intent) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -47,7 +48,10 @@ struct BatchedMove {
 // store, and the renames are made on another, while the scan judges and plans the files of the
 // next batches: each batch is journalled (its intents synced to the disk) and then renamed, after
 // the batch before; its records go with the first journal handed over after its renames are done
-// (finish waits for them), and the scan hears of them when that journal is done.
+// (finish waits for them), and the scan hears of them when that journal is done. Batches done are
+// collected without waiting for the next one, as each file comes (collect) and on a short timer
+// between files: the loop fuse learns of a target as its rename is found done, and records that no
+// journal is under way to carry go in one of their own, so the run log keeps up with the disk.
 // The source folder and each destination folder are opened once (links followed) and the renames
 // are made through them, so a folder swapped for a link after it was opened cannot lead a rename
 // anywhere else. Each file's record lock is asked for just before its rename (an editor's mark is
@@ -69,6 +73,9 @@ public:
     // Batches handed over and not yet heard back from; the scan waits for the oldest before it
     // hands over another.
     static constexpr size_t kMaxInFlight = 2;
+    // How often batches done are looked for while the scan is busy with a file: well within the
+    // time a watcher takes to hand a moved file to a rule (its size must first be seen stable).
+    static constexpr std::chrono::milliseconds kCollectEvery{50};
 
     // A move whose record is stored.
     struct Settled {
@@ -81,6 +88,10 @@ public:
     struct Run {
         QList<Settled> settled;
         QStringList handedBack;
+        // Why the last records could not be stored (finish), when they could not: the caller raises
+        // it once the moves handed back have taken their own road. Those moves were made; their
+        // intents are settled as the store can next be written (settleWhenWritable).
+        std::exception_ptr unstored;
     };
 
     // Asked, as each batch's journal is handed over, what must be stored with the moves it opens
@@ -90,7 +101,7 @@ public:
         std::function<BatchJournal::Alongside(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
 
     ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents);
-    // Stores the records still waiting; on failure their intents stay for the recovery pass.
+    // Stores the records still waiting (finish).
     ~ScanMoveBatch();
     ScanMoveBatch(const ScanMoveBatch &) = delete;
     ScanMoveBatch &operator=(const ScanMoveBatch &) = delete;
@@ -115,9 +126,11 @@ public:
     void checkTargetsWith(TargetCheck check) { targetCheck_ = std::move(check); }
     const TargetCheck &targetCheck() const { return targetCheck_; }
     // A destination folder the protection check allowed during this scan: its verdict stands for
-    // the scan's later files (each file's own target is still checked).
-    bool isAllowedFolder(const QString &folder) const { return allowedFolders_.contains(folder); }
-    void noteAllowedFolder(const QString &folder) { allowedFolders_.insert(folder); }
+    // the scan's later files (each file's own target is still checked) while the protection check
+    // stays in the state it was given in (its judgement stamp); a change of rules or mounts drops
+    // every verdict kept.
+    bool isAllowedFolder(const QString &folder) const;
+    void noteAllowedFolder(const QString &folder);
     void setCompanion(Companion companion) { companion_ = std::move(companion); }
     // The state of the protection check (its rules, the mounts) as a stamp that changes with it. A
     // batch runs only while the stamp is the one its first move was judged under; otherwise each
@@ -125,12 +138,19 @@ public:
     using JudgementStamp = std::function<uint64_t()>;
     void stampJudgementsWith(JudgementStamp stamp) { judgementStamp_ = std::move(stamp); }
     bool isEmpty() const { return gathered_.isEmpty(); }
+    // Leaves the moves gathered and not handed over where they are: none is journalled or renamed.
+    void leaveGathered() { gathered_.clear(); }
+    // What the batches done since the last call settled or handed back, waited for not at all (the
+    // timer's findings included); hands the records waiting to a journal of their own when no
+    // batch is under way, nor gathered and due soon, to carry them.
+    Run collect();
     // Takes the outcome of the batches done since (waiting for the oldest only when kMaxInFlight
-    // are under way), then hands the gathered moves, with the records waiting, to the journalling
-    // and renaming threads; with none gathered, finishes.
+    // are under way, and with what collect has not handed out yet), then hands the gathered
+    // moves, with the records waiting, to the journalling and renaming threads; with none
+    // gathered, finishes.
     Run run();
-    // Waits for the last renames and stores their records; throws when they cannot be stored
-    // (their intents stay for the recovery pass).
+    // Waits for the last renames and stores their records; when they cannot be stored, says why
+    // (Run::unstored) and leaves them to settleWhenWritable.
     Run finish();
 
     // Whether the intent is one of a batch's renames.
@@ -146,6 +166,9 @@ public:
     static FileIntent intentOf(const BatchedMove &move);
 
 private:
+    enum class Collect { doneOnly, waitingForOne, all };
+    // The state of the protection check now (0 without a stamp).
+    uint64_t stampNow() const { return judgementStamp_ ? judgementStamp_() : 0; }
     // Whether the protection check is in the state the gathered moves were judged under.
     bool judgementsStand() const;
     // Whether the folder names of the gathered moves still lead to the folders opened for them;
@@ -153,13 +176,23 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
+    // The intents of the renames whose records wait are settled as the recovery pass settles them
+    // (IntentRecovery::settleLeftOpen), as soon as the store takes a write.
+    void settleWhenWritable();
     // The connection the journalling thread writes through, opened as the first batch is handed
     // over.
     Store &journalStore();
-    // Hands the journal of the gathered moves and the records waiting to the journalling thread,
-    // and the moves to the renaming thread, which renames them once the journal is written. When
-    // the journal's connection cannot be opened, it throws and takes nothing.
-    void handOver();
+    // Hands the journal of the moves and the records waiting to the journalling thread, and the
+    // moves to the renaming thread, which renames them once the journal is written; the moves are
+    // taken out of the list. When the journal's connection cannot be opened, it throws and takes
+    // nothing.
+    void handOver(QList<BatchedMove> &moves);
+    void handOver() { handOver(gathered_); }
+    // Collects the batches done (for collect, the timer and a clear of the store) into collected_,
+    // then hands the records waiting to a journal of their own when no batch is under way, nor
+    // gathered and younger than kMaxAge; with Collect::all it waits for every batch and for that
+    // journal. A journal that fails leaves its records waiting for the next.
+    void collectFinished(Collect collect);
     // What the two threads are handed: the journal's rows, and the renames made once it is written.
     struct JournalWork;
     struct RenameWork;
@@ -168,10 +201,10 @@ private:
     // Takes the outcome of batches handed over, oldest first: the records stored are settled;
     // each rename made waits, with its record, for the next journal; each failed one is handed
     // back and its intent closed with the next write. Batches still under way are waited for as
-    // asked: not at all, for the oldest only, or for all.
-    enum class Collect { doneOnly, waitingForOne, all };
+    // asked: not at all, for the oldest only, or for all. A journal of records alone that failed
+    // throws only when all are waited for (the records wait for the next journal otherwise).
     void collectRenames(Run &run, Collect collect);
-    void collectOldestRenames(Run &run);
+    void collectOldestRenames(Run &run, Collect collect);
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -203,10 +236,18 @@ private:
     // intent.
     QList<OperationLog> renamed_;
     QSet<QString> allowedFolders_;
+    // The judgement stamp the allowed folders were judged under.
+    uint64_t allowedUnder_ = 0;
     TargetCheck targetCheck_;
     Companion companion_;
     JudgementStamp judgementStamp_;
     uint64_t judgedUnder_ = 0;
+    // What the timer (or a clear of the store) collected, until collect, run or finish hands it out.
+    Run collected_;
+    // Runs while batches are under way or records wait for a journal.
+    QTimer collector_;
+    // The key of this batch among the store's background writers.
+    int writerKey_ = 0;
     // Used by the journalling thread only, and closed after it.
     std::unique_ptr<Store> journalStore_;
     // One thread journals and one renames, so batches are journalled in order and renamed in

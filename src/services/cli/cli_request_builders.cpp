@@ -132,10 +132,17 @@ UpdateKey unchanged() {
     };
 }
 
+// How a template's JSON text is sent: as typed, or with the folders it names made absolute.
+using JsonTextForm = QString (*)(const QString &text);
+
+QString asTyped(const QString &text) {
+    return text;
+}
+
 // A JSON option given under two names: sent once, under key, with the preferred name's text.
 UpdateKey jsonAlias(const CliOptions &options, const QString &preferred, const QString &fallback,
-                    const QString &key) {
-    const QString chosen = options.has(preferred) ? options.value(preferred) : options.value(fallback);
+                    const QString &key, JsonTextForm form) {
+    const QString chosen = form(options.has(preferred) ? options.value(preferred) : options.value(fallback));
     return [=](const QString &name, const QString &value) {
         if (name == preferred || name == fallback) {
             return std::make_pair(key, Json(chosen.toStdString()));
@@ -171,6 +178,33 @@ std::optional<Json> changeConfirmRequired() {
     return localError("CONFIRM_REQUIRED", QStringLiteral("Changing a protection rule requires --confirm"));
 }
 
+// "watchdog create": a whitelist rule that is switched on at once lets operations through that
+// every other rule blocks, so it needs --confirm, which is sent on.
+std::optional<Json> watchdogCreate(const CliOptions &options) {
+    if (!requireAll(options, {"target", "type", "nature"})) {
+        return std::nullopt;
+    }
+    const bool confirmed = options.has(QStringLiteral("confirm"));
+    const bool enabledWhitelist = options.value(QStringLiteral("nature")) == QLatin1String("whitelist") &&
+                                  !options.has(QStringLiteral("disable"));
+    if (enabledWhitelist && !confirmed) {
+        return localError("CONFIRM_REQUIRED", QStringLiteral("Enabling a whitelist rule requires --confirm"));
+    }
+    Json json = request("watchdog", QStringLiteral("create"));
+    const QString target = options.value(QStringLiteral("target"));
+    // A folder rule names a folder; a file rule's pattern such as "*.tmp" goes as typed.
+    const bool fileRule = options.value(QStringLiteral("type")) == QLatin1String("file");
+    json["target"] = fileRule ? Json(CliRunner::_normalizePath(target).toStdString()) : localPath(target);
+    json["type"] = text(options, QStringLiteral("type"));
+    json["nature"] = text(options, QStringLiteral("nature"));
+    json["description"] = textOrNull(options, QStringLiteral("description"));
+    json["disable"] = options.has(QStringLiteral("disable")) ? Json("true") : Json(nullptr);
+    if (confirmed) {
+        json["confirm"] = true;
+    }
+    return json;
+}
+
 // "watchdog update": a change of target, type or nature needs --confirm. Whether a relative
 // target names a folder depends on the stored type, which only the window process knows: it is
 // refused here unless the update itself makes the rule a file rule (a pattern such as "*.tmp").
@@ -195,7 +229,8 @@ std::optional<Json> watchdogUpdate(const CliOptions &options) {
     });
 }
 
-// "watchdog toggle": switching a rule off needs --confirm, which is sent on.
+// "watchdog toggle": switching a rule off needs --confirm, which is sent on. Whether the rule
+// switched on is a whitelist only the window process knows: it asks for the confirm then.
 std::optional<Json> watchdogToggle(const CliOptions &options) {
     std::optional<Json> json = toggleRequest("watchdog", options);
     if (!json) {
@@ -265,6 +300,7 @@ struct TemplateCommand {
     const char *fallback;
     const char *key;
     bool hasLogic;
+    JsonTextForm form;
 };
 
 std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &subcommand,
@@ -284,7 +320,7 @@ std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &
         }
         Json json = request(kind.word, subcommand);
         json["name"] = text(options, QStringLiteral("name"));
-        json[kind.key] = jsonText.toStdString();
+        json[kind.key] = kind.form(jsonText).toStdString();
         if (kind.hasLogic) {
             json["logic"] = textOrNull(options, QStringLiteral("logic"));
         }
@@ -292,8 +328,9 @@ std::optional<Json> templateRequest(const TemplateCommand &kind, const QString &
         return json;
     }
     if (subcommand == QLatin1String("update")) {
-        return passThroughUpdate(kind.word, options,
-                                 jsonAlias(options, preferred, fallback, QString::fromLatin1(kind.key)));
+        return passThroughUpdate(
+            kind.word, options,
+            jsonAlias(options, preferred, fallback, QString::fromLatin1(kind.key), kind.form));
     }
     if (subcommand == QLatin1String("delete")) {
         return deleteRequest(kind.word, options);
@@ -415,19 +452,7 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
         return listOrShow("watchdog", subcommand, options);
     }
     if (subcommand == QLatin1String("create")) {
-        if (!requireAll(options, {"target", "type", "nature"})) {
-            return std::nullopt;
-        }
-        Json json = request("watchdog", subcommand);
-        const QString target = options.value(QStringLiteral("target"));
-        // A folder rule names a folder; a file rule's pattern such as "*.tmp" goes as typed.
-        const bool fileRule = options.value(QStringLiteral("type")) == QLatin1String("file");
-        json["target"] = fileRule ? Json(_normalizePath(target).toStdString()) : localPath(target);
-        json["type"] = text(options, QStringLiteral("type"));
-        json["nature"] = text(options, QStringLiteral("nature"));
-        json["description"] = textOrNull(options, QStringLiteral("description"));
-        json["disable"] = options.has(QStringLiteral("disable")) ? Json("true") : Json(nullptr);
-        return json;
+        return watchdogCreate(options);
     }
     if (subcommand == QLatin1String("update")) {
         return watchdogUpdate(options);
@@ -443,14 +468,16 @@ std::optional<Json> CliRunner::_buildWatchdogRequest(const QString &subcommand, 
 
 std::optional<Json> CliRunner::_buildConditionTemplatesRequest(const QString &subcommand,
                                                                const CliOptions &options) {
-    return templateRequest({"condition-templates", "conditions-json", "json", "json", true}, subcommand,
-                           options);
+    return templateRequest({"condition-templates", "conditions-json", "json", "json", true, asTyped},
+                           subcommand, options);
 }
 
 std::optional<Json> CliRunner::_buildActionTemplatesRequest(const QString &subcommand,
                                                             const CliOptions &options) {
-    return templateRequest({"action-templates", "actions-json", "actions", "actions", false}, subcommand,
-                           options);
+    // Their actions name folders as rule actions do.
+    return templateRequest(
+        {"action-templates", "actions-json", "actions", "actions", false, cli_action_folders::inJsonList},
+        subcommand, options);
 }
 
 std::optional<Json> CliRunner::_buildFileTypesRequest(const QString &subcommand, const CliOptions &options) {

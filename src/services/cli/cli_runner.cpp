@@ -1,6 +1,7 @@
 #include "services/cli/cli_runner.h"
 
 #include "core/app_info.h"
+#include "platform/path_rules.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_option_conflicts.h"
 
@@ -132,10 +133,12 @@ QString CliRunner::_normalizePath(const QString &path) {
 }
 
 QString CliRunner::_absolutePath(const QString &path) {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) {
+    if (path.isEmpty() || path_rules::isAbsolute(path)) {
         return path;
     }
-    return QDir::currentPath() + QLatin1Char('/') + path;
+    // Cleaned as it is joined: a stored "/in/x/../sorted" would hide the folder it names from
+    // every comparison with the rule's own output.
+    return path_rules::normalize(path_rules::join(QDir::currentPath(), path));
 }
 
 void CliRunner::_write(const QByteArray &bytes) {

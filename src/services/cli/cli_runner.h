@@ -29,8 +29,8 @@ public:
     static CliOptions _parseArgs(const QStringList &arguments);
     // Paths go as typed: on Linux "/" is the only separator and "\" a name character.
     static QString _normalizePath(const QString &path);
-    // A relative file or folder path made absolute against the caller's working folder; an
-    // absolute or empty one as typed.
+    // A relative file or folder path made absolute against the caller's working folder and
+    // cleaned ("." and ".." folded, doubled "/" collapsed); an absolute or empty one as typed.
     static QString _absolutePath(const QString &path);
 
     // Request builders: the request, or none after printing a local error.

@@ -81,3 +81,6 @@ void IpcResponseReader::finish(IpcAnswer result) {
 }
 
 } // namespace quillmarsh
+
+// Its meta-object in this file: a program that reads answers takes no other class of the layer.
+#include "moc_ipc_response_reader.cpp"

@@ -11,12 +11,15 @@
 #include "data/services/database_service.h"
 #include "data/services/store/store.h"
 #include "platform/folder_names.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/scan_move_batch.h"
 #include "services/automation/schedule_config.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
 #include "services/protection/watchdog_service.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -47,6 +50,15 @@ QCoro::Task<QList<Rule>> enabledRules(std::shared_ptr<RuleListMemo> rules, std::
 
 QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
     co_return LogRepository(store).addLog(record);
+}
+
+// Whether the folder is one of the folders, lies within one, or holds one (real paths; an empty
+// one for a folder that does not exist overlaps none).
+bool overlapsAny(const QString &folder, const QStringList &folders) {
+    return !folder.isEmpty() && std::any_of(folders.cbegin(), folders.cend(), [&folder](const QString &other) {
+               return path_rules::equals(folder, other) || path_rules::isInside(folder, other) ||
+                      path_rules::isInside(other, folder);
+           });
 }
 
 // The rule's condition tree, when it has one in place of its flat list.
@@ -218,6 +230,7 @@ QCoro::Task<RuleEngine::ChainEnd> RuleEngine::runActions(const FileHandle &file,
     try {
         const ChainOutcome outcome = co_await executor_.executeChainOn(file, rule.actions, rule, log, context);
         end.stoppedByLoopFuse = outcome.stoppedByLoopFuse;
+        end.foundNoFile = outcome.foundNoFile;
     } catch (const std::exception &error) {
         end.failure = errorText(error);
     }
@@ -300,6 +313,7 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, Exec
         ProcessResult result = answer(true, rule, std::nullopt, true);
         result.operationLogIds = std::move(ids);
         result.stoppedByLoopFuse = end.stoppedByLoopFuse;
+        result.foundNoFile = end.foundNoFile;
         co_return result;
     }
     const QString message = QStringLiteral("执行失败: ") + *failure;
@@ -350,7 +364,7 @@ QCoro::Task<void> RuleEngine::storeLog(OperationLog record) {
 
 void tallyScanResult(FullScanResult &counts, const ProcessResult &result) {
     ++counts.totalScanned;
-    if (result.success && result.matchedRule) {
+    if (result.success && result.matchedRule && !result.foundNoFile) {
         ++counts.executed;
     } else if (result.resultMessage && result.conditionsMatched) {
         ++counts.failed;
@@ -397,15 +411,14 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         failure = std::current_exception();
     }
     if (batch) {
-        // A scan its observer ended leaves the moves still gathered, and those handed back, undone.
-        if (!tally.ended) {
-            co_await runBatch(*batch, rule, context, folderNames, tally);
+        // Records the store refused are raised once the moves handed back took their own road.
+        try {
+            co_await finishBatch(*batch, rule, context, folderNames, tally);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
         }
-        ScanMoveBatch::Run last = batch->finish();
-        if (tally.ended) {
-            last.handedBack.clear();
-        }
-        co_await takeRun(std::move(last), rule, context, folderNames, tally);
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -417,7 +430,21 @@ QCoro::Task<void> RuleEngine::scanFolders(const Rule &rule, const rule_scope::Su
                                           const ExecuteRuleOptions &options, const ExecutionContext &context,
                                           std::shared_ptr<platform::FolderNames> folderNames, ScanMoveBatch *batch,
                                           ScanTally &tally) {
+    // Where the folders listed so far really are.
+    QStringList listed;
     for (const QString &folder : rule.sourceDirs) {
+        const QString where = QFileInfo(folder).canonicalFilePath();
+        if (batch && overlapsAny(where, listed)) {
+            // A folder within one listed before, or holding it, is listed as the file-by-file road
+            // lists it: once the moves of the files before it are made, so no file is met twice.
+            co_await finishBatch(*batch, rule, context, folderNames, tally);
+            if (tally.ended) {
+                co_return;
+            }
+        }
+        if (!where.isEmpty()) {
+            listed.append(where);
+        }
         const bool recursive = rule_scope::includesSubfolders(settings, folder);
         const QStringList files = co_await listRuleFiles(folder, recursive);
         if (tally.options.onFolderListed) {
@@ -446,8 +473,17 @@ QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHa
                                               std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
     const QString &path = file.path();
     const QStringView folder = QStringView(path).left(path.lastIndexOf(u'/'));
-    if (batch.isDue(folder)) {
+    // What the batches under way have done is heard as each file comes, not only when the next
+    // batch is due: the run log and the progress keep up with the disk.
+    ScanMoveBatch::Run done = batch.collect();
+    if (!done.settled.isEmpty() || !done.handedBack.isEmpty()) {
+        co_await takeRun(std::move(done), rule, context, folderNames, tally);
+    }
+    if (!tally.ended && batch.isDue(folder)) {
         co_await runBatch(batch, rule, context, folderNames, tally);
+    }
+    if (tally.ended) {
+        co_return;
     }
     // The folder is opened once for its files: the protection check decides on where it really
     // is, and the batch renames through it. A batch's files are judged under the protection rules
@@ -473,6 +509,25 @@ QCoro::Task<void> RuleEngine::runBatch(ScanMoveBatch &batch, const Rule &rule, c
     co_await watchdog_.ensureLoaded();
     ScanMoveBatch::Run run = batch.run();
     co_await takeRun(std::move(run), rule, context, std::move(folderNames), tally);
+}
+
+QCoro::Task<void> RuleEngine::finishBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
+                                          std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
+    if (tally.ended) {
+        batch.leaveGathered();
+    } else {
+        co_await runBatch(batch, rule, context, folderNames, tally);
+    }
+    ScanMoveBatch::Run last = batch.finish();
+    if (tally.ended) {
+        last.handedBack.clear();
+    }
+    // Records the store refused: raised once the moves handed back have taken their own road.
+    const std::exception_ptr unstored = last.unstored;
+    co_await takeRun(std::move(last), rule, context, std::move(folderNames), tally);
+    if (unstored) {
+        std::rethrow_exception(unstored);
+    }
 }
 
 QCoro::Task<void> RuleEngine::takeRun(ScanMoveBatch::Run run, const Rule &rule, const ExecutionContext &context,

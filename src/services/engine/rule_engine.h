@@ -47,6 +47,9 @@ struct ProcessResult {
     // A successful run whose chain the executor's loop fuse stopped before its first step: the
     // file was produced by a step moments ago, and nothing ran.
     bool stoppedByLoopFuse = false;
+    // A successful run whose chain found no file where it was sent (gone since a scan listed it,
+    // or its folder no longer the one listed): nothing ran.
+    bool foundNoFile = false;
 };
 
 // The counts of one full scan of a rule's source folders.
@@ -61,7 +64,8 @@ struct FullScanResult {
 };
 
 // Counts one file's answer into a scan's counts: a run with a matched rule is executed, a
-// failure after the conditions matched is failed, a non-match counts for nothing.
+// failure after the conditions matched is failed, a non-match counts for nothing, and so does a
+// run that found no file (nothing happened to it).
 void tallyScanResult(FullScanResult &counts, const ProcessResult &result);
 
 // One event the engine fuse suppressed; only counted.
@@ -190,6 +194,10 @@ private:
     // Runs the batch, under the protection rules and mounts as they stand now.
     QCoro::Task<void> runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
+    // Runs the batch and waits for all its moves to be made and recorded; a scan its observer
+    // ended leaves the moves gathered, and those handed back, where they are.
+    QCoro::Task<void> finishBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
+                                  std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
     // Tallies what a batch run recorded; the moves it handed back run through their chains.
     QCoro::Task<void> takeRun(ScanMoveBatch::Run run, const Rule &rule, const ExecutionContext &context,
                               std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
@@ -200,6 +208,7 @@ private:
     struct ChainEnd {
         std::optional<QString> failure;
         bool stoppedByLoopFuse = false;
+        bool foundNoFile = false;
     };
     // Runs the rule's actions, handing their records to log.
     QCoro::Task<ChainEnd> runActions(const FileHandle &file, const Rule &rule,

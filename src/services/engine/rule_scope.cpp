@@ -75,18 +75,23 @@ SubfolderSettings readEntries(const std::optional<QString> &meta, Reading readin
     return settings;
 }
 
-std::optional<QString> coverPrefixOf(const QString &destination) {
+std::optional<DestinationCover> coverOf(const QString &destination) {
     static const QRegularExpression placeholderGroup(QStringLiteral("\\{[^}]*\\}"));
     static const QRegularExpression separatorRun(QStringLiteral("/{2,}"));
     static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
-    QString prefix = destination.toLower();
-    prefix.remove(placeholderGroup);
-    prefix.replace(separatorRun, QStringLiteral("/"));
-    prefix.remove(trailingBlanks);
-    if (prefix.isEmpty() || prefix == QStringLiteral("/")) {
+    QString cleaned = destination.toLower();
+    cleaned.remove(trailingBlanks);
+    cleaned = path_rules::normalize(cleaned);
+    const qsizetype lastName = cleaned.lastIndexOf(path_rules::kSeparator) + 1;
+    const QRegularExpressionMatch placeholder = placeholderGroup.match(cleaned, lastName);
+    DestinationCover cover{placeholder.hasMatch() ? cleaned.left(placeholder.capturedStart()) : cleaned,
+                           !placeholder.hasMatch()};
+    cover.prefix.remove(placeholderGroup);
+    cover.prefix.replace(separatorRun, QStringLiteral("/"));
+    if (cover.prefix.isEmpty() || cover.prefix == QString(path_rules::kSeparator)) {
         return std::nullopt;
     }
-    return prefix;
+    return cover;
 }
 
 } // namespace
@@ -132,19 +137,27 @@ bool isInSourceScope(const QString &path, const Rule &rule, const SubfolderSetti
     return false;
 }
 
-std::optional<QString> destinationCoverPrefix(const std::optional<QString> &destination) {
+bool DestinationCover::covers(const QString &normalizedPath) const {
+    if (!normalizedPath.startsWith(prefix)) {
+        return false;
+    }
+    return !folder || normalizedPath.size() == prefix.size() ||
+           normalizedPath[prefix.size()] == path_rules::kSeparator;
+}
+
+std::optional<DestinationCover> destinationCover(const std::optional<QString> &destination) {
     if (!destination || destination->isEmpty()) {
         return std::nullopt;
     }
-    thread_local MemoByText<std::optional<QString>> prefixes;
-    return prefixes.of(*destination, coverPrefixOf);
+    thread_local MemoByText<std::optional<DestinationCover>> covers;
+    return covers.of(*destination, coverOf);
 }
 
 bool isCoveredByDestination(const FileHandle &file, const Rule &rule) {
     const QString &lowered = file.normalizedPath();
     for (const ActionItem &action : rule.actions) {
-        const auto prefix = destinationCoverPrefix(action.destination);
-        if (prefix && lowered.startsWith(*prefix)) {
+        const auto cover = destinationCover(action.destination);
+        if (cover && cover->covers(lowered)) {
             return true;
         }
     }

@@ -37,11 +37,26 @@ bool isInSourceFolder(const QString &path, const QString &folder, const Subfolde
 // Every path is in scope of a rule without source folders.
 bool isInSourceScope(const QString &path, const Rule &rule, const SubfolderSettings &settings);
 
-// The lower-cased path prefix that an action's destination covers: placeholder groups such as
-// "{Year}" dropped, runs of "/" collapsed, trailing blanks trimmed. Absent when the destination
-// is absent or empty, or when nothing but the root is left (a relative template such as
-// "{Year}/{Month}" must not cover every file).
-std::optional<QString> destinationCoverPrefix(const std::optional<QString> &destination);
+// The place an action's destination writes to, lower-cased and cleaned lexically ("." and ".."
+// folded, runs of "/" collapsed, trailing blanks trimmed; it only decides what to pass over).
+// Where no placeholder such as "{Year}" stands in the last name, the place is that folder and
+// what lies below it; where one does, it is every path that begins with the text up to the
+// placeholder ("/sorted/photos-{Year}" covers "/sorted/photos-2024/x"). Placeholders in the
+// folders above are dropped.
+struct DestinationCover {
+    QString prefix;
+    // The folder itself and below; else a plain text prefix.
+    bool folder = true;
+
+    // Whether the path (in its normal form) lies in the place.
+    bool covers(const QString &normalizedPath) const;
+
+    friend bool operator==(const DestinationCover &, const DestinationCover &) = default;
+};
+
+// Absent when the destination is absent or empty, or when nothing but the root is left (a
+// relative template such as "{Year}/{Month}" must not cover every file).
+std::optional<DestinationCover> destinationCover(const std::optional<QString> &destination);
 
 // True when any action of the rule writes to a place that covers the file's path (in its normal
 // form), so that the rule's own output never triggers it again. Letter case is ignored: skipping

@@ -39,9 +39,14 @@ bool placeHolds(const platform::FileSystemPlace &folder, const platform::FileSys
                                              watchdog_matcher::isInsideFolder(place.path, folder.path));
 }
 
+platform::FileSystemPlace lowerCase(platform::FileSystemPlace place) {
+    place.path = place.path.toLower();
+    return place;
+}
+
 std::optional<platform::FileSystemPlace> lowerCasePlace(std::optional<platform::FileSystemPlace> place) {
     if (place) {
-        place->path = place->path.toLower();
+        return lowerCase(*std::move(place));
     }
     return place;
 }
@@ -111,13 +116,35 @@ void WatchdogService::placeTargets(bool rulesChanged) {
     targetPlaces_.clear();
     ++generation_;
     for (const Rule &rule : std::as_const(rules_)) {
-        const QString target = rule.target.value_or(QString()).trimmed();
-        // The root names no folder a rule can hold (the check refuses it on its own).
-        const bool folder = rule.watchdogType == WatchdogType::dir && path_rules::isAbsolute(target) &&
-                            !watchdog_matcher::isRootPath(watchdog_matcher::normalizePath(target));
-        targetPlaces_.append(folder ? lowerCasePlace(mounts_.placeOf(platform::RealLocation::of(target)))
-                                    : std::nullopt);
+        targetPlaces_.append(placesHeldBy(rule));
     }
+}
+
+QList<platform::FileSystemPlace> WatchdogService::placesHeldBy(const Rule &rule) const {
+    const QString target = rule.target.value_or(QString()).trimmed();
+    // The root names no folder a rule can hold (the check refuses it on its own).
+    if (rule.watchdogType != WatchdogType::dir || !path_rules::isAbsolute(target) ||
+        watchdog_matcher::isRootPath(watchdog_matcher::normalizePath(target))) {
+        return {};
+    }
+    const QString folder = platform::RealLocation::of(target);
+    QList<platform::FileSystemPlace> places;
+    if (std::optional<platform::FileSystemPlace> own = lowerCasePlace(mounts_.placeOf(folder))) {
+        places.append(*std::move(own));
+    }
+    if (rule.watchdogNature != WatchdogNature::blacklist) {
+        return places;
+    }
+    // What is mounted inside a protected folder may be mounted elsewhere as well. A system folder
+    // holds only whole file systems mounted there: tools bind users' own folders below /run and
+    // /var (a chroot's home, a container's root), which stay theirs under their own names.
+    const bool wholeOnly = rule.watchdogLevel != WatchdogLevel::user;
+    for (platform::FileSystemPlace mounted : mounts_.placesMountedWithin(folder, Qt::CaseInsensitive)) {
+        if (!wholeOnly || mounted.path == QString(path_rules::kSeparator)) {
+            places.append(lowerCase(std::move(mounted)));
+        }
+    }
+    return places;
 }
 
 void WatchdogService::invalidateCache() {
@@ -260,9 +287,9 @@ bool WatchdogService::targetBelow(const QString &normalizedFolder,
         if (target != normalizedFolder && watchdog_matcher::isInsideFolder(target, normalizedFolder)) {
             return true;
         }
-        const std::optional<platform::FileSystemPlace> &targetPlace =
-            i < targetPlaces_.size() ? std::as_const(targetPlaces_)[i] : std::nullopt;
-        if (place && targetPlace && *targetPlace != *place && placeHolds(*place, *targetPlace)) {
+        if (place && std::any_of(placesOf(i).cbegin(), placesOf(i).cend(), [&](const auto &held) {
+                return held != *place && placeHolds(*place, held);
+            })) {
             return true;
         }
     }
@@ -319,9 +346,8 @@ WatchdogCheckResult WatchdogService::decidePlace(const QString &realPath, const 
         return WatchdogCheckResult::allowedResult();
     }
     const auto holds = [&](qsizetype i) {
-        const std::optional<platform::FileSystemPlace> &folder =
-            i < targetPlaces_.size() ? std::as_const(targetPlaces_)[i] : std::nullopt;
-        return folder && placeHolds(*folder, *place);
+        return std::any_of(placesOf(i).cbegin(), placesOf(i).cend(),
+                           [&](const auto &held) { return placeHolds(held, *place); });
     };
     if (firstCovering(WatchdogNature::whitelist, uid, holds)) {
         return WatchdogCheckResult::allowedResult();
@@ -330,6 +356,11 @@ WatchdogCheckResult WatchdogService::decidePlace(const QString &realPath, const 
         return WatchdogCheckResult::blocked(QStringLiteral("黑名单规则拦截: ") + describe(*rule), *rule);
     }
     return WatchdogCheckResult::allowedResult();
+}
+
+const QList<platform::FileSystemPlace> &WatchdogService::placesOf(qsizetype rule) const {
+    static const QList<platform::FileSystemPlace> none;
+    return rule < targetPlaces_.size() ? std::as_const(targetPlaces_)[rule] : none;
 }
 
 template <typename Covers>

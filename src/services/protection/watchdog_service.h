@@ -133,6 +133,11 @@ private:
     // Reads the mounts again when they may have changed and, when they or the rules changed, where
     // each folder rule's target lies.
     void placeTargets(bool rulesChanged);
+    // Where a folder rule's folder lies in its file system and, for a blacklist, what is mounted
+    // inside the folder (lower case): the places whose content the rule holds under any name.
+    QList<platform::FileSystemPlace> placesHeldBy(const Rule &rule) const;
+    // The places held by rules_[rule]; none before they were taken.
+    const QList<platform::FileSystemPlace> &placesOf(qsizetype rule) const;
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
     bool interceptRecentlyRecorded(const QString &throttleKey, const DateTime &now);
     void writeIntercept(OperationLog record);
@@ -145,12 +150,12 @@ private:
     std::optional<DateTime> lastLoadedAt_;
     // Whose rules rules_ are: a rule of another user never decides for the current one.
     QString loadedUid_;
-    // The mounts and, for each of rules_, its folder's place in its file system (lower case), taken
-    // again at each ensureLoaded() after a change of the mounts: a folder reached through a bind
-    // mount is the folder it shows.
+    // The mounts and, for each of rules_, the places it holds (placesHeldBy), taken again at each
+    // ensureLoaded() after a change of the mounts: a folder reached through a bind mount is the
+    // folder it shows.
     platform::MountChanges mountChanges_;
     platform::MountTable mounts_;
-    QList<std::optional<platform::FileSystemPlace>> targetPlaces_;
+    QList<QList<platform::FileSystemPlace>> targetPlaces_;
     // Counts the loads of rules_ and changes of mounts_, which void a folder's verdict.
     uint64_t generation_ = 0;
     // The verdicts of the folders met lately: a scan meets its source folder and a few

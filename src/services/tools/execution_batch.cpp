@@ -5,6 +5,7 @@
 // the items' order.
 #include "core/user_context.h"
 #include "data/services/database_service.h"
+#include "data/services/store/database_error.h"
 #include "platform/folder_names.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/batch_answer_text.h"
@@ -43,6 +44,15 @@ ToolJson batchItemError(ToolJson error) {
                            "and --confirm.";
     }
     return error;
+}
+
+// The text of a failure, naming a store that found its disk full.
+QString failureText(const std::exception_ptr &failure) {
+    if (isStoreDiskFull(failure)) {
+        return QStringLiteral("No space left on the disk that holds the store (") + errorText(failure) +
+               QStringLiteral(").");
+    }
+    return errorText(failure);
 }
 
 QString batchStatus(const ToolJson &answer) {
@@ -86,11 +96,15 @@ private:
     // Joins the run to the move batch, running the batch first when it is due.
     QCoro::Task<bool> joinMoves(int64_t index, const _PlannedRun &planned);
     QCoro::Task<void> runMoves();
+    // Runs the moves gathered and waits until every move of the batch is answered.
+    QCoro::Task<void> finishMoves();
     QCoro::Task<void> settle(TaskMoveBatch::Outcome outcome);
     // The run on its own road, as a task of its own.
     QCoro::Task<void> runOnItsOwn(_Item &item, const _PlannedRun &planned);
     static void answerWith(_Item &item, ToolJson result);
     static void failWith(_Item &item, std::exception_ptr failure);
+    // A run whose move was made and whose record the store refused, for that reason.
+    static void answerUnrecorded(_Item &item, const std::exception_ptr &unstored);
     // Publishes the progress of the answered items at the front, in order.
     void publishAnswered();
 
@@ -122,7 +136,12 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
     std::exception_ptr failure;
     _PreparedRun prepared;
     try {
-        const FileHandle file(_normalizePath(progress.filePath), folderNames_);
+        const QString path = _normalizePath(progress.filePath);
+        if (moves_ && moves_->holds(path)) {
+            // The file is named again: this run starts where the earlier one left it.
+            co_await finishMoves();
+        }
+        const FileHandle file(path, folderNames_);
         const QList<Rule> userRules = tools_._userRules();
         const McpWorkspaceDefinition workspace = co_await tools_._ensureWorkspaceForPath(file, userRules);
         prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
@@ -176,6 +195,11 @@ QCoro::Task<void> ToolService::_BatchRun::settle(TaskMoveBatch::Outcome outcome)
         answerWith(item, tools_._answerRun(*item.planned, recordedMove(item.planned->rule, recorded.recordId)));
         item.planned.reset();
     }
+    for (const int64_t unrecorded : outcome.unrecorded) {
+        _Item &item = itemAt(unrecorded);
+        answerUnrecorded(item, outcome.unstored);
+        item.planned.reset();
+    }
     // A move the batch could not make runs on its own road, which reads the file again and
     // decides again.
     for (const int64_t handedBack : outcome.handedBack) {
@@ -209,6 +233,18 @@ void ToolService::_BatchRun::answerWith(_Item &item, ToolJson result) {
 void ToolService::_BatchRun::failWith(_Item &item, std::exception_ptr failure) {
     item.progress.status = QStringLiteral("error");
     item.progress.error = batchItemError(_serializeError(failure));
+    if (isStoreDiskFull(failure)) {
+        (*item.progress.error)["message"] = text(failureText(failure));
+    }
+}
+
+void ToolService::_BatchRun::answerUnrecorded(_Item &item, const std::exception_ptr &unstored) {
+    item.progress.status = QStringLiteral("error");
+    item.progress.error = ToolJson{
+        {"message", text(QStringLiteral("The file was moved, but the store could not take its record. ") +
+                         failureText(unstored) +
+                         QStringLiteral(" It is recorded, and its task closed, as soon as the store can be written "
+                                        "again."))}};
 }
 
 void ToolService::_BatchRun::publishAnswered() {
@@ -227,14 +263,19 @@ void ToolService::_BatchRun::publishAnswered() {
     }
 }
 
+QCoro::Task<void> ToolService::_BatchRun::finishMoves() {
+    co_await runMoves();
+    TaskMoveBatch::Outcome outcome = moves_->finish();
+    co_await settle(std::move(outcome));
+}
+
 QCoro::Task<void> ToolService::_BatchRun::finish() {
     if (moves_) {
-        co_await runMoves();
-        TaskMoveBatch::Outcome outcome = moves_->finish();
-        co_await settle(std::move(outcome));
+        co_await finishMoves();
     }
-    // Every task named in the answer is closed before the answer is given.
-    ledger_.closeEnded();
+    // Every task named in the answer is closed before the answer is given, or as soon as the
+    // store takes the closing.
+    ledger_.closeEndedOrLater();
     publishAnswered();
 }
 

@@ -33,5 +33,7 @@ TaskAudit buildExecutionTaskAudit(const RequestedRun &run);
 
 // The status of a run's audit once the run ended: "completed" or "failed".
 QString endedTaskStatus(bool success);
+// The status of a run's audit when the loop guard stopped it before its first step: nothing ran.
+inline constexpr const char *kSkippedTaskStatus = "skipped";
 
 } // namespace quillmarsh

@@ -4,44 +4,58 @@
 #include "services/tools/execution_task_audit.h"
 
 #include <exception>
+#include <utility>
 
 namespace quillmarsh {
 
 void TaskAuditLedger::open(TaskAudit &audit) {
     store_.write([&] {
-        _storeEnded();
+        _storeEnded(audits_, ended_);
         audits_.saveTaskAudit(audit);
     });
+    ended_.clear();
 }
 
-TaskAuditLedger::_Ended TaskAuditLedger::_endOf(const TaskAudit &audit, bool success,
+TaskAuditLedger::_Ended TaskAuditLedger::_endOf(const TaskAudit &audit, QString status,
                                                 std::optional<QString> errorMessage) {
-    return {audit.taskId, audit.uid.value_or(QString()), success, std::move(errorMessage), DateTime::now().toUtc()};
+    return {audit.taskId, audit.uid.value_or(QString()), std::move(status), std::move(errorMessage),
+            DateTime::now().toUtc()};
 }
 
-void TaskAuditLedger::ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
-    ended_.push_back(_endOf(audit, success, std::move(errorMessage)));
+void TaskAuditLedger::ended(const TaskAudit &audit, QString status, std::optional<QString> errorMessage) {
+    ended_.push_back(_endOf(audit, std::move(status), std::move(errorMessage)));
 }
 
 void TaskAuditLedger::closeInTransaction(const TaskAudit &audit, bool success, std::optional<QString> errorMessage) {
-    _close(_endOf(audit, success, std::move(errorMessage)));
+    _close(audits_, _endOf(audit, endedTaskStatus(success), std::move(errorMessage)));
 }
 
 void TaskAuditLedger::closeEnded() {
     if (!ended_.empty()) {
-        store_.write([&] { _storeEnded(); });
+        store_.write([&] { _storeEnded(audits_, ended_); });
+        ended_.clear();
     }
 }
 
-void TaskAuditLedger::_storeEnded() {
-    for (const _Ended &task : ended_) {
-        _close(task);
+void TaskAuditLedger::closeEndedOrLater() {
+    try {
+        closeEnded();
+    } catch (const std::exception &) {
+        store_.lateWrites().add([&store = store_, ended = std::exchange(ended_, {})] {
+            ExecutionTaskRepository audits(store);
+            store.write([&] { _storeEnded(audits, ended); });
+        });
     }
-    ended_.clear();
 }
 
-void TaskAuditLedger::_close(const _Ended &task) {
-    audits_.closeTaskAudit(task.taskId, task.uid, endedTaskStatus(task.success), task.errorMessage, task.completedAt);
+void TaskAuditLedger::_storeEnded(ExecutionTaskRepository &audits, const std::vector<_Ended> &ended) {
+    for (const _Ended &task : ended) {
+        _close(audits, task);
+    }
+}
+
+void TaskAuditLedger::_close(ExecutionTaskRepository &audits, const _Ended &task) {
+    audits.closeTaskAudit(task.taskId, task.uid, task.status, task.errorMessage, task.completedAt);
 }
 
 ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit &audit) {
@@ -51,7 +65,13 @@ ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit 
 QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine, const TaskAudit &audit,
                                      FileHandle file, Rule rule, ExecuteRuleOptions options) {
     TaskAudit opened = audit;
-    ledger.open(opened);
+    try {
+        ledger.open(opened);
+    } catch (const std::exception &error) {
+        // A run a move batch handed back has its audit stored already: it is closed as failed.
+        ledger.ended(audit, false, errorText(error));
+        throw;
+    }
     options.executionContext = taskContext(options, audit);
     ProcessResult run;
     std::exception_ptr failure;
@@ -61,10 +81,13 @@ QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine
         failure = std::current_exception();
     }
     if (failure) {
-        ledger.ended(audit, false, errorText(failure));
+        ledger.ended(audit, endedTaskStatus(false), errorText(failure));
         std::rethrow_exception(failure);
     }
-    ledger.ended(audit, run.success, run.resultMessage);
+    // A run the loop guard stopped did nothing: its task is no completed one.
+    const QString status =
+        run.stoppedByLoopFuse ? QString::fromLatin1(kSkippedTaskStatus) : endedTaskStatus(run.success);
+    ledger.ended(audit, status, run.resultMessage);
     co_return run;
 }
 

@@ -27,10 +27,15 @@ public:
 
     // Stores the audit, together with the closing of the tasks that ended before it.
     void open(TaskAudit &audit);
-    // Notes how the task ended; stored with the next opening or by closeEnded.
-    void ended(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
-    // Stores the closing of every task that ended.
+    // Notes how the task ended (its status: endedTaskStatus, or kSkippedTaskStatus); stored with
+    // the next opening or by closeEnded.
+    void ended(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);
+    // Stores the closing of every task that ended; the closings stay noted when the store refuses
+    // them.
     void closeEnded();
+    // The same; closings the store refuses now are stored as soon as it takes them
+    // (Store::lateWrites).
+    void closeEndedOrLater();
     // The same two inside a transaction of the caller's, for a task whose first step and whose
     // end are journalled there (its audit opened with its step's intent, closed with its record).
     void openInTransaction(TaskAudit &audit) { audits_.saveTaskAudit(audit); }
@@ -40,16 +45,16 @@ private:
     struct _Ended {
         QString taskId;
         QString uid;
-        bool success = false;
+        QString status;
         std::optional<QString> errorMessage;
         DateTime completedAt;
     };
 
-    static _Ended _endOf(const TaskAudit &audit, bool success, std::optional<QString> errorMessage);
+    static _Ended _endOf(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);
     // Inside a transaction: each ended task's outcome over its audit as stored (its steps' ids
     // are in it by now).
-    void _storeEnded();
-    void _close(const _Ended &task);
+    static void _storeEnded(ExecutionTaskRepository &audits, const std::vector<_Ended> &ended);
+    static void _close(ExecutionTaskRepository &audits, const _Ended &task);
 
     Store &store_;
     ExecutionTaskRepository audits_;

@@ -23,7 +23,7 @@ TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, std::unique_ptr<ScanMoveB
 }
 
 bool TaskMoveBatch::isDue(const QString &path) const {
-    return gathering_.contains(path) || renamed_.contains(path) || batch_->isDue(QStringView(path).left(path.lastIndexOf(u'/')));
+    return batch_->isDue(QStringView(path).left(path.lastIndexOf(u'/')));
 }
 
 QCoro::Task<bool> TaskMoveBatch::join(int64_t item, TaskAudit audit, FileHandle file, Rule rule,
@@ -74,7 +74,18 @@ TaskMoveBatch::Outcome TaskMoveBatch::run() {
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::finish() {
-    return outcomeOf(batch_->finish());
+    const ScanMoveBatch::Run run = batch_->finish();
+    Outcome outcome = outcomeOf(run);
+    if (run.unstored) {
+        // Every run still waiting for its record was renamed.
+        for (const _Run &renamed : std::as_const(renamed_)) {
+            audits_.remove(renamed.taskId);
+            outcome.unrecorded.push_back(renamed.item);
+        }
+        renamed_.clear();
+        outcome.unstored = run.unstored;
+    }
+    return outcome;
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::outcomeOf(const ScanMoveBatch::Run &run) {
@@ -86,7 +97,7 @@ TaskMoveBatch::Outcome TaskMoveBatch::outcomeOf(const ScanMoveBatch::Run &run) {
         }
     }
     // A rename of a batch before that failed, or a move of this batch; a file is in one of the
-    // two at most (isDue).
+    // two at most (holds).
     for (const QString &path : run.handedBack) {
         std::optional<_Run> handedBack = takeRun(renamed_, path);
         if (!handedBack) {

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     struct Outcome {
         std::vector<Recorded> recorded;
         std::vector<int64_t> handedBack;
+        // Runs whose move was made and whose record, with their task's closing, the store refused
+        // (finish): settled as soon as it takes a write (ScanMoveBatch::settleWhenWritable).
+        std::vector<int64_t> unrecorded;
+        // Why it refused them.
+        std::exception_ptr unstored;
     };
 
     // None when the executor's moves keep no journal.
@@ -47,16 +53,19 @@ public:
     TaskMoveBatch(const TaskMoveBatch &) = delete;
     TaskMoveBatch &operator=(const TaskMoveBatch &) = delete;
 
-    // Whether the gathered runs must run before the run on this file joins: the batch is due
-    // (ScanMoveBatch::isDue), or the file is gathered already or waits for its record.
+    // Whether the gathered runs must run before the run on this file joins (ScanMoveBatch::isDue).
     bool isDue(const QString &path) const;
+    // Whether a run on this file is gathered or waits for its record: a later run on the same file
+    // waits until the batch is finished, and then finds the file where that run left it.
+    bool holds(const QString &path) const { return gathering_.contains(path) || renamed_.contains(path); }
     // Adds the item's run when its chain is a move the batch can make
     // (ActionExecutor::joinScanBatch; the caller has judged the rule's conditions and the
     // file's protection); false leaves the file, untouched, to the run's own road.
     QCoro::Task<bool> join(int64_t item, TaskAudit audit, FileHandle file, Rule rule, ExecutionContext context);
     // Runs the batch (ScanMoveBatch::run): the runs it recorded, and those it handed back.
     Outcome run();
-    // Stores the records of the last renames with their tasks' closings.
+    // Stores the records of the last renames with their tasks' closings; the runs whose records
+    // the store refuses are unrecorded.
     Outcome finish();
     // Whether runs are gathered or renamed and not yet recorded.
     bool isEmpty() const { return gathering_.isEmpty() && renamed_.isEmpty(); }

@@ -104,10 +104,13 @@ public:
     // Protection rules; only the user's own (level user) can change.
     QCoro::Task<ToolJson> listWatchdogRules();
     QCoro::Task<ToolJson> getWatchdogRule(QString uuid);
-    QCoro::Task<ToolJson> createWatchdogRule(WatchdogRuleCreateInput input);
+    // A whitelist rule created switched on lets through what other rules block: it needs the
+    // request's confirm, as switching a whitelist rule on does.
+    QCoro::Task<ToolJson> createWatchdogRule(WatchdogRuleCreateInput input, ToolGrants grants);
     // Changing the target, type or nature, like switching a rule off, needs the request's confirm.
     QCoro::Task<ToolJson> updateWatchdogRule(WatchdogRuleUpdate update, ToolGrants grants);
     QCoro::Task<ToolJson> deleteWatchdogRule(QString uuid, ToolGrants grants);
+    // Switching a rule off, or a whitelist rule on, needs the request's confirm.
     QCoro::Task<ToolJson> toggleWatchdogRule(bool enabled, QString uuid, ToolGrants grants);
 
     // Operation logs and task rollback.
@@ -236,8 +239,9 @@ private:
     Rule _requireWatchdogRule(const QString &uuid, const QString &uid);
     static void _requireUserLevel(const Rule &rule, const QString &verb);
     // A change of what a protection rule guards, or switching it off, is refused before anything
-    // is stored unless the request confirmed it.
+    // is stored unless the request confirmed it; so is switching a whitelist rule on.
     static void _requireChangeConfirm(const ToolGrants &grants);
+    static void _requireWhitelistConfirm(const ToolGrants &grants);
     void _announceWatchdogChange(const QString &toolId, const QString &eventName, const QString &message,
                                  const QString &requestId);
 

@@ -30,6 +30,12 @@ bool changesGuard(const Rule &rule, const WatchdogRuleUpdate &update) {
            (update.nature && natureOfWord(*update.nature) != rule.watchdogNature);
 }
 
+void requireConfirm(const ToolGrants &grants, const QString &message) {
+    if (!grants.confirm) {
+        throw McpToolException(403, QStringLiteral("CONFIRM_REQUIRED"), message);
+    }
+}
+
 } // namespace
 
 Rule ToolService::_requireWatchdogRule(const QString &uuid, const QString &uid) {
@@ -46,10 +52,11 @@ void ToolService::_requireUserLevel(const Rule &rule, const QString &verb) {
 }
 
 void ToolService::_requireChangeConfirm(const ToolGrants &grants) {
-    if (!grants.confirm) {
-        throw McpToolException(403, QStringLiteral("CONFIRM_REQUIRED"),
-                               QStringLiteral("Changing a protection rule requires --confirm"));
-    }
+    requireConfirm(grants, QStringLiteral("Changing a protection rule requires --confirm"));
+}
+
+void ToolService::_requireWhitelistConfirm(const ToolGrants &grants) {
+    requireConfirm(grants, QStringLiteral("Enabling a whitelist rule requires --confirm"));
 }
 
 void ToolService::_announceWatchdogChange(const QString &toolId, const QString &eventName,
@@ -80,7 +87,10 @@ QCoro::Task<ToolJson> ToolService::getWatchdogRule(QString uuid) {
                         std::nullopt, _serializeWatchdogRuleDetail(rule));
 }
 
-QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput input) {
+QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput input, ToolGrants grants) {
+    if (input.enabled && natureOfWord(input.nature) == WatchdogNature::whitelist) {
+        _requireWhitelistConfirm(grants);
+    }
     const QString requestId = _newUuid();
     Rule rule;
     rule.kind = RuleKind::watchdog;
@@ -156,6 +166,8 @@ QCoro::Task<ToolJson> ToolService::toggleWatchdogRule(bool enabled, QString uuid
     _requireUserLevel(rule, QStringLiteral("toggled"));
     if (!enabled) {
         _requireChangeConfirm(grants);
+    } else if (rule.watchdogNature == WatchdogNature::whitelist) {
+        _requireWhitelistConfirm(grants);
     }
     rule.isEnabled = enabled;
     library_.saveWatchdogRule(rule);

@@ -177,8 +177,8 @@ TEST(FeedbackRows, StatusTimesAndRolesAsShown) {
     for (const auto &row : statuses) {
         EXPECT_EQ(feedbackStatusKey(row.status), row.key) << row.status.toStdString();
     }
-    EXPECT_EQ(feedbackStatusColor("triaged"), feedbackStatusColor("pending"));
-    EXPECT_NE(feedbackStatusColor("closed"), feedbackStatusColor("pending"));
+    EXPECT_EQ(feedbackStatusTag("triaged"), feedbackStatusTag("pending"));
+    EXPECT_NE(feedbackStatusTag("closed"), feedbackStatusTag("pending"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The folder picker on Qt's own dialog (no portal theme here): where it opens, a typed folder,
-// and its buttons in the window's language.
+// its buttons in the window's language and its side bar's places shown whole.
 #include "presentation/platform/folder_chooser.h"
 
 #include "l10n/app_language.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -118,6 +119,17 @@ TEST_F(FolderChooserTest, ItsButtonsSpeakTheWindowsLanguage) {
             << button(dialog, QDialogButtonBox::Cancel)->text().toStdString();
         chooser.close();
     }
+}
+
+TEST_F(FolderChooserTest, ItsSideBarShowsEveryPlaceWhole) {
+    QFileDialog *dialog = openAt(place.filePath("start"));
+    ASSERT_NE(dialog, nullptr);
+    auto *sideBar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    ASSERT_NE(sideBar, nullptr);
+    ASSERT_GT(sideBar->model()->rowCount(), 0);
+    ASSERT_TRUE(sideBar->isVisible());
+    EXPECT_GE(sideBar->viewport()->width(), sideBar->sizeHintForColumn(0));
+    chooser.close();
 }
 
 TEST_F(FolderChooserTest, ItPaintsInTheWindowsThemeLightOrDark) {

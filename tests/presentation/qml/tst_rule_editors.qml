@@ -208,6 +208,15 @@ Item {
             compare(copy.params.conflict, "skip")
         }
 
+        function test_theTargetFolderPickerIsTitledAsItsBox() {
+            openAction()
+            click("actionType_moveFile")
+            for (const locale of ["zh_CN", "en_US"]) {
+                ThemeManager.locale = locale
+                compare(child("moveTargetPicker").title, L10n.t("actSelectFolder"))
+            }
+        }
+
         function test_unzipConfirmsIntoItsSecondPageAndBack() {
             const step = openAction()
             click("actionType_unzip")
@@ -263,6 +272,31 @@ Item {
             tryVerify(() => bar.visible)
             waitForRendering(drawer)
             verify(bottomOf(scroller) <= topOf(bar), "under the undo bar")
+        }
+
+        // The opacity an item is drawn with inside `holder`, its own and that of every item between.
+        function opacityWithin(item, holder) {
+            let opacity = 1
+            for (let inner = item; inner !== holder; inner = inner.parent)
+                opacity *= inner.opacity
+            return opacity
+        }
+
+        function test_aSkippedCardIsDimmedAllButItsNote() {
+            const step = drawer.wizard.actionStep
+            step.commitNewEntry({type: "moveFile", label: "", params: {}})
+            step.appendTemplateEntries([{type: "copyFile", label: "", params: {}}])
+            drawer.wizard.tapStepMark(1)
+            drawer.wizard.tapStepMark(2)
+            step.closeOverlay()
+            const skipped = step.entries.length - 1
+            verify(step.isBlocked(skipped))
+            tryVerify(() => child("actionBlocked" + skipped) !== null && child("actionBlocked" + skipped).visible)
+            const card = child("actionCard" + skipped)
+            fuzzyCompare(opacityWithin(child("actionSummary" + skipped), card), 0.6, 0.001)
+            compare(opacityWithin(child("actionBlocked" + skipped), card), 1)
+            compare(card.opacity, 1)
+            compare(opacityWithin(child("actionSummary0"), child("actionCard0")), 1, "the card before it is not dimmed")
         }
 
         function test_theNewGroupNameFieldShowsItsWholeHint() {

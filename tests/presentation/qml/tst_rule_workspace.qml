@@ -181,6 +181,24 @@ Item {
                 verify(row.Accessible.name.includes(part), row.Accessible.name)
         }
 
+        function test_protectionRowsEndBeforeTheScrollBar() {
+            const view = createTemporaryObject(watchdogComponent, root, {width: 1000, height: 200})
+            for (const name of ["one", "two", "three"])
+                view.listState.saveWizardResult("", {target: "/scrolled/" + name, nature: "Whitelist", type: "Dir", desc: ""})
+            const list = findChild(view, "watchdogList")
+            tryVerify(() => list.count >= 3 && list.contentHeight > list.height, 5000, "the list scrolls")
+            waitForRendering(view)
+            const barLeft = findChild(view, "watchdogScrollBar").mapToItem(list, 0, 0).x
+            verify(barLeft < list.width)
+            const switches = findChildren(list, "watchdogSwitch").filter(item => item.visible)
+            verify(switches.length > 0)
+            for (const item of switches) {
+                verify(item.mapToItem(list, item.width, 0).x <= barLeft, "a switch ends before the scroll bar")
+                const row = item.parent.parent.parent
+                verify(row.mapToItem(list, row.width, 0).x <= barLeft, "its row too")
+            }
+        }
+
         function cleanup() {
             page.pageState.dismissMenu()
             page.pageState.currentTab = 0
@@ -227,6 +245,33 @@ Item {
                 mouseMove(view, start.x, start.y + rows * step / 10)
             mouseRelease(view, start.x, start.y + rows)
             tryVerify(() => namesOf(list).join() === "Second,Third,First", 5000, namesOf(list).join())
+            PageFixture.replaceRules([])
+        }
+
+        function test_rowsAreAnnouncedByTheRuleNameAndTheHandleByItsOwn() {
+            PageFixture.replaceRules(["First", "Second"])
+            const view = createTemporaryObject(filledRulesComponent, root)
+            const list = findChild(view, "rulesList")
+            tryVerify(() => list.count === 2 && namesOf(list).join() === "First,Second")
+            for (let index = 0; index < 2; ++index) {
+                const row = list.itemAtIndex(index)
+                compare(row.Accessible.role, Accessible.Row)
+                compare(row.Accessible.name, row.name)
+                const handle = findChild(row, "ruleDragHandle")
+                verify(!handle.Accessible.ignored)
+                compare(handle.Accessible.name, L10n.t("dragToSort"))
+            }
+            PageFixture.replaceRules([])
+        }
+
+        function test_withNoEnabledRuleTheDisabledRowsFollowTheHeaderWithoutSeparator() {
+            PageFixture.replaceRules(["Only"])
+            const view = createTemporaryObject(filledRulesComponent, root)
+            const list = findChild(view, "rulesList")
+            tryVerify(() => list.count === 1 && list.itemAtIndex(0) !== null)
+            view.listState.toggleRule(list.itemAtIndex(0).uuid)
+            tryVerify(() => list.itemAtIndex(0) !== null && !list.itemAtIndex(0).isEnabled)
+            verify(!findChild(list.itemAtIndex(0), "disabledRulesSeparator").visible)
             PageFixture.replaceRules([])
         }
 

@@ -97,6 +97,29 @@ Item {
             }
         }
 
+        function topOf(item) {
+            return item.mapToItem(page, 0, 0).y
+        }
+
+        function bottomOf(item) {
+            return item.mapToItem(page, 0, item.height).y
+        }
+
+        function test_theIncompleteNoticeTakesItsOwnPlaceUnderTheTabs() {
+            const drawer = openedWizard(1, "conditionTemplateWizardPlace")
+            drawer.wizard.nameText = " "
+            drawer.wizard.save()
+            tryVerify(() => findChild(page, "workspaceNoticeFrame") !== null)
+            const notice = findChild(page, "workspaceNoticeFrame")
+            const tabs = findChild(page, "workspaceTabs")
+            tryVerify(() => bottomOf(notice) <= topOf(tabs), 5000, "the lists start under the notice")
+            verify(bottomOf(findChild(page, "workspaceTab0")) <= topOf(notice), "the notice starts under the tab strip")
+            verify(bottomOf(findChild(page, "workspaceAddButton")) <= topOf(notice), "and under the add button")
+            findChild(page, "workspaceNotice").close()
+            tryVerify(() => findChild(page, "workspaceNoticeFrame") === null)
+            tryCompare(findChild(page, "workspaceNoticePlace"), "visible", false)
+        }
+
         function test_discardClosesTheWizard() {
             const drawer = openedWizard(1, "conditionTemplateWizardPlace")
             drawer.wizard.nameText = "Kept nowhere"

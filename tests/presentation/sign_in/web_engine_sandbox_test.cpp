@@ -1,5 +1,6 @@
 // The browser engine and the superuser: as root without the sandbox turned off the web view
-// counts as unavailable before the engine starts, and the WeChat page shows the runtime text.
+// counts as unavailable before the engine starts, and the WeChat page names the sandbox as the
+// cause with the two ways out.
 #include "platform/process_identity.h"
 #include "presentation/sign_in/web_engine_sandbox.h"
 #include "presentation/sign_in/web_view_runtime.h"
@@ -52,16 +53,28 @@ TEST(WebEngineSandbox, TheSuperuserStartsTheEngineOnlyWithTheSandboxTurnedOff) {
 }
 
 #ifdef QUILLMARSH_WEBVIEW_MODULE
-TEST(WebEngineSandbox, AsRootTheComponentStaysUnstartedAndTheWechatPageShowsTheRuntimeText) {
+TEST(WebEngineSandbox, AsRootTheComponentStaysUnstartedAndTheWechatPageNamesTheSandbox) {
     if (!platform::runsAsSuperuser()) {
         GTEST_SKIP() << "only the superuser meets the sandbox's refusal";
     }
     EXPECT_FALSE(componentStarted);
+    EXPECT_TRUE(WebViewRuntime::refusedBySandbox());
     WechatLoginModel page;
-    page.start(WebViewRuntime::available());
+    page.start(WebViewRuntime::available(), WebViewRuntime::refusedBySandbox());
     EXPECT_FALSE(page.webViewAvailable());
-    EXPECT_EQ(page.errorMessage(), WechatLoginModel::kRuntimeText);
+    EXPECT_EQ(page.errorMessage(), WechatLoginModel::kSandboxText);
 }
 #endif
+
+TEST(WebEngineSandbox, TheSandboxTextGivesBothWaysOutAndNoInstallAdvice) {
+    WechatLoginModel page;
+    page.start(false, true);
+    const QString text = page.errorMessage();
+    EXPECT_TRUE(text.contains("沙盒")) << text.toStdString();
+    EXPECT_TRUE(text.contains("QTWEBENGINE_DISABLE_SANDBOX=1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("普通用户")) << text.toStdString();
+    EXPECT_FALSE(text.contains("安装")) << text.toStdString();
+    EXPECT_FALSE(page.webViewAvailable());
+}
 
 } // namespace

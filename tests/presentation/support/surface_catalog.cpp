@@ -184,6 +184,7 @@ QList<Surface> allSurfaces() {
          {{"ticked", true}, {"error", QStringLiteral("登录失败，请重试")}}},
         {"wechat-login", kGalleries + "WechatGallery.qml", {1000, 700}, {}},
         {"wechat-login-retried", kGalleries + "WechatGallery.qml", {1000, 700}, {{"retried", true}}},
+        {"wechat-login-sandbox", kGalleries + "WechatGallery.qml", {1000, 700}, {{"sandbox", true}}},
         {"run-log", kGalleries + "RunLogGallery.qml", {1100, 680}, {}},
         {"run-log-filtered", kGalleries + "RunLogGallery.qml", {1100, 680}, {{"shown", "filtered"}}},
         {"dashboard", kGalleries + "DashboardGallery.qml", {1100, 760}, {}},

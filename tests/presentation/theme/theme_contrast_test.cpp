@@ -1,38 +1,76 @@
 // Every pairing of a text or glyph colour with the ground it is drawn on reads in light and dark:
 // 4.5:1 for text, 3:1 for large text and glyphs. Grounds are laid as the window lays them, each
 // translucent layer over the opaque window colour; disabled text is exempt, as the standard
-// palette's is.
+// palette's is. Besides the theme's own colours: the outlined buttons' texts, every tag colour
+// on its own tint, on each ground a tag lies on, and the colours of Qt's own file dialog.
+#include "presentation/platform/chooser_dialog.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/theme/gradient_button_look.h"
+#include "presentation/theme/tag_palette.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace quillmarsh;
 
 namespace {
 
-using Token = QColor ThemeData::*;
+// A colour of the theme: a token of it (&ThemeData::textPrimary) or a colour made from it.
+using Paint = std::function<QColor(const ThemeData &)>;
 
 enum class Size { text, largeOrGlyph };
 
-// One layer of a ground: a token, its own alpha scaled by `alpha` (a tint drawn at a share).
+// One layer of a ground: a colour, its own alpha scaled by `alpha` (a tint drawn at a share).
 struct Layer {
-    Token token;
+    Paint paint;
     double alpha = 1.0;
 };
 
 struct Pairing {
-    const char *where;
-    Token foreground;
+    std::string where;
+    Paint foreground;
     std::vector<Layer> ground;
     Size size;
 };
 
-const std::vector<Pairing> &pairings() {
-    static const std::vector<Pairing> table = {
+Paint outlinedButtonText(bool danger) {
+    return [danger](const ThemeData &theme) { return gradientButtonLook(theme, true, danger, true).text; };
+}
+
+Paint chooser(QPalette::ColorRole role) {
+    return [role](const ThemeData &theme) { return ChooserDialog::themedPalette(theme).color(role); };
+}
+
+Paint tag(const QString &name) {
+    return [name](const ThemeData &theme) { return tagColor(name, theme); };
+}
+
+// A tag: its text in its colour on that colour at a tenth (run log, home page) or at 0.12
+// (feedback), in a run log row of the faint kind, on a home page or feedback card, and on a
+// feedback card under the pointer.
+std::vector<Pairing> tagPairings() {
+    std::vector<Pairing> pairings;
+    for (const QString &name : tagNames()) {
+        const std::string where = "tag " + name.toStdString();
+        pairings.push_back({where + " in a run log row", tag(name),
+                            {{&ThemeData::surface}, {&ThemeData::subtleFill}, {tag(name), 0.10}}, Size::text});
+        pairings.push_back({where + " on a home page card", tag(name),
+                            {{&ThemeData::surface}, {&ThemeData::cardBackground}, {tag(name), 0.10}}, Size::text});
+        pairings.push_back({where + " on a feedback card", tag(name),
+                            {{&ThemeData::surface}, {&ThemeData::cardBackground}, {tag(name), 0.12}}, Size::text});
+        pairings.push_back({where + " on a hovered feedback card", tag(name),
+                            {{&ThemeData::surface}, {&ThemeData::subtleFill}, {tag(name), 0.12}}, Size::text});
+    }
+    return pairings;
+}
+
+std::vector<Pairing> pairings() {
+    std::vector<Pairing> table = {
         {"page text", &ThemeData::textPrimary, {{&ThemeData::surface}}, Size::text},
         {"secondary text", &ThemeData::textSecondary, {{&ThemeData::surface}}, Size::text},
         {"card text", &ThemeData::textPrimary, {{&ThemeData::surface}, {&ThemeData::cardBackground}}, Size::text},
@@ -63,7 +101,18 @@ const std::vector<Pairing> &pairings() {
         {"danger text", &ThemeData::danger, {{&ThemeData::surface}, {&ThemeData::cardBackground}}, Size::text},
         {"warning text", &ThemeData::warning, {{&ThemeData::surface}}, Size::text},
         {"success text", &ThemeData::success, {{&ThemeData::surface}}, Size::text},
+        {"note of a skipped action on its dimmed card", &ThemeData::warning,
+         {{&ThemeData::surface}, {&ThemeData::subtleFill, 0.6}}, Size::text},
+        {"outlined button text on a card", outlinedButtonText(false),
+         {{&ThemeData::surface}, {&ThemeData::cardBackground}}, Size::text},
+        {"outlined danger button text on a card", outlinedButtonText(true),
+         {{&ThemeData::surface}, {&ThemeData::cardBackground}}, Size::text},
+        {"file dialog's list", chooser(QPalette::Text), {{chooser(QPalette::Base)}}, Size::text},
+        {"file dialog's chosen row", chooser(QPalette::HighlightedText), {{chooser(QPalette::Highlight)}}, Size::text},
     };
+    for (Pairing &tagPairing : tagPairings()) {
+        table.push_back(std::move(tagPairing));
+    }
     return table;
 }
 
@@ -77,7 +126,7 @@ QColor over(const QColor &top, double alpha, const QColor &beneath) {
 QColor groundOf(const ThemeData &theme, const std::vector<Layer> &layers) {
     QColor ground = theme.base;
     for (const Layer &layer : layers) {
-        ground = over(theme.*layer.token, layer.alpha, ground);
+        ground = over(layer.paint(theme), layer.alpha, ground);
     }
     return ground;
 }
@@ -100,7 +149,7 @@ TEST(ThemeContrast, EveryDeclaredPairingReadsInBothBrightnesses) {
         const ThemeData theme = AppTheme::buildTheme(brightness);
         for (const Pairing &pairing : pairings()) {
             const QColor ground = groundOf(theme, pairing.ground);
-            const QColor foreground = over(theme.*pairing.foreground, 1.0, ground);
+            const QColor foreground = over(pairing.foreground(theme), 1.0, ground);
             const double needed = pairing.size == Size::text ? 4.5 : 3.0;
             EXPECT_GE(contrast(foreground, ground), needed)
                 << pairing.where << (brightness == Brightness::dark ? " (dark): " : " (light): ")

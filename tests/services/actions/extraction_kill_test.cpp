@@ -128,7 +128,8 @@ public:
         return test::killChildAtRandom(QStringLiteral("ExtractionKillChild.ExtractsWhenStartedByTheKillTest"),
                                        {{QString::fromLatin1(kRootVariable), root_},
                                         {QString::fromLatin1(kDataHomeVariable), qEnvironmentVariable("XDG_DATA_HOME")}},
-                                       kReady, random, kLatestKillMicros);
+                                       kReady, random, kLatestKillMicros,
+                                       [this] { return !IntentRepository(db_.store()).openIntents().isEmpty(); });
     }
 
     // Answers the lines of what it settled.
@@ -181,24 +182,28 @@ TEST(ExtractionKillTest, KilledMergesAreTakenBackOrFinishedWithTheirRecord) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
+    // A guard against a run that never ends, not a speed target.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    int kills = 0;
+    test::KillTally kills;
     int merged = 0;
     qsizetype settled = 0;
-    while (kills < kKills && std::chrono::steady_clock::now() < deadline && !testing::Test::HasFailure()) {
+    while (kills.underWay() < kKills && std::chrono::steady_clock::now() < deadline &&
+           !testing::Test::HasFailure()) {
         run.reset();
-        kills += run.killOnce(random) ? 1 : 0;
+        const bool killed = run.killOnce(random);
         const QStringList lines = run.recover();
         SCOPED_TRACE(lines.join(u'\n').toStdString());
+        kills.heard(killed, lines.size());
         settled += lines.size();
         if (run.expectBeforeOrMergedWithRecord()) {
             ++merged;
             run.expectUndoRestoresTheFolder();
         }
     }
-    EXPECT_GE(kills, kKills) << "the kills did not fit in the time bound";
-    std::printf("%d kills, %lld interrupted extractions settled, %d found merged\n", kills,
-                static_cast<long long>(settled), merged);
+    EXPECT_GE(kills.underWay(), kKills) << "too few kills landed with extractions under way in the time bound ("
+                                        << kills.killed() << " kills)";
+    std::printf("%d kills, %d with extractions under way, %lld interrupted extractions settled, %d found merged\n",
+                kills.killed(), kills.underWay(), static_cast<long long>(settled), merged);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/store_fixture.h"
 #include "platform/file_facts.h"
 #include "services/actions/action_executor.h"
+#include "support/await_task.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -97,6 +98,41 @@ TEST_F(ScanMoveBatchTest, RecordsOfAFailedJournalAreStoredLaterBesideWhatWasWrit
     expected.sort();
     EXPECT_EQ(recordedSources(), expected);
     EXPECT_EQ(own.store().operationLogs().get(meanwhileId)->sourcePath, meanwhile.sourcePath);
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// A batch renamed while the scan is busy with files of another kind gets its loop-fuse marks and
+// its records without waiting for a later batch or the scan's end: the timer finds it done.
+TEST_F(ScanMoveBatchTest, ARenamedBatchIsMarkedAndRecordedBeforeAnyLaterBatch) {
+    gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
+    EXPECT_TRUE(batch.run().handedBack.isEmpty());
+    const QStringList sources{own.folder.file(QStringLiteral("A/a1.pdf")), own.folder.file(QStringLiteral("A/a2.pdf"))};
+
+    EXPECT_TRUE(test::eventsUntil([&] { return recordedSources() == sources; })) << recordedSources().join(u' ').toStdString();
+    for (const QString &name : {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")}) {
+        EXPECT_TRUE(executor.loopFuse().wouldTrip(out + u'/' + name)) << name.toStdString();
+    }
+    // The scan hears of them as its next files come.
+    QList<ScanMoveBatch::Settled> heard;
+    EXPECT_TRUE(test::eventsUntil([&] {
+        heard.append(batch.collect().settled);
+        return heard.size() == 2;
+    }));
+    EXPECT_TRUE(batch.finish().settled.isEmpty());
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// A clear of the user's data (a sign-out that removes it) waits for the batches under way and
+// their records: none is stored after it.
+TEST_F(ScanMoveBatchTest, AClearOfTheUsersDataLeavesNoRecordOfABatchUnderWay) {
+    gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
+    EXPECT_TRUE(batch.run().handedBack.isEmpty());
+    own.db.clearUserData(kUser);
+
+    EXPECT_EQ(batch.finish().settled.size(), 2);
+    EXPECT_TRUE(recordedSources().isEmpty()) << recordedSources().join(u' ').toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a1.pdf")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a2.pdf")));
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 

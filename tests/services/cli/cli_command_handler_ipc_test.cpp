@@ -1,7 +1,9 @@
 // The command-line road end to end: the real executable sends its request over the real port to
 // a server whose command handler works through a tool service over the real store, the rule
 // engine and real folders.
+#include "data/repositories/execution_task_repository.h"
 #include "data/repositories/rule_repository.h"
+#include "data/store_fixture.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_ipc_server.h"
 #include "services/cli/handler/cli_command_handler.h"
@@ -9,8 +11,12 @@
 #include "support/host_process.h"
 #include "../tools/tool_service_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
 
 namespace quillmarsh::test {
 namespace {
@@ -21,18 +27,19 @@ class CommandLineRoad : public ToolServiceFixture {
 protected:
     CommandLineRoad() { awaitTask(server->start()); }
 
-    // The executable's answer to one command line; what it wrote on standard error is kept in
-    // lastErr.
-    Json cli(const QStringList &arguments) {
-        const HostRun run = runCli(arguments);
+    // The executable's answer to one command line, run in the working folder (else in `files`);
+    // what it wrote on standard error is kept in lastErr.
+    Json cli(const QStringList &arguments, const QString &workingFolder = {}) {
+        const HostRun run = runCli(arguments, workingFolder);
         const Json answer = Json::parse(run.out.toStdString());
         EXPECT_EQ(run.exitCode, answer.value("ok", true) ? 0 : 1) << run.out.toStdString();
         return answer;
     }
 
     // The executable's run as it stands, printed text and all.
-    HostRun runCli(const QStringList &arguments) {
-        HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(), files.path());
+    HostRun runCli(const QStringList &arguments, const QString &workingFolder = {}) {
+        HostRun run = runHost(arguments, QProcessEnvironment::systemEnvironment(),
+                              workingFolder.isEmpty() ? files.path() : workingFolder);
         lastErr = run.err;
         return run;
     }
@@ -241,6 +248,90 @@ TEST_F(CommandLineRoad, ExecuteAllTakesEveryFileBelowTheFoldersButNoLinks) {
     EXPECT_EQ(code(cli({"auto-rules", "execute", "--uuid", nowhere.uuid, "--all", "--confirm"})), "NO_FILES");
 }
 
+// A batch that names a file twice, directly or through nested source folders: the second item
+// meets the file where the first left it, and every item is answered, in order.
+TEST_F(CommandLineRoad, AFileNamedTwiceIsAnsweredTwiceInOrder) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    Rule nested = saveRule({step(ActionType::moveFile, out)});
+    nested.sourceDirs = {in, in + "/sub"};
+    RuleRepository(db.store()).saveRule(nested);
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        FileTree source;
+        std::vector<std::string> statuses;
+    };
+    const std::vector<Case> cases{
+        {"paths", {"--uuid", rule.uuid, "--paths", "in/a.pdf,in/a.pdf,in/b.pdf"},
+         {{"a.pdf", file("a")}, {"b.pdf", file("b")}}, {"success", "error", "success"}},
+        {"all over nested folders", {"--uuid", nested.uuid, "--all"}, {{"sub/c.pdf", file("c")}}, {"success", "error"}},
+    };
+    for (const Case &run : cases) {
+        SCOPED_TRACE(run.name);
+        writeTree(in, run.source);
+        published.clear();
+        const Json batch = cli(QStringList{"auto-rules", "execute"} + run.arguments + QStringList{"--confirm"});
+        ASSERT_EQ(batch["items"].size(), run.statuses.size()) << batch.dump();
+        EXPECT_EQ(batch["processed_count"], run.statuses.size());
+        EXPECT_EQ(batch["blocked_count"], 0);
+        for (size_t i = 0; i < run.statuses.size(); ++i) {
+            EXPECT_EQ(batch["items"][i]["index"], i);
+            EXPECT_EQ(batch["items"][i]["status"], run.statuses[i]) << batch["items"][i].dump();
+        }
+        EXPECT_EQ(batch["items"][1]["error"]["code"], "Err_FileDoesNotExist");
+        std::vector<int64_t> progressed;
+        for (const McpEvent &event : published) {
+            if (event.event == "request.progress") {
+                progressed.push_back((*event.result)["index"].get<int64_t>());
+            }
+        }
+        EXPECT_EQ(progressed.size(), run.statuses.size());
+        EXPECT_TRUE(std::is_sorted(progressed.begin(), progressed.end()));
+        FileTree moved;
+        for (const auto &[name, entry] : run.source) {
+            moved[QFileInfo(name).fileName()] = entry;
+        }
+        EXPECT_TRUE(treeIs(out, moved));
+        for (const QString &folder : {in, out}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+        EXPECT_TRUE(db.store().taskAudits().select(SqlFilter().equals("status", QStringLiteral("running"))).isEmpty());
+    }
+}
+
+// The store refuses the last records of a batch: each item is still answered, the move the batch
+// handed back (its name taken) runs on its own road, and the refused record is stored, its task
+// closed, once the store takes it.
+TEST_F(CommandLineRoad, ABatchWhoseLastRecordsAreRefusedAnswersEveryItem) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    writeTree(in, {{"a.pdf", file("a")}, {"b.pdf", file("b")}});
+    writeTree(out, {{"b.pdf", file("taken")}});
+    RefusedRecords refused(db.store(), in + "/a.pdf");
+
+    const Json batch = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--paths", "in/a.pdf,in/b.pdf", "--confirm"});
+    ASSERT_EQ(batch["items"].size(), 2u) << batch.dump();
+    EXPECT_EQ(batch["items"][0]["status"], "error");
+    EXPECT_TRUE(QString::fromStdString(batch["items"][0]["error"]["message"].get<std::string>())
+                    .startsWith("The file was moved, but the store could not take its record."))
+        << batch.dump();
+    EXPECT_EQ(batch["items"][1]["status"], "success");
+    EXPECT_TRUE(treeIs(out, {{"a.pdf", file("a")}, {"b.pdf", file("taken")}, {"b(1).pdf", file("b")}}));
+
+    refused.lift();
+    const auto running = [&] {
+        return db.store().taskAudits().select(SqlFilter().equals("uid", uid).equals("status", QStringLiteral("running")));
+    };
+    EXPECT_TRUE(waitUntil([&] { return running().isEmpty(); }));
+    const QList<OperationLog> records = db.store().operationLogs().select(
+        SqlFilter().equals("uid", uid).equals("sourcePath", in + "/a.pdf"));
+    ASSERT_EQ(records.size(), 1);
+    const std::optional<TaskAudit> task = db.store().taskAudits().first(SqlFilter().equals("uid", uid).equals(
+        "operationLogIdsJson", QStringLiteral("[%1]").arg(records[0].id)));
+    ASSERT_TRUE(task.has_value());
+    EXPECT_EQ(task->status, "completed");
+}
+
 TEST_F(CommandLineRoad, ExecuteAllPassesOverWhatTheRulesFullScanPassesOver) {
     // A copy rule whose destination lies inside its source folder.
     const Rule rule = saveRule({step(ActionType::copyFile, in + "/sorted")});
@@ -253,6 +344,62 @@ TEST_F(CommandLineRoad, ExecuteAllPassesOverWhatTheRulesFullScanPassesOver) {
     EXPECT_EQ(all["total"], 1) << all.dump();
     EXPECT_EQ(all["items"][0]["file_path"], (in + "/a.txt").toStdString());
     EXPECT_TRUE(treeIs(in + "/sorted", {{"a.txt", file("a")}, {"old.txt", file("o")}}));
+}
+
+// A destination covers its own folder and what lies below it; where a placeholder stands in its
+// last name, every name that begins as that name does.
+TEST_F(CommandLineRoad, ExecuteAllTakesAFolderWhoseNameMerelyBeginsWithTheDestinations) {
+    const Rule rule = saveRule(
+        {step(ActionType::copyFile, in + "/dst"), step(ActionType::copyFile, in + "/photos-{Year}")});
+    writeTree(in, {{"a.txt", file("a")},
+                   {"dst-inbox/b.txt", file("b")},
+                   {"dst/c.txt", file("c")},
+                   {"photos-2024/d.txt", file("d")}});
+    const Json all = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--all", "--confirm"});
+    ASSERT_EQ(all["total"], 2) << all.dump();
+    EXPECT_EQ(all["success_count"], 2);
+    std::set<std::string> taken;
+    for (const Json &item : all["items"]) {
+        taken.insert(item["file_path"].get<std::string>());
+    }
+    EXPECT_EQ(taken, (std::set<std::string>{(in + "/a.txt").toStdString(),
+                                            (in + "/dst-inbox/b.txt").toStdString()}));
+
+    const Rule inbox =
+        saveRule({step(ActionType::moveFile, files.file("out/dst"))}, files.mkdir("out/dst-inbox"));
+    files.write("out/dst-inbox/e.txt", "e");
+    EXPECT_EQ(cli({"auto-rules", "execute", "--uuid", inbox.uuid, "--all", "--confirm"})["success_count"], 1);
+    EXPECT_EQ(readFile(files.file("out/dst/e.txt")), "e");
+}
+
+// A folder written with "." or ".." names the folder it leads to: the rule's own output is known
+// as such, whether the caller wrote it relatively (stored cleaned) or absolutely (stored as typed).
+TEST_F(CommandLineRoad, ARulesOwnOutputIsKnownHoweverItsFolderWasWritten) {
+    const struct {
+        const char *source;
+        // Run in source/x, so that the folder meant is source/sorted/{Year}.
+        QString action;
+        QString stored;
+    } cases[] = {
+        {"relative", "copy:../sorted/{Year}", files.file("relative/sorted/{Year}")},
+        {"absolute", "copy:" + files.file("absolute/x/../sorted/{Year}"),
+         files.file("absolute/x/../sorted/{Year}")},
+    };
+    for (const auto &c : cases) {
+        const QString source = files.mkdir(c.source);
+        const Json created = cli({"auto-rules", "create", "--name", c.source, "--source", source,
+                                  "--condition", "ext:txt", "--action", c.action, "--enable"},
+                                 files.mkdir(QString(c.source) + "/x"));
+        ASSERT_EQ(created["status"], "created") << created.dump();
+        EXPECT_EQ(created["data"]["actions"][0]["destination"], c.stored.toStdString());
+        const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+        files.write(QString(c.source) + "/a.txt", "a");
+        for (int run = 0; run < 2; ++run) {
+            const Json all = cli({"auto-rules", "execute", "--uuid", uuid, "--all", "--confirm"});
+            ASSERT_EQ(all["total"], 1) << c.source << " " << all.dump();
+            EXPECT_EQ(all["items"][0]["file_path"], (source + "/a.txt").toStdString());
+        }
+    }
 }
 
 TEST_F(CommandLineRoad, ARunTheLoopGuardStopsIsReportedAsNotExecuted) {
@@ -277,6 +424,19 @@ TEST_F(CommandLineRoad, ARunTheLoopGuardStopsIsReportedAsNotExecuted) {
     EXPECT_EQ(batch["skipped_count"], 1) << batch.dump();
     EXPECT_EQ(batch["items"][0]["status"], "skipped");
     EXPECT_TRUE(treeIs(in, {{"a_v2.txt", file("a")}, {"b_v2.txt", file("b")}}));
+
+    // The two runs that renamed completed their tasks; the two the guard stopped completed none.
+    QStringList statuses;
+    for (const TaskAudit &audit : ExecutionTaskRepository(db.store()).listTaskAudits(uid)) {
+        statuses << audit.status + ":" + audit.operationLogIdsJson;
+    }
+    statuses.sort();
+    ASSERT_EQ(statuses.size(), 4) << statuses.join(' ').toStdString();
+    EXPECT_TRUE(statuses[0].startsWith("completed:[") && statuses[0] != "completed:[]")
+        << statuses[0].toStdString();
+    EXPECT_TRUE(statuses[1].startsWith("completed:[") && statuses[1] != "completed:[]")
+        << statuses[1].toStdString();
+    EXPECT_EQ(statuses.mid(2), (QStringList{"skipped:[]", "skipped:[]"}));
 }
 
 TEST_F(CommandLineRoad, NestedConditionJsonIsStoredAsATreeAndGroupsNoReaderTakesAreRefused) {
@@ -500,6 +660,43 @@ TEST_F(CommandLineRoad, JsonOptionsBeyondTheReadersBoundsAreRefusedAndTheWindowL
     }
     EXPECT_TRUE(RuleRepository(db.store()).getAllRules(uid).isEmpty());
     EXPECT_EQ(handle(R"({"command":"status"})")["data"]["uid"], uid.toStdString());
+}
+
+// A whitelist rule switched on lets through what every other rule blocks, built-in ones too: the
+// window process asks for the confirm as the command line does.
+TEST_F(CommandLineRoad, SwitchingAWhitelistRuleOnNeedsTheConfirm) {
+    const QString target = files.mkdir("allowed");
+    const std::string t = target.toStdString();
+    const Json raw =
+        handle((R"({"command":"watchdog.create","target":")" + t + R"(","type":"dir","nature":"whitelist"})")
+                   .c_str());
+    EXPECT_EQ(code(raw), "CONFIRM_REQUIRED") << raw.dump();
+    EXPECT_EQ(raw["error"]["message"], "Enabling a whitelist rule requires --confirm");
+    const Json rules = cli({"watchdog", "list"})["data"]["rules"];
+    EXPECT_EQ(
+        std::count_if(rules.begin(), rules.end(), [](const Json &rule) { return rule["level"] == "user"; }),
+        0);
+
+    const Json off = cli(
+        {"watchdog", "create", "--target", target, "--type", "dir", "--nature", "whitelist", "--disable"});
+    ASSERT_EQ(off["status"], "created") << off.dump();
+    const QString whitelist = QString::fromStdString(off["data"]["uuid"].get<std::string>());
+    const Json refused = cli({"watchdog", "toggle", "--uuid", whitelist, "--enable"});
+    EXPECT_EQ(code(refused), "CONFIRM_REQUIRED") << refused.dump();
+    EXPECT_FALSE(cli({"watchdog", "show", "--uuid", whitelist})["data"]["is_enabled"].get<bool>());
+    EXPECT_TRUE(
+        cli({"watchdog", "toggle", "--uuid", whitelist, "--enable", "--confirm"})["data"]["is_enabled"]
+            .get<bool>());
+
+    const Json on = cli(
+        {"watchdog", "create", "--target", target, "--type", "dir", "--nature", "whitelist", "--confirm"});
+    EXPECT_TRUE(on["data"]["is_enabled"].get<bool>()) << on.dump();
+    // Switching a blacklist rule on only strengthens protection.
+    const Json blacklist = cli(
+        {"watchdog", "create", "--target", target, "--type", "dir", "--nature", "blacklist", "--disable"});
+    const QString blocking = QString::fromStdString(blacklist["data"]["uuid"].get<std::string>());
+    EXPECT_TRUE(
+        cli({"watchdog", "toggle", "--uuid", blocking, "--enable"})["data"]["is_enabled"].get<bool>());
 }
 
 // A path holding U+0000 names, for the system, only what comes before it: it is refused where it

@@ -107,9 +107,12 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
         {args("logs rollback --task-id t --confirm"),
          R"({"command":"logs.rollback","task_id":"t","confirm":true})"},
         {args("watchdog list"), R"({"command":"watchdog.list"})"},
-        {args("watchdog create --target *.tmp --type file --nature whitelist"),
+        {args("watchdog create --target *.tmp --type file --nature whitelist --confirm"),
          R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"whitelist","description":null,)"
-         R"("disable":null})"},
+         R"("disable":null,"confirm":true})"},
+        {args("watchdog create --target *.tmp --type file --nature whitelist --disable"),
+         R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"whitelist","description":null,)"
+         R"("disable":"true"})"},
         {args("watchdog create --disable --target /x --type dir --nature blacklist --description D"),
          R"({"command":"watchdog.create","target":"/x","type":"dir","nature":"blacklist","description":"D",)"
          R"("disable":"true"})"},
@@ -161,12 +164,18 @@ TEST(CliRunner, SendsTheRequestOfEachCommandWithItsKeysInOrder) {
 TEST(CliRunner, RelativeFileAndFolderPathsAreMadeAbsoluteAgainstTheCallersFolder) {
     const test::TempFolder folder;
     const std::string here = folder.path().toStdString();
+    const std::string above = QDir::cleanPath(folder.path() + "/..").toStdString();
     const struct {
         QStringList arguments;
         std::string request;
     } cases[] = {
         {args("auto-rules update --uuid u --source in"),
          R"({"command":"auto-rules.update","uuid":"u","source":")" + here + R"(/in"})"},
+        // A relative text is cleaned as it is made absolute; an absolute one goes as typed.
+        {args("auto-rules update --uuid u --source ./in//sub/../"),
+         R"({"command":"auto-rules.update","uuid":"u","source":")" + here + R"(/in"})"},
+        {args("auto-rules update --uuid u --source /a/./b/../c"),
+         R"({"command":"auto-rules.update","uuid":"u","source":"/a/./b/../c"})"},
         {args("auto-rules execute --uuid u --confirm --paths a.txt,/abs/b.txt"),
          R"({"command":"auto-rules.execute-batch","uuid":"u","paths":[")" + here +
              R"(/a.txt","/abs/b.txt"]})"},
@@ -180,8 +189,8 @@ TEST(CliRunner, RelativeFileAndFolderPathsAreMadeAbsoluteAgainstTheCallersFolder
          R"({"command":"watchdog.create","target":"*.tmp","type":"file","nature":"blacklist",)"
          R"("description":null,"disable":null})"},
         // The folder of a short action; a rename template is a name.
-        {args("auto-rules update --uuid u --action move:../dst"),
-         R"({"command":"auto-rules.update","uuid":"u","action":"move:)" + here + R"(/../dst"})"},
+        {args("auto-rules update --uuid u --action move:../dst/{Year}"),
+         R"({"command":"auto-rules.update","uuid":"u","action":"move:)" + above + R"(/dst/{Year}"})"},
         {args("auto-rules update --uuid u --action rename:sub/{FileName}"),
          R"({"command":"auto-rules.update","uuid":"u","action":"rename:sub/{FileName}"})"},
         {args("auto-rules update --uuid u --action copy:/abs"),
@@ -205,14 +214,20 @@ TEST(CliRunner, RelativeFileAndFolderPathsAreMadeAbsoluteAgainstTheCallersFolder
         R"({"type":"rename","rename_template":"r/x"},{"type":"vacuumDir","destination":"/abs"},)"
         R"({"destination":"H/moved"},{"type":"createDir","destination":"H/{Year}/{Month}"}])");
     const QString withHere = QString::fromStdString(expected.dump()).replace("\"H/", "\"" + folder.path() + "/");
-    for (const QStringList &arguments :
-         {QStringList{"auto-rules", "create", "--name", "n", "--source", "/s", "--condition", "ext:a",
-                      "--actions-json", QString::fromStdString(given)},
-          QStringList{"auto-rules", "update", "--uuid", "u", "--actions-json", QString::fromStdString(given)}}) {
+    // Rule actions and action templates alike.
+    const QString actions = QString::fromStdString(given);
+    for (const auto &[arguments, key] : std::initializer_list<std::pair<QStringList, const char *>>{
+             {{"auto-rules", "create", "--name", "n", "--source", "/s", "--condition", "ext:a",
+               "--actions-json", actions},
+              "actions-json"},
+             {{"auto-rules", "update", "--uuid", "u", "--actions-json", actions}, "actions-json"},
+             {{"action-templates", "create", "--name", "n", "--actions-json", actions}, "actions"},
+             {{"action-templates", "update", "--uuid", "u", "--actions", actions}, "actions"}}) {
         const Outcome outcome = cli(arguments, folder.path());
         ASSERT_EQ(outcome.sent.size(), 1u);
         const Json sent = Json::parse(outcome.sent[0]);
-        EXPECT_EQ(Json::parse(sent["actions-json"].get<std::string>()), Json::parse(withHere.toStdString()));
+        EXPECT_EQ(Json::parse(sent[key].get<std::string>()), Json::parse(withHere.toStdString()))
+            << arguments.join(' ').toStdString();
     }
     // A text that is no action list goes as typed, for the window process to refuse.
     const Outcome broken = cli(args("auto-rules update --uuid u --actions-json [{\"destination\":\"b\""),
@@ -246,10 +261,15 @@ TEST(CliRunner, LocalErrorsSendNothingAndExitWithZero) {
         {"logs rollback --task-id t", "ROLLBACK_CONFIRM_REQUIRED", "Rollback requires --confirm"},
         {"logs tail", "UNKNOWN_COMMAND", "Unknown subcommand: tail"},
         {"watchdog create --target t --nature n", "INVALID_PARAMETER", "Missing required --type parameter"},
-        {"watchdog update --uuid u --target /x", "CONFIRM_REQUIRED", "Changing a protection rule requires --confirm"},
+        {"watchdog update --uuid u --target /x", "CONFIRM_REQUIRED",
+         "Changing a protection rule requires --confirm"},
         {"watchdog update --uuid u --nature whitelist", "CONFIRM_REQUIRED",
          "Changing a protection rule requires --confirm"},
-        {"watchdog toggle --uuid u --disable", "CONFIRM_REQUIRED", "Changing a protection rule requires --confirm"},
+        {"watchdog toggle --uuid u --disable", "CONFIRM_REQUIRED",
+         "Changing a protection rule requires --confirm"},
+        // The help's own example: a whitelist lets through what every other rule blocks.
+        {"watchdog create --target *.tmp --type file --nature whitelist", "CONFIRM_REQUIRED",
+         "Enabling a whitelist rule requires --confirm"},
         {"watchdog update --uuid u --target rel --confirm", "INVALID_PARAMETER",
          "--target must be an absolute path (or use --type file for a file pattern)"},
         {"watchdog update --uuid u --target *.log --type dir --confirm", "INVALID_PARAMETER",

@@ -139,14 +139,15 @@ public:
         return false;
     }
 
-    // Starts a child in the mode and kills it a random moment after it begins; true when the kill
-    // landed before the child was done.
+    // Starts a child in the mode and kills it a random moment after its first operation is under
+    // way (an intent is stored); true when the kill landed before the child was done.
     bool killOnce(std::mt19937 &random, const QString &mode) {
         const QHash<QString, QString> environment{{QString::fromLatin1(kRootVariable), root_},
                                                   {QString::fromLatin1(kOtherVariable), other_},
                                                   {QString::fromLatin1(kModeVariable), mode}};
         return test::killChildAtRandom(QStringLiteral("CrossVolumeKillChild.RunsWhenStartedByTheKillTest"),
-                                       environment, kReady, random, kLatestKillMicros);
+                                       environment, kReady, random, kLatestKillMicros,
+                                       [this] { return !IntentRepository(db_.store()).openIntents().isEmpty(); });
     }
 
     // The start of the program after the kill.
@@ -237,31 +238,36 @@ TEST_P(CrossVolumeKillTest, KilledRunsLeaveEveryFileOnceWithARecordThatAgrees) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", mode " << mode.toStdString());
     std::mt19937 random(seed);
+    // A guard against a run that never ends, not a speed target.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-    int kills = 0;
+    test::KillTally kills;
     qsizetype settled = 0;
-    while (kills < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
+    while (kills.underWay() < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
         run.refill();
         if (mode == QLatin1String("undo") && !run.hasMovesToUndo()) {
             run.dropSorted();
             run.refill();
             run.sortHere();
         }
-        kills += run.killOnce(random, mode) ? 1 : 0;
-        settled += run.recover();
+        const bool killed = run.killOnce(random, mode);
+        const qsizetype settledNow = run.recover();
+        kills.heard(killed, settledNow);
+        settled += settledNow;
         const Findings found = run.check();
-        ASSERT_EQ(found.lost, 0) << "after kill " << kills;
-        ASSERT_EQ(found.duplicated, 0) << "after kill " << kills;
-        ASSERT_EQ(found.strays, 0) << "after kill " << kills;
-        ASSERT_EQ(found.withoutRecord, 0) << "after kill " << kills;
-        ASSERT_EQ(found.disagreeing, 0) << "after kill " << kills;
-        ASSERT_EQ(found.openIntents, 0) << "after kill " << kills;
+        ASSERT_EQ(found.lost, 0) << "after kill " << kills.killed();
+        ASSERT_EQ(found.duplicated, 0) << "after kill " << kills.killed();
+        ASSERT_EQ(found.strays, 0) << "after kill " << kills.killed();
+        ASSERT_EQ(found.withoutRecord, 0) << "after kill " << kills.killed();
+        ASSERT_EQ(found.disagreeing, 0) << "after kill " << kills.killed();
+        ASSERT_EQ(found.openIntents, 0) << "after kill " << kills.killed();
         if (mode == QLatin1String("move")) {
             run.dropSorted();
         }
     }
-    EXPECT_GE(kills, kKills) << "the kills did not fit in the time bound";
-    std::printf("%d kills, %lld interrupted operations settled\n", kills, static_cast<long long>(settled));
+    EXPECT_GE(kills.underWay(), kKills) << "too few kills landed with operations under way in the time bound ("
+                                        << kills.killed() << " kills)";
+    std::printf("%d kills, %d with operations under way, %lld interrupted operations settled\n", kills.killed(),
+                kills.underWay(), static_cast<long long>(settled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CrossVolumeKillTest, ::testing::Values("move", "undo"));

@@ -8,6 +8,7 @@
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/store/database_error.h"
 #include "data/store_fixture.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/misc_handler_mixin.h"
@@ -17,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/held_lock.h"
+#include "support/host_process.h"
 #include "support/private_mounts.h"
 #include "support/test_environment.h"
 
@@ -217,6 +219,20 @@ TEST_F(RuleEngineTest, DestinationsOfTheRuleAreNeverItsSources) {
     process(archive);
     EXPECT_TRUE(exists(archive));
     EXPECT_TRUE(logs().isEmpty());
+}
+
+// A destination covers its folder and what lies below it, not a folder beside it whose name
+// merely begins with the same letters: such a rule runs on every road.
+TEST_F(RuleEngineTest, AFolderWhoseNameBeginsWithTheDestinationsIsNoOutputOfTheRule) {
+    const QString inbox = tmp.mkdir(QStringLiteral("dst-inbox"));
+    const QString dst = tmp.file(QStringLiteral("dst"));
+    const Rule rule = saveMoveRule(QStringLiteral("inbox"), {inbox}, dst);
+    process(tmp.write(QStringLiteral("dst-inbox/a.pdf")));
+    EXPECT_TRUE(exists(dst + QStringLiteral("/a.pdf")));
+    tmp.write(QStringLiteral("dst-inbox/b.pdf"));
+    EXPECT_EQ(test::awaitTask(engine.executeFullScan(rule, kUser)),
+              (FullScanResult{.executed = 1, .failed = 0, .matched = 1, .totalScanned = 1}));
+    EXPECT_TRUE(exists(dst + QStringLiteral("/b.pdf")));
 }
 
 TEST_F(RuleEngineTest, OnlyTheFirstRuleByPriorityWhoseTriggerFitsRuns) {
@@ -432,6 +448,31 @@ TEST_F(RuleEngineTest, ABatchedScanKeepsWhatRulesBelowItsFolderAndFileRulesProte
     EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
 }
 
+// The store refuses the last records of a batched scan: the move the batch handed back (its name
+// taken) still takes its own road before the scan fails, and the refused record is stored, as the
+// recovery pass would store it, once the store takes it.
+TEST_F(RuleEngineTest, ABatchedScanWhoseLastRecordsAreRefusedStillRunsWhatItHandedBack) {
+    JournalledEngine journalled(*this);
+    test::writeTree(in, {{"a.pdf", test::file("a")}, {"b.pdf", test::file("b")}});
+    test::writeTree(out, {{"b.pdf", test::file("taken")}});
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    test::RefusedRecords refused(db().store(), in + QStringLiteral("/a.pdf"));
+
+    EXPECT_THROW(test::awaitTask(journalled.engine.executeFullScan(rule, kUser)), DatabaseError);
+    EXPECT_TRUE(test::treeIs(
+        out, {{"a.pdf", test::file("a")}, {"b.pdf", test::file("taken")}, {"b(1).pdf", test::file("b")}}));
+    EXPECT_EQ(logs().size(), 1);
+
+    refused.lift();
+    EXPECT_TRUE(test::waitUntil([&] { return journalled.intents.openIntents().isEmpty(); }));
+    QStringList recorded;
+    for (const OperationLog &record : logs()) {
+        recorded << record.targetPath.value_or(QString());
+    }
+    recorded.sort();
+    EXPECT_EQ(recorded, (QStringList{out + QStringLiteral("/a.pdf"), out + QStringLiteral("/b(1).pdf")}));
+}
+
 TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
     JournalledEngine journalled(*this);
     RuleEngine &batched = journalled.engine;
@@ -492,13 +533,12 @@ TEST_F(RuleEngineTest, ABatchedScanMovesAndRecordsWhatTheFileByFileScanDoes) {
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
-// The name of a file the listing of the folder does not give first.
-QString nameListedAfterOthers(TempFolder &tmp, const QString &folder) {
+// The name of a file the listing of the folder gives after at least that many others.
+QString nameListedAfterOthers(TempFolder &tmp, const QString &folder, qsizetype others = 1) {
     for (int i = 0;; ++i) {
         const QString name = QStringLiteral("note%1.txt").arg(i);
-        tmp.write(folder + u'/' + name);
-        const QStringList listed = platform::regularFilesIn(tmp.file(folder), false);
-        if (!listed.isEmpty() && !listed.front().endsWith(name)) {
+        const QString path = tmp.write(folder + u'/' + name);
+        if (platform::regularFilesIn(tmp.file(folder), false).indexOf(path) >= others) {
             return name;
         }
         QFile::remove(tmp.file(folder + u'/' + name));
@@ -531,6 +571,147 @@ TEST_F(RuleEngineTest, ABatchWhoseProtectionChangedBeforeItRanGoesFileByFile) {
         intercepted += record.actionType == ActionType::intercept;
     }
     EXPECT_EQ(intercepted, 30);
+}
+
+// A scan that moved a few files and is then busy a while with another file (here its observer
+// waits): the moves are recorded and their targets marked for the loop fuse meanwhile, so a
+// real-time rule on the destination leaves them where the scan put them.
+TEST_F(RuleEngineTest, WhatABatchMovedIsRecordedAndGuardedWhileTheScanIsBusy) {
+    JournalledEngine journalled(*this);
+    journalled.engine.activate();
+    const QString second = tmp.mkdir(QStringLiteral("In2"));
+    QStringList moved;
+    for (int i = 0; i < 3; ++i) {
+        moved << tmp.write(QStringLiteral("In/f%1.pdf").arg(i)).replace(in, out);
+    }
+    tmp.write(QStringLiteral("In2/note.txt"));
+    tmp.mkdir(QStringLiteral("Out"));
+    const QString onward = tmp.mkdir(QStringLiteral("Onward"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second}, out);
+    saveMoveRule(QStringLiteral("onward"), {out}, onward);
+    const auto recorded = [&] {
+        QStringList targets;
+        for (const OperationLog &record : logs()) {
+            targets << record.targetPath.value_or(QString());
+        }
+        targets.sort();
+        return targets;
+    };
+    bool recordedMeanwhile = false;
+    FullScanOptions options;
+    options.observer = [&](const QString &path, const ProcessResult &) {
+        if (path.endsWith(QStringLiteral("note.txt"))) {
+            recordedMeanwhile = test::eventsUntil([&] { return recorded() == moved; });
+            for (const QString &target : std::as_const(moved)) {
+                test::awaitTask(journalled.engine.process(target, RuleTriggerType::onCreated, kUser));
+            }
+        }
+        return true;
+    };
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+
+    EXPECT_TRUE(recordedMeanwhile) << recorded().join(u' ').toStdString();
+    EXPECT_EQ(counts, (FullScanResult{.executed = 3, .failed = 0, .matched = 3, .totalScanned = 4}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(QDir(onward).isEmpty());
+}
+
+// A batched scan's counts agree with the disk: files handed back that are no longer there count
+// as neither executed nor failed; a scan its observer ends counts every move it made and leaves
+// the moves it had only gathered; source folders within one another meet each file once, as the
+// file-by-file road does.
+TEST_F(RuleEngineTest, ABatchedScanWhoseSourceBecameALinkCountsOnlyWhatItMoved) {
+    JournalledEngine journalled(*this);
+    const QString second = tmp.mkdir(QStringLiteral("In2"));
+    for (int i = 0; i < 5; ++i) {
+        tmp.write(QStringLiteral("In/f%1.pdf").arg(i));
+    }
+    tmp.write(QStringLiteral("In2/g.pdf"));
+    tmp.mkdir(QStringLiteral("Out"));
+    const QString empty = tmp.mkdir(QStringLiteral("Empty"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second}, out);
+    FullScanOptions options;
+    // The first folder's files are gathered when the second folder is listed.
+    options.onFolderListed = [&](const QString &folder, int) {
+        if (folder == second) {
+            ASSERT_TRUE(QDir().rename(in, tmp.file(QStringLiteral("In-old"))));
+            ASSERT_TRUE(QFile::link(empty, in));
+        }
+    };
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+
+    EXPECT_EQ(counts, (FullScanResult{.executed = 1, .failed = 0, .matched = 1, .totalScanned = 6}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("g.pdf")});
+    EXPECT_EQ(logs().size(), 1);
+}
+
+TEST_F(RuleEngineTest, ABatchedScanItsObserverEndsLeavesWhatItHadOnlyGathered) {
+    JournalledEngine journalled(*this);
+    const int files = 2 * ScanMoveBatch::kMaxMoves;
+    for (int i = 0; i < files; ++i) {
+        tmp.write(QStringLiteral("In/f%1.pdf").arg(i));
+    }
+    // Heard once a batch is under way and while the files listed after it are gathered.
+    const QString note = nameListedAfterOthers(tmp, QStringLiteral("In"), ScanMoveBatch::kMaxMoves + 1);
+    tmp.mkdir(QStringLiteral("Out"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    FullScanOptions options;
+    options.observer = [&note](const QString &path, const ProcessResult &) { return !path.endsWith(note); };
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+    QCoreApplication::processEvents();
+
+    const qsizetype moved = QDir(out).entryList(QDir::Files).size();
+    EXPECT_EQ(counts.executed, moved);
+    EXPECT_EQ(LogRepository(db().store()).getLogs(1000, kUser).size(), moved);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files).size() + moved, files + 1);
+    EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
+}
+
+TEST_F(RuleEngineTest, NestedSourceFoldersMeetEachFileOnceInBatchesAsFileByFile) {
+    JournalledEngine journalled(*this);
+    const auto scanBy = [&](RuleEngine &engine, const QString &road) {
+        const QString source = tmp.mkdir(road + QStringLiteral("/in"));
+        tmp.write(road + QStringLiteral("/in/a.pdf"));
+        tmp.write(road + QStringLiteral("/in/sub/b.pdf"));
+        const QString destination = tmp.mkdir(road + QStringLiteral("/out"));
+        const Rule rule = saveMoveRule(road, {source, source + QStringLiteral("/sub")}, destination);
+        const FullScanResult counts = test::awaitTask(engine.executeFullScan(rule, kUser));
+        EXPECT_EQ(QDir(destination).entryList(QDir::Files).size(), 2) << road.toStdString();
+        return counts;
+    };
+    const FullScanResult fileByFile = scanBy(engine, QStringLiteral("one"));
+    EXPECT_EQ(fileByFile, (FullScanResult{.executed = 2, .failed = 0, .matched = 2, .totalScanned = 2}));
+    EXPECT_EQ(scanBy(journalled.engine, QStringLiteral("many")), fileByFile);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logs().size(), 4);
+}
+
+// A file rule naming the destination folder, added during a batched scan, keeps that folder from
+// the scan's later files as it does on the file-by-file road: the folder's verdict given before
+// the change no longer stands.
+TEST_F(RuleEngineTest, ADestinationProtectedDuringABatchedScanTakesNoLaterFile) {
+    JournalledEngine journalled(*this);
+    const QString second = tmp.mkdir(QStringLiteral("In2"));
+    const QString third = tmp.mkdir(QStringLiteral("In3"));
+    for (int i = 0; i < 5; ++i) {
+        tmp.write(QStringLiteral("In/a%1.pdf").arg(i));
+        tmp.write(QStringLiteral("In3/c%1.pdf").arg(i));
+    }
+    tmp.write(QStringLiteral("In2/note.txt"));
+    tmp.mkdir(QStringLiteral("Out"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second, third}, out);
+    FullScanOptions options;
+    options.observer = [&](const QString &path, const ProcessResult &) {
+        if (path.endsWith(QStringLiteral("note.txt"))) {
+            protect(QStringLiteral("Out"), WatchdogType::file);
+        }
+        return true;
+    };
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+
+    EXPECT_EQ(counts, (FullScanResult{.executed = 5, .failed = 5, .matched = 5, .totalScanned = 11}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(third).entryList(QDir::Files).size(), 5);
 }
 
 const char *const kMountChildVariable = "QUILLMARSH_RULE_ENGINE_MOUNT_CHILD";

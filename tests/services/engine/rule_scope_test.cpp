@@ -76,34 +76,63 @@ TEST(SourceScope, FolderWithoutEntryIncludesSubfoldersAndNoFoldersMeansEverywher
 struct CoverCase {
     const char *destination;
     const char *prefix; // nullptr: covers nothing
+    bool folder;
 };
 
 class DestinationCoverTest : public ::testing::TestWithParam<CoverCase> {};
 
-TEST_P(DestinationCoverTest, PrefixDropsPlaceholdersAndIgnoresCase) {
+TEST_P(DestinationCoverTest, CleanedLowerCasedAndCutAtAPlaceholderOfTheLastName) {
     const CoverCase &c = GetParam();
-    const auto prefix = destinationCoverPrefix(QString::fromUtf8(c.destination));
+    const auto cover = destinationCover(QString::fromUtf8(c.destination));
     if (c.prefix) {
-        EXPECT_EQ(prefix, QString::fromUtf8(c.prefix));
+        EXPECT_EQ(cover, (DestinationCover{QString::fromUtf8(c.prefix), c.folder})) << c.destination;
     } else {
-        EXPECT_EQ(prefix, std::nullopt);
+        EXPECT_EQ(cover, std::nullopt) << c.destination;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, DestinationCoverTest,
-                         ::testing::Values(CoverCase{"/Data/Archive/{Year}/{Month}", "/data/archive/"},
-                                           CoverCase{"/data//sorted  ", "/data/sorted"},
-                                           CoverCase{"{Year}/{Month}", nullptr}, CoverCase{"/", nullptr},
-                                           CoverCase{"", nullptr}, CoverCase{"  ", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, DestinationCoverTest,
+    ::testing::Values(CoverCase{"/Data/Archive/{Year}/{Month}", "/data/archive/", false},
+                      CoverCase{"/data/sorted/photos-{Year}", "/data/sorted/photos-", false},
+                      CoverCase{"/data/{Year}/sorted", "/data/sorted", true},
+                      CoverCase{"/data//sorted/  ", "/data/sorted", true},
+                      CoverCase{"/data/in/x/../sorted/./{Year}", "/data/in/sorted/", false},
+                      CoverCase{"/data/in/x/..", "/data/in", true},
+                      CoverCase{"{Year}/{Month}", nullptr, false}, CoverCase{"/{Year}", nullptr, false},
+                      CoverCase{"/data/..", nullptr, false}, CoverCase{"/", nullptr, false},
+                      CoverCase{"", nullptr, false}, CoverCase{"  ", nullptr, false}));
 
-TEST(DestinationCover, AnyActionOfTheRuleCoversByPlainPrefix) {
+struct CoveredCase {
+    const char *destination;
+    const char *path;
+    bool covered;
+};
+
+class CoveredPathTest : public ::testing::TestWithParam<CoveredCase> {};
+
+TEST_P(CoveredPathTest, AFolderCoversItselfAndBelowAndAPlaceholderNameItsTextPrefix) {
+    const CoveredCase &c = GetParam();
     Rule rule;
     rule.actions = {ActionItem{}, ActionItem{}};
-    rule.actions[1].destination = QStringLiteral("/data/Sorted");
-    EXPECT_TRUE(isCoveredByDestination(FileHandle(QStringLiteral("/DATA/sorted/x.pdf")), rule));
-    EXPECT_TRUE(isCoveredByDestination(FileHandle(QStringLiteral("/data/sorted2/x.pdf")), rule));
-    EXPECT_FALSE(isCoveredByDestination(FileHandle(QStringLiteral("/data/in/x.pdf")), rule));
+    rule.actions[1].destination = QString::fromUtf8(c.destination);
+    EXPECT_EQ(isCoveredByDestination(FileHandle(QString::fromUtf8(c.path)), rule), c.covered)
+        << c.destination << " " << c.path;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CoveredPathTest,
+    ::testing::Values(CoveredCase{"/data/dst", "/data/dst", true},
+                      CoveredCase{"/data/dst", "/data/dst/x.pdf", true},
+                      CoveredCase{"/data/Dst", "/DATA/dst/sub/x.pdf", true},
+                      CoveredCase{"/data/dst", "/data/dst-inbox/x.pdf", false},
+                      CoveredCase{"/data/dst", "/data/dst2/x.pdf", false},
+                      CoveredCase{"/data/sorted/photos-{Year}", "/data/sorted/photos-2024/x.jpg", true},
+                      CoveredCase{"/data/sorted/photos-{Year}", "/data/sorted/photos/x.jpg", false},
+                      CoveredCase{"/data/sorted/{Year}", "/data/sorted/2024/x.jpg", true},
+                      CoveredCase{"/data/in/x/../sorted/{Year}", "/data/in/sorted/2024/x.jpg", true},
+                      CoveredCase{"/data/in/x/../sorted/{Year}", "/data/in/x/a.jpg", false},
+                      CoveredCase{"/data/sorted", "/data/in/../sorted/x.jpg", true}));
 
 } // namespace
 } // namespace quillmarsh::rule_scope

@@ -1,7 +1,8 @@
 // A full scan of moves on one volume, killed at random moments, loses no file and no record once
 // the recovery pass has run: a child process of this test program runs the scan, the test kills
-// it with SIGKILL, settles the open intents as a start of the program would, looks at the folders
-// and the store, and starts the next child. The scan renames in batches, so the kills land inside
+// it with SIGKILL a random moment after its first intent is stored, settles the open intents as a
+// start of the program would, looks at the folders and the store, and starts the next child. Only
+// kills that left moves under way (intents open) count, and each mode needs a hundred of them. The scan renames in batches, so the kills land inside
 // batches and between their commits; in the recovery mode a second child settling what the kill
 // left is killed in turn before the test settles it. Run as one execution task per file, every completed
 // step is also found inside its task, also when the tasks run in a row as a batch runs them, and
@@ -43,6 +44,8 @@ const QByteArray kReady = "SCAN-KILL-CHILD-READY";
 constexpr int kKills = 100;
 constexpr int kSourceFiles = 300;
 constexpr int kLatestKillMicros = 20000;
+// Five modes within the test's time limit of twenty minutes.
+constexpr int kMinutesAMode = 3;
 // A recovery takes a few milliseconds.
 constexpr int kLatestRecoveryKillMicros = 3000;
 
@@ -151,13 +154,13 @@ public:
         }
     }
 
-    // Starts a child, kills it a random moment after it begins its scan; true when the kill
-    // landed before the child was done.
+    // Starts a child, kills it a random moment after its first moves are under way (an intent is
+    // stored); true when the kill landed before the child was done.
     bool killOnce(std::mt19937 &random) {
         return test::killChildAtRandom(
             QStringLiteral("ScanKillTest.ChildRunsTheScanWhenStartedByTheKillTest"),
             {{QString::fromLatin1(kRootVariable), root_}, {QString::fromLatin1(kModeVariable), mode_}},
-            kReady, random, kLatestKillMicros);
+            kReady, random, kLatestKillMicros, [this] { return openIntents() > 0; });
     }
 
     // Starts a child that settles what the last kill left and kills it a random moment after it
@@ -209,6 +212,16 @@ public:
         return missing;
     }
 
+    // Forgets the sorted files, their records and tasks, so each check reads no more than a few
+    // rounds' files.
+    void dropSorted() {
+        for (const QString &name : QDir(out()).entryList(QDir::Files)) {
+            QFile::remove(out() + u'/' + name);
+            files_.remove(name);
+        }
+        db_.clearUserData(kUser);
+    }
+
 private:
     QString in() const { return root_ + QStringLiteral("/in"); }
     QString out() const { return root_ + QStringLiteral("/out"); }
@@ -229,31 +242,35 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", mode " << mode.toStdString());
     std::mt19937 random(seed);
-    // A guard against a run that never ends, not a speed target: in the recovery mode only a
-    // round whose scan was killed with intents open counts, and on a loaded machine a scan's
-    // first journal often comes after the kill, so that mode may need several rounds a kill.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    int kills = 0;
+    const bool recovery = mode == QLatin1String("recovery");
+    // A guard against a run that never ends, not a speed target.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(kMinutesAMode);
+    test::KillTally scans;
+    // In the recovery mode, the kills that count land in a recovery of what a scan's kill left.
+    int recoveriesKilled = 0;
+    const auto counted = [&] { return recovery ? recoveriesKilled : scans.underWay(); };
     qsizetype settled = 0;
-    while (kills < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
+    while (counted() < kKills && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
         scan.refill();
         const bool scanKilled = scan.killOnce(random);
-        // In the recovery mode, the kills that count land in a recovery.
-        if (mode == QLatin1String("recovery")) {
-            kills += scanKilled && scan.openIntents() > 0 && scan.killRecovery(random) ? 1 : 0;
-        } else {
-            kills += scanKilled ? 1 : 0;
+        const qsizetype leftOpen = scan.openIntents();
+        scans.heard(scanKilled, leftOpen);
+        if (recovery && scanKilled && leftOpen > 0) {
+            recoveriesKilled += scan.killRecovery(random) ? 1 : 0;
         }
         settled += scan.recover();
         scan.expectEveryFileOnceAndIntact();
-        EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << kills;
-        EXPECT_EQ(scan.openIntents(), 0) << "after kill " << kills;
-        if (mode != QLatin1String("scan") && mode != QLatin1String("recovery")) {
-            EXPECT_EQ(scan.stepsOutsideTheirTask(), 0) << "after kill " << kills;
+        EXPECT_EQ(scan.movesWithoutRecord(), 0) << "after kill " << scans.killed();
+        EXPECT_EQ(scan.openIntents(), 0) << "after kill " << scans.killed();
+        if (mode != QLatin1String("scan") && !recovery) {
+            EXPECT_EQ(scan.stepsOutsideTheirTask(), 0) << "after kill " << scans.killed();
         }
+        scan.dropSorted();
     }
-    EXPECT_GE(kills, kKills) << "the kills did not fit in the time bound";
-    std::printf("%d kills, %lld interrupted moves settled\n", kills, static_cast<long long>(settled));
+    EXPECT_GE(counted(), kKills) << "too few kills landed with moves under way in the time bound ("
+                                 << scans.killed() << " kills, " << scans.underWay() << " with moves under way)";
+    std::printf("%d kills, %d with moves under way, %d recoveries killed, %lld interrupted moves settled\n",
+                scans.killed(), scans.underWay(), recoveriesKilled, static_cast<long long>(settled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch", "all-files", "recovery"));

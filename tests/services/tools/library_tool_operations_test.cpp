@@ -120,7 +120,7 @@ TEST_F(LibraryToolOperationsTest, UserProtectionRulesChangeAndAnnounceTheirChang
     in.target = files.path();
     in.type = "folder";
     in.nature = "allow";
-    const ToolJson created = test::awaitTask(tools.createWatchdogRule(in));
+    const ToolJson created = test::awaitTask(tools.createWatchdogRule(in, {}));
     EXPECT_EQ(created["message"], ("Watchdog rule created for \"" + files.path() + "\".").toStdString());
     const ToolJson detail = created["data"];
     EXPECT_EQ(detail.dump(),

@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 
+#include <exception>
 #include <string>
 
 namespace quillmarsh {
@@ -12,6 +13,18 @@ class DatabaseError : public PlainMessageError {
 public:
     using PlainMessageError::PlainMessageError;
     explicit DatabaseError(const std::string &message) : PlainMessageError(QString::fromStdString(message)) {}
+    // An error of the engine, with its result code.
+    DatabaseError(const std::string &message, int resultCode)
+        : PlainMessageError(QString::fromStdString(message)), resultCode_(resultCode) {}
+
+    // Whether the engine found no room for what it had to write: the disk holding the store is full.
+    bool isDiskFull() const;
+
+private:
+    int resultCode_ = 0;
 };
+
+// Whether the error is a store's write that found its disk full.
+bool isStoreDiskFull(const std::exception_ptr &error);
 
 } // namespace quillmarsh

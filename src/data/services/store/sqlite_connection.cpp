@@ -50,7 +50,8 @@ void SqliteConnection::exec(std::string_view sql) {
         const std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
         throw DatabaseError("SQLite error " + std::to_string(rc) + ": " + message + " in \"" +
-                            std::string(sql) + "\"");
+                                std::string(sql) + "\"",
+                            rc);
     }
 }
 

@@ -35,7 +35,8 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept {
 void SqliteStatement::fail(int rc) const {
     const char *sql = sqlite3_sql(stmt_);
     throw DatabaseError(std::string("SQLite error ") + std::to_string(rc) + " (" + sqlite3_errstr(rc) +
-                        "): " + sqlite3_errmsg(db_) + " in \"" + (sql ? sql : "") + "\"");
+                        "): " + sqlite3_errmsg(db_) + " in \"" + (sql ? sql : "") + "\"",
+                        rc);
 }
 
 void SqliteStatement::bindNull(int index) {

@@ -144,8 +144,30 @@ Store::~Store() {
     sqlite3_rollback_hook(db_.handle(), nullptr, nullptr);
 }
 
+LateWrites &Store::lateWrites() {
+    if (!lateWrites_) {
+        lateWrites_ = std::make_unique<LateWrites>();
+    }
+    return *lateWrites_;
+}
+
 void Store::addRuleWriteListener(RuleWriteListener listener) {
     ruleWriteListeners_.append(std::move(listener));
+}
+
+int Store::addBackgroundWriter(BackgroundWriter settleNow) {
+    backgroundWriters_.emplace(++nextBackgroundWriter_, std::move(settleNow));
+    return nextBackgroundWriter_;
+}
+
+void Store::removeBackgroundWriter(int key) {
+    backgroundWriters_.erase(key);
+}
+
+void Store::settleBackgroundWriters() {
+    for (const auto &[key, settleNow] : backgroundWriters_) {
+        settleNow();
+    }
 }
 
 void Store::watchRuleWrites() {

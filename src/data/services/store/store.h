@@ -13,6 +13,7 @@
 #include "data/services/store/codecs/rule_codec.h"
 #include "data/services/store/codecs/task_record_codecs.h"
 #include "data/services/store/collection.h"
+#include "data/services/store/late_writes.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
 #include "data/services/store/wal_checkpointer.h"
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -85,7 +87,20 @@ public:
     using RuleWriteListener = std::function<void()>;
     void addRuleWriteListener(RuleWriteListener listener);
 
+    // Work that stores through another connection on this one's behalf, on a thread of its own
+    // (a scan's batch journals): settleNow waits for what it has under way and stores what waits.
+    // A clear of the store's records settles every one first, so none of their writes lands after
+    // it. Added and removed on the thread that owns this connection; the key removes it.
+    using BackgroundWriter = std::function<void()>;
+    int addBackgroundWriter(BackgroundWriter settleNow);
+    void removeBackgroundWriter(int key);
+    void settleBackgroundWriters();
+
     SqliteConnection &connection() { return db_; }
+
+    // Writes this store refused when they were due, tried again until it takes them (LateWrites);
+    // made on first use, on the thread that uses it.
+    LateWrites &lateWrites();
 
 private:
     // Opens the connection with the store's settings; the tables are made by the caller.
@@ -112,6 +127,9 @@ private:
     WalCheckpointer checkpointer_;
     bool rulesWritten_ = false;
     QList<RuleWriteListener> ruleWriteListeners_;
+    std::map<int, BackgroundWriter> backgroundWriters_;
+    int nextBackgroundWriter_ = 0;
+    std::unique_ptr<LateWrites> lateWrites_;
 };
 
 } // namespace quillmarsh

@@ -156,7 +156,7 @@ const std::vector<std::pair<QString, Operation>> &commands() {
              WatchdogRuleCreateInput input{text(request, "target"), text(request, "type"), text(request, "nature"),
                                            optionalText(request, "description"),
                                            !CliCommandHandler::_parseBool(valueOf(request, "disable"))};
-             return tools.createWatchdogRule(std::move(input));
+             return tools.createWatchdogRule(std::move(input), grantsOf(request));
          })},
         {QStringLiteral("watchdog.update"),
          tool([](ToolService &tools, const Json &request) {
