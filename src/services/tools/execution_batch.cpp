@@ -25,6 +25,7 @@ namespace quillmarsh {
 namespace {
 
 using tool_text::isTrue;
+using tool_text::text;
 
 const QString kExecuteBatch = QStringLiteral("actions.execute_batch");
 
