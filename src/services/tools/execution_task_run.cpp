@@ -69,7 +69,7 @@ QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine
         ledger.open(opened);
     } catch (const std::exception &error) {
         // A run a move batch handed back has its audit stored already: it is closed as failed.
-        ledger.ended(audit, false, errorText(error));
+        ledger.ended(audit, endedTaskStatus(false), errorText(error));
         throw;
     }
     options.executionContext = taskContext(options, audit);
