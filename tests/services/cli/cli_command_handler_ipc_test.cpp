@@ -282,7 +282,7 @@ TEST_F(CommandLineRoad, AFileNamedTwiceIsAnsweredTwiceInOrder) {
         std::vector<int64_t> progressed;
         for (const McpEvent &event : published) {
             if (event.event == "request.progress") {
-                progressed.push_back((*event.result)["index"].get<int64_t>());
+                progressed.push_back(event.result->read()["index"].get<int64_t>());
             }
         }
         EXPECT_EQ(progressed.size(), run.statuses.size());
