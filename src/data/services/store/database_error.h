@@ -14,4 +14,11 @@ public:
     explicit DatabaseError(const std::string &message) : PlainMessageError(QString::fromStdString(message)) {}
 };
 
+// The store's lock is held by another connection (another program, or a thread of ours) for
+// longer than this one waits for it. Nothing was written; the same write may succeed later.
+class StoreBusyError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 } // namespace quillmarsh
