@@ -5,6 +5,7 @@
 #include "app/command_line_handler.h"
 #include "app/composition_root.h"
 #include "app/launch_at_login_setup.h"
+#include "app/store_wait_window.h"
 #include "app/windows_build_detection.h"
 #include "core/app_info.h"
 #include "core/app_logger.h"
@@ -12,6 +13,7 @@
 #include "data/presets/preset_seeder.h"
 #include "data/services/database_service.h"
 #include "data/services/settings_store.h"
+#include "data/services/store/database_error.h"
 #include "platform/desktop_notifications.h"
 #include "platform/gui/window_manager.h"
 #include "platform/os_version.h"
@@ -27,6 +29,7 @@
 #include "services/recent_paths_service.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -53,6 +56,12 @@ StartupSequence::~StartupSequence() = default;
 void StartupSequence::info(const QString &line) const {
     if (logger_) {
         logger_->info(kModule, line);
+    }
+}
+
+void StartupSequence::warn(const QString &line) const {
+    if (logger_) {
+        logger_->warn(kModule, line);
     }
 }
 
@@ -103,13 +112,9 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     info(QStringLiteral("Windows 10 跳过窗口效果设置"));
 
     info(QStringLiteral("初始化数据库 ..."));
-    services_ = std::make_unique<CompositionRoot>();
-    services_->start(RunMode::window);
-    // The built-in protection rules guard from the first start, before anyone signs in: a
-    // guest's rules and command-line requests pass the same protection check as a user's.
-    info(QStringLiteral("种子化内置保护规则 ..."));
-    QCoro::Task<void> seedingProtection =
-        PresetSeeder(services_->database().store()).seedWatchdogRulesForUser();
+    QCoro::Task<void> opening = openServices();
+    co_await opening;
+    QCoro::Task<void> seedingProtection = seedBuiltInProtection();
     co_await seedingProtection;
 
     info(QStringLiteral("初始化主题 ..."));
@@ -178,6 +183,54 @@ QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
     QCoro::Task<IpcAnswer> sending = CliIpcClient::send(std::move(request));
     co_await sending;
     co_return Claim::handedOver;
+}
+
+// A database another program holds locked is waited for, on a loading screen that says so; the
+// start goes on once it is released. Only that failure is waited out: any other ends the start.
+QCoro::Task<void> StartupSequence::openServices() {
+    const QDeadlineTimer deadline(kStoreWaitLimit);
+    std::unique_ptr<StoreWaitWindow> waiting;
+    while (!tryOpenServices(deadline)) {
+        if (!waiting) {
+            warn(QStringLiteral("数据库正被其他程序占用，等待其释放 ..."));
+            waiting = std::make_unique<StoreWaitWindow>(QSize(kWindowWidth, kWindowHeight));
+        }
+        QCoro::Task<void> pausing = QCoro::sleepFor(kStoreRetryPause);
+        co_await pausing;
+    }
+    if (waiting) {
+        info(QStringLiteral("数据库已释放，继续启动 ..."));
+    }
+}
+
+bool StartupSequence::tryOpenServices(const QDeadlineTimer &deadline) {
+    try {
+        services_ = std::make_unique<CompositionRoot>();
+        services_->start(RunMode::window);
+        return true;
+    } catch (const StoreBusyError &) {
+        services_.reset();
+        if (deadline.hasExpired()) {
+            throw;
+        }
+        return false;
+    }
+}
+
+// The built-in protection rules guard from the first start, before anyone signs in: a guest's
+// rules and command-line requests pass the same protection check as a user's. A seed that fails
+// (a full disk, a busy database) is logged and the start goes on; the next start and each sign-in
+// seed again.
+QCoro::Task<void> StartupSequence::seedBuiltInProtection() {
+    info(QStringLiteral("种子化内置保护规则 ..."));
+    try {
+        QCoro::Task<void> seeding = PresetSeeder(services_->database().store()).seedWatchdogRulesForUser();
+        co_await seeding;
+    } catch (const std::exception &failure) {
+        if (logger_) {
+            logger_->error(kModule, QStringLiteral("种子化内置保护规则失败"), errorText(failure));
+        }
+    }
 }
 
 void StartupSequence::setUpLaunchAtLogin() {
@@ -257,11 +310,7 @@ void StartupSequence::startInterface() {
     if (!rootView_) {
         throw std::runtime_error(component.errorString().toStdString());
     }
-    QQuickItem *content = window_->contentItem();
-    rootView_->setParentItem(content);
-    rootView_->setSize(content->size());
-    connect(content, &QQuickItem::widthChanged, rootView_.get(), [this, content] { rootView_->setSize(content->size()); });
-    connect(content, &QQuickItem::heightChanged, rootView_.get(), [this, content] { rootView_->setSize(content->size()); });
+    fillWindow(*window_, *rootView_);
 }
 
 } // namespace quillmarsh

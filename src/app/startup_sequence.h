@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,10 @@ class StartupSequence : public QObject {
 public:
     static constexpr int kWindowWidth = 1296;
     static constexpr int kWindowHeight = 729;
+    // A start finding the database locked by another program waits this long for it, trying
+    // again after each pause, before it fails.
+    static constexpr std::chrono::minutes kStoreWaitLimit{10};
+    static constexpr std::chrono::seconds kStoreRetryPause{1};
 
     StartupSequence();
     ~StartupSequence() override;
@@ -44,6 +50,10 @@ private:
     // False when the start handed over to the running instance.
     QCoro::Task<bool> runSteps();
     QCoro::Task<Claim> claimIpcEndpoint();
+    // The services over the database, once nobody else holds its lock.
+    QCoro::Task<void> openServices();
+    bool tryOpenServices(const QDeadlineTimer &deadline);
+    QCoro::Task<void> seedBuiltInProtection();
     void setUpLaunchAtLogin();
     void detectWindowsBuild();
     void startIpcServer();
@@ -52,6 +62,7 @@ private:
     void onWindowReady();
     void startInterface();
     void info(const QString &line) const;
+    void warn(const QString &line) const;
 
     AppLogger *logger_ = nullptr;
     bool isWindows11_ = false;

@@ -5,7 +5,11 @@
 #include "presentation/widgets/glyph_table.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickStyle>
+
+#include <utility>
 
 // Generated with the QML module: registers its C++ types.
 void qml_register_types_Quillmarsh();
@@ -13,6 +17,10 @@ void qml_register_types_Quillmarsh();
 namespace quillmarsh {
 
 void prepareInterface() {
+    static bool prepared = false;
+    if (std::exchange(prepared, true)) {
+        return;
+    }
     QQuickStyle::setStyle(QStringLiteral("Universal"));
     if (!GlyphTable::loadFont()) {
         if (AppLogger *logger = AppLogger::instance()) {
@@ -42,6 +50,14 @@ void attachInterface(QQmlEngine &engine, std::function<void(const QQmlError &)> 
             }
         });
     }
+}
+
+void fillWindow(QQuickWindow &window, QQuickItem &item) {
+    QQuickItem *content = window.contentItem();
+    item.setParentItem(content);
+    item.setSize(content->size());
+    QObject::connect(content, &QQuickItem::widthChanged, &item, [content, &item] { item.setSize(content->size()); });
+    QObject::connect(content, &QQuickItem::heightChanged, &item, [content, &item] { item.setSize(content->size()); });
 }
 
 } // namespace quillmarsh

@@ -3,6 +3,7 @@
 #include "platform/launch_at_login.h"
 #include "services/cli/cli_ipc_client.h"
 #include "support/await_task.h"
+#include "support/held_store_lock.h"
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
@@ -200,6 +201,45 @@ TEST(Startup, AFailingStepEndsTheProcessWithOne) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral("启动失败"))) << run.err.toStdString();
     EXPECT_FALSE(serverRunning());
+}
+
+// Starts a window process while another program holds the store's lock, up to the window of its
+// loading screen.
+void startWaitingForTheStore(QProcess &window) {
+    window.setStandardOutputFile(QProcess::nullDevice());
+    window.start(test::hostExecutable(), {});
+    ASSERT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("数据库正被其他程序占用")); }));
+    ASSERT_TRUE(test::waitUntil([] { return visibleWindows().size() == 1; }));
+}
+
+TEST(Startup, AStoreLockedByAnotherProgramIsWaitedForOnTheLoadingScreen) {
+    ASSERT_FALSE(serverRunning());
+    test::HeldStoreLock lock;
+    QProcess waiting;
+    ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting));
+    // Longer than a write waits for the lock, and than the busy timeout: the start still waits.
+    test::waitUntil([] { return false; }, 2 * int(Store::kBusyTimeout.count()));
+    ASSERT_EQ(waiting.state(), QProcess::Running);
+    EXPECT_FALSE(serverRunning());
+
+    // Released, the start goes on: the loading screen's window gives way to the main window.
+    lock.release();
+    ASSERT_TRUE(test::waitUntil(serverRunning, 60000));
+    EXPECT_TRUE(newestLog().contains(QStringLiteral("数据库已释放，继续启动 ...")));
+    EXPECT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("延时回调完成")); }));
+    EXPECT_EQ(visibleWindows().size(), 1);
+    stop(waiting);
+}
+
+TEST(Startup, ClosingTheLoadingScreenOfALockedStoreEndsTheProgram) {
+    ASSERT_FALSE(serverRunning());
+    test::HeldStoreLock lock;
+    QProcess waiting;
+    ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting));
+    requestClose(visibleWindows().first());
+    ASSERT_TRUE(test::waitUntil([&] { return waiting.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(waiting.exitCode(), 0);
+    EXPECT_FALSE(newestLog().contains(QStringLiteral("初始化主题 ...")));
 }
 
 } // namespace

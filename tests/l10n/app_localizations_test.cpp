@@ -164,10 +164,10 @@ const QStringList kRuleWizardKeys = {
     "actConflictTagDanger", "actConflictSkipAdv", "actConflictOverwriteAdv"};
 // Keys of our own beyond the list: the hotkey row on a desktop without global hotkeys, the rules
 // list's summary of a rule without conditions, the wizard's word for a condition, the temporary
-// storage start and stop notifications, and the loading screen's line about a keyring that asks
-// for its password.
+// storage start and stop notifications, and the loading screen's lines about a keyring that asks
+// for its password and about a database another program holds at start.
 const QStringList kOwnKeys = {"hotkeyUnavailable", "condition", "noCondition", "tempStorageStarted",
-                              "tempStorageStopped", "keyringMayAskPassword"};
+                              "tempStorageStopped", "keyringMayAskPassword", "storeBusyWaiting"};
 
 // Placeholders the key list names; "shareText" carries the web site's address, which is a
 // setting, as "{siteUrl}".

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "core/bounded_json.h"
 #include "core/error_text.h"
+#include "core/event_loop_yield.h"
 #include "data/repositories/intent_repository.h"
 #include "data/services/store/store.h"
 #include "platform/file_facts.h"
@@ -337,6 +338,9 @@ void ScanMoveBatch::collectRenames(Run &run, Collect collect) {
 void ScanMoveBatch::collectOldestRenames(Run &run, Collect collect) {
     InFlight inFlight = std::move(inFlight_.front());
     inFlight_.pop_front();
+    // A journal waiting for the store's lock, or for its commit to reach the disk, keeps the
+    // window answering.
+    waitLettingEventLoopRun(inFlight.done);
     Journalled done = inFlight.done.takeResult();
     if (done.failure) {
         // Nothing was stored: the records wait for the next journal, the moves go file by file.

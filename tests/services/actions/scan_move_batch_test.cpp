@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,24 @@ TEST_F(ScanMoveBatchTest, AClearOfTheUsersDataLeavesNoRecordOfABatchUnderWay) {
     EXPECT_TRUE(recordedSources().isEmpty()) << recordedSources().join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a1.pdf")));
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a2.pdf")));
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// A batch waiting for a journal that waits for the store's lock (another program holds it) lets
+// the event loop run: the window keeps answering, and here lets the lock go.
+TEST_F(ScanMoveBatchTest, WaitingForAJournalLetsTheEventLoopRun) {
+    std::unique_ptr<Store> holder = own.store().anotherConnection();
+    holder->connection().exec("BEGIN IMMEDIATE");
+    const QObject releasing;
+    QTimer::singleShot(1000, &releasing, [&holder] { holder->connection().exec("COMMIT"); });
+    for (const QString &folder : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        // The third waits for the first.
+        gather(folder, {folder.toLower() + QStringLiteral("1.pdf")});
+        EXPECT_TRUE(batch.run().handedBack.isEmpty()) << folder.toStdString();
+    }
+    const ScanMoveBatch::Run last = batch.finish();
+    EXPECT_TRUE(last.handedBack.isEmpty());
+    EXPECT_EQ(recordedSources().size(), 3);
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 

@@ -27,4 +27,11 @@ private:
 // Whether the error is a store's write that found its disk full.
 bool isStoreDiskFull(const std::exception_ptr &error);
 
+// The store's lock is held by another connection (another program, or a thread of ours) for
+// longer than this one waits for it. Nothing was written; the same write may succeed later.
+class StoreBusyError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 } // namespace quillmarsh

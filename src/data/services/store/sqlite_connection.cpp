@@ -1,6 +1,7 @@
 #include "data/services/store/sqlite_connection.h"
 
 #include "data/services/store/database_error.h"
+#include "data/services/store/sqlite_failure.h"
 #include "data/services/store/wal_gathering_vfs.h"
 
 #include <sqlite3.h>
@@ -49,9 +50,7 @@ void SqliteConnection::exec(std::string_view sql) {
     if (rc != SQLITE_OK) {
         const std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
-        throw DatabaseError("SQLite error " + std::to_string(rc) + ": " + message + " in \"" +
-                                std::string(sql) + "\"",
-                            rc);
+        throwSqliteFailure(db_, rc, message, std::string(sql));
     }
 }
 
@@ -69,6 +68,11 @@ CachedStatement SqliteConnection::statement(const std::string &sql) {
     }
     it->second.busy = true;
     return CachedStatement(it->second.stmt.get(), &it->second.busy, nullptr);
+}
+
+void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) {
+    busyTimeout_ = timeout;
+    sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
 int64_t SqliteConnection::lastInsertRowId() const {

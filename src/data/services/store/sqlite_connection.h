@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ public:
     // while the first still holds it gets a statement of its own.
     CachedStatement statement(const std::string &sql);
 
+    // How long a statement waits for a lock another connection holds before it fails with
+    // StoreBusyError (none by default).
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds busyTimeout() const { return busyTimeout_; }
+
     int64_t lastInsertRowId() const;
     int64_t changes() const;
     bool inTransaction() const;
@@ -62,6 +68,7 @@ private:
         bool busy = false;
     };
     sqlite3 *db_ = nullptr;
+    std::chrono::milliseconds busyTimeout_{0};
     std::unordered_map<std::string, CacheEntry> cache_;
 };
 

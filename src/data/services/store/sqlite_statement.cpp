@@ -1,6 +1,7 @@
 #include "data/services/store/sqlite_statement.h"
 
 #include "data/services/store/database_error.h"
+#include "data/services/store/sqlite_failure.h"
 
 #include <sqlite3.h>
 
@@ -34,9 +35,7 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept {
 
 void SqliteStatement::fail(int rc) const {
     const char *sql = sqlite3_sql(stmt_);
-    throw DatabaseError(std::string("SQLite error ") + std::to_string(rc) + " (" + sqlite3_errstr(rc) +
-                        "): " + sqlite3_errmsg(db_) + " in \"" + (sql ? sql : "") + "\"",
-                        rc);
+    throwSqliteFailure(db_, rc, sqlite3_errmsg(db_), sql ? sql : "");
 }
 
 void SqliteStatement::bindNull(int index) {

@@ -90,7 +90,7 @@ Store::Store(const QString &filePath) : Store(filePath, TablesMade{}) {
 
 Store::Store(const QString &filePath, TablesMade)
     : db_(filePath), filePath_(filePath), checkpointer_(db_.handle(), filePath) {
-    sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
+    db_.setBusyTimeout(kBusyTimeout);
     db_.exec("PRAGMA journal_mode=WAL");
     // After a crash of the operating system the last commits may be lost; the file stays intact.
     db_.exec("PRAGMA synchronous=NORMAL");

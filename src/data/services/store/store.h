@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,8 +36,9 @@ class Store {
 public:
     // Largest size the file may grow to.
     static constexpr int64_t kMaxSizeBytes = 1024LL * 1024 * 1024;
-    // How long a statement waits for a lock another connection holds.
-    static constexpr int kBusyTimeoutMs = 5000;
+    // How long a statement waits for a lock another connection holds. A write transaction on the
+    // event loop's thread waits for its lock without blocking the loop (SqliteTransaction).
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
     // SQL function: whether the first text contains the second, ignoring case (full Unicode folding),
     // for the "contains" filters, where LIKE would treat "%" and "_" in the user's text as wildcards.
     static constexpr const char *kContainsIgnoringCase = "quillmarsh_contains_ci";

@@ -1,0 +1,46 @@
+#include "app/store_wait_window.h"
+
+#include "core/app_info.h"
+#include "presentation/ui_module.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace quillmarsh {
+
+bool StoreWaitWindow::QuitOnClose::eventFilter(QObject *, QEvent *event) {
+    if (event->type() == QEvent::Close) {
+        QCoreApplication::quit();
+    }
+    return false;
+}
+
+StoreWaitWindow::StoreWaitWindow(QSize size) : quitOnLastWindowClosed_(QGuiApplication::quitOnLastWindowClosed()) {
+    // Only the user's close ends the program, not this window going away once the start goes on.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    prepareInterface();
+    engine_ = std::make_unique<QQmlEngine>();
+    attachInterface(*engine_);
+    window_ = std::make_unique<QQuickWindow>();
+    window_->setTitle(AppInfo::instance().appName);
+    window_->resize(size);
+    window_->installEventFilter(&quitOnClose_);
+    QQmlComponent component(engine_.get(), QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/LoadingScreen.qml"));
+    screen_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"waitingForStore", true}})));
+    if (screen_) {
+        fillWindow(*window_, *screen_);
+    }
+    window_->show();
+}
+
+StoreWaitWindow::~StoreWaitWindow() {
+    screen_.reset();
+    window_.reset();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_);
+}
+
+} // namespace quillmarsh

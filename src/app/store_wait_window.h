@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace quillmarsh {
+
+// The loading screen of a start that waits for a database another program holds locked, in a
+// window of its own: the main window is made only once the database is open. Closing it ends the
+// program; it goes away with the object.
+class StoreWaitWindow {
+public:
+    explicit StoreWaitWindow(QSize size);
+    ~StoreWaitWindow();
+    StoreWaitWindow(const StoreWaitWindow &) = delete;
+    StoreWaitWindow &operator=(const StoreWaitWindow &) = delete;
+
+private:
+    // Ends the program when the user closes the window (not when it goes away with the object).
+    class QuitOnClose : public QObject {
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override;
+    };
+
+    bool quitOnLastWindowClosed_;
+    QuitOnClose quitOnClose_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<QQuickItem> screen_;
+};
+
+} // namespace quillmarsh
