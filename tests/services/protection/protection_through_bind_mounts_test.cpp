@@ -248,7 +248,7 @@ TEST_F(BatchedMovesThroughMountsTest, PutNothingThere) {
     RuleRepository(db.store()).saveRule(rule);
 
     cli_ipc::Json answer = awaitTask(
-        handler.handle({{"command", "auto-rules.execute-all"}, {"uuid", rule.uuid.toStdString()}}));
+        handler.handle({{"command", "auto-rules.execute-all"}, {"uuid", rule.uuid.toStdString()}})).read();
     EXPECT_EQ(answer["success_count"], 0);
     EXPECT_EQ(answer["total"], 300);
     const FullScanResult scan = awaitTask(test::processServices().ruleEngine().executeFullScan(rule, uid, {}));
