@@ -101,8 +101,8 @@ TEST_F(UploadAllTest, KindsGoInOrderAndAFailingBatchOnlyCountsItsItems) {
     test::awaitTask(page.uploadAll());
     EXPECT_EQ(sentTypes(), (QStringList{"rule_template", "action_template", "file_type_group", "watchdog_user_rule"}));
     EXPECT_EQ(lastNotice(notices).at(0), "success");
-    EXPECT_EQ(lastNotice(notices).at(2), "Backup complete: 1 rules, 0 condition templates, 1 action templates, "
-                                         "1 file type groups, 0 common dirs, 1 watchdog rules");
+    EXPECT_EQ(lastNotice(notices).at(2), "Backup complete: 1 rule, 0 condition templates, 1 action template, "
+                                         "1 file type group, 0 common dirs, 1 watchdog rule");
     const auto watchdogBatch = nlohmann::json::parse(requestsTo(kBatch).back().body.toStdString());
     EXPECT_EQ(watchdogBatch["items"].size(), 1u);
 
@@ -117,7 +117,7 @@ TEST_F(UploadAllTest, KindsGoInOrderAndAFailingBatchOnlyCountsItsItems) {
     test::awaitTask(page.uploadAll());
     EXPECT_EQ(lastNotice(notices).at(0), "warning");
     EXPECT_EQ(lastNotice(notices).at(2), "Backup complete: 0 rules, 0 condition templates, 0 action templates, "
-                                         "1 file type groups, 0 common dirs, 1 watchdog rules");
+                                         "1 file type group, 0 common dirs, 1 watchdog rule");
 }
 
 TEST_F(UploadAllTest, EveryBatchFailingGivesTheErrorNotice) {
