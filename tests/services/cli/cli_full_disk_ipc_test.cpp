@@ -6,6 +6,7 @@
 #include "data/repositories/rule_repository.h"
 #include "services/cli/cli_ipc_server.h"
 #include "services/cli/handler/cli_command_handler.h"
+#include "services/engine/kill_test_sorting.h"
 #include "support/host_process.h"
 #include "support/private_mounts.h"
 #include "../tools/tool_service_fixture.h"
@@ -75,15 +76,8 @@ TEST_F(FullDiskRoad, ABatchThatFillsTheDiskAnswersEveryItemAndRecordsEachMoveOnc
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(512, 'p'));
     }
-    Rule rule;
+    Rule rule = test::sortRule(in, out, uid);
     rule.uuid = ToolService::_newUuid();
-    rule.uid = uid;
-    rule.name = QStringLiteral("fill");
-    rule.sourceDirs = {in};
-    ActionItem move;
-    move.type = ActionType::moveFile;
-    move.destination = out;
-    rule.actions = {move};
     RuleRepository(db.store()).saveRule(rule);
 
     // The disk fills once the first batch is renamed, so later journals find no room.

@@ -12,6 +12,7 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/file_step_fixture.h"
 #include "services/cli/handler/cli_command_handler.h"
+#include "services/engine/kill_test_sorting.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
 #include "services/tools/tool_service_fixture.h"
@@ -236,15 +237,8 @@ TEST_F(BatchedMovesThroughMountsTest, PutNothingThere) {
     for (int i = 0; i < 300; ++i) {
         files.write(QStringLiteral("volume/in/f%1.pdf").arg(i));
     }
-    Rule rule;
+    Rule rule = test::sortRule(in, sub, uid);
     rule.uuid = ToolService::_newUuid();
-    rule.uid = uid;
-    rule.name = QStringLiteral("into the mount");
-    rule.sourceDirs = {in};
-    ActionItem move;
-    move.type = ActionType::moveFile;
-    move.destination = sub;
-    rule.actions = {move};
     RuleRepository(db.store()).saveRule(rule);
 
     cli_ipc::Json answer = awaitTask(
