@@ -13,8 +13,10 @@
 namespace quillmarsh {
 
 bool StoreWaitWindow::QuitOnClose::eventFilter(QObject *, QEvent *event) {
+    // Leaves the event loop at once: a quit request would first ask every window to close, and
+    // this one is still closing.
     if (event->type() == QEvent::Close) {
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     }
     return false;
 }
