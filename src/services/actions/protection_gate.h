@@ -8,8 +8,17 @@
 
 namespace quillmarsh {
 
+class ScanMoveBatch;
+class WatchdogService;
+
 // Raises ActionError "Watchdog blocked: target path is system-protected - <path>" when the
 // protection check refuses a path a step is about to write.
 QCoro::Task<void> requireUnprotected(ProtectionCheck allowed, QString path);
+
+// The batch checks each target through its destination folder's verdict, as the free name its
+// rename needs (a taken one fails the rename), and runs its moves only while the protection
+// rules and mounts stand as they did when its first move was judged: otherwise each move goes
+// its own road and is checked again. The rules are loaded by whoever judged the batch's files.
+void judgeByProtection(ScanMoveBatch &batch, WatchdogService &watchdog);
 
 } // namespace quillmarsh

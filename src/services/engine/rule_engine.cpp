@@ -13,6 +13,7 @@
 #include "platform/folder_names.h"
 #include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
+#include "services/actions/protection_gate.h"
 #include "services/actions/scan_move_batch.h"
 #include "services/automation/schedule_config.h"
 #include "services/engine/rule_file_listing.h"
@@ -394,12 +395,8 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
     // Moves on one volume are renamed in batches, one journal commit each; the rest run file by file.
     const std::unique_ptr<ScanMoveBatch> batch = scanOptions.dryRun ? nullptr : executor_.startScanBatch();
     if (batch) {
-        // The rules are loaded: each file's own check ran just before its target's. The target is
-        // judged as the free name its rename needs (a taken one fails the rename).
-        batch->checkTargetsWith([this](const QString &target, const platform::OpenedFolder &folder) {
-            return watchdog_.check(FileHandle(target), folder, platform::PathEntry::Kind::missing).allowed;
-        });
-        batch->stampJudgementsWith([this] { return watchdog_.generation(); });
+        // The rules are loaded: each file's own check runs just before its target's.
+        judgeByProtection(*batch, watchdog_);
     }
     ScanTally tally{{}, scanOptions};
     // A folder that cannot be listed ends the scan; the moves gathered before it are still made

@@ -79,7 +79,7 @@ class ToolService::_BatchRun {
 public:
     _BatchRun(ToolService &tools, QString batchId, int64_t total)
         : tools_(tools), batchId_(std::move(batchId)), total_(total), ledger_(tools.parts_.database.store()),
-          moves_(TaskMoveBatch::start(tools.parts_.executor)) {}
+          moves_(TaskMoveBatch::start(tools.parts_.executor, tools.parts_.watchdog)) {}
 
     QCoro::Task<void> runItem(int64_t index, const ToolJson &item);
     // Runs the moves still gathered, closes every task and publishes what is left.
@@ -94,7 +94,11 @@ private:
     };
 
     _Item &itemAt(int64_t index) { return waiting_[static_cast<size_t>(index - firstWaiting_)]; }
-    // Joins the run to the move batch, running the batch first when it is due.
+    // The folder of the item's file, opened for the batch (TaskMoveBatch::enterFolder) once the
+    // moves that must run first have run: its files are checked through its verdict and renamed
+    // through it. Null without a batch or when the folder cannot be opened.
+    QCoro::Task<const platform::OpenedFolder *> enterFolderOf(const QString &path);
+    // Joins the run to the move batch.
     QCoro::Task<bool> joinMoves(int64_t index, const _PlannedRun &planned);
     QCoro::Task<void> runMoves();
     // Runs the moves gathered and waits until every move of the batch is answered.
@@ -104,6 +108,7 @@ private:
     QCoro::Task<void> runOnItsOwn(_Item &item, const _PlannedRun &planned);
     static void answerWith(_Item &item, ToolJson result);
     static void failWith(_Item &item, std::exception_ptr failure);
+    static void failWith(_Item &item, ToolJson error);
     // A run whose move was made and whose record the store refused, for that reason.
     static void answerUnrecorded(_Item &item, const std::exception_ptr &unstored);
     // Publishes the progress of the answered items at the front, in order.
@@ -137,14 +142,10 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
     std::exception_ptr failure;
     _PreparedRun prepared;
     try {
-        const QString path = _normalizePath(progress.filePath);
-        if (moves_ && moves_->holds(path)) {
-            // The file is named again: this run starts where the earlier one left it.
-            co_await finishMoves();
-        }
-        const FileHandle file(path, folderNames_);
+        const FileHandle file(_normalizePath(progress.filePath), folderNames_);
+        const platform::OpenedFolder *folder = co_await enterFolderOf(file.path());
         const QList<Rule> userRules = tools_._userRules();
-        const McpWorkspaceDefinition workspace = co_await tools_._ensureWorkspaceForPath(file, userRules);
+        const McpWorkspaceDefinition workspace = co_await tools_._ensureWorkspaceForPath(file, userRules, folder);
         prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
                                                progress.ruleUuid, userRules);
     } catch (...) {
@@ -152,6 +153,8 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
     }
     if (failure) {
         failWith(entry, failure);
+    } else if (prepared.refusal) {
+        failWith(entry, _serializeError(*prepared.refusal));
     } else if (prepared.answer) {
         answerWith(entry, std::move(*prepared.answer));
     } else {
@@ -165,12 +168,24 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
     publishAnswered();
 }
 
+QCoro::Task<const platform::OpenedFolder *> ToolService::_BatchRun::enterFolderOf(const QString &path) {
+    if (!moves_ || path.isEmpty()) {
+        co_return nullptr;
+    }
+    if (moves_->holds(path)) {
+        // The file is named again: this run starts where the earlier one left it.
+        co_await finishMoves();
+    }
+    // The moves gathered in another folder, or due, run before this folder is entered.
+    if (moves_->isDue(path)) {
+        co_await runMoves();
+    }
+    co_return moves_->enterFolder(path);
+}
+
 QCoro::Task<bool> ToolService::_BatchRun::joinMoves(int64_t index, const _PlannedRun &planned) {
     if (!moves_) {
         co_return false;
-    }
-    if (moves_->isDue(planned.file.path())) {
-        co_await runMoves();
     }
     // Arguments of a co_awaited call are named, never temporaries: GCC 12 destroys a temporary
     // argument of a coroutine twice.
@@ -186,7 +201,7 @@ QCoro::Task<bool> ToolService::_BatchRun::joinMoves(int64_t index, const _Planne
 }
 
 QCoro::Task<void> ToolService::_BatchRun::runMoves() {
-    TaskMoveBatch::Outcome outcome = moves_->run();
+    TaskMoveBatch::Outcome outcome = co_await moves_->run();
     co_await settle(std::move(outcome));
 }
 
@@ -232,11 +247,15 @@ void ToolService::_BatchRun::answerWith(_Item &item, ToolJson result) {
 }
 
 void ToolService::_BatchRun::failWith(_Item &item, std::exception_ptr failure) {
-    item.progress.status = QStringLiteral("error");
-    item.progress.error = batchItemError(_serializeError(failure));
+    failWith(item, _serializeError(failure));
     if (isStoreDiskFull(failure)) {
         (*item.progress.error)["message"] = text(failureText(failure));
     }
+}
+
+void ToolService::_BatchRun::failWith(_Item &item, ToolJson error) {
+    item.progress.status = QStringLiteral("error");
+    item.progress.error = batchItemError(std::move(error));
 }
 
 void ToolService::_BatchRun::answerUnrecorded(_Item &item, const std::exception_ptr &unstored) {

@@ -62,10 +62,14 @@ ToolJson ToolService::_serializeError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const McpToolException &refusal) {
-        return ToolJson{{"code", text(refusal.code())}, {"message", text(refusal.message())}, {"details", refusal.details()}};
+        return _serializeError(refusal);
     } catch (...) {
         return ToolJson{{"message", text(errorText(std::current_exception()))}};
     }
+}
+
+ToolJson ToolService::_serializeError(const McpToolException &refusal) {
+    return ToolJson{{"code", text(refusal.code())}, {"message", text(refusal.message())}, {"details", refusal.details()}};
 }
 
 void ToolService::_publishAccepted(const QString &action, const QString &message, const QString &requestId,
@@ -108,6 +112,9 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     ToolJson answer;
     try {
         _PreparedRun prepared = co_await _prepareRun(confirmations, file, workspace, id, ruleUuid, userRules);
+        if (prepared.refusal) {
+            throw std::move(*prepared.refusal);
+        }
         if (prepared.answer) {
             answer = std::move(*prepared.answer);
         } else {
@@ -148,11 +155,15 @@ QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConf
                                                                 QString requestId, std::optional<QString> ruleUuid,
                                                                 QList<Rule> userRules) {
     const QString path = file.path();
-    std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
+    _RuleChoice choice = co_await _chooseRule(file, ruleUuid, userRules);
+    if (choice.refusal) {
+        co_return _PreparedRun{std::nullopt, std::move(choice.refusal), std::nullopt};
+    }
+    std::optional<Rule> &rule = choice.rule;
     if (!rule) {
         co_return _PreparedRun{_buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
                                                    requestId, true, workspace.id),
-                               std::nullopt};
+                               std::nullopt, std::nullopt};
     }
     _RulePreview preview = co_await _buildRulePreview(confirmations, path, *rule, workspace.id);
     parts_.policy.assertExecutable(preview.evaluation);
@@ -164,7 +175,7 @@ QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConf
     TaskAudit audit =
         buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule->uuid, preview.steps,
                                              preview.evaluation, DateTime::now().toUtc()});
-    co_return _PreparedRun{std::nullopt,
+    co_return _PreparedRun{std::nullopt, std::nullopt,
                            _PlannedRun{std::move(file), std::move(workspace.id), std::move(requestId), std::move(*rule),
                                        std::move(preview), std::move(audit), std::move(options)}};
 }

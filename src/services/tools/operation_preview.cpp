@@ -1,6 +1,7 @@
 // The operation preview and what execution requests share with it: the path in normal form, its
 // workspace, the choice of the rule, and the judged steps of the rule on the file.
 #include "core/user_context.h"
+#include "platform/opened_folder.h"
 #include "platform/path_length.h"
 #include "platform/path_rules.h"
 #include "services/conditions/file_handle.h"
@@ -72,12 +73,18 @@ QList<Rule> ToolService::_userRules() {
     return liveRules_.of(UserContext::instance().uid());
 }
 
-QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules) {
+QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
+                                                                         const platform::OpenedFolder *folder) {
     const QString &path = file.path();
     if (path.isEmpty()) {
         throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
     }
-    if (!entryExists(path)) {
+    // Through its opened folder the entry is read once, and its kind serves the protection check.
+    std::optional<platform::PathEntry::Kind> entry;
+    if (folder) {
+        entry = file.entryKindIn(*folder, path_rules::baseName(path));
+    }
+    if (entry ? *entry == platform::PathEntry::Kind::missing : !entryExists(path)) {
         if (platform::isRefusedAsTooLong(path)) {
             throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("Path too long"),
                                    pathDetails(path));
@@ -86,7 +93,8 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHan
                                QStringLiteral("Target path does not exist."), pathDetails(path));
     }
     co_await parts_.watchdog.ensureLoaded();
-    const WatchdogCheckResult protection = parts_.watchdog.check(file);
+    const WatchdogCheckResult protection =
+        folder ? parts_.watchdog.check(file, *folder, entry) : parts_.watchdog.check(file);
     if (!protection.allowed) {
         throw McpToolException(403, QStringLiteral("Err_PermissionDenied"),
                                QStringLiteral("Target path is blocked by protection policy: ") +
@@ -127,26 +135,35 @@ std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QStri
 
 QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
                                                                    QList<Rule> userRules) {
+    _RuleChoice choice = co_await _chooseRule(file, ruleUuid, userRules);
+    if (choice.refusal) {
+        throw std::move(*choice.refusal);
+    }
+    co_return std::move(choice.rule);
+}
+
+QCoro::Task<ToolService::_RuleChoice> ToolService::_chooseRule(FileHandle file, std::optional<QString> ruleUuid,
+                                                               QList<Rule> userRules) {
     const QString uuid = ruleUuid.value_or(QString()).trimmed();
     if (uuid.isEmpty()) {
         const std::optional<Rule> found = co_await _findMatchedRules(file, userRules);
-        co_return found;
+        co_return _RuleChoice{found, std::nullopt};
     }
     const auto given = std::find_if(userRules.cbegin(), userRules.cend(),
                                     [&uuid](const Rule &rule) { return rule.uuid == uuid; });
-    const std::optional<Rule> rule = given == userRules.cend() ? std::nullopt : std::optional<Rule>(*given);
-    if (!rule) {
-        throw McpToolException(404, QStringLiteral("Err_RuleNotFound"),
-                               QStringLiteral("Specified rule_uuid does not exist."),
-                               ToolJson{{"rule_uuid", text(uuid)}});
+    if (given == userRules.cend()) {
+        co_return _RuleChoice{std::nullopt, McpToolException(404, QStringLiteral("Err_RuleNotFound"),
+                                                             QStringLiteral("Specified rule_uuid does not exist."),
+                                                             ToolJson{{"rule_uuid", text(uuid)}})};
     }
-    const bool matches = co_await _ruleMatches(*rule, file);
+    const bool matches = co_await _ruleMatches(*given, file);
     if (!matches) {
-        throw McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
-                               QStringLiteral("Specified rule does not match this file."),
-                               ToolJson{{"rule_uuid", text(uuid)}, {"file_path", text(file.path())}});
+        co_return _RuleChoice{
+            std::nullopt, McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
+                                           QStringLiteral("Specified rule does not match this file."),
+                                           ToolJson{{"rule_uuid", text(uuid)}, {"file_path", text(file.path())}})};
     }
-    co_return rule;
+    co_return _RuleChoice{*given, std::nullopt};
 }
 
 QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(FileHandle file, QList<Rule> userRules) {

@@ -25,6 +25,7 @@ struct ToolService::_PlannedRun {
 
 struct ToolService::_PreparedRun {
     std::optional<ToolJson> answer;
+    std::optional<McpToolException> refusal;
     std::optional<_PlannedRun> run;
 };
 

@@ -1,22 +1,26 @@
 #include "services/tools/task_move_batch.h"
 
 #include "services/actions/action_executor.h"
+#include "services/actions/protection_gate.h"
+#include "services/protection/watchdog_service.h"
 #include "services/tools/execution_task_run.h"
 
 #include <utility>
 
 namespace quillmarsh {
 
-std::unique_ptr<TaskMoveBatch> TaskMoveBatch::start(ActionExecutor &executor) {
+std::unique_ptr<TaskMoveBatch> TaskMoveBatch::start(ActionExecutor &executor, WatchdogService &watchdog) {
     std::unique_ptr<ScanMoveBatch> batch = executor.startScanBatch();
     if (!batch) {
         return nullptr;
     }
-    return std::make_unique<TaskMoveBatch>(executor, std::move(batch));
+    return std::make_unique<TaskMoveBatch>(executor, watchdog, std::move(batch));
 }
 
-TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, std::unique_ptr<ScanMoveBatch> batch)
-    : executor_(executor), batch_(std::move(batch)) {
+TaskMoveBatch::TaskMoveBatch(ActionExecutor &executor, WatchdogService &watchdog,
+                             std::unique_ptr<ScanMoveBatch> batch)
+    : executor_(executor), watchdog_(watchdog), batch_(std::move(batch)) {
+    judgeByProtection(*batch_, watchdog_);
     batch_->setCompanion([this](const QList<FileIntent> &opening, const QList<OperationLog> &settling) {
         return journalTasks(opening, settling);
     });
@@ -26,11 +30,14 @@ bool TaskMoveBatch::isDue(const QString &path) const {
     return batch_->isDue(QStringView(path).left(path.lastIndexOf(u'/')));
 }
 
+const platform::OpenedFolder *TaskMoveBatch::enterFolder(const QString &path) {
+    return batch_->enterFolder(QStringView(path).left(path.lastIndexOf(u'/')));
+}
+
 QCoro::Task<bool> TaskMoveBatch::join(int64_t item, TaskAudit audit, FileHandle file, Rule rule,
                                       ExecutionContext context) {
     // The batch renames through the file's folder, opened once while its files keep coming.
-    const QString &path = file.path();
-    batch_->enterFolder(QStringView(path).left(path.lastIndexOf(u'/')));
+    enterFolder(file.path());
     const bool joined = co_await executor_.joinScanBatch(*batch_, file, rule, context);
     if (joined) {
         gathering_.insert(file.path(), _Run{item, audit.taskId});
@@ -65,12 +72,14 @@ BatchJournal::Alongside TaskMoveBatch::journalTasks(const QList<FileIntent> &ope
     };
 }
 
-TaskMoveBatch::Outcome TaskMoveBatch::run() {
+QCoro::Task<TaskMoveBatch::Outcome> TaskMoveBatch::run() {
+    // A protection rule written since the runs were checked is in force before any is renamed.
+    co_await watchdog_.ensureLoaded();
     Outcome outcome = outcomeOf(batch_->run());
     // The others are being renamed; their records go with the first journal after that.
     renamed_.insert(gathering_);
     gathering_.clear();
-    return outcome;
+    co_return outcome;
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::finish() {

@@ -23,12 +23,16 @@
 namespace quillmarsh {
 
 class ActionExecutor;
+class WatchdogService;
 
 // The runs of a batch request whose chain is one move on one volume, renamed together through the
 // journal of a scan's move batch: each run's task audit is stored in the transaction that opens
 // its move's intent and closed in the one that stores its record, so a run cut short anywhere
 // leaves its step inside its task. A run whose rename the batch could not make is handed back
-// with its audit open; its own road stores the audit again and decides again.
+// with its audit open; its own road stores the audit again and decides again. The batch is judged
+// by the protection check as a scan's is (judgeByProtection): each target through its folder's
+// verdict, and its moves made only while the rules and mounts stand as they did when its runs
+// were checked; otherwise every run is handed back and checked again on its own road.
 class TaskMoveBatch {
 public:
     // A run whose move is recorded, its task closed as completed.
@@ -48,13 +52,15 @@ public:
     };
 
     // None when the executor's moves keep no journal.
-    static std::unique_ptr<TaskMoveBatch> start(ActionExecutor &executor);
-    TaskMoveBatch(ActionExecutor &executor, std::unique_ptr<ScanMoveBatch> batch);
+    static std::unique_ptr<TaskMoveBatch> start(ActionExecutor &executor, WatchdogService &watchdog);
+    TaskMoveBatch(ActionExecutor &executor, WatchdogService &watchdog, std::unique_ptr<ScanMoveBatch> batch);
     TaskMoveBatch(const TaskMoveBatch &) = delete;
     TaskMoveBatch &operator=(const TaskMoveBatch &) = delete;
 
     // Whether the gathered runs must run before the run on this file joins (ScanMoveBatch::isDue).
     bool isDue(const QString &path) const;
+    // The folder whose files join next (ScanMoveBatch::enterFolder), by the path of one of them.
+    const platform::OpenedFolder *enterFolder(const QString &path);
     // Whether a run on this file is gathered or waits for its record: a later run on the same file
     // waits until the batch is finished, and then finds the file where that run left it.
     bool holds(const QString &path) const { return gathering_.contains(path) || renamed_.contains(path); }
@@ -62,8 +68,9 @@ public:
     // (ActionExecutor::joinScanBatch; the caller has judged the rule's conditions and the
     // file's protection); false leaves the file, untouched, to the run's own road.
     QCoro::Task<bool> join(int64_t item, TaskAudit audit, FileHandle file, Rule rule, ExecutionContext context);
-    // Runs the batch (ScanMoveBatch::run): the runs it recorded, and those it handed back.
-    Outcome run();
+    // Runs the batch (ScanMoveBatch::run) under the protection rules as they stand now: the runs it
+    // recorded, and those it handed back.
+    QCoro::Task<Outcome> run();
     // Stores the records of the last renames with their tasks' closings; the runs whose records
     // the store refuses are unrecorded.
     Outcome finish();
@@ -85,6 +92,7 @@ private:
     static std::optional<_Run> takeRun(QHash<QString, _Run> &runs, const QString &path);
 
     ActionExecutor &executor_;
+    WatchdogService &watchdog_;
     // The audits of the runs gathered or renamed, by task id.
     QHash<QString, TaskAudit> audits_;
     // The runs by their files' paths: gathered, and renamed with their records still to store.

@@ -9,6 +9,7 @@
 #include "data/repositories/rule_list_memo.h"
 #include "data/repositories/rule_repository.h"
 #include "services/conditions/file_handle.h"
+#include "services/tool_models/mcp_tool_exception.h"
 #include "services/tool_models/tool_records.h"
 #include "services/tools/tool_requests.h"
 
@@ -24,6 +25,10 @@
 #include <vector>
 
 namespace quillmarsh {
+
+namespace platform {
+class OpenedFolder;
+}
 
 class ActionExecutor;
 class DatabaseService;
@@ -141,9 +146,20 @@ public:
     // per request, and what the workspace, the choice of the rule and the preview look at.
     QList<Rule> _userRules();
     // The file's handle keeps what was read of it for the rest of the request, the run included.
-    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules);
+    // Given the file's folder, opened, the protection check decides through the folder's verdict
+    // (WatchdogService::check) and the file's entry is read through the folder.
+    QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
+                                                                const platform::OpenedFolder *folder = nullptr);
+    // The rule given by uuid, or the first enabled one up to priority 0 that matches; raises what
+    // refuses the choice (_chooseRule).
     QCoro::Task<std::optional<Rule>> _resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
                                                          QList<Rule> userRules);
+    // The same, with the refusal (an unknown uuid, a rule that does not match) answered, not raised.
+    struct _RuleChoice {
+        std::optional<Rule> rule;
+        std::optional<McpToolException> refusal;
+    };
+    QCoro::Task<_RuleChoice> _chooseRule(FileHandle file, std::optional<QString> ruleUuid, QList<Rule> userRules);
     QCoro::Task<bool> _ruleMatches(Rule rule, FileHandle file);
     QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, QString path, Rule rule,
                                                 QString workspaceId);
@@ -194,8 +210,8 @@ private:
     // A run chosen, judged and allowed, about to reach the engine as the task of its audit
     // (planned_run.h).
     struct _PlannedRun;
-    // What an execution request comes to before its run: its answer (no rule takes the file), or
-    // its planned run.
+    // What an execution request comes to before its run: its answer (no rule takes the file), the
+    // refusal of the rule it named, or its planned run.
     struct _PreparedRun;
     // The items of one batch, run and answered in their order (execution_batch.cpp).
     class _BatchRun;
@@ -215,6 +231,7 @@ private:
                                         const std::optional<QString> &errorMessage = std::nullopt,
                                         ToolJson extra = ToolJson::object());
     static ToolJson _serializeError(std::exception_ptr error);
+    static ToolJson _serializeError(const McpToolException &refusal);
     void _publishAccepted(const QString &action, const QString &message, const QString &requestId,
                           const std::optional<QString> &workspaceId);
     void _publishCompleted(const QString &action, const QString &message, const QString &requestId,

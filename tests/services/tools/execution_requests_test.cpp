@@ -4,10 +4,14 @@
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
+#include "services/tools/execution_task_run.h"
+#include "services/tools/task_move_batch.h"
 #include "tool_service_fixture.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace quillmarsh::test {
 namespace {
@@ -16,6 +20,15 @@ class ExecutionRequests : public ToolServiceFixture {
 protected:
     QString in = files.mkdir("in");
     QString out = files.mkdir("out");
+
+    // A protection rule of the user's, written as the tool layer writes it.
+    void guard(const QString &target, const QString &type) {
+        WatchdogRuleCreateInput input;
+        input.target = target;
+        input.type = type;
+        input.nature = QStringLiteral("blacklist");
+        awaitTask(tools.createWatchdogRule(input, {}));
+    }
 
     Rule saveRule(int64_t priority, QStringList sources, bool enabled = true,
                   ActionType type = ActionType::copyFile) {
@@ -213,6 +226,67 @@ TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAnd
     QFile kept(taken);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "taken");
+}
+
+TEST_F(ExecutionRequests, BatchItemsAreRefusedByFolderRulesFileRulesAndWhereTheirLinksLead) {
+    const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    const QString guarded = files.mkdir("in/guarded");
+    guard(guarded, QStringLiteral("folder"));
+    guard(QStringLiteral(".key"), QStringLiteral("file"));
+    const QString leadsIn = files.file("in/link.pdf");
+    ASSERT_EQ(::symlink(files.write("in/guarded/target.pdf").toUtf8().constData(), leadsIn.toUtf8().constData()), 0);
+    // The files of one folder are checked through its verdict, which must still tell them apart.
+    const struct {
+        QString path;
+        bool moved;
+    } cases[] = {
+        {files.write("in/a.pdf"), true},          {files.write("in/b.key"), false},
+        {leadsIn, false},                         {files.write("in/c.pdf"), true},
+        {files.write("in/guarded/g.pdf"), false}, {files.write("in/d.pdf"), true},
+    };
+    ToolJson items = ToolJson::array();
+    for (const auto &item : cases) {
+        items.push_back({{"file_path", item.path.toStdString()}, {"rule_uuid", rule.uuid.toStdString()}});
+    }
+    const ToolJson batch = awaitTask(tools.executeBatch(items)).read();
+    ASSERT_EQ(batch["items"].size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ToolJson &item = batch["items"][i];
+        const QString path = cases[i].path;
+        EXPECT_EQ(item["status"], cases[i].moved ? "success" : "error") << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).isSymLink() || QFile::exists(path), !cases[i].moved) << path.toStdString();
+        if (!cases[i].moved) {
+            EXPECT_EQ(item["error"]["code"], "Err_PermissionDenied") << path.toStdString();
+        }
+    }
+}
+
+TEST_F(ExecutionRequests, AProtectionRuleWrittenAfterABatchedRunWasCheckedStillRefusesItsRename) {
+    const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    const QString file = files.write("in/a.pdf");
+    awaitTask(watchdog.ensureLoaded());
+    const std::unique_ptr<TaskMoveBatch> batch = TaskMoveBatch::start(processServices().actionExecutor(), watchdog);
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(batch->enterFolder(file));
+    TaskAudit audit;
+    audit.taskId = ToolService::_newUuid();
+    audit.uid = uid;
+    const ExecutionContext context =
+        taskContext(ExecuteRuleOptions{.uid = uid}, audit);
+    ASSERT_TRUE(awaitTask(batch->join(0, audit, FileHandle(file), rule, context)));
+
+    guard(out, QStringLiteral("folder"));
+    const TaskMoveBatch::Outcome outcome = awaitTask(batch->run());
+    EXPECT_EQ(outcome.handedBack, std::vector<int64_t>{0});
+    EXPECT_TRUE(outcome.recorded.empty());
+    EXPECT_TRUE(QFile::exists(file));
+    // Its own road checks it again and refuses it.
+    ToolJson items = ToolJson::array();
+    items.push_back({{"file_path", file.toStdString()}, {"rule_uuid", rule.uuid.toStdString()}});
+    const ToolJson answer = awaitTask(tools.executeBatch(items)).read();
+    EXPECT_NE(answer["items"][0]["status"], "success");
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QDir(out).isEmpty());
 }
 
 } // namespace

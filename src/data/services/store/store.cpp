@@ -94,6 +94,8 @@ Store::Store(const QString &filePath, TablesMade)
     db_.exec("PRAGMA journal_mode=WAL");
     // After a crash of the operating system the last commits may be lost; the file stays intact.
     db_.exec("PRAGMA synchronous=NORMAL");
+    // Statement journals and sorts stay in memory instead of temporary files on the disk.
+    db_.exec("PRAGMA temp_store=MEMORY");
     auto pageSize = db_.prepare("PRAGMA page_size");
     pageSize.step();
     db_.exec("PRAGMA max_page_count=" + std::to_string(kMaxSizeBytes / pageSize.columnInt64(0)));
