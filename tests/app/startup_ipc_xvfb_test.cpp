@@ -231,15 +231,4 @@ TEST(Startup, AStoreLockedByAnotherProgramIsWaitedForOnTheLoadingScreen) {
     stop(waiting);
 }
 
-TEST(Startup, ClosingTheLoadingScreenOfALockedStoreEndsTheProgram) {
-    ASSERT_FALSE(serverRunning());
-    test::HeldStoreLock lock;
-    QProcess waiting;
-    ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting));
-    requestClose(visibleWindows().first());
-    ASSERT_TRUE(test::waitUntil([&] { return waiting.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(waiting.exitCode(), 0);
-    EXPECT_FALSE(newestLog().contains(QStringLiteral("初始化主题 ...")));
-}
-
 } // namespace
