@@ -66,17 +66,24 @@ int DateTime::microsecondOfSecond() const {
 
 QString DateTime::toIso8601String() const {
     const int micros = microsecondOfSecond();
-    QString text = toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.' +
-                   QString::number(micros / 1000).rightJustified(3, u'0');
+    QString text = secondsText() + QString::asprintf(".%03d", micros / 1000);
     if (micros % 1000 != 0) {
-        text += QString::number(micros % 1000).rightJustified(3, u'0');
+        text += QString::asprintf("%03d", micros % 1000);
     }
     return utc_ ? text + u'Z' : text;
 }
 
 QString DateTime::toIsoMicros() const {
-    return toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.' +
-           QString::number(microsecondOfSecond()).rightJustified(6, u'0');
+    return secondsText() + QString::asprintf(".%06d", microsecondOfSecond());
+}
+
+QString DateTime::secondsText() const {
+    // As the format "yyyy-MM-ddTHH:mm:ss" writes it, without parsing a format each time.
+    const QDateTime moment = toQDateTime();
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(), time.hour(),
+                             time.minute(), time.second());
 }
 
 } // namespace quillmarsh

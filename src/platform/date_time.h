@@ -52,6 +52,9 @@ public:
     }
 
 private:
+    // "yyyy-MM-ddTHH:mm:ss" in this value's zone.
+    QString secondsText() const;
+
     int64_t micros_ = 0;
     bool utc_ = false;
 };

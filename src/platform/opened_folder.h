@@ -51,11 +51,12 @@ public:
     void renameTo(const QString &name, const OpenedFolder &folder, const QString &newName) const;
 
 private:
-    OpenedFolder(int descriptor, QString realPath, uint64_t device);
+    OpenedFolder(int descriptor, QString realPath, uint64_t device, uint64_t inode);
 
     int descriptor_ = -1;
     QString realPath_;
     uint64_t device_ = 0;
+    uint64_t inode_ = 0;
 };
 
 } // namespace quillmarsh::platform

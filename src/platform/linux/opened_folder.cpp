@@ -47,15 +47,16 @@ std::optional<OpenedFolder> OpenedFolder::open(const QString &path) {
         ::close(descriptor);
         return std::nullopt;
     }
-    return OpenedFolder(descriptor, std::move(*realPath), static_cast<uint64_t>(info.st_dev));
+    return OpenedFolder(descriptor, std::move(*realPath), static_cast<uint64_t>(info.st_dev),
+                        static_cast<uint64_t>(info.st_ino));
 }
 
-OpenedFolder::OpenedFolder(int descriptor, QString realPath, uint64_t device)
-    : descriptor_(descriptor), realPath_(std::move(realPath)), device_(device) {}
+OpenedFolder::OpenedFolder(int descriptor, QString realPath, uint64_t device, uint64_t inode)
+    : descriptor_(descriptor), realPath_(std::move(realPath)), device_(device), inode_(inode) {}
 
 OpenedFolder::OpenedFolder(OpenedFolder &&other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), realPath_(std::move(other.realPath_)),
-      device_(other.device_) {}
+      device_(other.device_), inode_(other.inode_) {}
 
 OpenedFolder &OpenedFolder::operator=(OpenedFolder &&other) noexcept {
     if (this != &other) {
@@ -65,6 +66,7 @@ OpenedFolder &OpenedFolder::operator=(OpenedFolder &&other) noexcept {
         descriptor_ = std::exchange(other.descriptor_, -1);
         realPath_ = std::move(other.realPath_);
         device_ = other.device_;
+        inode_ = other.inode_;
     }
     return *this;
 }
@@ -76,16 +78,11 @@ OpenedFolder::~OpenedFolder() {
 }
 
 bool OpenedFolder::isReachedBy(const QString &path) const {
-    const int reached = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (reached < 0) {
-        return false;
-    }
+    // The folder an open descriptor names stays the same file: its device and number, taken at
+    // the open, are compared with where the path leads now (links followed).
     struct stat there {};
-    struct stat here {};
-    const bool same = ::fstat(reached, &there) == 0 && ::fstat(descriptor_, &here) == 0 &&
-                      there.st_dev == here.st_dev && there.st_ino == here.st_ino;
-    ::close(reached);
-    return same;
+    return ::stat(QFile::encodeName(path).constData(), &there) == 0 && S_ISDIR(there.st_mode) &&
+           static_cast<uint64_t>(there.st_dev) == device_ && static_cast<uint64_t>(there.st_ino) == inode_;
 }
 
 OpenedFolder::EntryStatus OpenedFolder::statusOf(const QString &name) const {

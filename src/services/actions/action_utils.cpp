@@ -1,8 +1,10 @@
 #include "services/actions/action_utils.h"
 
+
 #include "core/file_filter.h"
 #include "platform/error_description.h"
 #include "platform/file_attributes.h"
+#include "platform/file_identity.h"
 #include "platform/file_system_error.h"
 #include "platform/folder_listing.h"
 #include "platform/path_rules.h"
@@ -26,8 +28,7 @@ const QString kParentSubPath = QStringLiteral("subPath 不能包含上级目录"
 
 // Anything at the path, a dangling link included: a name that is taken.
 bool somethingExists(const QString &path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return platform::FileIdentity::entryOf(path).kind != platform::PathEntry::Kind::missing;
 }
 
 bool hasParentPart(const QString &relative, const QRegularExpression &separators) {

@@ -5,14 +5,17 @@
 
 namespace quillmarsh {
 
-QCoro::Task<std::vector<PlannedStep>> ChainPlanner::planChain(QString filePath, QList<ActionItem> actions,
+QCoro::Task<std::vector<PlannedStep>> ChainPlanner::planChain(FileHandle file, QList<ActionItem> actions,
                                                               Rule rule) const {
     const LogCallback ignore = [](const OperationLog &) {};
     std::vector<PlannedStep> steps;
-    QString path = std::move(filePath);
+    QString path = file.path();
     for (qsizetype index = 0; index < actions.size(); ++index) {
         const ActionItem &action = actions[index];
         StepRequest request{path, action, decodeActionParams(action), rule, ignore, ExecutionContext::dryRun()};
+        if (path == file.path()) {
+            request.file = file;
+        }
         const ActionParams params = request.params;
         const StepPlan plan = co_await executor_.planStep(std::move(request));
         steps.push_back(PlannedStep{index, action, params, path, plan});

@@ -4,6 +4,7 @@
 #include "data/models/rule.h"
 #include "services/actions/action_params.h"
 #include "services/actions/step_plan.h"
+#include "services/conditions/file_handle.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +36,8 @@ class ChainPlanner {
 public:
     explicit ChainPlanner(const ActionExecutor &executor) : executor_(executor) {}
 
-    QCoro::Task<std::vector<PlannedStep>> planChain(QString filePath, QList<ActionItem> actions, Rule rule) const;
+    // The first step reads the file through its handle, as the chain's first step would.
+    QCoro::Task<std::vector<PlannedStep>> planChain(FileHandle file, QList<ActionItem> actions, Rule rule) const;
 
 private:
     const ActionExecutor &executor_;

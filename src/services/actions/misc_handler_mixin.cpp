@@ -1,6 +1,8 @@
 #include "services/actions/misc_handler_mixin.h"
 
+
 #include "core/off_loop.h"
+#include "platform/file_identity.h"
 #include "platform/file_system_error.h"
 #include "platform/folder_listing.h"
 #include "platform/path_rules.h"
@@ -82,8 +84,9 @@ QCoro::Task<UndoResult> MiscHandlerMixin::undo(OperationLog record) {
 }
 
 bool MiscHandlerMixin::fileEntryExists(const QString &path) {
-    const QFileInfo info(path);
-    return info.isSymLink() || (info.exists() && !info.isDir());
+    using Kind = platform::PathEntry::Kind;
+    const Kind kind = platform::FileIdentity::entryOf(path).kind;
+    return kind == Kind::link || kind == Kind::other;
 }
 
 QCoro::Task<MiscHandlerMixin::ConflictDecision> MiscHandlerMixin::planConflict(QString targetPath,

@@ -129,11 +129,11 @@ McpActionPreviewStep ToolService::_describeStep(int64_t index, const ActionItem 
     return step;
 }
 
-QCoro::Task<std::vector<McpActionPreviewStep>> ToolService::_buildActionPreviewSteps(QString path, Rule rule) {
+QCoro::Task<std::vector<McpActionPreviewStep>> ToolService::_buildActionPreviewSteps(FileHandle file, Rule rule) {
     const ChainPlanner planner(parts_.executor);
     std::vector<PlannedStep> planned;
     try {
-        planned = co_await planner.planChain(path, rule.actions, rule);
+        planned = co_await planner.planChain(file, rule.actions, rule);
     } catch (const SubPathError &error) {
         refuseSubPath(error);
     }

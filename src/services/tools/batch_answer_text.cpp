@@ -2,16 +2,16 @@
 
 #include "services/tool_models/tool_records.h"
 
+#include <algorithm>
+
 namespace quillmarsh {
 
 BatchAnswerText::BatchAnswerText(QString requestId, int64_t total)
     : requestId_(std::move(requestId)), total_(total) {}
 
 void BatchAnswerText::add(const JsonText &item, const QString &status) {
-    if (processed_ > 0) {
-        items_.append(',');
-    }
-    items_.append(item.text());
+    items_.push_back(item.text());
+    itemBytes_ += item.text().size();
     ++processed_;
     successes_ += status == QLatin1String("success");
     errors_ += status == QLatin1String("error");
@@ -36,9 +36,17 @@ JsonText BatchAnswerText::finish(const QString &timestamp) && {
     const QByteArray tail = JsonText(ToolJson(timestamp.toStdString())).text();
     constexpr QByteArrayView itemsKey = R"(,"items":[)";
     constexpr QByteArrayView timestampKey = R"(],"timestamp":)";
+    const qsizetype commas = std::max<qsizetype>(qsizetype(items_.size()) - 1, 0);
     QByteArray answer;
-    answer.reserve(head.size() + itemsKey.size() + items_.size() + timestampKey.size() + tail.size() + 1);
-    answer.append(head).append(itemsKey).append(items_).append(timestampKey).append(tail).append('}');
+    answer.reserve(head.size() + itemsKey.size() + itemBytes_ + commas + timestampKey.size() + tail.size() + 1);
+    answer.append(head).append(itemsKey);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (i > 0) {
+            answer.append(',');
+        }
+        answer.append(items_[i]);
+    }
+    answer.append(timestampKey).append(tail).append('}');
     items_.clear();
     return JsonText::ofWritten(std::move(answer));
 }

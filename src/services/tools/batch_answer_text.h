@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace quillmarsh {
 
 // A batch answer written item by item: each progress item is written once, when it is answered,
 // and the same text serves its progress event and the answer. No tree of the whole answer is
-// made; the items' texts are joined as they come and framed by the counts at the end.
+// made; the items' texts are kept as they come (shared with their events, not copied) and joined
+// once, framed by the counts, at the end.
 class BatchAnswerText {
 public:
     BatchAnswerText(QString requestId, int64_t total);
@@ -32,8 +34,9 @@ private:
     int64_t successes_ = 0;
     int64_t errors_ = 0;
     int64_t skipped_ = 0;
-    // The items' texts, joined by commas.
-    QByteArray items_;
+    // The items' texts, in their order.
+    std::vector<QByteArray> items_;
+    qsizetype itemBytes_ = 0;
 };
 
 } // namespace quillmarsh

@@ -145,7 +145,11 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
         const FileHandle file(_normalizePath(progress.filePath), folderNames_);
         const platform::OpenedFolder *folder = co_await enterFolderOf(file.path());
         const QList<Rule> userRules = tools_._userRules();
-        const McpWorkspaceDefinition workspace = co_await tools_._ensureWorkspaceForPath(file, userRules, folder);
+        // As in a scan, the protection rules are loaded as a batch's first file is checked, and
+        // again before its moves are made.
+        const bool protectionLoaded = folder && !moves_->isEmpty();
+        const McpWorkspaceDefinition workspace =
+            co_await tools_._ensureWorkspaceForPath(file, userRules, folder, protectionLoaded);
         prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
                                                progress.ruleUuid, userRules);
     } catch (...) {

@@ -165,7 +165,7 @@ QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConf
                                                    requestId, true, workspace.id),
                                std::nullopt, std::nullopt};
     }
-    _RulePreview preview = co_await _buildRulePreview(confirmations, path, *rule, workspace.id);
+    _RulePreview preview = co_await _buildRulePreview(confirmations, file, *rule, workspace.id);
     parts_.policy.assertExecutable(preview.evaluation);
 
     const QString uid = UserContext::instance().uid();
@@ -184,7 +184,7 @@ ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult
     const QString &path = planned.file.path();
     const _RulePreview &preview = planned.preview;
     ToolJson details = objectWithRoom(4);
-    details["matched_rule"] = _serializeRule(planned.rule);
+    details["matched_rule"] = ruleForms_.formOf(planned.rule);
     details["preview_steps"] = tool_text::recordList(preview.steps);
     details["policy"] = preview.evaluation.toJson();
     details["warnings"] = tool_text::textList(preview.warnings);

@@ -37,11 +37,12 @@ bool entryExists(const QString &path) {
 
 // The rules whose folders make the workspace of a preview: the enabled ones, and a rule the
 // preview names even while it is switched off, so that a rule can be tried before it goes live.
+// Without such a rule the list is the same reading of the rules, unchanged.
 QList<Rule> workspaceRulesOf(QList<Rule> userRules, const std::optional<QString> &previewedUuid) {
     const QString uuid = previewedUuid.value_or(QString()).trimmed();
-    for (Rule &rule : userRules) {
-        if (!uuid.isEmpty() && rule.uuid == uuid) {
-            rule.isEnabled = true;
+    for (qsizetype i = 0; !uuid.isEmpty() && i < userRules.size(); ++i) {
+        if (userRules.at(i).uuid == uuid && !userRules.at(i).isEnabled) {
+            userRules[i].isEnabled = true;
         }
     }
     return userRules;
@@ -74,7 +75,8 @@ QList<Rule> ToolService::_userRules() {
 }
 
 QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
-                                                                         const platform::OpenedFolder *folder) {
+                                                                         const platform::OpenedFolder *folder,
+                                                                         bool protectionLoaded) {
     const QString &path = file.path();
     if (path.isEmpty()) {
         throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
@@ -92,7 +94,9 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHan
         throw McpToolException(404, QStringLiteral("Err_FileDoesNotExist"),
                                QStringLiteral("Target path does not exist."), pathDetails(path));
     }
-    co_await parts_.watchdog.ensureLoaded();
+    if (!protectionLoaded) {
+        co_await parts_.watchdog.ensureLoaded();
+    }
     const WatchdogCheckResult protection =
         folder ? parts_.watchdog.check(file, *folder, entry) : parts_.watchdog.check(file);
     if (!protection.allowed) {
@@ -112,22 +116,32 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHan
 
 std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QString &path,
                                                                      const QList<Rule> &userRules) {
-    for (const Rule &rule : userRules) {
-        if (!rule.isEnabled) {
-            continue;
-        }
-        for (const QString &entry : rule.sourceDirs) {
-            const QString folder = _normalizePath(entry);
-            if (folder.isEmpty() || (!path_rules::equals(path, folder) && !path_rules::isInside(path, folder))) {
+    // The same reading of the rules shares its data: the folders made for it still stand.
+    if (userRules.constData() != sourceFoldersOf_.constData() || userRules.size() != sourceFoldersOf_.size()) {
+        sourceFoldersOf_ = userRules;
+        sourceFolders_.clear();
+        for (const Rule &rule : userRules) {
+            if (!rule.isEnabled) {
                 continue;
             }
-            McpWorkspaceDefinition workspace;
-            workspace.id = _buildSourceDirId(folder);
-            const QString name = path_rules::baseName(folder);
-            workspace.displayName = name.isEmpty() ? folder : name;
-            workspace.roots = {folder};
-            workspace.source = QStringLiteral("rule");
-            return workspace;
+            for (const QString &entry : rule.sourceDirs) {
+                const QString folder = _normalizePath(entry);
+                if (folder.isEmpty()) {
+                    continue;
+                }
+                McpWorkspaceDefinition workspace;
+                workspace.id = _buildSourceDirId(folder);
+                const QString name = path_rules::baseName(folder);
+                workspace.displayName = name.isEmpty() ? folder : name;
+                workspace.roots = {folder};
+                workspace.source = QStringLiteral("rule");
+                sourceFolders_.push_back({folder, std::move(workspace)});
+            }
+        }
+    }
+    for (const _SourceFolder &source : sourceFolders_) {
+        if (path_rules::equals(path, source.folder) || path_rules::isInside(path, source.folder)) {
+            return source.workspace;
         }
     }
     return std::nullopt;
@@ -185,9 +199,9 @@ QCoro::Task<bool> ToolService::_ruleMatches(Rule rule, FileHandle file) {
 }
 
 QCoro::Task<ToolService::_RulePreview> ToolService::_buildRulePreview(McpExecutionConfirmations confirmations,
-                                                                      QString path, Rule rule, QString workspaceId) {
+                                                                      FileHandle file, Rule rule, QString workspaceId) {
     _RulePreview preview;
-    preview.steps = co_await _buildActionPreviewSteps(path, rule);
+    preview.steps = co_await _buildActionPreviewSteps(file, rule);
     preview.evaluation = parts_.policy.evaluate(confirmations, preview.steps, workspaceId);
     for (const McpActionPreviewStep &step : preview.steps) {
         preview.warnings.append(step.warnings);
@@ -213,8 +227,9 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
     const FileHandle file(_normalizePath(filePath));
     const QString &path = file.path();
     const QList<Rule> userRules = _userRules();
+    const std::shared_ptr<const platform::OpenedFolder> folder = previewedFolder_.holding(path);
     const McpWorkspaceDefinition workspace =
-        co_await _ensureWorkspaceForPath(file, workspaceRulesOf(userRules, ruleUuid));
+        co_await _ensureWorkspaceForPath(file, workspaceRulesOf(userRules, ruleUuid), folder.get());
     const QString requestId = _newUuid();
     const std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
 
@@ -233,10 +248,10 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
         co_return answer;
     }
     const McpExecutionConfirmations none = McpExecutionConfirmations::none();
-    const _RulePreview preview = co_await _buildRulePreview(none, path, *rule, workspace.id);
+    const _RulePreview preview = co_await _buildRulePreview(none, file, *rule, workspace.id);
     answer["matched"] = true;
     answer["allowed"] = preview.evaluation.allowed;
-    answer["matched_rule"] = _serializeRule(*rule);
+    answer["matched_rule"] = ruleForms_.formOf(*rule);
     answer["preview_steps"] = tool_text::recordList(preview.steps);
     answer["warnings"] = tool_text::textList(preview.warnings);
     answer["policy"] = preview.evaluation.toJson();

@@ -11,6 +11,8 @@
 #include "services/conditions/file_handle.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tool_models/tool_records.h"
+#include "services/tools/recent_folder.h"
+#include "services/tools/rule_form_memo.h"
 #include "services/tools/tool_requests.h"
 
 #include <QList>
@@ -148,8 +150,11 @@ public:
     // The file's handle keeps what was read of it for the rest of the request, the run included.
     // Given the file's folder, opened, the protection check decides through the folder's verdict
     // (WatchdogService::check) and the file's entry is read through the folder.
+    // A caller that loaded the protection rules for this file lately (a batch, for the files after
+    // its first) says so, and they are not looked at again.
     QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
-                                                                const platform::OpenedFolder *folder = nullptr);
+                                                                const platform::OpenedFolder *folder = nullptr,
+                                                                bool protectionLoaded = false);
     // The rule given by uuid, or the first enabled one up to priority 0 that matches; raises what
     // refuses the choice (_chooseRule).
     QCoro::Task<std::optional<Rule>> _resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
@@ -161,9 +166,9 @@ public:
     };
     QCoro::Task<_RuleChoice> _chooseRule(FileHandle file, std::optional<QString> ruleUuid, QList<Rule> userRules);
     QCoro::Task<bool> _ruleMatches(Rule rule, FileHandle file);
-    QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, QString path, Rule rule,
+    QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, FileHandle file, Rule rule,
                                                 QString workspaceId);
-    QCoro::Task<std::vector<McpActionPreviewStep>> _buildActionPreviewSteps(QString path, Rule rule);
+    QCoro::Task<std::vector<McpActionPreviewStep>> _buildActionPreviewSteps(FileHandle file, Rule rule);
     // A step's fields that need no file: index, type, label, summary, delete mode, parameters.
     static McpActionPreviewStep _describeStep(int64_t index, const ActionItem &action);
 
@@ -202,8 +207,8 @@ public:
     Rule _requireRule(const QString &uuid, const QString &uid);
 
 private:
-    static std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path,
-                                                                   const QList<Rule> &userRules);
+    // The workspace of the first enabled rule with a source folder that is the path or holds it.
+    std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path, const QList<Rule> &userRules);
     QCoro::Task<std::optional<Rule>> _findMatchedRules(FileHandle file, QList<Rule> userRules);
     static ToolJson _existingRules(const Rule &chosen, const QList<Rule> &userRules);
 
@@ -263,6 +268,17 @@ private:
                                  const QString &requestId);
 
     ToolServiceParts parts_;
+    // The enabled rules' source folders in normal form, each with its workspace, in the rules'
+    // order: made once per reading of the rules (_resolveSourceDir).
+    struct _SourceFolder {
+        QString folder;
+        McpWorkspaceDefinition workspace;
+    };
+    QList<Rule> sourceFoldersOf_;
+    std::vector<_SourceFolder> sourceFolders_;
+    // The folder of the file the last preview named.
+    RecentFolder previewedFolder_;
+    RuleFormMemo ruleForms_;
     RuleRepository rules_;
     // The current user's rules for the requests on a path, read again after a rule write.
     RuleListMemo liveRules_;

@@ -1,0 +1,110 @@
+// The compact text of a JSON value is the library's own compact writing, byte for byte.
+#include "core/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace quillmarsh {
+namespace {
+
+using Json = JsonText::Json;
+
+std::string libraryText(const Json &value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string writtenText(const Json &value) {
+    return JsonText(value).text().toStdString();
+}
+
+TEST(JsonText, WritesEveryKindOfValueAsTheLibraryDoes) {
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c) {
+        controls += c;
+    }
+    const Json cases[] = {
+        nullptr,
+        true,
+        false,
+        0,
+        -1,
+        std::numeric_limits<int64_t>::min(),
+        std::numeric_limits<int64_t>::max(),
+        std::numeric_limits<uint64_t>::max(),
+        0.1,
+        -0.0,
+        1e300,
+        3.0,
+        std::numeric_limits<double>::quiet_NaN(),
+        "",
+        "plain",
+        controls + "\"\\/\x7f",
+        "中文 ünïcödé 😀",
+        // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form, a surrogate.
+        "a\x80z",
+        "\xe4\xb8",
+        "\xc0\xaf",
+        "\xed\xa0\x80",
+        Json::object(),
+        Json::array(),
+        Json::binary({1, 2, 3}),
+        Json{{"b", 1}, {"a", {1, "x\n", nullptr, Json::object({{"k\"ey", Json::array()}})}}, {"\xff", "v"}},
+    };
+    for (const Json &value : cases) {
+        EXPECT_EQ(writtenText(value), libraryText(value)) << libraryText(value);
+    }
+}
+
+// Random trees of random strings, among them bytes that are not UTF-8.
+Json randomValue(std::mt19937 &random, int depth) {
+    std::uniform_int_distribution<int> kind(0, depth > 3 ? 4 : 6);
+    const auto text = [&random] {
+        std::uniform_int_distribution<int> length(0, 12);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::string value;
+        for (int i = length(random); i > 0; --i) {
+            value += char(byte(random) % 3 == 0 ? byte(random) : 'a' + byte(random) % 26);
+        }
+        return value;
+    };
+    switch (kind(random)) {
+    case 0:
+        return nullptr;
+    case 1:
+        return std::uniform_int_distribution<int64_t>()(random);
+    case 2:
+        return std::uniform_real_distribution<double>(-1e6, 1e6)(random);
+    case 3:
+    case 4:
+        return text();
+    case 5: {
+        Json array = Json::array();
+        for (int i = std::uniform_int_distribution<int>(0, 4)(random); i > 0; --i) {
+            array.push_back(randomValue(random, depth + 1));
+        }
+        return array;
+    }
+    default: {
+        Json object = Json::object();
+        for (int i = std::uniform_int_distribution<int>(0, 4)(random); i > 0; --i) {
+            object[text()] = randomValue(random, depth + 1);
+        }
+        return object;
+    }
+    }
+}
+
+TEST(JsonText, WritesRandomTreesAsTheLibraryDoes) {
+    std::mt19937 random(20261216);
+    for (int i = 0; i < 2000; ++i) {
+        const Json value = randomValue(random, 0);
+        ASSERT_EQ(writtenText(value), libraryText(value)) << i;
+    }
+}
+
+} // namespace
+} // namespace quillmarsh
