@@ -152,10 +152,17 @@ private:
 } // namespace
 
 JsonText::JsonText(const Json &value) {
-    // Never throws: a text that is not valid UTF-8 is written with replacement characters.
-    std::string written;
+    // Never throws: a text that is not valid UTF-8 is written with replacement characters. Each
+    // thread writes into one buffer that keeps its room, so a text grows without reallocations.
+    thread_local std::string written;
+    written.clear();
     CompactWriter(written).write(value);
     text_ = QByteArray(written.data(), qsizetype(written.size()));
+    constexpr size_t kKeptRoom = size_t(1) << 20;
+    if (written.capacity() > kKeptRoom) {
+        // A rare large text does not keep its room for the life of the thread.
+        std::string().swap(written);
+    }
 }
 
 JsonText JsonText::ofWritten(QByteArray text) {

@@ -9,6 +9,7 @@
 #include "data/repositories/rule_list_memo.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/store/database_error.h"
 #include "data/services/store/store.h"
 #include "platform/folder_names.h"
 #include "platform/path_rules.h"
@@ -234,6 +235,7 @@ QCoro::Task<RuleEngine::ChainEnd> RuleEngine::runActions(const FileHandle &file,
         end.foundNoFile = outcome.foundNoFile;
     } catch (const std::exception &error) {
         end.failure = errorText(error);
+        end.storeDiskFull = isStoreDiskFull(std::current_exception());
     }
     co_return end;
 }
@@ -327,6 +329,7 @@ QCoro::Task<ProcessResult> RuleEngine::runChain(FileHandle file, Rule rule, Exec
     }
     ProcessResult result = answer(false, std::nullopt, message, true);
     result.operationLogIds = std::move(ids);
+    result.storeDiskFull = end.storeDiskFull;
     co_return result;
 }
 

@@ -50,6 +50,8 @@ struct ProcessResult {
     // A successful run whose chain found no file where it was sent (gone since a scan listed it,
     // or its folder no longer the one listed): nothing ran.
     bool foundNoFile = false;
+    // A failed run whose step the store refused for want of room on its disk.
+    bool storeDiskFull = false;
 };
 
 // The counts of one full scan of a rule's source folders.
@@ -156,6 +158,9 @@ public:
     // The rule's conditions on the file as every run judges them: its condition tree when it has
     // one, else its flat condition list, under its match mode.
     QCoro::Task<EvaluationResult> evaluateRuleConditions(const Rule &rule, const FileHandle &file);
+    // The same answered at once, when no leaf reads the file's content and the tree has no groups;
+    // absent otherwise. The file's handle is shared by all rules of one event.
+    std::optional<EvaluationResult> evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file);
 
     size_t engineFuseLogCount() const { return engineFuseLogs_.size(); }
     size_t engineFingerprintCount() const { return engineFingerprints_.size(); }
@@ -169,9 +174,6 @@ private:
     // Whether the rule takes events of this kind for this file: its trigger mode and triggers, its
     // source folders, and none of its destinations covering the file.
     static bool isInEventScope(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
-    // evaluateRuleConditions answered at once, when no leaf reads the file's content and the tree
-    // has no groups; absent otherwise. The file's handle is shared by all rules of one event.
-    std::optional<EvaluationResult> evaluateRuleConditionsNow(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
     // The answer of a run whose rule does not run on the file: its conditions do not match or the
     // protection check refuses it (for a file of an opened folder, through the folder's verdict);
@@ -209,6 +211,7 @@ private:
         std::optional<QString> failure;
         bool stoppedByLoopFuse = false;
         bool foundNoFile = false;
+        bool storeDiskFull = false;
     };
     // Runs the rule's actions, handing their records to log.
     QCoro::Task<ChainEnd> runActions(const FileHandle &file, const Rule &rule,

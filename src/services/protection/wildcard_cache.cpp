@@ -40,6 +40,11 @@ const QRegularExpression &WildcardCache::expression(const QString &pattern) {
 }
 
 bool WildcardCache::matches(const QString &pattern, const QString &text) {
+    // "*" and a literal end, the form of most file rules ("*.key"), needs no expression.
+    const QStringView tail = QStringView(pattern).mid(1);
+    if (pattern.startsWith(u'*') && !tail.contains(u'*') && !tail.contains(u'?')) {
+        return tail.isEmpty() || text.endsWith(tail, Qt::CaseInsensitive);
+    }
     return expression(pattern).match(text).hasMatch();
 }
 

@@ -15,6 +15,8 @@ public:
 
     // The compiled expression of an already prepared (lower-cased) pattern.
     const QRegularExpression &expression(const QString &pattern);
+    // What the expression answers; a pattern of "*" and a literal end is answered by comparing
+    // the end, without compiling it.
     bool matches(const QString &pattern, const QString &text);
 
     bool contains(const QString &pattern) const;

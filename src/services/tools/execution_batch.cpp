@@ -49,11 +49,7 @@ ToolJson batchItemError(ToolJson error) {
 
 // The text of a failure, naming a store that found its disk full.
 QString failureText(const std::exception_ptr &failure) {
-    if (isStoreDiskFull(failure)) {
-        return QStringLiteral("No space left on the disk that holds the store (") + errorText(failure) +
-               QStringLiteral(").");
-    }
-    return errorText(failure);
+    return isStoreDiskFull(failure) ? ToolService::_storeDiskFullText(errorText(failure)) : errorText(failure);
 }
 
 QString batchStatus(const ToolJson &answer) {

@@ -68,6 +68,10 @@ ToolJson ToolService::_serializeError(std::exception_ptr error) {
     }
 }
 
+QString ToolService::_storeDiskFullText(const QString &failure) {
+    return QStringLiteral("No space left on the disk that holds the store (") + failure + QStringLiteral(").");
+}
+
 ToolJson ToolService::_serializeError(const McpToolException &refusal) {
     return ToolJson{{"code", text(refusal.code())}, {"message", text(refusal.message())}, {"details", refusal.details()}};
 }
@@ -202,8 +206,12 @@ ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult
     extra["task_id"] = text(planned.audit.taskId);
     const QString message =
         run.success ? QStringLiteral("Rule execution completed.") : QStringLiteral("Rule execution failed.");
+    std::optional<QString> failure = run.resultMessage;
+    if (run.storeDiskFull && failure) {
+        failure = _storeDiskFullText(*failure);
+    }
     return _buildActionPayload(run.success, path, true, message, planned.requestId, run.success, planned.workspaceId,
-                               std::move(details), run.resultMessage, std::move(extra));
+                               std::move(details), failure, std::move(extra));
 }
 
 } // namespace quillmarsh

@@ -193,7 +193,10 @@ QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(FileHandle file,
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ToolService::_ruleMatches(Rule rule, FileHandle file) {
+QCoro::Task<bool> ToolService::_ruleMatches(const Rule &rule, const FileHandle &file) {
+    if (const std::optional<EvaluationResult> now = parts_.engine.evaluateRuleConditionsNow(rule, file)) {
+        co_return now->matches;
+    }
     const EvaluationResult result = co_await parts_.engine.evaluateRuleConditions(rule, file);
     co_return result.matches;
 }

@@ -165,13 +165,16 @@ public:
         std::optional<McpToolException> refusal;
     };
     QCoro::Task<_RuleChoice> _chooseRule(FileHandle file, std::optional<QString> ruleUuid, QList<Rule> userRules);
-    QCoro::Task<bool> _ruleMatches(Rule rule, FileHandle file);
+    // The rule and the file stay with the caller until the answer comes.
+    QCoro::Task<bool> _ruleMatches(const Rule &rule, const FileHandle &file);
     QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, FileHandle file, Rule rule,
                                                 QString workspaceId);
     QCoro::Task<std::vector<McpActionPreviewStep>> _buildActionPreviewSteps(FileHandle file, Rule rule);
     // A step's fields that need no file: index, type, label, summary, delete mode, parameters.
     static McpActionPreviewStep _describeStep(int64_t index, const ActionItem &action);
 
+    // What failed, said to have failed for want of room on the disk that holds the store.
+    static QString _storeDiskFullText(const QString &failure);
     // Frame.
     static QString _nowIso();
     static QString _newUuid();

@@ -111,16 +111,32 @@ TEST(WatchdogMatcherTest, UserAppDataCoversInsideOfConfigLocalAndCacheOfAnyHome)
 TEST(WildcardCacheTest, KeepsOneHundredPatternsDroppingTheFirstCompiled) {
     WildcardCache cache;
     for (int i = 0; i < WildcardCache::kCapacity; ++i) {
-        EXPECT_TRUE(cache.matches(QStringLiteral("*.e%1").arg(i), QStringLiteral("f.e%1").arg(i)));
+        EXPECT_TRUE(cache.matches(QStringLiteral("?.e%1").arg(i), QStringLiteral("f.e%1").arg(i)));
     }
     // A hit does not refresh the first entry's place.
-    EXPECT_TRUE(cache.matches(QStringLiteral("*.e0"), QStringLiteral("g.e0")));
+    EXPECT_TRUE(cache.matches(QStringLiteral("?.e0"), QStringLiteral("g.e0")));
     EXPECT_EQ(cache.size(), 100);
-    EXPECT_TRUE(cache.matches(QStringLiteral("*.new"), QStringLiteral("a.new")));
+    EXPECT_TRUE(cache.matches(QStringLiteral("?.new"), QStringLiteral("a.new")));
     EXPECT_EQ(cache.size(), 100);
-    EXPECT_FALSE(cache.contains(QStringLiteral("*.e0")));
-    EXPECT_TRUE(cache.contains(QStringLiteral("*.e1")));
-    EXPECT_TRUE(cache.contains(QStringLiteral("*.new")));
+    EXPECT_FALSE(cache.contains(QStringLiteral("?.e0")));
+    EXPECT_TRUE(cache.contains(QStringLiteral("?.e1")));
+    EXPECT_TRUE(cache.contains(QStringLiteral("?.new")));
+}
+
+TEST(WildcardCacheTest, APatternOfAStarAndALiteralEndAnswersAsItsExpression) {
+    WildcardCache cache;
+    const QString patterns[] = {QStringLiteral("*"), QStringLiteral("*.pdf"), QStringLiteral("*.tar.gz"),
+                                QStringLiteral("*ä.b"), QStringLiteral("*.[x]+")};
+    const QString names[] = {QString(), QStringLiteral("a.pdf"), QStringLiteral("A.PDF"), QStringLiteral("a.pdf.txt"),
+                             QStringLiteral(".pdf"), QStringLiteral("x.tar.gz"), QStringLiteral("line\n.pdf"),
+                             QStringLiteral("XÄ.B"), QStringLiteral("y.[x]+"), QStringLiteral("y.xx")};
+    for (const QString &pattern : patterns) {
+        for (const QString &name : names) {
+            EXPECT_EQ(cache.matches(pattern, name), WildcardCache::compile(pattern).match(name).hasMatch())
+                << pattern.toStdString() << " " << name.toStdString();
+        }
+        EXPECT_FALSE(cache.contains(pattern));
+    }
 }
 
 TEST(WildcardCacheTest, StarAndQuestionMarkAlsoMatchLineFeeds) {

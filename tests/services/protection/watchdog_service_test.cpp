@@ -244,15 +244,16 @@ TEST_F(WatchdogServiceTest, AFailedLoadKeepsThePreviousRulesAndRetriesNextTime) 
 }
 
 TEST_F(WatchdogServiceTest, TheHundredAndFirstPatternDropsTheFirstCompiled) {
+    // Patterns that need an expression ("*" and a literal end is compared without one).
     for (int i = 0; i <= WildcardCache::kCapacity; ++i) {
-        addRule(WatchdogNature::blacklist, WatchdogType::file, QStringLiteral("*.e%1").arg(i));
+        addRule(WatchdogNature::blacklist, WatchdogType::file, QStringLiteral("?*.e%1").arg(i));
     }
     load();
     EXPECT_TRUE(service.check(QStringLiteral("/d/plain.txt")).allowed);
     EXPECT_EQ(service.patternCache().size(), WildcardCache::kCapacity);
-    EXPECT_FALSE(service.patternCache().contains(QStringLiteral("*.e0")));
-    EXPECT_TRUE(service.patternCache().contains(QStringLiteral("*.e1")));
-    EXPECT_TRUE(service.patternCache().contains(QStringLiteral("*.e100")));
+    EXPECT_FALSE(service.patternCache().contains(QStringLiteral("?*.e0")));
+    EXPECT_TRUE(service.patternCache().contains(QStringLiteral("?*.e1")));
+    EXPECT_TRUE(service.patternCache().contains(QStringLiteral("?*.e100")));
 }
 
 TEST_F(WatchdogServiceTest, TargetsAreTrimmedAndFileTargetsMayListSeveralPatterns) {
