@@ -232,6 +232,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
     }
     Run run = std::exchange(collected_, {});
     collectRenames(run, inFlight_.size() >= kMaxInFlight ? Collect::waitingForOne : Collect::doneOnly);
+    takeCollected(run);
     if (!judgementsStand() || !foldersUnchanged()) {
         // Each file is checked again on its own road.
         handBackAll(run);
@@ -245,6 +246,12 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         noteJournalFailed(errorText(error));
     }
     return run;
+}
+
+void ScanMoveBatch::takeCollected(Run &run) {
+    Run collected = std::exchange(collected_, {});
+    run.settled.append(collected.settled);
+    run.handedBack.append(collected.handedBack);
 }
 
 Store &ScanMoveBatch::journalStore() {
@@ -387,6 +394,7 @@ ScanMoveBatch::Run ScanMoveBatch::finish() {
         }
         settleWhenWritable();
     }
+    takeCollected(run);
     return run;
 }
 

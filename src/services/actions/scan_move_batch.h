@@ -176,6 +176,9 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
+    // Adds to the run what was collected meanwhile: a wait for a journal lets the event loop run,
+    // and with it the timer's collection, or a clear of the store's (collectFinished).
+    void takeCollected(Run &run);
     // The intents of the renames whose records wait are settled as the recovery pass settles them
     // (IntentRecovery::settleLeftOpen), as soon as the store takes a write.
     void settleWhenWritable();
