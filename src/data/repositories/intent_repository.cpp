@@ -20,23 +20,39 @@ SqlFilter byId(int64_t id) {
 IntentRepository::IntentRepository(Store &store) : store_(store) {
     idleClose_.setSingleShot(true);
     idleClose_.setInterval(kIdleClose);
-    idleClose_.callOnTimeout([this] { closeWaitingOrLeaveOpen(); });
+    idleClose_.callOnTimeout([this] { closeWaitingOrLater(); });
 }
 
 IntentRepository::~IntentRepository() {
-    closeWaitingOrLeaveOpen();
+    closeWaitingOrLater();
 }
 
-void IntentRepository::closeWaitingOrLeaveOpen() noexcept {
+void IntentRepository::closeWaitingOrLater() noexcept {
     try {
         closeWaiting();
     } catch (const std::exception &error) {
-        // Still open, they are settled from the disk at the next start.
-        if (auto *logger = AppLogger::instance()) {
-            logger->warn(QStringLiteral("IntentRepository"),
-                         QStringLiteral("Intents of finished renames left open: ") + errorText(error));
-        }
+        // Tried again while the program runs; what is still open at its end is settled from the
+        // disk at the next start.
+        AppLogger::debug(QStringLiteral("IntentRepository"),
+                         QStringLiteral("Intents of finished renames closed later: ") + errorText(error));
+        store_.lateWrites().add([&store = store_, ids = std::exchange(waiting_, {})] { removeIntents(store, ids); });
     }
+}
+
+void IntentRepository::removeIntents(Store &store, const QList<int64_t> &ids) {
+    store.write([&] {
+        for (const int64_t id : ids) {
+            store.fileIntents().removeWhere(byId(id));
+        }
+    });
+}
+
+void IntentRepository::removeWithRecord(Store &store, int64_t id, int64_t logId) {
+    store.fileIntents().removeWhere(byId(id));
+    if (const std::optional<OperationLog> record = store.operationLogs().get(logId)) {
+        ExecutionTaskRepository(store).removeFromTask(*record);
+    }
+    store.operationLogs().removeWhere(byId(logId));
 }
 
 template <typename Work> auto IntentRepository::write(Work work) {
@@ -49,8 +65,11 @@ template <typename Work> auto IntentRepository::write(Work work) {
             return work();
         });
     } catch (...) {
-        // Nothing was written: they still wait.
+        // Nothing was written: they still wait, for the next write or the idle close.
         waiting_ = closing + waiting_;
+        if (!waiting_.isEmpty()) {
+            idleClose_.start();
+        }
         throw;
     }
 }
@@ -81,13 +100,19 @@ void IntentRepository::closeWithNextWrite(int64_t id) {
 }
 
 void IntentRepository::withdraw(int64_t id, int64_t logId) {
-    write([&] {
-        store_.fileIntents().removeWhere(byId(id));
-        if (const std::optional<OperationLog> record = store_.operationLogs().get(logId)) {
-            ExecutionTaskRepository(store_).removeFromTask(*record);
-        }
-        store_.operationLogs().removeWhere(byId(logId));
-    });
+    write([&] { removeWithRecord(store_, id, logId); });
+}
+
+void IntentRepository::withdrawOrLater(int64_t id, int64_t logId) noexcept {
+    try {
+        withdraw(id, logId);
+    } catch (const std::exception &error) {
+        AppLogger::debug(QStringLiteral("IntentRepository"),
+                         QStringLiteral("Record of a rename not made withdrawn later: ") + errorText(error));
+        store_.lateWrites().add([&store = store_, id, logId] {
+            store.write([&] { removeWithRecord(store, id, logId); });
+        });
+    }
 }
 
 void IntentRepository::setPhase(int64_t id, const QString &phase) {

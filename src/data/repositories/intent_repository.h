@@ -19,8 +19,10 @@ namespace quillmarsh {
 // record and intent are stored together before it (openWithRecord), and the intent of a rename
 // that took place goes with the repository's next write (closeWithNextWrite), or on its own once
 // no write came for kIdleClose, so a run cut short leaves at most the intents of its last renames,
-// settled from the two paths. Used on the thread that built it, whose event loop runs the idle
-// close.
+// settled from the two paths. A close or withdrawal the store refuses (its disk full, its lock
+// held) is tried again through the store's late writes until it goes through, so a running
+// program leaves no intent of its own open. Used on the thread that built it, whose event loop
+// runs the idle close.
 class IntentRepository {
 public:
     // How long the intents of finished renames wait for a write before they are closed on their
@@ -46,6 +48,8 @@ public:
     // In one transaction: removes the intent and the record stored ahead of a rename that did not
     // take place.
     void withdraw(int64_t id, int64_t logId);
+    // The same, left to the store's late writes while the store refuses it.
+    void withdrawOrLater(int64_t id, int64_t logId) noexcept;
     void setPhase(int64_t id, const QString &phase);
     // The phase with what the recovery pass needs of it (FileIntent::detail).
     void setPhase(int64_t id, const QString &phase, const QString &detail);
@@ -66,8 +70,10 @@ public:
 private:
     // One write transaction that first removes the intents waiting for it.
     template <typename Work> auto write(Work work);
-    // closeWaiting for the idle close and the end: a failure is only logged.
-    void closeWaitingOrLeaveOpen() noexcept;
+    // closeWaiting for the idle close and the end: what the store refuses goes to its late writes.
+    void closeWaitingOrLater() noexcept;
+    static void removeIntents(Store &store, const QList<int64_t> &ids);
+    static void removeWithRecord(Store &store, int64_t id, int64_t logId);
 
     Store &store_;
     QList<int64_t> waiting_;

@@ -575,7 +575,8 @@ void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &
     try {
         rename(source, target);
     } catch (...) {
-        intents_->withdraw(*intentId, pending.id);
+        // The rename's own failure is the answer, whether or not the store takes the withdrawal now.
+        intents_->withdrawOrLater(*intentId, pending.id);
         intentId.reset();
         pending.id = kAutoAssignId;
         pending.storedAhead = false;

@@ -101,7 +101,8 @@ QCoro::Task<ProcessResult> runAsTask(Store &store, RuleEngine &engine, const Tas
     } catch (...) {
         failure = std::current_exception();
     }
-    ledger.closeEnded();
+    // The run's answer stands whether or not the store takes its closing now.
+    ledger.closeEndedOrLater();
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -73,7 +73,8 @@ ExecutionContext taskContext(const ExecuteRuleOptions &options, const TaskAudit 
 QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine, const TaskAudit &audit,
                                      FileHandle file, Rule rule, ExecuteRuleOptions options);
 
-// One task on its own: its audit is closed as soon as the run ends.
+// One task on its own: its audit is closed as soon as the run ends, or as soon as the store
+// takes the closing; the run's own answer is given either way.
 QCoro::Task<ProcessResult> runAsTask(Store &store, RuleEngine &engine, const TaskAudit &audit, FileHandle file,
                                      Rule rule, ExecuteRuleOptions options);
 

@@ -574,6 +574,46 @@ TEST_F(IntentRecoveryTest, LastRenameClosesItsIntentWhenIdleAndKeepsItsRecordAft
     EXPECT_EQ(kept[1].targetPath, at("out/a.pdf"));
 }
 
+// While the store refuses writes (another program holds its lock), the close of a finished
+// rename's intent and the withdrawal of a rename that failed wait in the store's late writes,
+// and go through once it takes writes again, with no further write of the run to carry them.
+TEST_F(IntentRecoveryTest, ClosesAndWithdrawalsTheStoreRefusedGoThroughOnceItTakesWritesAgain) {
+    const auto renaming = [this](const char *source, const char *target) {
+        FileIntent made = intent(FileIntent::kMove, source, target, nullptr);
+        made.phase = QString::fromLatin1(FileIntent::kRenaming);
+        return made;
+    };
+    const auto recordOf = [this](const char *source, const char *target) {
+        OperationLog record;
+        record.uid = kUser;
+        record.actionType = ActionType::moveFile;
+        record.sourcePath = at(source);
+        record.targetPath = at(target);
+        return record;
+    };
+    const std::unique_ptr<Store> holder = own.store().anotherConnection();
+    {
+        IntentRepository run{own.store()};
+        FileIntent done = renaming("in/a.pdf", "out/a.pdf");
+        OperationLog doneRecord = recordOf("in/a.pdf", "out/a.pdf");
+        const int64_t doneId = run.openWithRecord(done, doneRecord);
+        FileIntent failed = renaming("in/b.pdf", "out/b.pdf");
+        OperationLog failedRecord = recordOf("in/b.pdf", "out/b.pdf");
+        const int64_t failedId = run.openWithRecord(failed, failedRecord);
+
+        holder->connection().exec("BEGIN IMMEDIATE");
+        run.closeWithNextWrite(doneId);
+        run.withdrawOrLater(failedId, failedRecord.id);
+    }
+    EXPECT_EQ(intents.openIntents().size(), 2);
+    holder->connection().exec("COMMIT");
+
+    EXPECT_TRUE(test::waitUntil([this] { return intents.openIntents().isEmpty(); }, 10000));
+    const QList<OperationLog> kept = records();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].targetPath, at("out/a.pdf"));
+}
+
 // An archive placed under its name whose record was not written yet: a whole one is recorded
 // (its source removed when the step was to), a broken one removed with the source kept.
 TEST_F(IntentRecoveryTest, ArchivePlacedBeforeItsRecordIsRecordedWhenWholeAndRemovedWhenBroken) {

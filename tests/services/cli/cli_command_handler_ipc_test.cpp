@@ -332,6 +332,26 @@ TEST_F(CommandLineRoad, ABatchWhoseLastRecordsAreRefusedAnswersEveryItem) {
     EXPECT_EQ(task->status, "completed");
 }
 
+// The store refuses to close a single request's task once its move is made: the request still
+// answers the move, and the task is closed once the store takes it.
+TEST_F(CommandLineRoad, ASingleRunWhoseTaskCannotBeClosedYetAnswersItsMove) {
+    const Rule rule = saveRule({step(ActionType::moveFile, out)});
+    writeTree(in, {{"a.pdf", file("a")}});
+    db.store().connection().exec("CREATE TRIGGER refused_closing BEFORE UPDATE ON \"TaskAudit\" WHEN NEW.\"status\" "
+                                 "<> 'running' BEGIN SELECT RAISE(ABORT, 'the store refuses this closing'); END");
+
+    const Json executed = cli({"auto-rules", "execute", "--uuid", rule.uuid, "--path", "in/a.pdf", "--confirm"});
+    EXPECT_TRUE(executed.value("success", false)) << executed.dump();
+    EXPECT_TRUE(treeIs(out, {{"a.pdf", file("a")}}));
+
+    db.store().connection().exec("DROP TRIGGER refused_closing");
+    const auto closed = [&] {
+        const QList<TaskAudit> tasks = db.store().taskAudits().select(SqlFilter().equals("uid", uid));
+        return tasks.size() == 1 && tasks[0].status == QLatin1String("completed");
+    };
+    EXPECT_TRUE(waitUntil(closed));
+}
+
 TEST_F(CommandLineRoad, ExecuteAllPassesOverWhatTheRulesFullScanPassesOver) {
     // A copy rule whose destination lies inside its source folder.
     const Rule rule = saveRule({step(ActionType::copyFile, in + "/sorted")});

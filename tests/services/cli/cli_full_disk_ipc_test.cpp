@@ -114,7 +114,18 @@ TEST_F(FullDiskRoad, ABatchThatFillsTheDiskAnswersEveryItemAndRecordsEachMoveOnc
         return db.store().fileIntents().select(SqlFilter()).isEmpty() &&
                db.store().taskAudits().select(SqlFilter().equals("status", QStringLiteral("running"))).isEmpty();
     };
-    EXPECT_TRUE(waitUntil(settled, 60000));
+    const auto leftOpen = [&] {
+        std::string open;
+        for (const FileIntent &intent : db.store().fileIntents().select(SqlFilter())) {
+            open += "intent " + intent.kind.toStdString() + " " + intent.phase.toStdString() + " " +
+                    intent.sourcePath.toStdString() + "\n";
+        }
+        for (const TaskAudit &task : db.store().taskAudits().select(SqlFilter().equals("status", QStringLiteral("running")))) {
+            open += "running task " + task.taskId.toStdString() + " " + task.entryPath.toStdString() + "\n";
+        }
+        return open;
+    };
+    EXPECT_TRUE(waitUntil(settled, 60000)) << leftOpen();
     const QStringList moved = QDir(out).entryList(QDir::Files);
     EXPECT_EQ(moved.size() + QDir(in).entryList(QDir::Files).size(), kFiles);
     for (const QString &name : moved) {
