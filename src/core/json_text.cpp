@@ -2,9 +2,12 @@
 
 #include "core/utf8_check.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmarsh {
 
@@ -12,21 +15,49 @@ namespace {
 
 using Json = JsonText::Json;
 
+// The bytes written so far, in a buffer that only grows: each character is one store, where a
+// std::string would call into the library for every one.
+class WrittenBytes {
+public:
+    explicit WrittenBytes(std::vector<char> &room) : room_(room) {}
+
+    void put(char c) {
+        if (size_ == room_.size()) {
+            grow(1);
+        }
+        room_[size_++] = c;
+    }
+    void put(std::string_view text) {
+        if (room_.size() - size_ < text.size()) {
+            grow(text.size());
+        }
+        std::memcpy(room_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    QByteArray bytes() const { return QByteArray(room_.data(), qsizetype(size_)); }
+
+private:
+    void grow(size_t atLeast) { room_.resize(std::max(room_.size() * 2, size_ + atLeast + 256)); }
+
+    std::vector<char> &room_;
+    size_t size_ = 0;
+};
+
 // Writes compact JSON exactly as Json::dump(-1, ' ', false, replace) does, without its
 // per-character output calls: ASCII is copied in runs, valid UTF-8 as it is. What this writer does
 // not write itself (a floating-point number, binary, a string that is not valid UTF-8), the
 // library writes.
 class CompactWriter {
 public:
-    explicit CompactWriter(std::string &out) : out_(out) {}
+    explicit CompactWriter(WrittenBytes &out) : out_(out) {}
 
     void write(const Json &value) {
         switch (value.type()) {
         case Json::value_t::null:
-            out_ += "null";
+            out_.put("null");
             break;
         case Json::value_t::boolean:
-            out_ += value.get<bool>() ? "true" : "false";
+            out_.put(value.get<bool>() ? "true" : "false");
             break;
         case Json::value_t::number_integer:
             writeNumber(value.get<Json::number_integer_t>());
@@ -38,13 +69,13 @@ public:
             writeString(value.get_ref<const Json::string_t &>());
             break;
         case Json::value_t::object:
-            writeObject(value);
+            writeObject(value.get_ref<const Json::object_t &>());
             break;
         case Json::value_t::array:
-            writeArray(value);
+            writeArray(value.get_ref<const Json::array_t &>());
             break;
         default:
-            out_ += library(value);
+            out_.put(library(value));
             break;
         }
     }
@@ -55,98 +86,93 @@ private:
     template <typename Number> void writeNumber(Number number) {
         char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, number);
-        out_.append(digits, written.ptr);
+        out_.put(std::string_view(digits, size_t(written.ptr - digits)));
     }
 
-    void writeObject(const Json &object) {
-        out_ += '{';
+    void writeObject(const Json::object_t &object) {
+        out_.put('{');
         bool first = true;
-        for (const auto &[key, member] : object.items()) {
+        for (const auto &[key, member] : object) {
             if (!first) {
-                out_ += ',';
+                out_.put(',');
             }
             first = false;
             writeString(key);
-            out_ += ':';
+            out_.put(':');
             write(member);
         }
-        out_ += '}';
+        out_.put('}');
     }
 
-    void writeArray(const Json &array) {
-        out_ += '[';
+    void writeArray(const Json::array_t &array) {
+        out_.put('[');
         bool first = true;
         for (const Json &element : array) {
             if (!first) {
-                out_ += ',';
+                out_.put(',');
             }
             first = false;
             write(element);
         }
-        out_ += ']';
+        out_.put(']');
     }
 
     void writeString(std::string_view text) {
-        if (!isAsciiOnly(text) && checkUtf8(text).status != Utf8Status::valid) {
-            out_ += library(Json(std::string(text)));
+        bool ascii = true;
+        for (const char c : text) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        }
+        if (!ascii && checkUtf8(text).status != Utf8Status::valid) {
+            out_.put(library(Json(std::string(text))));
             return;
         }
-        out_ += '"';
+        out_.put('"');
         size_t run = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             if (byte >= 0x20 && byte != '"' && byte != '\\') {
                 continue;
             }
-            out_.append(text.data() + run, i - run);
+            out_.put(text.substr(run, i - run));
             writeEscape(byte);
             run = i + 1;
         }
-        out_.append(text.data() + run, text.size() - run);
-        out_ += '"';
+        out_.put(text.substr(run));
+        out_.put('"');
     }
 
     void writeEscape(unsigned char byte) {
         static constexpr char kHex[] = "0123456789abcdef";
         switch (byte) {
         case '"':
-            out_ += "\\\"";
+            out_.put("\\\"");
             return;
         case '\\':
-            out_ += "\\\\";
+            out_.put("\\\\");
             return;
         case '\b':
-            out_ += "\\b";
+            out_.put("\\b");
             return;
         case '\t':
-            out_ += "\\t";
+            out_.put("\\t");
             return;
         case '\n':
-            out_ += "\\n";
+            out_.put("\\n");
             return;
         case '\f':
-            out_ += "\\f";
+            out_.put("\\f");
             return;
         case '\r':
-            out_ += "\\r";
+            out_.put("\\r");
             return;
         default:
-            out_ += "\\u00";
-            out_ += kHex[byte >> 4];
-            out_ += kHex[byte & 0xF];
+            out_.put("\\u00");
+            out_.put(kHex[byte >> 4]);
+            out_.put(kHex[byte & 0xF]);
         }
     }
 
-    static bool isAsciiOnly(std::string_view text) {
-        for (const char c : text) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    std::string &out_;
+    WrittenBytes &out_;
 };
 
 } // namespace
@@ -154,14 +180,14 @@ private:
 JsonText::JsonText(const Json &value) {
     // Never throws: a text that is not valid UTF-8 is written with replacement characters. Each
     // thread writes into one buffer that keeps its room, so a text grows without reallocations.
-    thread_local std::string written;
-    written.clear();
+    thread_local std::vector<char> room;
+    WrittenBytes written(room);
     CompactWriter(written).write(value);
-    text_ = QByteArray(written.data(), qsizetype(written.size()));
+    text_ = written.bytes();
     constexpr size_t kKeptRoom = size_t(1) << 20;
-    if (written.capacity() > kKeptRoom) {
+    if (room.size() > kKeptRoom) {
         // A rare large text does not keep its room for the life of the thread.
-        std::string().swap(written);
+        std::vector<char>().swap(room);
     }
 }
 
