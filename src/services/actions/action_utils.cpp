@@ -1,6 +1,5 @@
 #include "services/actions/action_utils.h"
 
-
 #include "core/file_filter.h"
 #include "platform/error_description.h"
 #include "platform/file_attributes.h"

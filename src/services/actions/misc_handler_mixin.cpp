@@ -1,6 +1,5 @@
 #include "services/actions/misc_handler_mixin.h"
 
-
 #include "core/off_loop.h"
 #include "platform/file_identity.h"
 #include "platform/file_system_error.h"
