@@ -9,6 +9,7 @@
 #include "window_process.h"
 
 #include "core/utf8_check.h"
+#include "services/cli/answer_buffer.h"
 #include "services/cli/ipc_answer.h"
 #include "services/cli/json_completeness.h"
 #include "services/tools/batch_answer_text.h"
@@ -168,20 +169,20 @@ void sendAndPrint(const ParsedAnswer &answer, std::FILE *out) {
         }
         ::close(server);
     });
-    QByteArray received;
+    AnswerBuffer received;
     JsonCompletenessScanner scanner;
-    char chunk[65536];
-    for (ssize_t n = 0; (n = ::read(client, chunk, sizeof chunk)) > 0;) {
-        const QByteArray bytes(chunk, n);
-        received.append(bytes);
-        scanner.feed(bytes);
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    for (ssize_t n = 0; (n = ::read(client, received.room(kPiece), kPiece)) > 0;) {
+        received.keep(n);
+        scanner.feed(received.last(n));
     }
+    received.keep(0);
     ::close(client);
     sender.join();
+    const QByteArrayView bytes = received.bytes();
     const bool whole = scanner.complete() &&
-                       checkUtf8(std::string_view(received.constData(), std::size_t(received.size()))).status ==
-                           Utf8Status::valid;
-    const std::optional<IpcAnswer> read = whole ? IpcAnswer::read(std::move(received)) : std::nullopt;
+                       checkUtf8(std::string_view(bytes.data(), std::size_t(bytes.size()))).status == Utf8Status::valid;
+    const std::optional<IpcAnswer> read = whole ? IpcAnswer::read(std::move(received).take()) : std::nullopt;
     if (read) {
         std::fwrite(read->text.constData(), 1, size_t(read->text.size()), out);
         std::fwrite("\n", 1, 1, out);

@@ -8,8 +8,17 @@ namespace quillmarsh {
 
 using cli_ipc::errorResponse;
 
+namespace {
+
+// What the socket keeps of an answer before it is read into the reader's own buffer: one piece
+// it reuses, rather than fresh memory for every piece of a long answer.
+constexpr qint64 kSocketBuffer = qint64(1) << 20;
+
+} // namespace
+
 IpcResponseReader::IpcResponseReader(QTcpSocket *socket, std::chrono::milliseconds timeout)
     : socket_(socket), timeout_(timeout) {
+    socket_->setReadBufferSize(kSocketBuffer);
     connect(socket_, &QTcpSocket::readyRead, this, &IpcResponseReader::onData);
     connect(socket_, &QTcpSocket::errorOccurred, this, &IpcResponseReader::onSocketError);
     connect(socket_, &QTcpSocket::disconnected, this, &IpcResponseReader::onEndOfStream);
@@ -29,14 +38,24 @@ void IpcResponseReader::onData() {
     if (result_) {
         return;
     }
-    const QByteArray bytes = socket_->readAll();
-    buffer_.append(bytes);
-    scanner_.feed(bytes);
+    readAvailable();
     if (!scanner_.complete() ||
-        checkUtf8(std::string_view(buffer_.constData(), std::size_t(buffer_.size()))).status != Utf8Status::valid) {
+        checkUtf8(std::string_view(buffer_.bytes().data(), std::size_t(buffer_.bytes().size()))).status !=
+            Utf8Status::valid) {
         return;
     }
     finishWithBuffer("Failed to parse response");
+}
+
+void IpcResponseReader::readAvailable() {
+    for (qint64 available = 0; (available = socket_->bytesAvailable()) > 0;) {
+        const qint64 read = socket_->read(buffer_.room(available), available);
+        buffer_.keep(read);
+        if (read <= 0) {
+            return;
+        }
+        scanner_.feed(buffer_.last(read));
+    }
 }
 
 void IpcResponseReader::onSocketError() {
@@ -53,7 +72,7 @@ void IpcResponseReader::onEndOfStream() {
     if (result_) {
         return;
     }
-    buffer_.append(socket_->readAll());
+    readAvailable();
     if (buffer_.isEmpty()) {
         finish(IpcAnswer::of(errorResponse("IPC_ERROR", std::string("Connection closed"))));
         return;
@@ -69,7 +88,7 @@ void IpcResponseReader::onTimeout() {
 }
 
 void IpcResponseReader::finishWithBuffer(const char *otherwise) {
-    std::optional<IpcAnswer> answer = IpcAnswer::read(std::move(buffer_));
+    std::optional<IpcAnswer> answer = IpcAnswer::read(std::move(buffer_).take());
     finish(answer ? std::move(*answer) : IpcAnswer::of(errorResponse("IPC_ERROR", std::string(otherwise))));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "services/cli/answer_buffer.h"
 #include "services/cli/ipc_answer.h"
 #include "services/cli/json_completeness.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
@@ -29,6 +29,8 @@ Q_SIGNALS:
 
 private:
     void onData();
+    // Moves what the socket holds into the buffer and scans it.
+    void readAvailable();
     void onSocketError();
     void onEndOfStream();
     void onTimeout();
@@ -38,7 +40,7 @@ private:
 
     QTcpSocket *socket_;
     std::chrono::milliseconds timeout_;
-    QByteArray buffer_;
+    AnswerBuffer buffer_;
     // Fed only the bytes that came since, so a long answer is scanned once.
     JsonCompletenessScanner scanner_;
     QTimer timer_;

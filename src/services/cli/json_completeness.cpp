@@ -2,7 +2,7 @@
 
 namespace quillmarsh {
 
-void JsonCompletenessScanner::feed(const QByteArray &bytes) {
+void JsonCompletenessScanner::feed(QByteArrayView bytes) {
     fed_ = fed_ || !bytes.isEmpty();
     for (const char c : bytes) {
         if (escape_) {

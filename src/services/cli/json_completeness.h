@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 namespace quillmarsh {
@@ -11,7 +11,7 @@ namespace quillmarsh {
 // no byte of a multi-byte character is a bracket, a quote or a backslash.
 class JsonCompletenessScanner {
 public:
-    void feed(const QByteArray &bytes);
+    void feed(QByteArrayView bytes);
     // Something was fed and the brackets are closed (or outnumbered by closing ones); the
     // JSON parse that follows decides whether the text is valid.
     bool complete() const { return fed_ && depth_ < 1; }

@@ -1,5 +1,6 @@
 #include "services/tools/batch_answer_text.h"
 
+#include "core/large_byte_array.h"
 #include "services/tool_models/tool_records.h"
 
 #include <algorithm>
@@ -38,7 +39,8 @@ JsonText BatchAnswerText::finish(const QString &timestamp) && {
     constexpr QByteArrayView timestampKey = R"(],"timestamp":)";
     const qsizetype commas = std::max<qsizetype>(qsizetype(items_.size()) - 1, 0);
     QByteArray answer;
-    answer.reserve(head.size() + itemsKey.size() + itemBytes_ + commas + timestampKey.size() + tail.size() + 1);
+    reserveLarge(answer,
+                 head.size() + itemsKey.size() + itemBytes_ + commas + timestampKey.size() + tail.size() + 1);
     answer.append(head).append(itemsKey);
     for (size_t i = 0; i < items_.size(); ++i) {
         if (i > 0) {

@@ -100,6 +100,21 @@ TEST(CliIpcClient, AnAnswerInChunksCompletesOnlyAfterTheClosingBraceOutsideStrin
     EXPECT_EQ(Json::parse(send(ping()))["data"]["text"], "}\"{ 中文");
 }
 
+TEST(CliIpcClient, AnAnswerOfManyMegabytesArrivesWholeWhetherTheServerStaysOrCloses) {
+    // Longer than what the socket keeps at a time and than a short answer's room.
+    QByteArray answer = R"({"ok":true,"data":")" + QByteArray(6 << 20, 'x') + R"("})";
+    answer[answer.size() / 2] = 'y';
+    for (const bool closes : {false, true}) {
+        FakeServer server([&answer, closes](QTcpSocket *socket) {
+            socket->write(answer);
+            if (closes) {
+                socket->disconnectFromHost();
+            }
+        });
+        EXPECT_TRUE(send(ping()) == answer.toStdString()) << "closes: " << closes;
+    }
+}
+
 TEST(CliIpcClient, TransportFailuresOfTheAnswer) {
     const struct {
         FakeServer::Reply reply;
