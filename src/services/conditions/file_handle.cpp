@@ -42,6 +42,13 @@ platform::PathEntry::Kind FileHandle::entryKindIn(const platform::OpenedFolder &
     return status.entry.kind;
 }
 
+std::optional<platform::PathEntry::Kind> FileHandle::knownKind() const {
+    if (state_->listed && !state_->facts) {
+        return platform::PathEntry::Kind::other;
+    }
+    return std::nullopt;
+}
+
 bool FileHandle::exists() const {
     if (state_->listed && !state_->facts) {
         return true;

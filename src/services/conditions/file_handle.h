@@ -41,6 +41,9 @@ public:
     // not followed, read anew; a regular file's status is kept when none was read yet, so the
     // status and lock probe that follow read none.
     platform::PathEntry::Kind entryKindIn(const platform::OpenedFolder &folder, const QString &name) const;
+    // What the name holds when that is known without a query: a listed regular file whose status
+    // was not read yet (as exists() answers).
+    std::optional<platform::PathEntry::Kind> knownKind() const;
     // The path as the protection check compares it (watchdog_matcher::normalizePath of the
     // absolute path): absolute, lexically normal, lower-cased.
     const QString &normalizedPath() const;

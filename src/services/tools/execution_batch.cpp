@@ -16,6 +16,8 @@
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
 
+#include <QSet>
+
 #include <deque>
 #include <exception>
 #include <memory>
@@ -71,13 +73,28 @@ ProcessResult recordedMove(const Rule &rule, int64_t recordId) {
 
 } // namespace
 
+struct ToolService::_BatchItem {
+    QString filePath;
+    std::optional<QString> requestId;
+    std::optional<QString> ruleUuid;
+    McpExecutionConfirmations confirmations;
+    // A regular file the batch's own listing just found.
+    bool listed = false;
+
+    static _BatchItem of(const ToolJson &item) {
+        return {optionalText(item, "file_path").value_or(QString()), optionalText(item, "request_id"),
+                optionalText(item, "rule_uuid"),
+                McpExecutionConfirmations::fromJson(item.value("confirmations", ToolJson(nullptr))), false};
+    }
+};
+
 class ToolService::_BatchRun {
 public:
     _BatchRun(ToolService &tools, QString batchId, int64_t total)
         : tools_(tools), batchId_(std::move(batchId)), total_(total), ledger_(tools.parts_.database.store()),
           moves_(TaskMoveBatch::start(tools.parts_.executor, tools.parts_.watchdog)) {}
 
-    QCoro::Task<void> runItem(int64_t index, const ToolJson &item);
+    QCoro::Task<void> runItem(int64_t index, _BatchItem item);
     // Runs the moves still gathered, closes every task and publishes what is left.
     QCoro::Task<void> finish();
     JsonText answer() &&;
@@ -118,27 +135,34 @@ private:
     // Each folder's names are read once for the whole batch, for the office lock-file look-ups,
     // as a full scan reads them.
     const std::shared_ptr<platform::FolderNames> folderNames_ = std::make_shared<platform::FolderNames>();
+    // The listed files met so far.
+    QSet<QString> metListed_;
     // The items from the first one not yet published on.
     std::deque<_Item> waiting_;
     int64_t firstWaiting_ = 0;
     BatchAnswerText answer_{batchId_, total_};
 };
 
-QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson &item) {
+QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item) {
     waiting_.emplace_back();
     _Item &entry = waiting_.back();
     McpBatchProgressItem &progress = entry.progress;
     progress.index = index;
     progress.total = total_;
-    progress.filePath = optionalText(item, "file_path").value_or(QString());
-    progress.itemRequestId = optionalText(item, "request_id").value_or(batchId_ + u':' + QString::number(index + 1));
-    progress.ruleUuid = optionalText(item, "rule_uuid");
-    const McpExecutionConfirmations confirmations =
-        McpExecutionConfirmations::fromJson(item.value("confirmations", ToolJson(nullptr)));
+    progress.filePath = std::move(item.filePath);
+    progress.itemRequestId = item.requestId.value_or(batchId_ + u':' + QString::number(index + 1));
+    progress.ruleUuid = std::move(item.ruleUuid);
+    const McpExecutionConfirmations &confirmations = item.confirmations;
     std::exception_ptr failure;
     _PreparedRun prepared;
     try {
-        const FileHandle file(_normalizePath(progress.filePath), folderNames_);
+        const QString path = _normalizePath(progress.filePath);
+        // A listing is trusted once: a file met again may have been moved by the run before it.
+        const bool listed = item.listed && !metListed_.contains(path);
+        if (listed) {
+            metListed_.insert(path);
+        }
+        const FileHandle file = listed ? FileHandle::listed(path, folderNames_) : FileHandle(path, folderNames_);
         const platform::OpenedFolder *folder = co_await enterFolderOf(file.path());
         const QList<Rule> userRules = tools_._userRules();
         // As in a scan, the protection rules are loaded as a batch's first file is checked, and
@@ -148,6 +172,10 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, const ToolJson 
             co_await tools_._ensureWorkspaceForPath(file, userRules, folder, protectionLoaded);
         prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
                                                progress.ruleUuid, userRules);
+        // A listed file whose status the rule read is known to be gone only now.
+        if (listed && !file.exists()) {
+            throw _fileDoesNotExist(path);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -319,8 +347,27 @@ QCoro::Task<JsonText> ToolService::executeBatch(ToolJson items) {
                            QStringLiteral("Batch execution failed"), batchId, std::nullopt);
             throw refusal;
         }
-        co_await batch.runItem(i, item);
+        // Named: GCC 12 destroys a temporary argument of a coroutine twice.
+        _BatchItem given = _BatchItem::of(item);
+        co_await batch.runItem(i, std::move(given));
     }
+    co_return co_await _completeBatch(batch, batchId);
+}
+
+QCoro::Task<JsonText> ToolService::executeListedBatch(QList<platform::FolderEntry> files, QString ruleUuid) {
+    const QString batchId = _newUuid();
+    _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
+    _BatchRun batch(*this, batchId, files.size());
+    const McpExecutionConfirmations none = McpExecutionConfirmations::fromJson(ToolJson(nullptr));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        platform::FolderEntry &file = files[i];
+        _BatchItem listed{std::move(file.path), std::nullopt, ruleUuid, none, file.kind == platform::EntryKind::file};
+        co_await batch.runItem(i, std::move(listed));
+    }
+    co_return co_await _completeBatch(batch, batchId);
+}
+
+QCoro::Task<JsonText> ToolService::_completeBatch(_BatchRun &batch, QString batchId) {
     co_await batch.finish();
     const JsonText answer = std::move(batch).answer();
     _publishCompleted(kExecuteBatch, QStringLiteral("Batch execution completed"), batchId, answer, std::nullopt);

@@ -70,6 +70,11 @@ QString ToolService::_buildSourceDirId(const QString &folder) {
     return QStringLiteral("workspace-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
+McpToolException ToolService::_fileDoesNotExist(const QString &path) {
+    return McpToolException(404, QStringLiteral("Err_FileDoesNotExist"), QStringLiteral("Target path does not exist."),
+                            pathDetails(path));
+}
+
 QList<Rule> ToolService::_userRules() {
     return liveRules_.of(UserContext::instance().uid());
 }
@@ -81,9 +86,10 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHan
     if (path.isEmpty()) {
         throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("file_path cannot be empty."));
     }
-    // Through its opened folder the entry is read once, and its kind serves the protection check.
-    std::optional<platform::PathEntry::Kind> entry;
-    if (folder) {
+    // Through its opened folder the entry is read once, unless a listing just found it, and its
+    // kind serves the protection check.
+    std::optional<platform::PathEntry::Kind> entry = file.knownKind();
+    if (!entry && folder) {
         entry = file.entryKindIn(*folder, path_rules::baseName(path));
     }
     if (entry ? *entry == platform::PathEntry::Kind::missing : !entryExists(path)) {
@@ -91,8 +97,7 @@ QCoro::Task<McpWorkspaceDefinition> ToolService::_ensureWorkspaceForPath(FileHan
             throw McpToolException(400, QStringLiteral("Err_InvalidPath"), QStringLiteral("Path too long"),
                                    pathDetails(path));
         }
-        throw McpToolException(404, QStringLiteral("Err_FileDoesNotExist"),
-                               QStringLiteral("Target path does not exist."), pathDetails(path));
+        throw _fileDoesNotExist(path);
     }
     if (!protectionLoaded) {
         co_await parts_.watchdog.ensureLoaded();

@@ -8,6 +8,7 @@
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_list_memo.h"
 #include "data/repositories/rule_repository.h"
+#include "platform/folder_listing.h"
 #include "services/conditions/file_handle.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tool_models/tool_records.h"
@@ -133,6 +134,11 @@ public:
     // Items one after another; each grants only its own "confirmations". The answer is written
     // item by item, as the items are answered.
     QCoro::Task<JsonText> executeBatch(ToolJson items);
+    // The batch that runs one rule on every file its folders hold, as they were just listed: an
+    // item for each file, in the given order, answered as executeBatch answers items that name
+    // only the file and the rule. A file listed as a regular file is known to be there until its
+    // status is read, as in a scan.
+    QCoro::Task<JsonText> executeListedBatch(QList<platform::FolderEntry> files, QString ruleUuid);
 
     // What preview and execution share.
     struct _RulePreview {
@@ -152,6 +158,8 @@ public:
     // (WatchdogService::check) and the file's entry is read through the folder.
     // A caller that loaded the protection rules for this file lately (a batch, for the files after
     // its first) says so, and they are not looked at again.
+    // The refusal of a path where nothing is.
+    static McpToolException _fileDoesNotExist(const QString &path);
     QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
                                                                 const platform::OpenedFolder *folder = nullptr,
                                                                 bool protectionLoaded = false);
@@ -223,6 +231,10 @@ private:
     struct _PreparedRun;
     // The items of one batch, run and answered in their order (execution_batch.cpp).
     class _BatchRun;
+    // One item of a batch, as its request gave it.
+    struct _BatchItem;
+    // Runs what the batch still holds and gives its answer.
+    QCoro::Task<JsonText> _completeBatch(_BatchRun &batch, QString batchId);
 
     // A single execution: its task's audit is closed as soon as the run ends.
     QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,

@@ -2,12 +2,12 @@
 // warnings and the "incomplete" mark), update, and execute-all over a rule's folders.
 #include "services/cli/handler/cli_command_handler.h"
 #include "core/user_context.h"
+#include "platform/folder_listing.h"
 #include "services/cli/handler/cli_request_keys.h"
 #include "services/engine/rule_scope.h"
 #include "services/tools/tool_requests.h"
 #include "services/tools/tool_service.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -53,14 +53,18 @@ std::optional<Json> schedule(const Json &request) {
 }
 
 // Every file below the folder by path: links are neither followed nor collected.
-QStringList filesBelow(const QString &folder) {
-    QStringList files;
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        files << walk.next();
-    }
-    std::sort(files.begin(), files.end());
+// Every entry below the folder that is neither a folder nor a link, hidden ones included, by path.
+QList<platform::FolderEntry> filesBelow(const QString &folder) {
+    QList<platform::FolderEntry> files;
+    platform::walkTree(
+        folder, [](const QString &) { return true; },
+        [&files](const platform::FolderEntry &entry) {
+            if (entry.kind != platform::EntryKind::link) {
+                files.append(entry);
+            }
+        });
+    std::sort(files.begin(), files.end(),
+              [](const platform::FolderEntry &a, const platform::FolderEntry &b) { return a.path < b.path; });
     return files;
 }
 
@@ -139,22 +143,22 @@ QCoro::Task<JsonText> CliCommandHandler::executeAll(Json request) {
     if (rule.sourceDirs.isEmpty()) {
         co_return cli_ipc::errorResponse("INVALID_PARAMETER", std::string("Rule has no source directories"));
     }
-    Json items = Json::array();
+    QList<platform::FolderEntry> files;
     for (const QString &folder : rule.sourceDirs) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             continue;
         }
         // What the rule's own full scan passes over stays out of the batch as well.
-        for (const QString &file : filesBelow(folder)) {
-            if (!rule_scope::isLeftOutOfScan(FileHandle(file), rule)) {
-                items.push_back(Json{{"file_path", file.toStdString()}, {"rule_uuid", uuid.toStdString()}});
+        for (platform::FolderEntry &file : filesBelow(folder)) {
+            if (!rule_scope::isLeftOutOfScan(FileHandle(file.path), rule)) {
+                files.append(std::move(file));
             }
         }
     }
-    if (items.empty()) {
+    if (files.isEmpty()) {
         co_return cli_ipc::errorResponse("NO_FILES", std::string("No files found in source directories"));
     }
-    const JsonText answer = co_await tools_.executeBatch(std::move(items));
+    const JsonText answer = co_await tools_.executeListedBatch(std::move(files), uuid);
     co_return answer;
 }
 
