@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // The one place that knows how paths are written on this platform. On Linux "/" is the
 // only separator ("\" is an ordinary name character), absolute means a leading "/" and
@@ -33,6 +34,8 @@ bool isInsideIgnoringCase(const QString &child, const QString &folder);
 
 // Last component ("" for the root); a trailing separator is ignored.
 QString baseName(const QString &path);
+// The same, read in place.
+QStringView baseNameIn(QStringView path);
 
 // Extension of the last component with its dot (".gz" for "a.tar.gz"); "" when there is
 // none or when the only dot starts the name (".bashrc").

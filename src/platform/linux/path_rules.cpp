@@ -105,15 +105,18 @@ bool isInsideIgnoringCase(const QString &child, const QString &folder) {
     return isInsideNormalized(normalizeIgnoringCase(child), normalizeIgnoringCase(folder));
 }
 
-QString baseName(const QString &path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(kSeparator)) {
-        trimmed.chop(1);
+QStringView baseNameIn(QStringView path) {
+    while (path.size() > 1 && path.endsWith(kSeparator)) {
+        path.chop(1);
     }
-    if (trimmed == QString(kSeparator)) {
+    if (path == QStringView(u"/")) {
         return {};
     }
-    return trimmed.mid(trimmed.lastIndexOf(kSeparator) + 1);
+    return path.mid(path.lastIndexOf(kSeparator) + 1);
+}
+
+QString baseName(const QString &path) {
+    return baseNameIn(path).toString();
 }
 
 QString extension(const QString &path) {

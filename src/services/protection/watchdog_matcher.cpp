@@ -32,16 +32,12 @@ QString filePattern(const QString &item) {
     return bareExtension ? u'*' + pattern : pattern;
 }
 
-// The base name is taken once for all the patterns of a rule that read only the name.
-bool matchesFilePattern(const QString &pattern, const QString &normalizedPath, QString &baseName,
-                        WildcardCache &patterns) {
+bool matchesFilePattern(const QString &pattern, const QString &normalizedPath, WildcardCache &patterns) {
     if (pattern.contains(path_rules::kSeparator)) {
         return patterns.matches(pattern, normalizedPath);
     }
-    if (baseName.isNull()) {
-        baseName = path_rules::baseName(normalizedPath);
-    }
-    return patterns.matches(pattern, baseName);
+    // Read in place: every protection check asks it of every file rule's patterns.
+    return patterns.matches(pattern, path_rules::baseNameIn(normalizedPath));
 }
 
 } // namespace
@@ -106,9 +102,8 @@ bool matchesPrepared(const Rule &rule, const PreparedTarget &target, const QStri
     if (rule.watchdogType == WatchdogType::dir) {
         return isInsideFolder(normalizedPath, target.folder);
     }
-    QString baseName;
     return std::any_of(target.patterns.begin(), target.patterns.end(), [&](const QString &pattern) {
-        return matchesFilePattern(pattern, normalizedPath, baseName, patterns);
+        return matchesFilePattern(pattern, normalizedPath, patterns);
     });
 }
 

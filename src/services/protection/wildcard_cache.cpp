@@ -39,7 +39,7 @@ const QRegularExpression &WildcardCache::expression(const QString &pattern) {
     return entries_.last().expression;
 }
 
-bool WildcardCache::matches(const QString &pattern, const QString &text) {
+bool WildcardCache::matches(const QString &pattern, QStringView text) {
     // "*" and a literal end, the form of most file rules ("*.key"), needs no expression.
     const QStringView tail = QStringView(pattern).mid(1);
     if (pattern.startsWith(u'*') && !tail.contains(u'*') && !tail.contains(u'?')) {

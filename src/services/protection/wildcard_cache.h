@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
 namespace quillmarsh {
 
@@ -17,7 +18,7 @@ public:
     const QRegularExpression &expression(const QString &pattern);
     // What the expression answers; a pattern of "*" and a literal end is answered by comparing
     // the end, without compiling it.
-    bool matches(const QString &pattern, const QString &text);
+    bool matches(const QString &pattern, QStringView text);
 
     bool contains(const QString &pattern) const;
     qsizetype size() const { return entries_.size(); }

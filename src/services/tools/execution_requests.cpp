@@ -73,7 +73,12 @@ QString ToolService::_storeDiskFullText(const QString &failure) {
 }
 
 ToolJson ToolService::_serializeError(const McpToolException &refusal) {
-    return ToolJson{{"code", text(refusal.code())}, {"message", text(refusal.message())}, {"details", refusal.details()}};
+    // Built key by key: a batch answers thousands of these, and a list of pairs is copied twice.
+    ToolJson error = objectWithRoom(3);
+    error["code"] = text(refusal.code());
+    error["message"] = text(refusal.message());
+    error["details"] = refusal.details();
+    return error;
 }
 
 void ToolService::_publishAccepted(const QString &action, const QString &message, const QString &requestId,

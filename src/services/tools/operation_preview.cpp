@@ -177,10 +177,13 @@ QCoro::Task<ToolService::_RuleChoice> ToolService::_chooseRule(FileHandle file, 
     }
     const bool matches = co_await _ruleMatches(*given, file);
     if (!matches) {
-        co_return _RuleChoice{
-            std::nullopt, McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
-                                           QStringLiteral("Specified rule does not match this file."),
-                                           ToolJson{{"rule_uuid", text(uuid)}, {"file_path", text(file.path())}})};
+        // Built key by key: most files of a batch for one rule end here.
+        ToolJson details = objectWithRoom(2);
+        details["rule_uuid"] = text(uuid);
+        details["file_path"] = text(file.path());
+        co_return _RuleChoice{std::nullopt, McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
+                                                             QStringLiteral("Specified rule does not match this file."),
+                                                             std::move(details))};
     }
     co_return _RuleChoice{*given, std::nullopt};
 }
