@@ -3,11 +3,21 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace quillmarsh {
 
 namespace {
+
+// printf's text as Latin-1, written into a buffer of its own: answers write thousands of times.
+template <typename... Values> QString printed(const char *format, Values... values) {
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, format, values...);
+    return QString::fromLatin1(text, std::clamp(length, 0, int(sizeof text) - 1));
+}
+
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 } // namespace
 
@@ -66,15 +76,15 @@ int DateTime::microsecondOfSecond() const {
 
 QString DateTime::toIso8601String() const {
     const int micros = microsecondOfSecond();
-    QString text = secondsText() + QString::asprintf(".%03d", micros / 1000);
+    QString text = secondsText() + printed(".%03d", micros / 1000);
     if (micros % 1000 != 0) {
-        text += QString::asprintf("%03d", micros % 1000);
+        text += printed("%03d", micros % 1000);
     }
     return utc_ ? text + u'Z' : text;
 }
 
 QString DateTime::toIsoMicros() const {
-    return secondsText() + QString::asprintf(".%06d", microsecondOfSecond());
+    return secondsText() + printed(".%06d", microsecondOfSecond());
 }
 
 QString DateTime::secondsText() const {
@@ -82,8 +92,8 @@ QString DateTime::secondsText() const {
     const QDateTime moment = toQDateTime();
     const QDate date = moment.date();
     const QTime time = moment.time();
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(), time.hour(),
-                             time.minute(), time.second());
+    return printed("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                   time.second());
 }
 
 } // namespace quillmarsh
