@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ namespace quillmarsh {
 namespace {
 
 using Json = JsonText::Json;
+
+// Marks a binary value of a tree as text already written (JsonText::embedded).
+constexpr std::uint64_t kWrittenSubtype = 0x4a54;
+
+std::string_view writtenBytes(const Json::binary_t &binary) {
+    return std::string_view(reinterpret_cast<const char *>(binary.data()), binary.size());
+}
 
 // The bytes written so far, in a buffer that only grows: each character is one store, where a
 // std::string would call into the library for every one.
@@ -74,6 +82,9 @@ public:
         case Json::value_t::array:
             writeArray(value.get_ref<const Json::array_t &>());
             break;
+        case Json::value_t::binary:
+            writeBinary(value);
+            break;
         default:
             out_.put(library(value));
             break;
@@ -82,6 +93,15 @@ public:
 
 private:
     static std::string library(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+    void writeBinary(const Json &value) {
+        const Json::binary_t &binary = value.get_binary();
+        if (binary.has_subtype() && binary.subtype() == kWrittenSubtype) {
+            out_.put(writtenBytes(binary));
+        } else {
+            out_.put(library(value));
+        }
+    }
 
     template <typename Number> void writeNumber(Number number) {
         char digits[24];
@@ -193,6 +213,11 @@ JsonText::JsonText(const Json &value) {
 
 JsonText JsonText::ofWritten(QByteArray text) {
     return JsonText(std::move(text));
+}
+
+JsonText::Json JsonText::embedded(const JsonText &written) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(written.text_.constData());
+    return Json::binary(Json::binary_t::container_type(bytes, bytes + written.text_.size()), kWrittenSubtype);
 }
 
 JsonText::Json JsonText::read() const {

@@ -19,6 +19,10 @@ public:
     JsonText(const Json &value);
     // Text that already is one value written as above.
     static JsonText ofWritten(QByteArray text);
+    // A value already written, held in a tree and written as it stands when the tree is: a part
+    // that several answers, or one answer twice, hold is written once. Such a tree is only for
+    // this writer; read back (read()), it holds the value itself.
+    static Json embedded(const JsonText &written);
 
     const QByteArray &text() const { return text_; }
     // The value read back, for the few who need it as a tree.

@@ -106,5 +106,25 @@ TEST(JsonText, WritesRandomTreesAsTheLibraryDoes) {
     }
 }
 
+// A part written once and held in trees is written as the value itself, wherever it stands, and
+// reads back as that value.
+TEST(JsonText, WritesAnEmbeddedPartAsTheValueItHolds) {
+    std::mt19937 random(20261217);
+    for (int i = 0; i < 200; ++i) {
+        const Json part = randomValue(random, 1);
+        const Json whole = {
+            {"data", {{"part", part}, {"n", i}}}, {"part", part}, {"list", Json::array({part, part})}};
+        const Json held = JsonText::embedded(JsonText(part));
+        const Json withEmbedded = {
+            {"data", {{"part", held}, {"n", i}}}, {"part", held}, {"list", Json::array({held, held})}};
+        const JsonText written(withEmbedded);
+        ASSERT_EQ(written.text().toStdString(), libraryText(whole)) << i;
+        ASSERT_EQ(written.read(), Json::parse(libraryText(whole))) << i;
+    }
+    // Any other binary value is written as the library writes it.
+    const Json binary = Json::binary({1, 2, 3}, 7);
+    EXPECT_EQ(writtenText(binary), libraryText(binary));
+}
+
 } // namespace
 } // namespace quillmarsh

@@ -236,7 +236,8 @@ QCoro::Task<void> ToolService::_BatchRun::runMoves() {
 QCoro::Task<void> ToolService::_BatchRun::settle(TaskMoveBatch::Outcome outcome) {
     for (const TaskMoveBatch::Recorded &recorded : outcome.recorded) {
         _Item &item = itemAt(recorded.item);
-        answerWith(item, tools_._answerRun(*item.planned, recordedMove(item.planned->rule, recorded.recordId)));
+        answerWith(item, tools_._answerRun(*item.planned, recordedMove(item.planned->rule, recorded.recordId),
+                                           _AnswerParts::written));
         item.planned.reset();
     }
     for (const int64_t unrecorded : outcome.unrecorded) {
@@ -260,7 +261,7 @@ QCoro::Task<void> ToolService::_BatchRun::runOnItsOwn(_Item &item, const _Planne
     try {
         const ProcessResult run = co_await runAsTask(ledger_, tools_.parts_.engine, planned.audit, planned.file,
                                                      planned.rule, planned.options);
-        answerWith(item, tools_._answerRun(planned, run));
+        answerWith(item, tools_._answerRun(planned, run, _AnswerParts::written));
     } catch (...) {
         failure = std::current_exception();
     }

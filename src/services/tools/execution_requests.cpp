@@ -189,13 +189,17 @@ QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConf
                                        std::move(preview), std::move(audit), std::move(options)}};
 }
 
-ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult &run) {
+ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult &run, _AnswerParts parts) {
     const QString &path = planned.file.path();
     const _RulePreview &preview = planned.preview;
+    const bool written = parts == _AnswerParts::written;
+    // Written once, a part is held by the answer twice ("data" and the top level) as its text.
+    const auto part = [written](ToolJson tree) { return written ? JsonText::embedded(JsonText(tree)) : tree; };
     ToolJson details = objectWithRoom(4);
-    details["matched_rule"] = ruleForms_.formOf(planned.rule);
-    details["preview_steps"] = tool_text::recordList(preview.steps);
-    details["policy"] = preview.evaluation.toJson();
+    details["matched_rule"] = written ? JsonText::embedded(ruleForms_.writtenFormOf(planned.rule))
+                                      : ruleForms_.formOf(planned.rule);
+    details["preview_steps"] = part(tool_text::recordList(preview.steps));
+    details["policy"] = part(preview.evaluation.toJson());
     details["warnings"] = tool_text::textList(preview.warnings);
     if (run.stoppedByLoopFuse) {
         // Nothing ran: no relocation for the breaker and nothing to roll back.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/json_text.h"
 #include "data/models/rule.h"
 #include "services/tool_models/tool_records.h"
 
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace quillmarsh {
 
@@ -13,12 +16,17 @@ namespace quillmarsh {
 class RuleFormMemo {
 public:
     const ToolJson &formOf(const Rule &rule);
+    // The same form as text, written once per version of the rule.
+    const JsonText &writtenFormOf(const Rule &rule);
 
 private:
     struct Written {
         Rule rule;
         ToolJson form;
+        std::optional<JsonText> text;
     };
+    Written &writtenOf(const Rule &rule);
+
     // A user has a few dozen rules; more than this many versions start the memo afresh.
     static constexpr qsizetype kMaxRules = 256;
     QHash<QString, Written> byUuid_;

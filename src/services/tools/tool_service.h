@@ -243,8 +243,12 @@ private:
     QCoro::Task<_PreparedRun> _prepareRun(McpExecutionConfirmations confirmations, FileHandle file,
                                           McpWorkspaceDefinition workspace, QString requestId,
                                           std::optional<QString> ruleUuid, QList<Rule> userRules);
+    // How an answer holds its parts: as trees, or each part written once and held as its text, for
+    // an answer that is only written (a batch's item; see JsonText::embedded).
+    enum class _AnswerParts { trees, written };
     // The execution answer of a run that reached the engine; a successful run arms the breaker.
-    ToolJson _answerRun(const _PlannedRun &planned, const ProcessResult &run);
+    ToolJson _answerRun(const _PlannedRun &planned, const ProcessResult &run,
+                        _AnswerParts parts = _AnswerParts::trees);
     static ToolJson _buildActionPayload(bool executed, const QString &filePath, bool matched, const QString &message,
                                         const QString &requestId, bool success, const QString &workspaceId,
                                         std::optional<ToolJson> data = std::nullopt,
