@@ -12,6 +12,10 @@ inline constexpr QChar kSeparator = u'/';
 
 // True for a path that starts at the root.
 bool isAbsolute(const QString &path);
+// True for the root itself.
+inline bool isRoot(QStringView path) {
+    return path.size() == 1 && path.front() == kSeparator;
+}
 
 // Joins two parts with one separator; an absolute second part wins.
 QString join(const QString &base, const QString &part);
@@ -31,6 +35,8 @@ bool equalsIgnoringCase(const QString &a, const QString &b);
 // True when child lies strictly inside folder (exact comparison, normalised).
 bool isInside(const QString &child, const QString &folder);
 bool isInsideIgnoringCase(const QString &child, const QString &folder);
+// The same for two paths already in normal form.
+bool isInsideNormal(QStringView child, QStringView folder);
 
 // Last component ("" for the root); a trailing separator is ignored.
 QString baseName(const QString &path);

@@ -30,7 +30,7 @@ QString unescaped(const QByteArray &field) {
 }
 
 bool holds(const QString &point, const QString &path, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) {
-    return point == QString(path_rules::kSeparator) || path.compare(point, sensitivity) == 0 ||
+    return path_rules::isRoot(point) || path.compare(point, sensitivity) == 0 ||
            (path.startsWith(point, sensitivity) && path[point.size()] == path_rules::kSeparator);
 }
 
@@ -71,7 +71,7 @@ std::optional<FileSystemPlace> MountTable::placeOf(const QString &path) const {
         return std::nullopt;
     }
     const QString below =
-        best->point == QString(path_rules::kSeparator) ? path : path.mid(best->point.size());
+        path_rules::isRoot(best->point) ? path : path.mid(best->point.size());
     return FileSystemPlace{best->device, path_rules::normalize(best->root + below)};
 }
 

@@ -25,7 +25,7 @@ namespace {
 // True when the lexical normal form is the path itself: no empty, "." or ".." segment and no
 // trailing separator (the root aside). Most paths are already normal, so this spares a split.
 bool isAlreadyNormal(const QString &path) {
-    if (path == QString(kSeparator)) {
+    if (isRoot(path)) {
         return true;
     }
     if (path.endsWith(kSeparator)) {
@@ -85,24 +85,19 @@ bool equalsIgnoringCase(const QString &a, const QString &b) {
     return normalizeIgnoringCase(a) == normalizeIgnoringCase(b);
 }
 
-namespace {
-bool isInsideNormalized(const QString &child, const QString &folder) {
-    if (child == folder) {
-        return false;
+bool isInsideNormal(QStringView child, QStringView folder) {
+    if (isRoot(folder)) {
+        return child.size() > 1 && child.startsWith(kSeparator);
     }
-    if (folder == QString(kSeparator)) {
-        return child.startsWith(kSeparator);
-    }
-    return child.startsWith(folder + kSeparator);
+    return child.size() > folder.size() && child.startsWith(folder) && child[folder.size()] == kSeparator;
 }
-} // namespace
 
 bool isInside(const QString &child, const QString &folder) {
-    return isInsideNormalized(normalize(child), normalize(folder));
+    return isInsideNormal(normalize(child), normalize(folder));
 }
 
 bool isInsideIgnoringCase(const QString &child, const QString &folder) {
-    return isInsideNormalized(normalizeIgnoringCase(child), normalizeIgnoringCase(folder));
+    return isInsideNormal(normalizeIgnoringCase(child), normalizeIgnoringCase(folder));
 }
 
 QStringView baseNameIn(QStringView path) {

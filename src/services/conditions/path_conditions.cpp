@@ -108,15 +108,6 @@ EvaluationResult extensionInList(const QString &extension, const QString &list, 
             extension);
 }
 
-// Strictly below the folder, compared exactly; the root has every other absolute path below it.
-bool liesBelow(const QString &path, const QString &folder) {
-    if (folder == QString(path_rules::kSeparator)) {
-        return path.size() > 1 && path_rules::isAbsolute(path);
-    }
-    return path.size() > folder.size() && path.startsWith(folder) &&
-           path[folder.size()] == path_rules::kSeparator;
-}
-
 } // namespace
 
 EvaluationResult evaluateFileNameMatch(const QString &path, const ConditionItem &condition, ReasonNeed need) {
@@ -151,7 +142,7 @@ EvaluationResult evaluatePathExclude(const QString &path, const ConditionItem &c
     if (folder.isEmpty()) {
         return {true, QStringLiteral("排除路径为空，默认放行")};
     }
-    if (liesBelow(normalizePathForMatch(path), normalizedFolder(folder))) {
+    if (path_rules::isInsideNormal(normalizePathForMatch(path), normalizedFolder(folder))) {
         return answer(false, need, QStringLiteral("路径被排除: ") % path % QStringLiteral(" → ") % folder);
     }
     return {true, QStringLiteral("路径不在排除范围内")};

@@ -88,7 +88,7 @@ std::optional<DestinationCover> coverOf(const QString &destination) {
                            !placeholder.hasMatch()};
     cover.prefix.remove(placeholderGroup);
     cover.prefix.replace(separatorRun, QStringLiteral("/"));
-    if (cover.prefix.isEmpty() || cover.prefix == QString(path_rules::kSeparator)) {
+    if (cover.prefix.isEmpty() || path_rules::isRoot(cover.prefix)) {
         return std::nullopt;
     }
     return cover;

@@ -64,7 +64,7 @@ QString absolutePath(const QString &path) {
 }
 
 bool isRootPath(const QString &normalizedPath) {
-    return normalizedPath.isEmpty() || normalizedPath == QString(path_rules::kSeparator);
+    return normalizedPath.isEmpty() || path_rules::isRoot(normalizedPath);
 }
 
 bool isInsideUserAppData(const QString &normalizedPath) {
