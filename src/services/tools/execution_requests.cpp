@@ -181,25 +181,30 @@ QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConf
     ExecuteRuleOptions options;
     options.executionContext = ExecutionContext::normal(confirmations, uid);
     options.uid = uid;
+    JsonText steps = writtenSteps(preview.steps);
     TaskAudit audit =
         buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule->uuid, preview.steps,
-                                             preview.evaluation, DateTime::now().toUtc()});
+                                             preview.evaluation, DateTime::now().toUtc()},
+                                steps);
     co_return _PreparedRun{std::nullopt, std::nullopt,
                            _PlannedRun{std::move(file), std::move(workspace.id), std::move(requestId), std::move(*rule),
-                                       std::move(preview), std::move(audit), std::move(options)}};
+                                       std::move(preview), std::move(steps), std::move(audit), std::move(options)}};
 }
 
 ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult &run, _AnswerParts parts) {
     const QString &path = planned.file.path();
     const _RulePreview &preview = planned.preview;
-    const bool written = parts == _AnswerParts::written;
-    // Written once, a part is held by the answer twice ("data" and the top level) as its text.
-    const auto part = [written](ToolJson tree) { return written ? JsonText::embedded(JsonText(tree)) : tree; };
     ToolJson details = objectWithRoom(4);
-    details["matched_rule"] = written ? JsonText::embedded(ruleForms_.writtenFormOf(planned.rule))
-                                      : ruleForms_.formOf(planned.rule);
-    details["preview_steps"] = part(tool_text::recordList(preview.steps));
-    details["policy"] = part(preview.evaluation.toJson());
+    if (parts == _AnswerParts::written) {
+        // Each part written once, and held twice ("data" and the top level) as its text.
+        details["matched_rule"] = JsonText::embedded(ruleForms_.writtenFormOf(planned.rule));
+        details["preview_steps"] = JsonText::embedded(planned.writtenSteps);
+        details["policy"] = JsonText::embedded(JsonText(preview.evaluation.toJson()));
+    } else {
+        details["matched_rule"] = ruleForms_.formOf(planned.rule);
+        details["preview_steps"] = tool_text::recordList(preview.steps);
+        details["policy"] = preview.evaluation.toJson();
+    }
     details["warnings"] = tool_text::textList(preview.warnings);
     if (run.stoppedByLoopFuse) {
         // Nothing ran: no relocation for the breaker and nothing to roll back.

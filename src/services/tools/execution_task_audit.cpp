@@ -18,8 +18,12 @@ QString jsonText(const ToolJson &json) {
     return QString::fromStdString(json.dump());
 }
 
-QString planSnapshot(const std::vector<McpActionPreviewStep> &steps) {
-    return jsonText(ToolJson{{"steps", tool_text::recordList(steps)}});
+// {"steps": [...]}, in UTF-8.
+QByteArray planSnapshot(const JsonText &writtenSteps) {
+    constexpr QByteArrayView kHead = R"({"steps":)";
+    QByteArray snapshot;
+    snapshot.reserve(kHead.size() + writtenSteps.text().size() + 1);
+    return snapshot.append(kHead).append(writtenSteps.text()).append('}');
 }
 
 // Each match of a confirmation rule the verdict went through.
@@ -40,7 +44,15 @@ bool canBeUndone(const McpActionPreviewStep &step) {
 
 } // namespace
 
+JsonText writtenSteps(const std::vector<McpActionPreviewStep> &steps) {
+    return JsonText(tool_text::recordList(steps));
+}
+
 TaskAudit buildExecutionTaskAudit(const RequestedRun &run) {
+    return buildExecutionTaskAudit(run, writtenSteps(run.steps));
+}
+
+TaskAudit buildExecutionTaskAudit(const RequestedRun &run, const JsonText &writtenSteps) {
     TaskAudit audit;
     audit.taskId = QStringLiteral("task_") + QUuid::createUuid().toString(QUuid::Id128);
     audit.uid = run.uid;
@@ -48,9 +60,9 @@ TaskAudit buildExecutionTaskAudit(const RequestedRun &run) {
     audit.workspaceId = run.workspaceId;
     audit.entryPath = run.entryPath;
     audit.ruleUuid = run.ruleUuid;
-    audit.planSnapshotJson = planSnapshot(run.steps);
-    audit.planHash = QString::fromLatin1(
-        QCryptographicHash::hash(audit.planSnapshotJson.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QByteArray snapshot = planSnapshot(writtenSteps);
+    audit.planSnapshotJson = QString::fromUtf8(snapshot);
+    audit.planHash = QString::fromLatin1(QCryptographicHash::hash(snapshot, QCryptographicHash::Sha256).toHex());
     audit.confirmReasonsJson = confirmReasons(run.evaluation);
     audit.status = QString::fromLatin1(ExecutionTaskRepository::kRunning);
     audit.operationLogIdsJson = QStringLiteral("[]");

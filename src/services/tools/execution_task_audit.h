@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json_text.h"
 #include "data/models/task_audit.h"
 #include "platform/date_time.h"
 #include "services/tool_models/tool_records.h"
@@ -30,6 +31,10 @@ struct RequestedRun {
 // their SHA-256 as plan hash, the policy's confirmation matches as confirm reasons, no log ids yet,
 // status "running", and rollback supported when a step can be undone.
 TaskAudit buildExecutionTaskAudit(const RequestedRun &run);
+// The same with the run's steps already written (writtenSteps), as an answer holds them too.
+TaskAudit buildExecutionTaskAudit(const RequestedRun &run, const JsonText &writtenSteps);
+// The steps as the plan snapshot and the answers hold them.
+JsonText writtenSteps(const std::vector<McpActionPreviewStep> &steps);
 
 // The status of a run's audit once the run ended: "completed" or "failed".
 QString endedTaskStatus(bool success);

@@ -18,6 +18,8 @@ struct ToolService::_PlannedRun {
     QString requestId;
     Rule rule;
     _RulePreview preview;
+    // The preview's steps, written once for the audit and the answer.
+    JsonText writtenSteps;
     // Stored before the run's first step.
     TaskAudit audit;
     ExecuteRuleOptions options;
