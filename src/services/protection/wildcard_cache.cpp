@@ -39,11 +39,22 @@ const QRegularExpression &WildcardCache::expression(const QString &pattern) {
     return entries_.last().expression;
 }
 
+namespace {
+bool isLiteral(QStringView text) {
+    return !text.contains(u'*') && !text.contains(u'?');
+}
+} // namespace
+
 bool WildcardCache::matches(const QString &pattern, QStringView text) {
-    // "*" and a literal end, the form of most file rules ("*.key"), needs no expression.
+    // "*" and a literal end, the form of most file rules ("*.key"), or a literal start and "*"
+    // ("~$*"), needs no expression.
     const QStringView tail = QStringView(pattern).mid(1);
-    if (pattern.startsWith(u'*') && !tail.contains(u'*') && !tail.contains(u'?')) {
+    if (pattern.startsWith(u'*') && isLiteral(tail)) {
         return tail.isEmpty() || text.endsWith(tail, Qt::CaseInsensitive);
+    }
+    const QStringView head = QStringView(pattern).chopped(pattern.isEmpty() ? 0 : 1);
+    if (pattern.endsWith(u'*') && isLiteral(head)) {
+        return text.startsWith(head, Qt::CaseInsensitive);
     }
     return expression(pattern).match(text).hasMatch();
 }

@@ -123,13 +123,25 @@ TEST(WildcardCacheTest, KeepsOneHundredPatternsDroppingTheFirstCompiled) {
     EXPECT_TRUE(cache.contains(QStringLiteral("?.new")));
 }
 
-TEST(WildcardCacheTest, APatternOfAStarAndALiteralEndAnswersAsItsExpression) {
+TEST(WildcardCacheTest, APatternOfAStarAndALiteralEndOrStartAnswersAsItsExpression) {
     WildcardCache cache;
-    const QString patterns[] = {QStringLiteral("*"), QStringLiteral("*.pdf"), QStringLiteral("*.tar.gz"),
-                                QStringLiteral("*ä.b"), QStringLiteral("*.[x]+")};
-    const QString names[] = {QString(), QStringLiteral("a.pdf"), QStringLiteral("A.PDF"), QStringLiteral("a.pdf.txt"),
-                             QStringLiteral(".pdf"), QStringLiteral("x.tar.gz"), QStringLiteral("line\n.pdf"),
-                             QStringLiteral("XÄ.B"), QStringLiteral("y.[x]+"), QStringLiteral("y.xx")};
+    const QString patterns[] = {QStringLiteral("*"),      QStringLiteral("*.pdf"), QStringLiteral("*.tar.gz"),
+                                QStringLiteral("*ä.b"),   QStringLiteral("*.[x]+"), QStringLiteral("~$*"),
+                                QStringLiteral("ä.b*"),   QStringLiteral("a.pdf*")};
+    const QString names[] = {QString(),
+                             QStringLiteral("a.pdf"),
+                             QStringLiteral("A.PDF"),
+                             QStringLiteral("a.pdf.txt"),
+                             QStringLiteral(".pdf"),
+                             QStringLiteral("x.tar.gz"),
+                             QStringLiteral("line\n.pdf"),
+                             QStringLiteral("XÄ.B"),
+                             QStringLiteral("Ä.Bx"),
+                             QStringLiteral("y.[x]+"),
+                             QStringLiteral("y.xx"),
+                             QStringLiteral("~$report.docx"),
+                             QStringLiteral("~$"),
+                             QStringLiteral("x~$y")};
     for (const QString &pattern : patterns) {
         for (const QString &name : names) {
             EXPECT_EQ(cache.matches(pattern, name), WildcardCache::compile(pattern).match(name).hasMatch())
