@@ -8,6 +8,7 @@
 #include "services/tools/task_move_batch.h"
 #include "tool_service_fixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
 
@@ -106,7 +107,7 @@ TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) 
     const int count = 40;
     ToolJson items = ToolJson::array();
     for (int i = 0; i < count; ++i) {
-        items.push_back({{"file_path", files.write(QStringLiteral("in/f%1.txt").arg(i)).toStdString()},
+        items.push_back({{"file_path", files.write(QStringLiteral("in/f%1 ü文.txt").arg(i)).toStdString()},
                          {"rule_uuid", rule.uuid.toStdString()}});
     }
     // Among them, items that never reach a run: a missing file and a file outside
@@ -130,7 +131,14 @@ TEST_F(ExecutionRequests, EveryRunOfABatchHasItsTaskClosedOnceTheAnswerIsGiven) 
         ASSERT_TRUE(audit);
         EXPECT_EQ(audit->status, QStringLiteral("completed"));
         EXPECT_EQ(audit->ruleUuid, rule.uuid);
-        EXPECT_NE(audit->planSnapshotJson, QStringLiteral("{}"));
+        // The plan snapshot holds the steps the answer gives, written as the library writes them,
+        // and the hash is the snapshot's.
+        const std::string snapshot = ToolJson{{"steps", result["preview_steps"]}}.dump();
+        EXPECT_EQ(audit->planSnapshotJson.toStdString(), snapshot);
+        EXPECT_EQ(audit->planHash.toStdString(),
+                  QCryptographicHash::hash(QByteArray::fromStdString(snapshot), QCryptographicHash::Sha256)
+                      .toHex()
+                      .toStdString());
         EXPECT_EQ(audit->entryPath.toStdString(), result["file_path"].get<std::string>());
         EXPECT_EQ(audit->executedStepCount, 1);
     }
