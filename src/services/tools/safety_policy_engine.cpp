@@ -3,6 +3,8 @@
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/tool_json_text.h"
 
+#include <QStringBuilder>
+
 #include <chrono>
 
 namespace quillmarsh {
@@ -274,8 +276,9 @@ void SafetyPolicyEngine::_compactRecordings() {
 
 QString SafetyPolicyEngine::_buildRelocationKey(const QString &workspaceId, const QString &oldPath,
                                                 const QString &newPath) {
-    return workspaceId.toLower() + QStringLiteral("::") + oldPath.toLower() + QStringLiteral("=>") +
-           newPath.toLower();
+    // Joined, then lowered in place: one string where lowering each part made four.
+    QString key = workspaceId % u"::" % oldPath % u"=>" % newPath;
+    return std::move(key).toLower();
 }
 
 bool SafetyPolicyEngine::_isRelocation(const McpActionPreviewStep &step) {
