@@ -76,7 +76,8 @@ ToolJson ToolService::_serializeError(const McpToolException &refusal) {
     // Built key by key: a batch answers thousands of these, and a list of pairs is copied twice.
     ToolJson error = objectWithRoom(3);
     error["code"] = text(refusal.code());
-    error["message"] = text(refusal.message());
+    // The message as the exception holds it, in UTF-8: no round trip through a QString.
+    error["message"] = std::string(refusal.what());
     error["details"] = refusal.details();
     return error;
 }
