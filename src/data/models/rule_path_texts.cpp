@@ -14,13 +14,20 @@ bool textHoldsNul(const std::optional<QString> &text) {
     return text && holdsNul(*text);
 }
 
-// A stored JSON text: escaped U+0000 counts as well as a raw one.
+// A stored JSON text: escaped U+0000 counts as well as a raw one. Only a text that holds the
+// escape's spelling is read: a NUL can come into its strings no other way.
 bool jsonTextHoldsNul(const std::optional<QString> &text) {
     if (!text) {
         return false;
     }
+    if (holdsNul(*text)) {
+        return true;
+    }
+    if (!text->contains(QLatin1String("\\u0000"))) {
+        return false;
+    }
     const nlohmann::json value = parseStoredJson(text->toStdString());
-    return holdsNul(*text) || (!value.is_discarded() && jsonHoldsNul(value));
+    return !value.is_discarded() && jsonHoldsNul(value);
 }
 
 } // namespace
