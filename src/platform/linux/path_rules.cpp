@@ -104,7 +104,7 @@ QStringView baseNameIn(QStringView path) {
     while (path.size() > 1 && path.endsWith(kSeparator)) {
         path.chop(1);
     }
-    if (path == QStringView(u"/")) {
+    if (isRoot(path)) {
         return {};
     }
     return path.mid(path.lastIndexOf(kSeparator) + 1);

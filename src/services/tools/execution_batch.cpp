@@ -359,7 +359,7 @@ QCoro::Task<JsonText> ToolService::executeListedBatch(QList<platform::FolderEntr
     const QString batchId = _newUuid();
     _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
     _BatchRun batch(*this, batchId, files.size());
-    const McpExecutionConfirmations none = McpExecutionConfirmations::fromJson(ToolJson(nullptr));
+    const McpExecutionConfirmations none = McpExecutionConfirmations::none();
     for (qsizetype i = 0; i < files.size(); ++i) {
         platform::FolderEntry &file = files[i];
         _BatchItem listed{std::move(file.path), std::nullopt, ruleUuid, none, file.kind == platform::EntryKind::file};

@@ -153,13 +153,13 @@ public:
     // The current user's automatic rules that are not deleted, by ascending priority: read once
     // per request, and what the workspace, the choice of the rule and the preview look at.
     QList<Rule> _userRules();
+    // The refusal of a path where nothing is.
+    static McpToolException _fileDoesNotExist(const QString &path);
     // The file's handle keeps what was read of it for the rest of the request, the run included.
     // Given the file's folder, opened, the protection check decides through the folder's verdict
     // (WatchdogService::check) and the file's entry is read through the folder.
     // A caller that loaded the protection rules for this file lately (a batch, for the files after
     // its first) says so, and they are not looked at again.
-    // The refusal of a path where nothing is.
-    static McpToolException _fileDoesNotExist(const QString &path);
     QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
                                                                 const platform::OpenedFolder *folder = nullptr,
                                                                 bool protectionLoaded = false);

@@ -52,7 +52,6 @@ std::optional<Json> schedule(const Json &request) {
     return Json{{"cron", valueOf(request, "schedule")}};
 }
 
-// Every file below the folder by path: links are neither followed nor collected.
 // Every entry below the folder that is neither a folder nor a link, hidden ones included, by path.
 QList<platform::FolderEntry> filesBelow(const QString &folder) {
     QList<platform::FolderEntry> files;
