@@ -7,6 +7,7 @@
 #include "data/services/database_service.h"
 #include "data/services/store/database_error.h"
 #include "platform/folder_names.h"
+#include "services/protection/watchdog_service.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/batch_answer_text.h"
 #include "services/tools/event_hub.h"
@@ -111,6 +112,10 @@ private:
     // moves that must run first have run: its files are checked through its verdict and renamed
     // through it. Null without a batch or when the folder cannot be opened.
     QCoro::Task<const platform::OpenedFolder *> enterFolderOf(const QString &path);
+    // As in a scan, the files of one opened folder are checked against the same protection rules:
+    // they are loaded as the batch enters the folder, and again before its moves are made
+    // (TaskMoveBatch::run). False without an opened folder: the item's check loads them itself.
+    QCoro::Task<bool> loadProtectionFor(const platform::OpenedFolder *folder, const QString &path);
     // Joins the run to the move batch.
     QCoro::Task<bool> joinMoves(int64_t index, const _PlannedRun &planned);
     QCoro::Task<void> runMoves();
@@ -135,6 +140,8 @@ private:
     // Each folder's names are read once for the whole batch, for the office lock-file look-ups,
     // as a full scan reads them.
     const std::shared_ptr<platform::FolderNames> folderNames_ = std::make_shared<platform::FolderNames>();
+    // The folder whose files are being checked against the protection rules loaded for it.
+    QString protectedFolder_;
     // The listed files met so far.
     QSet<QString> metListed_;
     // The items from the first one not yet published on.
@@ -165,9 +172,7 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item
         const FileHandle file = listed ? FileHandle::listed(path, folderNames_) : FileHandle(path, folderNames_);
         const platform::OpenedFolder *folder = co_await enterFolderOf(file.path());
         const QList<Rule> userRules = tools_._userRules();
-        // As in a scan, the protection rules are loaded as a batch's first file is checked, and
-        // again before its moves are made.
-        const bool protectionLoaded = folder && !moves_->isEmpty();
+        const bool protectionLoaded = co_await loadProtectionFor(folder, file.path());
         const McpWorkspaceDefinition workspace =
             co_await tools_._ensureWorkspaceForPath(file, userRules, folder, protectionLoaded);
         prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
@@ -209,6 +214,20 @@ QCoro::Task<const platform::OpenedFolder *> ToolService::_BatchRun::enterFolderO
         co_await runMoves();
     }
     co_return moves_->enterFolder(path);
+}
+
+QCoro::Task<bool> ToolService::_BatchRun::loadProtectionFor(const platform::OpenedFolder *folder,
+                                                            const QString &path) {
+    if (!folder) {
+        protectedFolder_.clear();
+        co_return false;
+    }
+    const QStringView parent = QStringView(path).left(path.lastIndexOf(u'/'));
+    if (parent != protectedFolder_) {
+        co_await tools_.parts_.watchdog.ensureLoaded();
+        protectedFolder_ = parent.toString();
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> ToolService::_BatchRun::joinMoves(int64_t index, const _PlannedRun &planned) {

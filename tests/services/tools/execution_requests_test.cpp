@@ -237,20 +237,33 @@ TEST_F(ExecutionRequests, BatchedMovesAreEachRecordedInsideTheirOwnClosedTaskAnd
 }
 
 TEST_F(ExecutionRequests, BatchItemsAreRefusedByFolderRulesFileRulesAndWhereTheirLinksLead) {
-    const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+    // A file the rule does not take is refused by the protection check made before the rule's.
+    ConditionItem pdf;
+    pdf.type = ConditionType::extensionFilter;
+    pdf.value = QStringLiteral("pdf");
+    rule.conditions = {pdf};
+    RuleRepository(db.store()).saveRule(rule);
     const QString guarded = files.mkdir("in/guarded");
     guard(guarded, QStringLiteral("folder"));
     guard(QStringLiteral(".key"), QStringLiteral("file"));
     const QString leadsIn = files.file("in/link.pdf");
     ASSERT_EQ(::symlink(files.write("in/guarded/target.pdf").toUtf8().constData(), leadsIn.toUtf8().constData()), 0);
-    // The files of one folder are checked through its verdict, which must still tell them apart.
+    // The files of one folder are checked through its verdict, which must still tell them apart;
+    // the rules just written are in force from the folder's first file on, even one that is gone.
+    const char *refused = "Err_PermissionDenied";
     const struct {
         QString path;
         bool moved;
+        const char *code;
     } cases[] = {
-        {files.write("in/a.pdf"), true},          {files.write("in/b.key"), false},
-        {leadsIn, false},                         {files.write("in/c.pdf"), true},
-        {files.write("in/guarded/g.pdf"), false}, {files.write("in/d.pdf"), true},
+        {files.file("in/gone.key"), false, "Err_FileDoesNotExist"},
+        {files.write("in/a.pdf"), true, nullptr},
+        {files.write("in/b.key"), false, refused},
+        {leadsIn, false, refused},
+        {files.write("in/c.pdf"), true, nullptr},
+        {files.write("in/guarded/g.pdf"), false, refused},
+        {files.write("in/d.pdf"), true, nullptr},
     };
     ToolJson items = ToolJson::array();
     for (const auto &item : cases) {
@@ -262,9 +275,9 @@ TEST_F(ExecutionRequests, BatchItemsAreRefusedByFolderRulesFileRulesAndWhereThei
         const ToolJson &item = batch["items"][i];
         const QString path = cases[i].path;
         EXPECT_EQ(item["status"], cases[i].moved ? "success" : "error") << path.toStdString();
-        EXPECT_EQ(QFileInfo(path).isSymLink() || QFile::exists(path), !cases[i].moved) << path.toStdString();
+        EXPECT_EQ(QFile::exists(QDir(out).filePath(QFileInfo(path).fileName())), cases[i].moved) << path.toStdString();
         if (!cases[i].moved) {
-            EXPECT_EQ(item["error"]["code"], "Err_PermissionDenied") << path.toStdString();
+            EXPECT_EQ(item["error"]["code"], cases[i].code) << path.toStdString();
         }
     }
 }
