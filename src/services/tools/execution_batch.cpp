@@ -175,8 +175,17 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item
         const bool protectionLoaded = co_await loadProtectionFor(folder, file.path());
         const McpWorkspaceDefinition workspace =
             co_await tools_._ensureWorkspaceForPath(file, userRules, folder, protectionLoaded);
-        prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
-                                               progress.ruleUuid, userRules);
+        // Most items are decided at once: their rule's conditions read only the name.
+        std::optional<_RuleChoice> choice = tools_._chooseRuleNow(file, progress.ruleUuid, userRules);
+        if (!choice) {
+            choice = co_await tools_._chooseRule(file, progress.ruleUuid, userRules);
+        }
+        if (choice->rule) {
+            prepared = co_await tools_._prepareRun(confirmations, file, workspace, progress.itemRequestId,
+                                                   std::move(*choice->rule));
+        } else {
+            prepared = tools_._preparedWithoutRule(std::move(*choice), path, progress.itemRequestId, workspace.id);
+        }
         // A listed file whose status the rule read is known to be gone only now.
         if (listed && !file.exists()) {
             throw _fileDoesNotExist(path);

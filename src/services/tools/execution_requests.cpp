@@ -121,7 +121,13 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     std::exception_ptr failure;
     ToolJson answer;
     try {
-        _PreparedRun prepared = co_await _prepareRun(confirmations, file, workspace, id, ruleUuid, userRules);
+        _RuleChoice choice = co_await _chooseRule(file, ruleUuid, userRules);
+        _PreparedRun prepared;
+        if (choice.rule) {
+            prepared = co_await _prepareRun(confirmations, file, workspace, id, std::move(*choice.rule));
+        } else {
+            prepared = _preparedWithoutRule(std::move(choice), file.path(), id, workspace.id);
+        }
         if (prepared.refusal) {
             throw std::move(*prepared.refusal);
         }
@@ -160,22 +166,21 @@ QCoro::Task<ToolJson> ToolService::_executeSingle(McpExecutionConfirmations conf
     co_return answer;
 }
 
+ToolService::_PreparedRun ToolService::_preparedWithoutRule(_RuleChoice choice, const QString &path,
+                                                           const QString &requestId, const QString &workspaceId) {
+    if (choice.refusal) {
+        return _PreparedRun{std::nullopt, std::move(choice.refusal), std::nullopt};
+    }
+    return _PreparedRun{_buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
+                                            requestId, true, workspaceId),
+                        std::nullopt, std::nullopt};
+}
+
 QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConfirmations confirmations,
                                                                 FileHandle file, McpWorkspaceDefinition workspace,
-                                                                QString requestId, std::optional<QString> ruleUuid,
-                                                                QList<Rule> userRules) {
+                                                                QString requestId, Rule rule) {
     const QString path = file.path();
-    _RuleChoice choice = co_await _chooseRule(file, ruleUuid, userRules);
-    if (choice.refusal) {
-        co_return _PreparedRun{std::nullopt, std::move(choice.refusal), std::nullopt};
-    }
-    std::optional<Rule> &rule = choice.rule;
-    if (!rule) {
-        co_return _PreparedRun{_buildActionPayload(false, path, false, QStringLiteral("No matching executable rule found."),
-                                                   requestId, true, workspace.id),
-                               std::nullopt, std::nullopt};
-    }
-    _RulePreview preview = co_await _buildRulePreview(confirmations, file, *rule, workspace.id);
+    _RulePreview preview = co_await _buildRulePreview(confirmations, file, rule, workspace.id);
     parts_.policy.assertExecutable(preview.evaluation);
 
     const QString uid = UserContext::instance().uid();
@@ -184,11 +189,11 @@ QCoro::Task<ToolService::_PreparedRun> ToolService::_prepareRun(McpExecutionConf
     options.uid = uid;
     JsonText steps = writtenSteps(preview.steps);
     TaskAudit audit =
-        buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule->uuid, preview.steps,
+        buildExecutionTaskAudit(RequestedRun{uid, requestId, workspace.id, path, rule.uuid, preview.steps,
                                              preview.evaluation, DateTime::now().toUtc()},
                                 steps);
     co_return _PreparedRun{std::nullopt, std::nullopt,
-                           _PlannedRun{std::move(file), std::move(workspace.id), std::move(requestId), std::move(*rule),
+                           _PlannedRun{std::move(file), std::move(workspace.id), std::move(requestId), std::move(rule),
                                        std::move(preview), std::move(steps), std::move(audit), std::move(options)}};
 }
 

@@ -161,52 +161,81 @@ QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(FileHandle fil
     co_return std::move(choice.rule);
 }
 
-QCoro::Task<ToolService::_RuleChoice> ToolService::_chooseRule(FileHandle file, std::optional<QString> ruleUuid,
-                                                               QList<Rule> userRules) {
+std::optional<ToolService::_RuleChoice> ToolService::_chooseRuleBy(const FileHandle &file,
+                                                                  const std::optional<QString> &ruleUuid,
+                                                                  const QList<Rule> &userRules,
+                                                                  const _RuleMatch &matches) {
     const QString uuid = ruleUuid.value_or(QString()).trimmed();
     if (uuid.isEmpty()) {
-        const std::optional<Rule> found = co_await _findMatchedRules(file, userRules);
-        co_return _RuleChoice{found, std::nullopt};
+        for (const Rule &rule : userRules) {
+            if (!rule.isEnabled || rule.priority > 0) {
+                continue;
+            }
+            const std::optional<bool> matched = matches(rule);
+            if (!matched || *matched) {
+                return matched ? std::optional(_RuleChoice{rule, std::nullopt}) : std::nullopt;
+            }
+        }
+        return _RuleChoice{std::nullopt, std::nullopt};
     }
     const auto given = std::find_if(userRules.cbegin(), userRules.cend(),
                                     [&uuid](const Rule &rule) { return rule.uuid == uuid; });
     if (given == userRules.cend()) {
-        co_return _RuleChoice{std::nullopt, McpToolException(404, QStringLiteral("Err_RuleNotFound"),
-                                                             QStringLiteral("Specified rule_uuid does not exist."),
-                                                             ToolJson{{"rule_uuid", text(uuid)}})};
+        return _RuleChoice{std::nullopt, McpToolException(404, QStringLiteral("Err_RuleNotFound"),
+                                                          QStringLiteral("Specified rule_uuid does not exist."),
+                                                          ToolJson{{"rule_uuid", text(uuid)}})};
     }
-    const bool matches = co_await _ruleMatches(*given, file);
-    if (!matches) {
+    const std::optional<bool> matched = matches(*given);
+    if (!matched) {
+        return std::nullopt;
+    }
+    if (!*matched) {
         // Built key by key: most files of a batch for one rule end here.
         ToolJson details = objectWithRoom(2);
         details["rule_uuid"] = text(uuid);
         details["file_path"] = text(file.path());
-        co_return _RuleChoice{std::nullopt, McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
-                                                             QStringLiteral("Specified rule does not match this file."),
-                                                             std::move(details))};
+        return _RuleChoice{std::nullopt, McpToolException(409, QStringLiteral("Err_RuleNotMatched"),
+                                                          QStringLiteral("Specified rule does not match this file."),
+                                                          std::move(details))};
     }
-    co_return _RuleChoice{*given, std::nullopt};
+    return _RuleChoice{*given, std::nullopt};
 }
 
-QCoro::Task<std::optional<Rule>> ToolService::_findMatchedRules(FileHandle file, QList<Rule> userRules) {
-    for (const Rule &rule : userRules) {
-        if (!rule.isEnabled || rule.priority > 0) {
-            continue;
-        }
-        const bool matches = co_await _ruleMatches(rule, file);
-        if (matches) {
-            co_return rule;
-        }
-    }
-    co_return std::nullopt;
+std::optional<ToolService::_RuleChoice> ToolService::_chooseRuleNow(const FileHandle &file,
+                                                                   const std::optional<QString> &ruleUuid,
+                                                                   const QList<Rule> &userRules) {
+    return _chooseRuleBy(file, ruleUuid, userRules, [this, &file](const Rule &rule) -> std::optional<bool> {
+        const std::optional<EvaluationResult> now = parts_.engine.evaluateRuleConditionsNow(rule, file);
+        return now ? std::optional(now->matches) : std::nullopt;
+    });
 }
 
-QCoro::Task<bool> ToolService::_ruleMatches(const Rule &rule, const FileHandle &file) {
-    if (const std::optional<EvaluationResult> now = parts_.engine.evaluateRuleConditionsNow(rule, file)) {
-        co_return now->matches;
+QCoro::Task<ToolService::_RuleChoice> ToolService::_chooseRule(FileHandle file, std::optional<QString> ruleUuid,
+                                                               QList<Rule> userRules) {
+    // Each rule is evaluated once: at once where it can be, else waited for, and the choice is
+    // made again with what is known.
+    QHash<const Rule *, bool> known;
+    for (;;) {
+        const Rule *waiting = nullptr;
+        std::optional<_RuleChoice> choice =
+            _chooseRuleBy(file, ruleUuid, userRules, [&](const Rule &rule) -> std::optional<bool> {
+                if (const auto found = known.constFind(&rule); found != known.cend()) {
+                    return *found;
+                }
+                const std::optional<EvaluationResult> now = parts_.engine.evaluateRuleConditionsNow(rule, file);
+                if (!now) {
+                    waiting = &rule;
+                    return std::nullopt;
+                }
+                known.insert(&rule, now->matches);
+                return now->matches;
+            });
+        if (choice) {
+            co_return std::move(*choice);
+        }
+        const EvaluationResult result = co_await parts_.engine.evaluateRuleConditions(*waiting, file);
+        known.insert(waiting, result.matches);
     }
-    const EvaluationResult result = co_await parts_.engine.evaluateRuleConditions(rule, file);
-    co_return result.matches;
 }
 
 QCoro::Task<ToolService::_RulePreview> ToolService::_buildRulePreview(McpExecutionConfirmations confirmations,

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -173,8 +174,10 @@ public:
         std::optional<McpToolException> refusal;
     };
     QCoro::Task<_RuleChoice> _chooseRule(FileHandle file, std::optional<QString> ruleUuid, QList<Rule> userRules);
-    // The rule and the file stay with the caller until the answer comes.
-    QCoro::Task<bool> _ruleMatches(const Rule &rule, const FileHandle &file);
+    // The same made at once, where every rule it consults is decided without waiting (a batch's
+    // items, most of which no rule takes); nullopt where one needs a wait.
+    std::optional<_RuleChoice> _chooseRuleNow(const FileHandle &file, const std::optional<QString> &ruleUuid,
+                                              const QList<Rule> &userRules);
     QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, FileHandle file, Rule rule,
                                                 QString workspaceId);
     QCoro::Task<std::vector<McpActionPreviewStep>> _buildActionPreviewSteps(FileHandle file, Rule rule);
@@ -220,7 +223,12 @@ public:
 private:
     // The workspace of the first enabled rule with a source folder that is the path or holds it.
     std::optional<McpWorkspaceDefinition> _resolveSourceDir(const QString &path, const QList<Rule> &userRules);
-    QCoro::Task<std::optional<Rule>> _findMatchedRules(FileHandle file, QList<Rule> userRules);
+    // Whether the rule takes the file; nullopt when that is not known yet.
+    using _RuleMatch = std::function<std::optional<bool>(const Rule &rule)>;
+    // The choice of _chooseRule made with `matches`; nullopt as soon as a rule it consults is not
+    // known yet.
+    static std::optional<_RuleChoice> _chooseRuleBy(const FileHandle &file, const std::optional<QString> &ruleUuid,
+                                                    const QList<Rule> &userRules, const _RuleMatch &matches);
     static ToolJson _existingRules(const Rule &chosen, const QList<Rule> &userRules);
 
     // A run chosen, judged and allowed, about to reach the engine as the task of its audit
@@ -239,10 +247,12 @@ private:
     // A single execution: its task's audit is closed as soon as the run ends.
     QCoro::Task<ToolJson> _executeSingle(McpExecutionConfirmations confirmations, QString filePath, bool publishEvents,
                                          std::optional<QString> requestId, std::optional<QString> ruleUuid);
-    // Chooses the rule for the file of the workspace and judges its steps; raises what refuses the run.
+    // The request's answer when the choice gave no rule: its refusal, or that no rule takes the file.
+    _PreparedRun _preparedWithoutRule(_RuleChoice choice, const QString &path, const QString &requestId,
+                                      const QString &workspaceId);
+    // Judges the steps of the rule chosen for the file of the workspace; raises what refuses the run.
     QCoro::Task<_PreparedRun> _prepareRun(McpExecutionConfirmations confirmations, FileHandle file,
-                                          McpWorkspaceDefinition workspace, QString requestId,
-                                          std::optional<QString> ruleUuid, QList<Rule> userRules);
+                                          McpWorkspaceDefinition workspace, QString requestId, Rule rule);
     // How an answer holds its parts: as trees, or each part written once and held as its text, for
     // an answer that is only written (a batch's item; see JsonText::embedded).
     enum class _AnswerParts { trees, written };

@@ -67,6 +67,57 @@ TEST_F(ExecutionRequests, TheFirstRuleByPriorityGivesTheWorkspaceAndOnlyRulesUpT
     EXPECT_TRUE(awaitTask(tools.previewOperation(file, later.uuid))["matched"].get<bool>());
 }
 
+TEST_F(ExecutionRequests, ARuleThatReadsTheContentIsWaitedForWhereverItStandsInTheChoice) {
+    // The first rule reads the file's content; the second only its name.
+    const auto withCondition = [this](int64_t priority, ConditionType type, const QString &value) {
+        Rule rule = saveRule(priority, {in});
+        ConditionItem condition;
+        condition.type = type;
+        condition.operator_ =
+            type == ConditionType::contentKeywordMatch ? ConditionOperator::contains : ConditionOperator::equals;
+        condition.value = value;
+        rule.conditions = {condition};
+        RuleRepository(db.store()).saveRule(rule);
+        return rule;
+    };
+    const Rule byContent = withCondition(-1, ConditionType::contentKeywordMatch, QStringLiteral("needle"));
+    const Rule byName = withCondition(0, ConditionType::extensionFilter, QStringLiteral("txt"));
+    const struct {
+        QString path;
+        std::optional<Rule> named;
+        const char *chosen; // the rule's uuid, or the error's code
+    } cases[] = {
+        {files.write("in/a.txt", "a needle here"), std::nullopt, "content"},
+        {files.write("in/b.txt", "only hay"), std::nullopt, "name"},
+        {files.write("in/c.pdf", "only hay"), std::nullopt, "none"},
+        {files.write("in/d.txt", "only hay"), byContent, "Err_RuleNotMatched"},
+        {files.write("in/e.pdf", "a needle here"), byContent, "content"},
+    };
+    ToolJson items = ToolJson::array();
+    for (const auto &item : cases) {
+        ToolJson request{{"file_path", item.path.toStdString()}};
+        if (item.named) {
+            request["rule_uuid"] = item.named->uuid.toStdString();
+        }
+        items.push_back(request);
+    }
+    const ToolJson batch = awaitTask(tools.executeBatch(items)).read();
+    ASSERT_EQ(batch["items"].size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ToolJson &item = batch["items"][i];
+        const std::string chosen = cases[i].chosen;
+        SCOPED_TRACE(cases[i].path.toStdString());
+        if (chosen == "content" || chosen == "name") {
+            const Rule &rule = chosen == "content" ? byContent : byName;
+            EXPECT_EQ(item["result"]["matched_rule"]["uuid"], rule.uuid.toStdString());
+        } else if (chosen == "none") {
+            EXPECT_FALSE(item["result"]["matched"].get<bool>());
+        } else {
+            EXPECT_EQ(item["error"]["code"], chosen);
+        }
+    }
+}
+
 TEST_F(ExecutionRequests, ARunIsAnnouncedAndAFileNoRuleTakesIsAnsweredWithoutRunning) {
     const Rule first = saveRule(0, {in});
     const QString file = files.write("in/a.txt");
