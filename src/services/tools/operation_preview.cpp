@@ -152,15 +152,6 @@ std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QStri
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<Rule>> ToolService::_resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
-                                                                   QList<Rule> userRules) {
-    _RuleChoice choice = co_await _chooseRule(file, ruleUuid, userRules);
-    if (choice.refusal) {
-        throw std::move(*choice.refusal);
-    }
-    co_return std::move(choice.rule);
-}
-
 std::optional<ToolService::_RuleChoice> ToolService::_chooseRuleBy(const FileHandle &file,
                                                                   const std::optional<QString> &ruleUuid,
                                                                   const QList<Rule> &userRules,
@@ -271,7 +262,15 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
     const McpWorkspaceDefinition workspace =
         co_await _ensureWorkspaceForPath(file, workspaceRulesOf(userRules, ruleUuid), folder.get());
     const QString requestId = _newUuid();
-    const std::optional<Rule> rule = co_await _resolveRuleForPath(file, ruleUuid, userRules);
+    // Chosen at once where the rules read only what is known without waiting.
+    std::optional<_RuleChoice> choice = _chooseRuleNow(file, ruleUuid, userRules);
+    if (!choice) {
+        choice = co_await _chooseRule(file, ruleUuid, userRules);
+    }
+    if (choice->refusal) {
+        throw std::move(*choice->refusal);
+    }
+    const std::optional<Rule> &rule = choice->rule;
 
     ToolJson answer = objectWithRoom(12);
     answer["request_id"] = text(requestId);

@@ -164,18 +164,15 @@ public:
     QCoro::Task<McpWorkspaceDefinition> _ensureWorkspaceForPath(FileHandle file, QList<Rule> userRules,
                                                                 const platform::OpenedFolder *folder = nullptr,
                                                                 bool protectionLoaded = false);
-    // The rule given by uuid, or the first enabled one up to priority 0 that matches; raises what
-    // refuses the choice (_chooseRule).
-    QCoro::Task<std::optional<Rule>> _resolveRuleForPath(FileHandle file, std::optional<QString> ruleUuid,
-                                                         QList<Rule> userRules);
-    // The same, with the refusal (an unknown uuid, a rule that does not match) answered, not raised.
+    // The rule given by uuid, or the first enabled one up to priority 0 that matches, or the
+    // refusal of the choice (an unknown uuid, a rule that does not match).
     struct _RuleChoice {
         std::optional<Rule> rule;
         std::optional<McpToolException> refusal;
     };
     QCoro::Task<_RuleChoice> _chooseRule(FileHandle file, std::optional<QString> ruleUuid, QList<Rule> userRules);
-    // The same made at once, where every rule it consults is decided without waiting (a batch's
-    // items, most of which no rule takes); nullopt where one needs a wait.
+    // The same made at once, where every rule it consults is decided without waiting (as for most
+    // items of a batch and most previews); nullopt where one needs a wait.
     std::optional<_RuleChoice> _chooseRuleNow(const FileHandle &file, const std::optional<QString> &ruleUuid,
                                               const QList<Rule> &userRules);
     QCoro::Task<_RulePreview> _buildRulePreview(McpExecutionConfirmations confirmations, FileHandle file, Rule rule,
