@@ -112,8 +112,8 @@ private:
     // moves that must run first have run: its files are checked through its verdict and renamed
     // through it. Null without a batch or when the folder cannot be opened.
     QCoro::Task<const platform::OpenedFolder *> enterFolderOf(const QString &path);
-    // As in a scan, the files of one opened folder are checked against the same protection rules:
-    // they are loaded as the batch enters the folder, and again before its moves are made
+    // The files of one opened folder are checked against the same protection rules: they are
+    // loaded as the batch enters the folder, and again before its moves are made
     // (TaskMoveBatch::run). False without an opened folder: the item's check loads them itself.
     QCoro::Task<bool> loadProtectionFor(const platform::OpenedFolder *folder, const QString &path);
     // Joins the run to the move batch.
