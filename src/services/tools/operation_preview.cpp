@@ -163,8 +163,11 @@ std::optional<ToolService::_RuleChoice> ToolService::_chooseRuleBy(const FileHan
                 continue;
             }
             const std::optional<bool> matched = matches(rule);
-            if (!matched || *matched) {
-                return matched ? std::optional(_RuleChoice{rule, std::nullopt}) : std::nullopt;
+            if (!matched) {
+                return std::nullopt;
+            }
+            if (*matched) {
+                return _RuleChoice{rule, std::nullopt};
             }
         }
         return _RuleChoice{std::nullopt, std::nullopt};
