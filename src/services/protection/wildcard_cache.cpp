@@ -46,8 +46,11 @@ bool isLiteral(QStringView text) {
 } // namespace
 
 bool WildcardCache::matches(const QString &pattern, QStringView text) {
-    // "*" and a literal end, the form of most file rules ("*.key"), or a literal start and "*"
-    // ("~$*"), needs no expression.
+    // A literal name ("c:\\pagefile.sys", a rule of every installation), "*" and a literal end, the
+    // form of most file rules ("*.key"), or a literal start and "*" ("~$*"), needs no expression.
+    if (isLiteral(pattern)) {
+        return text.compare(pattern, Qt::CaseInsensitive) == 0;
+    }
     const QStringView tail = QStringView(pattern).mid(1);
     if (pattern.startsWith(u'*') && isLiteral(tail)) {
         return tail.isEmpty() || text.endsWith(tail, Qt::CaseInsensitive);

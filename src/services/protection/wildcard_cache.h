@@ -16,8 +16,8 @@ public:
 
     // The compiled expression of an already prepared (lower-cased) pattern.
     const QRegularExpression &expression(const QString &pattern);
-    // What the expression answers; a pattern of "*" and a literal end, or of a literal start and
-    // "*", is answered by comparing that end, without compiling it.
+    // What the expression answers; a literal pattern, or one of "*" and a literal end, or of a
+    // literal start and "*", is answered by comparing, without compiling it.
     bool matches(const QString &pattern, QStringView text);
 
     bool contains(const QString &pattern) const;

@@ -123,11 +123,13 @@ TEST(WildcardCacheTest, KeepsOneHundredPatternsDroppingTheFirstCompiled) {
     EXPECT_TRUE(cache.contains(QStringLiteral("?.new")));
 }
 
-TEST(WildcardCacheTest, APatternOfAStarAndALiteralEndOrStartAnswersAsItsExpression) {
+TEST(WildcardCacheTest, ALiteralPatternOrOneOfAStarAndALiteralEndOrStartAnswersAsItsExpression) {
     WildcardCache cache;
-    const QString patterns[] = {QStringLiteral("*"),      QStringLiteral("*.pdf"), QStringLiteral("*.tar.gz"),
+    const QString patterns[] = {QStringLiteral("*"),      QStringLiteral("*.pdf"),  QStringLiteral("*.tar.gz"),
                                 QStringLiteral("*ä.b"),   QStringLiteral("*.[x]+"), QStringLiteral("~$*"),
-                                QStringLiteral("ä.b*"),   QStringLiteral("a.pdf*")};
+                                QStringLiteral("ä.b*"),   QStringLiteral("a.pdf*"), QStringLiteral("a.pdf"),
+                                QStringLiteral("ä.b"),    QStringLiteral("y.[x]+"), QStringLiteral("c:\\pagefile.sys"),
+                                QString()};
     const QString names[] = {QString(),
                              QStringLiteral("a.pdf"),
                              QStringLiteral("A.PDF"),
@@ -141,7 +143,9 @@ TEST(WildcardCacheTest, APatternOfAStarAndALiteralEndOrStartAnswersAsItsExpressi
                              QStringLiteral("y.xx"),
                              QStringLiteral("~$report.docx"),
                              QStringLiteral("~$"),
-                             QStringLiteral("x~$y")};
+                             QStringLiteral("x~$y"),
+                             QStringLiteral("C:\\PageFile.SYS"),
+                             QStringLiteral("pagefile.sys")};
     for (const QString &pattern : patterns) {
         for (const QString &name : names) {
             EXPECT_EQ(cache.matches(pattern, name), WildcardCache::compile(pattern).match(name).hasMatch())
