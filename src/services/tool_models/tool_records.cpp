@@ -203,6 +203,10 @@ ToolJson McpActionPreviewStep::toJson() const {
 }
 
 ToolJson McpPolicyEvaluation::toJson() const {
+    return toJson(recordList(operations));
+}
+
+ToolJson McpPolicyEvaluation::toJson(ToolJson writtenOperations) const {
     ToolJson json = objectWithRoom(10);
     json["allowed"] = allowed;
     json["decision"] = text(decision);
@@ -212,7 +216,7 @@ ToolJson McpPolicyEvaluation::toJson() const {
     json["required_flags"] = textList(requiredFlags);
     json["matched_rules"] = recordList(matchedRules);
     json["warnings"] = textList(warnings);
-    json["operations"] = recordList(operations);
+    json["operations"] = std::move(writtenOperations);
     json["reason"] = orNull(reason);
     return json;
 }

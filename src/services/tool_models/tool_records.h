@@ -155,6 +155,9 @@ struct McpPolicyEvaluation {
     std::optional<ToolJson> reason;
 
     ToolJson toJson() const;
+    // The same, its operations given as they are to be written: an evaluation's operations are
+    // the steps it judged, which its caller may already hold written.
+    ToolJson toJson(ToolJson writtenOperations) const;
 };
 
 // The authorised source folder a path belongs to.

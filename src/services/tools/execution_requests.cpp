@@ -205,7 +205,9 @@ ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult
         // Each part written once, and held twice ("data" and the top level) as its text.
         details["matched_rule"] = JsonText::embedded(ruleForms_.writtenFormOf(planned.rule));
         details["preview_steps"] = JsonText::embedded(planned.writtenSteps);
-        details["policy"] = JsonText::embedded(JsonText(preview.evaluation.toJson()));
+        // The policy's operations are the steps it judged, already written.
+        const ToolJson steps = JsonText::embedded(planned.writtenSteps);
+        details["policy"] = JsonText::embedded(JsonText(preview.evaluation.toJson(steps)));
     } else {
         details["matched_rule"] = ruleForms_.formOf(planned.rule);
         details["preview_steps"] = tool_text::recordList(preview.steps);
