@@ -62,6 +62,13 @@ QString batchStatus(const ToolJson &answer) {
     return isTrue(answer, "executed") ? QStringLiteral("success") : QStringLiteral("skipped");
 }
 
+// "Processed <done>/<total> items", put together without a format string: every item's event
+// says it.
+QString processedText(int64_t done, int64_t total) {
+    return QStringLiteral("Processed ") + QString::number(done) + u'/' + QString::number(total) +
+           QStringLiteral(" items");
+}
+
 // The answer of a run whose move a batch made and recorded.
 ProcessResult recordedMove(const Rule &rule, int64_t recordId) {
     ProcessResult run;
@@ -104,7 +111,8 @@ private:
     // An item from its start to its progress event; `planned` while its move waits in the batch.
     struct _Item {
         McpBatchProgressItem progress;
-        std::optional<_PlannedRun> planned;
+        // Held apart: most items never plan a move, and an item of the batch's queue stays small.
+        std::unique_ptr<_PlannedRun> planned;
     };
 
     _Item &itemAt(int64_t index) { return waiting_[static_cast<size_t>(index - firstWaiting_)]; }
@@ -202,7 +210,7 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item
     } else {
         const bool joined = co_await joinMoves(index, *prepared.run);
         if (joined) {
-            entry.planned = std::move(prepared.run);
+            entry.planned = std::make_unique<_PlannedRun>(std::move(*prepared.run));
         } else {
             co_await runOnItsOwn(entry, *prepared.run);
         }
@@ -334,7 +342,7 @@ void ToolService::_BatchRun::publishAnswered() {
         // Written once, for the event and for the answer.
         const JsonText item(std::move(progress).toJson());
         tools_.parts_.events.publish(McpEvent(kExecuteBatch, QStringLiteral("request.progress"), _newUuid(),
-                                              QStringLiteral("Processed %1/%2 items").arg(done).arg(total_),
+                                              processedText(done, total_),
                                               batchId_, std::nullopt, double(done) / double(total_) * 100.0, item));
         answer_.add(item, status);
     }

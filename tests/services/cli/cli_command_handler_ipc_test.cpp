@@ -283,6 +283,9 @@ TEST_F(CommandLineRoad, AFileNamedTwiceIsAnsweredTwiceInOrder) {
         for (const McpEvent &event : published) {
             if (event.event == "request.progress") {
                 progressed.push_back(event.result->read()["index"].get<int64_t>());
+                EXPECT_EQ(event.message, QStringLiteral("Processed %1/%2 items")
+                                             .arg(progressed.size())
+                                             .arg(run.statuses.size()));
             }
         }
         EXPECT_EQ(progressed.size(), run.statuses.size());
