@@ -46,7 +46,7 @@ bool isLiteral(QStringView text) {
 } // namespace
 
 bool WildcardCache::matches(const QString &pattern, QStringView text) {
-    // A literal name ("c:\\pagefile.sys", a rule of every installation), "*" and a literal end, the
+    // A literal name ("c:\pagefile.sys", a rule of every installation), "*" and a literal end, the
     // form of most file rules ("*.key"), or a literal start and "*" ("~$*"), needs no expression.
     if (isLiteral(pattern)) {
         return text.compare(pattern, Qt::CaseInsensitive) == 0;

@@ -203,10 +203,10 @@ ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult
     ToolJson details = objectWithRoom(4);
     if (parts == _AnswerParts::written) {
         // Each part written once, and held twice ("data" and the top level) as its text.
-        details["matched_rule"] = JsonText::embedded(ruleForms_.writtenFormOf(planned.rule));
-        details["preview_steps"] = JsonText::embedded(planned.writtenSteps);
-        // The policy's operations are the steps it judged, already written.
+        // The steps, written once, are also the policy's operations: the steps it judged.
         const ToolJson steps = JsonText::embedded(planned.writtenSteps);
+        details["matched_rule"] = JsonText::embedded(ruleForms_.writtenFormOf(planned.rule));
+        details["preview_steps"] = steps;
         details["policy"] = JsonText::embedded(JsonText(preview.evaluation.toJson(steps)));
     } else {
         details["matched_rule"] = ruleForms_.formOf(planned.rule);
