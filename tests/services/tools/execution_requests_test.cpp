@@ -85,7 +85,7 @@ TEST_F(ExecutionRequests, ARuleThatReadsTheContentIsWaitedForWhereverItStandsInT
     const struct {
         QString path;
         std::optional<Rule> named;
-        const char *chosen; // the rule's uuid, or the error's code
+        const char *chosen; // "content" or "name" (the rule chosen), "none", or the error's code
     } cases[] = {
         {files.write("in/a.txt", "a needle here"), std::nullopt, "content"},
         {files.write("in/b.txt", "only hay"), std::nullopt, "name"},
