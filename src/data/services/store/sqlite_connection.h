@@ -9,10 +9,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 struct sqlite3;
 
 namespace quillmarsh {
+
+class WriteGate;
 
 // A prepared statement borrowed from the connection's cache; reset and handed back on destruction.
 class CachedStatement {
@@ -57,6 +60,11 @@ public:
     void setBusyTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds busyTimeout() const { return busyTimeout_; }
 
+    // The gate its write transactions hold, shared with the other connections of this process to
+    // the same file (none by default).
+    void shareWriteGate(std::shared_ptr<WriteGate> gate) { writeGate_ = std::move(gate); }
+    const std::shared_ptr<WriteGate> &writeGate() const { return writeGate_; }
+
     int64_t lastInsertRowId() const;
     int64_t changes() const;
     bool inTransaction() const;
@@ -69,6 +77,7 @@ private:
     };
     sqlite3 *db_ = nullptr;
     std::chrono::milliseconds busyTimeout_{0};
+    std::shared_ptr<WriteGate> writeGate_;
     std::unordered_map<std::string, CacheEntry> cache_;
 };
 

@@ -1,48 +1,95 @@
 #include "data/services/store/sqlite_transaction.h"
 
-#include "core/event_loop_yield.h"
 #include "data/services/store/database_error.h"
 #include "data/services/store/sqlite_connection.h"
+#include "data/services/store/sqlite_failure.h"
+#include "data/services/store/write_gate.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace quillmarsh {
 
 namespace {
+
 const std::string kBegin = "BEGIN IMMEDIATE";
+
+bool onEventLoopThread() {
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer &deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
 } // namespace
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection)
-    : connection_(connection), nested_(connection.inTransaction()) {
+    : SqliteTransaction(connection, Tries::asTheThreadMay) {}
+
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection, Tries tries)
+    : connection_(connection), gate_(connection.writeGate().get()), nested_(connection.inTransaction()) {
     if (nested_) {
         connection_.run("SAVEPOINT nested_write");
+    } else if (tries == Tries::once) {
+        open_ = tryBegin(std::chrono::milliseconds(0));
+        done_ = !open_;
     } else {
-        begin();
+        beginWaiting();
     }
 }
 
-void SqliteTransaction::begin() {
-    const QDeadlineTimer deadline(kEventLoopLockWait);
-    while (true) {
-        try {
-            tryBegin();
-            return;
-        } catch (const StoreBusyError &) {
-            if (deadline.hasExpired()) {
-                throw;
-            }
-            if (!yieldToEventLoop(kLockPause)) {
-                break;
-            }
+std::unique_ptr<SqliteTransaction> SqliteTransaction::tryOpen(SqliteConnection &connection) {
+    std::unique_ptr<SqliteTransaction> transaction(new SqliteTransaction(connection, Tries::once));
+    if (!transaction->open_) {
+        return nullptr;
+    }
+    return transaction;
+}
+
+void SqliteTransaction::beginWaiting() {
+    if (onEventLoopThread()) {
+        if (!tryBegin(kEventLoopLockWait)) {
+            throwBusy(connection_);
         }
+        return;
     }
-    // Off the loop's thread, or with the application ending: the busy timeout waits.
-    connection_.run(kBegin);
+    // Off the loop's thread: never holding the gate while another program holds the lock, so that
+    // the window's writes are not kept waiting behind this wait.
+    const QDeadlineTimer deadline(connection_.busyTimeout());
+    while (!tryBegin(remaining(deadline))) {
+        if (deadline.hasExpired()) {
+            throwBusy(connection_);
+        }
+        std::this_thread::sleep_for(std::min(kLockPause, remaining(deadline)));
+    }
 }
 
-void SqliteTransaction::tryBegin() {
+bool SqliteTransaction::tryBegin(std::chrono::milliseconds gateWait) {
+    if (gate_ && !gate_->acquire(gateWait)) {
+        return false;
+    }
+    holdsGate_ = gate_ != nullptr;
+    try {
+        beginBriefly();
+    } catch (const StoreBusyError &) {
+        releaseGate();
+        return false;
+    } catch (...) {
+        releaseGate();
+        throw;
+    }
+    return true;
+}
+
+void SqliteTransaction::beginBriefly() {
     const std::chrono::milliseconds busyTimeout = connection_.busyTimeout();
     connection_.setBusyTimeout(std::min(busyTimeout, kLockTry));
     try {
@@ -54,20 +101,32 @@ void SqliteTransaction::tryBegin() {
     connection_.setBusyTimeout(busyTimeout);
 }
 
+void SqliteTransaction::throwBusy(SqliteConnection &connection) {
+    throwSqliteFailure(connection.handle(), SQLITE_BUSY, "the write lock stayed held", kBegin);
+}
+
+void SqliteTransaction::releaseGate() {
+    if (holdsGate_) {
+        holdsGate_ = false;
+        gate_->release();
+    }
+}
+
 SqliteTransaction::~SqliteTransaction() {
-    if (done_) {
-        return;
+    if (!done_) {
+        try {
+            connection_.exec(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
+        } catch (...) {
+            // Already rolled back by the engine (as after a full disk): nothing is left to undo.
+        }
     }
-    try {
-        connection_.exec(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
-    } catch (...) {
-        // Already rolled back by the engine (as after a full disk): nothing is left to undo.
-    }
+    releaseGate();
 }
 
 void SqliteTransaction::commit() {
     connection_.run(nested_ ? "RELEASE nested_write" : "COMMIT");
     done_ = true;
+    releaseGate();
 }
 
 } // namespace quillmarsh

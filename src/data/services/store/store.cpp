@@ -84,12 +84,13 @@ template <typename R> void createCollection(SqliteConnection &db) {
 
 } // namespace
 
-Store::Store(const QString &filePath) : Store(filePath, TablesMade{}) {
+Store::Store(const QString &filePath) : Store(filePath, std::make_shared<WriteGate>(), TablesMade{}) {
     createTables();
 }
 
-Store::Store(const QString &filePath, TablesMade)
+Store::Store(const QString &filePath, std::shared_ptr<WriteGate> writeGate, TablesMade)
     : db_(filePath), filePath_(filePath), checkpointer_(db_.handle(), filePath) {
+    db_.shareWriteGate(std::move(writeGate));
     db_.setBusyTimeout(kBusyTimeout);
     db_.exec("PRAGMA journal_mode=WAL");
     // After a crash of the operating system the last commits may be lost; the file stays intact.
@@ -109,7 +110,7 @@ Store::Store(const QString &filePath, TablesMade)
 }
 
 std::unique_ptr<Store> Store::anotherConnection() const {
-    return std::unique_ptr<Store>(new Store(filePath_, TablesMade{}));
+    return std::unique_ptr<Store>(new Store(filePath_, db_.writeGate(), TablesMade{}));
 }
 
 void Store::createTables() {

@@ -17,9 +17,14 @@
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
 #include "data/services/store/wal_checkpointer.h"
+#include "data/services/store/write_gate.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 #include <functional>
@@ -37,7 +42,7 @@ public:
     // Largest size the file may grow to.
     static constexpr int64_t kMaxSizeBytes = 1024LL * 1024 * 1024;
     // How long a statement waits for a lock another connection holds. A write transaction on the
-    // event loop's thread waits for its lock without blocking the loop (SqliteTransaction).
+    // event loop's thread does not wait that long (SqliteTransaction, awaitedWrite).
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
     // SQL function: whether the first text contains the second, ignoring case (full Unicode folding),
     // for the "contains" filters, where LIKE would treat "%" and "_" in the user's text as wildcards.
@@ -49,8 +54,8 @@ public:
     ~Store();
 
     // Another connection to the same file, with the same settings, for a thread of its own (a
-    // connection is used by one thread at a time). Its transactions wait for the other's, as
-    // those of another process would.
+    // connection is used by one thread at a time). It shares this one's WriteGate: a transaction of
+    // either waits for the other's in flight and never takes it for another program's lock.
     std::unique_ptr<Store> anotherConnection() const;
 
     Collection<Rule> rules() { return Collection<Rule>(db_); }
@@ -63,17 +68,30 @@ public:
     Collection<ActivityRecord> activityRecords() { return Collection<ActivityRecord>(db_); }
     Collection<FileIntent> fileIntents() { return Collection<FileIntent>(db_); }
 
-    // Runs `work` in one write transaction: all of it is stored, or nothing when it throws.
+    // Runs `work` in one write transaction: all of it is stored, or nothing when it throws. The
+    // lock is waited for as SqliteTransaction says: on the event loop's thread a lock another
+    // program holds fails it at once with StoreBusyError.
     template <typename F> auto write(F &&work) {
         SqliteTransaction transaction(db_);
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            work();
-            transaction.commit();
-        } else {
-            auto result = work();
-            transaction.commit();
-            return result;
+        return commitAfter(transaction, work);
+    }
+
+    // The same for a coroutine on the event loop's thread: the lock is awaited at the loop's own
+    // level, in short tries with the loop running between them, for at most
+    // SqliteTransaction::kEventLoopLockWait (then StoreBusyError). Once it is held, `work` runs at
+    // once, synchronously, and is committed: nothing else runs between the lock and the commit.
+    // `work` is kept until then; what it refers to must live as long.
+    template <typename F> auto awaitedWrite(F work) -> QCoro::Task<std::invoke_result_t<F &>> {
+        const QDeadlineTimer deadline(SqliteTransaction::kEventLoopLockWait);
+        std::unique_ptr<SqliteTransaction> transaction;
+        while (!(transaction = SqliteTransaction::tryOpen(db_))) {
+            if (deadline.hasExpired()) {
+                SqliteTransaction::throwBusy(db_);
+            }
+            QCoro::Task<void> pausing = QCoro::sleepFor(SqliteTransaction::kLockPause);
+            co_await pausing;
         }
+        co_return commitAfter(*transaction, work);
     }
 
     // The same, its commit reaching the disk before it answers (the store otherwise lets the
@@ -107,7 +125,7 @@ public:
 private:
     // Opens the connection with the store's settings; the tables are made by the caller.
     struct TablesMade {};
-    Store(const QString &filePath, TablesMade);
+    Store(const QString &filePath, std::shared_ptr<WriteGate> writeGate, TablesMade);
     void createTables();
 
     // Commits are synced while it lives.
@@ -123,6 +141,17 @@ private:
     };
 
     void watchRuleWrites();
+
+    template <typename F> static auto commitAfter(SqliteTransaction &transaction, F &work) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F &>>) {
+            work();
+            transaction.commit();
+        } else {
+            auto result = work();
+            transaction.commit();
+            return result;
+        }
+    }
 
     SqliteConnection db_;
     QString filePath_;
