@@ -6,6 +6,7 @@
 #include "core/service_slot.h"
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
+#include "platform/data_folder.h"
 #include "platform/path_rules.h"
 #include "platform/real_location.h"
 #include "services/conditions/file_handle.h"
@@ -115,6 +116,7 @@ void WatchdogService::placeTargets(bool rulesChanged) {
     }
     targetPlaces_.clear();
     ++generation_;
+    usersOwnPlaces_ = placesOfUsersOwnFolders();
     for (const Rule &rule : std::as_const(rules_)) {
         targetPlaces_.append(placesHeldBy(rule));
     }
@@ -137,14 +139,40 @@ QList<platform::FileSystemPlace> WatchdogService::placesHeldBy(const Rule &rule)
     }
     // What is mounted inside a protected folder may be mounted elsewhere as well. A system folder
     // holds only whole file systems mounted there: tools bind users' own folders below /run and
-    // /var (a chroot's home, a container's root), which stay theirs under their own names.
-    const bool wholeOnly = rule.watchdogLevel != WatchdogLevel::user;
+    // /var (a chroot's home, a container's root), which stay theirs under their own names. Nor
+    // does it hold the file system of the user's home or of the program's data, which container
+    // tools bind whole there too (the host's root at /run/host): every file of the user's would be
+    // refused through its own name.
+    const bool systemRule = rule.watchdogLevel != WatchdogLevel::user;
     for (platform::FileSystemPlace mounted : mounts_.placesMountedWithin(folder, Qt::CaseInsensitive)) {
-        if (!wholeOnly || mounted.path == QString(path_rules::kSeparator)) {
-            places.append(lowerCase(std::move(mounted)));
+        mounted = lowerCase(std::move(mounted));
+        const bool whole = mounted.path == QString(path_rules::kSeparator);
+        if (!systemRule || (whole && !holdsUsersOwnFolder(mounted))) {
+            places.append(std::move(mounted));
         }
     }
     return places;
+}
+
+QList<platform::FileSystemPlace> WatchdogService::placesOfUsersOwnFolders() const {
+    QList<platform::FileSystemPlace> places;
+    for (const QString &folder : {qEnvironmentVariable("HOME"), platform::appDataFolder()}) {
+        if (folder.isEmpty()) {
+            continue;
+        }
+        // Placed through the mount table as the rules' folders are: a file's own device number
+        // differs from the mount's on btrfs subvolumes and overlays.
+        if (std::optional<platform::FileSystemPlace> place =
+                lowerCasePlace(mounts_.placeOf(platform::RealLocation::of(folder)))) {
+            places.append(*std::move(place));
+        }
+    }
+    return places;
+}
+
+bool WatchdogService::holdsUsersOwnFolder(const platform::FileSystemPlace &place) const {
+    return std::any_of(usersOwnPlaces_.cbegin(), usersOwnPlaces_.cend(),
+                       [&](const platform::FileSystemPlace &own) { return placeHolds(place, own); });
 }
 
 void WatchdogService::invalidateCache() {

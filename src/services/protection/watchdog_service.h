@@ -136,6 +136,10 @@ private:
     // Where a folder rule's folder lies in its file system and, for a blacklist, what is mounted
     // inside the folder (lower case): the places whose content the rule holds under any name.
     QList<platform::FileSystemPlace> placesHeldBy(const Rule &rule) const;
+    // Where the user's home and the program's data folder lie in their file systems (lower case).
+    QList<platform::FileSystemPlace> placesOfUsersOwnFolders() const;
+    // Whether a place holds the user's home or the program's data folder.
+    bool holdsUsersOwnFolder(const platform::FileSystemPlace &place) const;
     // The places held by rules_[rule]; none before they were taken.
     const QList<platform::FileSystemPlace> &placesOf(qsizetype rule) const;
     void recordIntercept(const QString &path, const QString &throttleKey, const WatchdogCheckResult &answer);
@@ -156,6 +160,8 @@ private:
     platform::MountChanges mountChanges_;
     platform::MountTable mounts_;
     QList<QList<platform::FileSystemPlace>> targetPlaces_;
+    // placesOfUsersOwnFolders(), taken with targetPlaces_.
+    QList<platform::FileSystemPlace> usersOwnPlaces_;
     // Counts the loads of rules_ and changes of mounts_, which void a folder's verdict.
     uint64_t generation_ = 0;
     // The verdicts of the folders met lately: a scan meets its source folder and a few

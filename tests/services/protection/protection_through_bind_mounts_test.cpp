@@ -135,6 +135,37 @@ protected:
         }
     }
 
+    // A file moves into the folder and one of its own moves out; both are put back.
+    void expectUsable(const QString &folder) {
+        EXPECT_TRUE(run(free, action(ActionType::moveFile, folder, QStringLiteral("{}"))).success);
+        ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/a.pdf"), free));
+        const QString own = folder + QStringLiteral("/b.pdf");
+        ASSERT_TRUE(QFile(own).open(QIODevice::WriteOnly));
+        EXPECT_TRUE(run(own, action(ActionType::moveFile, out, QStringLiteral("{}"))).success);
+        ASSERT_TRUE(QFile::remove(out + QStringLiteral("/b.pdf")));
+    }
+
+    // The built-in rules, over a /run of this namespace's own so that nothing of the machine's is
+    // touched.
+    static QString seedSystemRulesOverAPrivateRun() {
+        awaitTask(PresetSeeder(test::processServices().database().store()).seedWatchdogRulesForUser());
+        WatchdogService::instance().invalidateCache();
+        const QString run = QStringLiteral("/run");
+        test::mountSmallFileSystem(run, 1 << 20);
+        return run;
+    }
+
+    // A whole file system mounted at the folder, as a boot partition is below /boot or /run, and
+    // mounted again elsewhere: answers the other name, which holds "inside.pdf".
+    QString mountPartitionSeenElsewhere(const QString &partition) {
+        EXPECT_TRUE(QDir().mkpath(partition));
+        test::mountSmallFileSystem(partition, 1 << 20);
+        const QString view = dir.mkdir(QStringLiteral("efi-view"));
+        test::bindMount(partition, view);
+        dir.write(QStringLiteral("efi-view/inside.pdf"), "boot");
+        return view;
+    }
+
     QString vault = dir.mkdir(QStringLiteral("vault"));
     QString free = dir.write(QStringLiteral("free/a.pdf"), "a");
     QString archive = zipOf(free);
@@ -189,28 +220,64 @@ TEST_F(ProtectionThroughBindMountsTest, BelowASystemFolderOnlyWholeFileSystemsAr
     if (!inMountNamespace()) {
         return;
     }
-    awaitTask(PresetSeeder(test::processServices().database().store()).seedWatchdogRulesForUser());
-    WatchdogService::instance().invalidateCache();
-    // A /run of this namespace's own, so that nothing of the machine's is touched.
-    const QString systemFolder = QStringLiteral("/run");
-    test::mountSmallFileSystem(systemFolder, 1 << 20);
+    const QString systemFolder = seedSystemRulesOverAPrivateRun();
     const QString chrootHome = systemFolder + QStringLiteral("/chroot/home");
-    const QString partition = systemFolder + QStringLiteral("/efi");
-    ASSERT_TRUE(QDir().mkpath(chrootHome) && QDir().mkpath(partition));
+    ASSERT_TRUE(QDir().mkpath(chrootHome));
     const QString home = dir.mkdir(QStringLiteral("home"));
     test::bindMount(home, chrootHome);
-    test::mountSmallFileSystem(partition, 1 << 20);
-    const QString partitionView = dir.mkdir(QStringLiteral("efi-view"));
-    test::bindMount(partition, partitionView);
+    const QString partition = systemFolder + QStringLiteral("/efi");
+    const QString partitionView = mountPartitionSeenElsewhere(partition);
     awaitTask(WatchdogService::instance().ensureLoaded());
 
-    EXPECT_TRUE(run(free, action(ActionType::moveFile, home, QStringLiteral("{}"))).success);
-    ASSERT_TRUE(QFile::rename(home + QStringLiteral("/a.pdf"), free));
-    const QString homeFile = dir.write(QStringLiteral("home/b.pdf"));
-    EXPECT_TRUE(run(homeFile, action(ActionType::moveFile, out, QStringLiteral("{}"))).success);
-    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/b.pdf")));
+    expectUsable(home);
+    expectEachOperationRefusedThrough(partition, {partitionView});
+}
 
-    dir.write(QStringLiteral("efi-view/inside.pdf"), "boot");
+// Nor is the file system of the user's home or of the program's data folder the system folder's
+// when it is mounted whole there (as container tools bind the host's root at /run/host): its files
+// stay usable under their own names and are refused only through the system folder's, while a whole
+// file system that holds neither (a boot partition) is refused under every name. Where the home and
+// the data folder lie is found again when the mounts change.
+TEST_F(ProtectionThroughBindMountsTest, TheFileSystemOfTheHomeOrTheDataIsNotTheSystemFoldersWhole) {
+    if (!inMountNamespace()) {
+        return;
+    }
+    const QString systemFolder = seedSystemRulesOverAPrivateRun();
+    // Each file system holds the user's files in "home/u"; the variable names a folder in it.
+    const struct {
+        const char *variable;
+        const char *fileSystem;
+        const char *folder;
+        const char *mountPoint;
+    } cases[] = {
+        {"HOME", "home-fs", "home/u", "host"},
+        {"LOCALAPPDATA", "data-fs", "data", "host-data"},
+    };
+    // The folders are named before their file systems are mounted and the rules are loaded.
+    for (const auto &c : cases) {
+        qputenv(c.variable,
+                QFile::encodeName(dir.file(QLatin1String(c.fileSystem) + u'/' + QLatin1String(c.folder))));
+    }
+    awaitTask(WatchdogService::instance().ensureLoaded());
+    for (const auto &c : cases) {
+        const QString fileSystem = dir.mkdir(QLatin1String(c.fileSystem));
+        test::mountSmallFileSystem(fileSystem, 1 << 20);
+        dir.write(QLatin1String(c.fileSystem) + QStringLiteral("/home/u/inside.pdf"), "own");
+        const QString mountPoint = systemFolder + u'/' + QLatin1String(c.mountPoint);
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        test::bindMount(fileSystem, mountPoint);
+    }
+    const QString partition = systemFolder + QStringLiteral("/efi");
+    const QString partitionView = mountPartitionSeenElsewhere(partition);
+    awaitTask(WatchdogService::instance().ensureLoaded());
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variable);
+        const QString own = dir.file(QLatin1String(c.fileSystem) + QStringLiteral("/home/u"));
+        expectUsable(own);
+        expectEachOperationRefusedThrough(
+            own, {systemFolder + u'/' + QLatin1String(c.mountPoint) + QStringLiteral("/home/u")});
+    }
     expectEachOperationRefusedThrough(partition, {partitionView});
 }
 
@@ -254,10 +321,12 @@ TEST_F(BatchedMovesThroughMountsTest, PutNothingThere) {
 
 // Each test above runs in a child of its own, whose mounts vanish with it.
 TEST(ProtectionThroughBindMounts, HoldsInAPrivateMountNamespace) {
-    for (const char *child : {"ProtectionThroughBindMountsTest.NineOperationsThroughABindAreRefused",
-                             "ProtectionThroughBindMountsTest.WhatIsMountedInsideIsRefusedThroughItsOtherNames",
-                             "ProtectionThroughBindMountsTest.BelowASystemFolderOnlyWholeFileSystemsAreGuarded",
-                             "BatchedMovesThroughMountsTest.PutNothingThere"}) {
+    for (const char *child :
+         {"ProtectionThroughBindMountsTest.NineOperationsThroughABindAreRefused",
+          "ProtectionThroughBindMountsTest.WhatIsMountedInsideIsRefusedThroughItsOtherNames",
+          "ProtectionThroughBindMountsTest.BelowASystemFolderOnlyWholeFileSystemsAreGuarded",
+          "ProtectionThroughBindMountsTest.TheFileSystemOfTheHomeOrTheDataIsNotTheSystemFoldersWhole",
+          "BatchedMovesThroughMountsTest.PutNothingThere"}) {
         SCOPED_TRACE(child);
         test::expectPassesWithPrivateMounts(QString::fromLatin1(child), kChildVariable);
     }
