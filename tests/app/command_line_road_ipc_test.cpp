@@ -1,11 +1,13 @@
 // The command line against the running program: a window process started from the built
-// executable serves "auto-rules" commands through its command handler, tool service and engine.
+// executable serves "auto-rules" and "watchdog" commands through its command handler, tool
+// service and engine.
 #include "services/cli/cli_ipc_client.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -27,15 +29,33 @@ Json cli(const QStringList &arguments) {
     return Json::parse(run.out.toStdString());
 }
 
+QStringList namesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The window process started from the built executable for each test, ended as a session's end
+// ends it.
+class CommandLineRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(running());
+        window.setProcessEnvironment(test::offScreen());
+        window.start(test::hostExecutable(), {});
+        ASSERT_TRUE(test::waitUntil(running));
+    }
+
+    void TearDown() override {
+        ::kill(pid_t(window.processId()), SIGTERM);
+        ASSERT_TRUE(window.waitForFinished(30000));
+        EXPECT_EQ(window.exitCode(), 0);
+    }
+
+    QProcess window;
+};
+
 } // namespace
 
-TEST(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
-    ASSERT_FALSE(running());
-    QProcess window;
-    window.setProcessEnvironment(test::offScreen());
-    window.start(test::hostExecutable(), {});
-    ASSERT_TRUE(test::waitUntil(running));
-
+TEST_F(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
     test::TempFolder files;
     const QString in = files.mkdir("in");
     const QString out = files.mkdir("out");
@@ -56,19 +76,9 @@ TEST(CommandLineRoad, CreatesExecutesAndRollsBackAgainstTheRunningProgram) {
     EXPECT_EQ(rolledBack["status"], "rolled_back") << rolledBack.dump();
     EXPECT_TRUE(test::treeIs(out, {}));
     EXPECT_TRUE(test::treeIs(in, {{"a.txt", test::file("a")}}));
-
-    ::kill(pid_t(window.processId()), SIGTERM);
-    ASSERT_TRUE(window.waitForFinished(30000));
-    EXPECT_EQ(window.exitCode(), 0);
 }
 
-TEST(CommandLineRoad, BuiltInProtectionGuardsACallerWhoNeverSignedIn) {
-    ASSERT_FALSE(running());
-    QProcess window;
-    window.setProcessEnvironment(test::offScreen());
-    window.start(test::hostExecutable(), {});
-    ASSERT_TRUE(test::waitUntil(running));
-
+TEST_F(CommandLineRoad, BuiltInProtectionGuardsACallerWhoNeverSignedIn) {
     ASSERT_EQ(cli({"status"})["data"]["logged_in"], false);
     const Json listed = cli({"watchdog", "list"});
     bool guardsEtc = false;
@@ -81,8 +91,45 @@ TEST(CommandLineRoad, BuiltInProtectionGuardsACallerWhoNeverSignedIn) {
     EXPECT_EQ(preview["error"]["message"].get<std::string>().rfind("Target path is blocked by protection policy: ", 0),
               0u)
         << preview.dump();
+}
 
-    ::kill(pid_t(window.processId()), SIGTERM);
-    ASSERT_TRUE(window.waitForFinished(30000));
-    EXPECT_EQ(window.exitCode(), 0);
+// A blacklist created while "execute --all" moves files into its folder in batches is in force
+// from its answer on: no file arrives there after it.
+TEST_F(CommandLineRoad, NoFileArrivesInAFolderBlacklistedDuringExecuteAllAfterTheAnswer) {
+    // Enough files that the batch is still moving them well after the first have arrived.
+    constexpr int kFiles = 6000;
+    constexpr int kArrivedBeforeTheRule = 200;
+    test::TempFolder files;
+    const QString in = files.mkdir("in");
+    const QString out = files.mkdir("out");
+    for (int i = 0; i < kFiles; ++i) {
+        files.write(QStringLiteral("in/f%1.txt").arg(i));
+    }
+    const Json created = cli({"auto-rules", "create", "--name", "Move", "--source", in, "--condition", "ext:txt",
+                              "--action", "move:" + out, "--enable"});
+    ASSERT_EQ(created["status"], "created") << created.dump();
+    const QString uuid = QString::fromStdString(created["data"]["uuid"].get<std::string>());
+
+    QProcess executeAll;
+    executeAll.setProcessEnvironment(test::noDisplay());
+    executeAll.start(test::hostExecutable(), {"auto-rules", "execute", "--uuid", uuid, "--all", "--confirm"});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return namesIn(out).size() >= kArrivedBeforeTheRule || executeAll.state() == QProcess::NotRunning;
+    }));
+    Json request{{"command", "watchdog.create"}, {"target", out.toStdString()}, {"type", "dir"},
+                 {"nature", "blacklist"}, {"description", nullptr}, {"disable", nullptr}};
+    const IpcAnswer answer = test::awaitTask(CliIpcClient::send(std::move(request)));
+    const QStringList atTheAnswer = namesIn(out);
+    EXPECT_EQ(Json::parse(answer.text.toStdString())["status"], "created") << answer.text.toStdString();
+
+    ASSERT_TRUE(test::waitUntil([&] { return executeAll.state() == QProcess::NotRunning; }, 120000));
+    const Json executed = Json::parse(executeAll.readAllStandardOutput().toStdString());
+    const QStringList arrived = namesIn(out);
+    EXPECT_EQ(arrived.size(), atTheAnswer.size());
+    EXPECT_EQ(arrived, atTheAnswer);
+    ASSERT_LT(arrived.size(), kFiles) << "the batch ended before the rule was created";
+    // Every file is answered once: moved before the rule, or refused on its own road and left.
+    EXPECT_EQ(executed["processed_count"], kFiles);
+    EXPECT_EQ(executed["success_count"], arrived.size());
+    EXPECT_EQ(namesIn(in).size() + arrived.size(), kFiles);
 }

@@ -24,7 +24,7 @@ void judgeByProtection(ScanMoveBatch &batch, WatchdogService &watchdog) {
     batch.checkTargetsWith([&watchdog](const QString &target, const platform::OpenedFolder &folder) {
         return watchdog.check(FileHandle(target), folder, platform::PathEntry::Kind::missing).allowed;
     });
-    batch.stampJudgementsWith([&watchdog] { return watchdog.generation(); });
+    batch.stampJudgementsWith([&watchdog] { return watchdog.generation(); }, watchdog.stampInForce());
 }
 
 } // namespace quillmarsh

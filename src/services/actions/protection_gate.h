@@ -16,9 +16,10 @@ class WatchdogService;
 QCoro::Task<void> requireUnprotected(ProtectionCheck allowed, QString path);
 
 // The batch checks each target through its destination folder's verdict, as the free name its
-// rename needs (a taken one fails the rename), and runs its moves only while the protection
-// rules and mounts stand as they did when its first move was judged: otherwise each move goes
-// its own road and is checked again. The rules are loaded by whoever judged the batch's files.
+// rename needs (a taken one fails the rename), and makes each rename only while the protection
+// rules and mounts stand as they did when its first move was judged: a rule written or switched
+// on is in force for the renames not yet made from the moment it is answered, and each move left
+// goes its own road and is checked again. The rules are loaded by whoever judged the batch's files.
 void judgeByProtection(ScanMoveBatch &batch, WatchdogService &watchdog);
 
 } // namespace quillmarsh

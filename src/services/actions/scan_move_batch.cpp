@@ -12,6 +12,7 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/intent_recovery.h"
+#include "services/protection/protection_stamp.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -76,22 +77,45 @@ struct FolderRename {
     QString newName;
 };
 
+bool renameOne(const platform::OpenedFolder &source, const FolderRename &rename) {
+    try {
+        source.renameTo(rename.name, *rename.destination, rename.newName);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The protection stamp the moves were judged under, as the renaming thread reads it.
+struct JudgedUnder {
+    std::shared_ptr<const ProtectionStamp> inForce;
+    uint64_t stamp = 0;
+
+    // Makes the act unless a protection rule changed since; false, with nothing done, when one did.
+    template <typename Act>
+    bool actWhileStanding(Act act) const {
+        if (!inForce) {
+            act();
+            return true;
+        }
+        return inForce->actUnder(stamp, act);
+    }
+};
+
 QList<bool> renameAll(const std::shared_ptr<const platform::OpenedFolder> &source,
-                      const std::vector<FolderRename> &renames) {
-    QList<bool> made;
-    made.reserve(static_cast<qsizetype>(renames.size()));
-    for (const FolderRename &rename : renames) {
+                      const std::vector<FolderRename> &renames, const JudgedUnder &judged) {
+    QList<bool> made(static_cast<qsizetype>(renames.size()), false);
+    for (size_t i = 0; i < renames.size(); ++i) {
+        const FolderRename &rename = renames[i];
         // A file another program holds locked is not renamed: it goes its own road, which
         // finds the lock as the chain does.
         if (source->holdsRecordLock(rename.name)) {
-            made.append(false);
             continue;
         }
-        try {
-            source->renameTo(rename.name, *rename.destination, rename.newName);
-            made.append(true);
-        } catch (const std::exception &) {
-            made.append(false);
+        // Once a protection rule changed since the moves were judged, the rest go their own road,
+        // which judges each again under the rules in force.
+        if (!judged.actWhileStanding([&] { made[qsizetype(i)] = renameOne(*source, rename); })) {
+            break;
         }
     }
     return made;
@@ -112,6 +136,7 @@ struct ScanMoveBatch::JournalWork {
 struct ScanMoveBatch::RenameWork {
     std::shared_ptr<const platform::OpenedFolder> source;
     std::vector<FolderRename> renames;
+    JudgedUnder judged;
 };
 
 ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents)
@@ -182,7 +207,7 @@ void ScanMoveBatch::handBackAll(Run &run) {
 }
 
 bool ScanMoveBatch::judgementsStand() const {
-    return stampNow() == judgedUnder_;
+    return !stampInForce_ || stampInForce_->value() == judgedUnder_;
 }
 
 bool ScanMoveBatch::isAllowedFolder(const QString &folder) const {
@@ -265,7 +290,7 @@ void ScanMoveBatch::handOver(QList<BatchedMove> &moves) {
     // Opened before anything is taken out of the batch, so a failure leaves it as it was.
     Store &store = journalStore();
     JournalWork journal;
-    RenameWork renames{source_, {}};
+    RenameWork renames{source_, {}, {stampInForce_, judgedUnder_}};
     renames.renames.reserve(static_cast<size_t>(moves.size()));
     journal.opening.reserve(moves.size());
     for (const BatchedMove &move : std::as_const(moves)) {
@@ -327,7 +352,7 @@ QFuture<ScanMoveBatch::Journalled> ScanMoveBatch::journalThenRename(Store &store
     auto rename = [renames = std::move(renames)](Journalled done) {
         // Only once the intents are on the disk.
         if (!done.failure) {
-            done.made = renameAll(renames.source, renames.renames);
+            done.made = renameAll(renames.source, renames.renames, renames.judged);
         }
         return done;
     };

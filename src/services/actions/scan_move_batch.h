@@ -29,6 +29,7 @@ namespace quillmarsh {
 
 class ActionExecutor;
 class IntentRepository;
+class ProtectionStamp;
 class Store;
 
 // One file of a scan whose chain is a single move on one volume without overwrite, checked and
@@ -59,7 +60,7 @@ struct BatchedMove {
 // unchanged, to the per-file road, which decides again (the lock, a name taken meanwhile, a folder
 // gone) and records what it does; so are all the moves of a batch whose journal could not be
 // written, or whose folders are no longer the ones their names lead to (swapped, or reached
-// through a new link).
+// through a new link), and the moves of a batch not yet renamed when the protection rules change.
 // A run cut short leaves the intents of at most kMaxInFlight + 1 batches, which the recovery pass
 // settles by the disk (settle()).
 class ScanMoveBatch {
@@ -84,7 +85,8 @@ public:
     };
     // What running a batch did: the moves whose records were stored since, and the source paths
     // of moves handed back to the per-file chain (of the batches heard back from, whose rename
-    // or journal failed, then of this batch when its judgements or folders no longer stand).
+    // was not made or whose journal failed, then of this batch when its judgements or folders no
+    // longer stand).
     struct Run {
         QList<Settled> settled;
         QStringList handedBack;
@@ -132,11 +134,17 @@ public:
     bool isAllowedFolder(const QString &folder) const;
     void noteAllowedFolder(const QString &folder);
     void setCompanion(Companion companion) { companion_ = std::move(companion); }
-    // The state of the protection check (its rules, the mounts) as a stamp that changes with it. A
-    // batch runs only while the stamp is the one its first move was judged under; otherwise each
-    // move is checked again on its own road. Without one, the caller judged each move afresh.
+    // The state of the protection check (its rules, the mounts) as a stamp that changes with it:
+    // the stamp its answers are given under now, and the stamp in force, which leaves that value as
+    // soon as a rule may have changed. A batch's moves are renamed only while the stamp in force is
+    // the one its first move was judged under, looked at before each rename on the renaming thread;
+    // the moves not renamed once it moved go their own road and are checked again. Without a stamp,
+    // the caller judged each move afresh.
     using JudgementStamp = std::function<uint64_t()>;
-    void stampJudgementsWith(JudgementStamp stamp) { judgementStamp_ = std::move(stamp); }
+    void stampJudgementsWith(JudgementStamp givenUnder, std::shared_ptr<const ProtectionStamp> inForce) {
+        judgementStamp_ = std::move(givenUnder);
+        stampInForce_ = std::move(inForce);
+    }
     bool isEmpty() const { return gathered_.isEmpty(); }
     // Leaves the moves gathered and not handed over where they are: none is journalled or renamed.
     void leaveGathered() { gathered_.clear(); }
@@ -169,7 +177,7 @@ private:
     enum class Collect { doneOnly, waitingForOne, all };
     // The state of the protection check now (0 without a stamp).
     uint64_t stampNow() const { return judgementStamp_ ? judgementStamp_() : 0; }
-    // Whether the protection check is in the state the gathered moves were judged under.
+    // Whether the protection rules in force are those the gathered moves were judged under.
     bool judgementsStand() const;
     // Whether the folder names of the gathered moves still lead to the folders opened for them;
     // forgets those that do not, so they are opened anew for the files to come.
@@ -244,6 +252,7 @@ private:
     TargetCheck targetCheck_;
     Companion companion_;
     JudgementStamp judgementStamp_;
+    std::shared_ptr<const ProtectionStamp> stampInForce_;
     uint64_t judgedUnder_ = 0;
     // What the timer (or a clear of the store) collected, until collect, run or finish hands it out.
     Run collected_;

@@ -115,7 +115,7 @@ void WatchdogService::placeTargets(bool rulesChanged) {
         return;
     }
     targetPlaces_.clear();
-    ++generation_;
+    generation_ = inForce_->advance();
     usersOwnPlaces_ = placesOfUsersOwnFolders();
     for (const Rule &rule : std::as_const(rules_)) {
         targetPlaces_.append(placesHeldBy(rule));
@@ -177,6 +177,7 @@ bool WatchdogService::holdsUsersOwnFolder(const platform::FileSystemPlace &place
 
 void WatchdogService::invalidateCache() {
     lastLoadedAt_.reset();
+    inForce_->advance();
 }
 
 WatchdogCheckResult WatchdogService::check(const QString &path) {

@@ -7,6 +7,7 @@
 #include "platform/mount_changes.h"
 #include "platform/mount_table.h"
 #include "platform/opened_folder.h"
+#include "services/protection/protection_stamp.h"
 #include "services/protection/watchdog_matcher.h"
 #include "services/protection/wildcard_cache.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillmarsh {
@@ -67,6 +69,10 @@ public:
     // Changes whenever ensureLoaded() loads the rules or finds the mounts changed: answers given
     // under one value would be given again while it stays.
     uint64_t generation() const { return generation_; }
+    // The stamp in force: it takes generation()'s value at each load and leaves it as soon as the
+    // cache is invalidated, so an answer given under generation() stands while the two agree. Read
+    // on any thread.
+    std::shared_ptr<const ProtectionStamp> stampInForce() const { return inForce_; }
     // Answers from memory only; never throws and never waits.
     WatchdogCheckResult check(const QString &path);
     // The same for a file whose normal form is made already.
@@ -79,7 +85,7 @@ public:
     // as above. The kind of the file's entry is read through the folder unless the caller just did.
     WatchdogCheckResult check(const FileHandle &file, const platform::OpenedFolder &folder,
                               std::optional<platform::PathEntry::Kind> entry = std::nullopt);
-    // The next ensureLoaded() reloads.
+    // The next ensureLoaded() reloads; until then no answer given before stands (stampInForce).
     void invalidateCache();
 
     const QList<Rule> &rules() const { return rules_; }
@@ -164,6 +170,7 @@ private:
     QList<platform::FileSystemPlace> usersOwnPlaces_;
     // Counts the loads of rules_ and changes of mounts_, which void a folder's verdict.
     uint64_t generation_ = 0;
+    std::shared_ptr<ProtectionStamp> inForce_ = std::make_shared<ProtectionStamp>();
     // The verdicts of the folders met lately: a scan meets its source folder and a few
     // destinations at a time.
     QList<FolderVerdict> folderVerdicts_;

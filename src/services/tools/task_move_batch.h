@@ -31,8 +31,8 @@ class WatchdogService;
 // leaves its step inside its task. A run whose rename the batch could not make is handed back
 // with its audit open; its own road stores the audit again and decides again. The batch is judged
 // by the protection check as a scan's is (judgeByProtection): each target through its folder's
-// verdict, and its moves made only while the rules and mounts stand as they did when its runs
-// were checked; otherwise every run is handed back and checked again on its own road.
+// verdict, and each of its moves made only while the rules and mounts stand as they did when its
+// runs were checked; every run not renamed by then is handed back and checked again on its own road.
 class TaskMoveBatch {
 public:
     // A run whose move is recorded, its task closed as completed.

@@ -1,0 +1,85 @@
+// A protection rule written while a scan moves files in batches is in force for those moves from
+// the moment its creation is answered: the program's own engine, executor and protection check over
+// the real store and real folders, the rule written through the tool layer.
+#include "data/repositories/intent_repository.h"
+#include "data/repositories/rule_repository.h"
+#include "tool_service_fixture.h"
+
+#include <QDir>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace quillmarsh::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProtectionInForce : public ToolServiceFixture {
+protected:
+    // Enough files that the scan is still moving them well after the first have arrived.
+    static constexpr int kFiles = 6000;
+    static constexpr int kArrivedBeforeTheRule = 200;
+
+    QString in = files.mkdir("in");
+    QString out = files.mkdir("out");
+
+    Rule saveMoveRule() {
+        Rule rule;
+        rule.uuid = ToolService::_newUuid();
+        rule.uid = uid;
+        rule.name = QStringLiteral("move");
+        rule.isEnabled = true;
+        rule.sourceDirs = {in};
+        ActionItem action;
+        action.type = ActionType::moveFile;
+        action.destination = out;
+        rule.actions = {action};
+        RuleRepository(db.store()).saveRule(rule);
+        return rule;
+    }
+
+    static QStringList namesIn(const QString &folder) {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+
+    // Once some files have arrived, blacklists their folder through the tool layer and answers
+    // what the folder held when the creation was answered.
+    QCoro::Task<QStringList> blacklistOutOnceFilesArrive(const QCoro::Task<FullScanResult> &scan) {
+        while (namesIn(out).size() < kArrivedBeforeTheRule && !scan.isReady()) {
+            co_await QCoro::sleepFor(1ms);
+        }
+        WatchdogRuleCreateInput input;
+        input.target = out;
+        input.type = QStringLiteral("dir");
+        input.nature = QStringLiteral("blacklist");
+        const ToolJson answer = co_await tools.createWatchdogRule(input, {});
+        EXPECT_EQ(answer["status"], "created");
+        co_return namesIn(out);
+    }
+};
+
+TEST_F(ProtectionInForce, NoFileArrivesInAFolderBlacklistedDuringABatchedScanAfterTheAnswer) {
+    for (int i = 0; i < kFiles; ++i) {
+        files.write(QStringLiteral("in/f%1.txt").arg(i));
+    }
+    const Rule rule = saveMoveRule();
+    awaitTask(watchdog.ensureLoaded());
+
+    QCoro::Task<FullScanResult> scan = processServices().ruleEngine().executeFullScan(rule, uid);
+    const QStringList atTheAnswer = awaitTask(blacklistOutOnceFilesArrive(scan));
+    awaitTask(std::move(scan));
+
+    const QStringList arrived = namesIn(out);
+    EXPECT_EQ(arrived.size(), atTheAnswer.size());
+    EXPECT_EQ(arrived, atTheAnswer);
+    ASSERT_LT(arrived.size(), kFiles) << "the scan ended before the rule was written";
+    // The rest stay where they were, each refused on its own road; no move is left open.
+    EXPECT_EQ(namesIn(in).size() + arrived.size(), kFiles);
+    IntentRepository intents(db.store());
+    EXPECT_TRUE(eventsUntil([&] { return intents.openIntents().isEmpty(); }));
+}
+
+} // namespace
+} // namespace quillmarsh::test
