@@ -4,12 +4,14 @@
 #include "data/services/database_service.h"
 #include "platform/data_folder.h"
 #include "services/cli/cli_ipc_client.h"
+#include "services/cli/cli_runner.h"
 #include "support/await_task.h"
 #include "support/held_store_lock.h"
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -53,36 +55,59 @@ QStringList createRule(const QString &folder) {
             "copy:" + folder + "/out"};
 }
 
+// An answer of the window process, with the time it took from the request's sending: measured in
+// this process, so that no process start is counted.
+struct TimedAnswer {
+    Json json;
+    qint64 ms = 0;
+};
+
+QCoro::Task<TimedAnswer> timedSend(Json request) {
+    QElapsedTimer taken;
+    taken.start();
+    QCoro::Task<IpcAnswer> sending = CliIpcClient::send(std::move(request));
+    const IpcAnswer answer = co_await sending;
+    co_return TimedAnswer{Json::parse(answer.text.toStdString(), nullptr, false), taken.elapsed()};
+}
+
+qint64 timedPing() {
+    QElapsedTimer taken;
+    taken.start();
+    EXPECT_TRUE(running());
+    return taken.elapsed();
+}
+
 TEST(StoreBusy, TheWindowKeepsAnsweringAndAWriteNamesTheBusyStore) {
     ASSERT_FALSE(running());
     Window window;
     ASSERT_TRUE(test::waitUntil(running));
     const test::TempFolder files;
+    const QStringList create = createRule(files.path());
+    const std::optional<Json> request = CliRunner::_buildAutoRulesRequest(
+        QStringLiteral("create"), CliRunner::_parseArgs(create.mid(2)));
+    ASSERT_TRUE(request);
 
     test::HeldStoreLock lock;
-    QProcess creating;
-    creating.setProcessEnvironment(test::noDisplay());
-    creating.start(test::hostExecutable(), createRule(files.path()));
-    ASSERT_TRUE(creating.waitForStarted());
-    // All the while the write waits for the lock, the window answers within the ping's own time-out.
-    int pings = 0;
-    while (creating.state() != QProcess::NotRunning) {
-        ASSERT_TRUE(running()) << "no answer after " << pings << " pings";
-        test::waitUntil([] { return false; }, 100);
-        if (++pings == 2) {
-            const test::HostRun status = test::runHost({QStringLiteral("status")}, test::noDisplay());
-            EXPECT_EQ(Json::parse(status.out.toStdString())["data"]["app_running"], true) << status.out.toStdString();
-        }
+    QCoro::Task<TimedAnswer> creating = timedSend(*request);
+    // All the while the write awaits the lock, the window answers a ping and a status at once.
+    int rounds = 0;
+    while (!creating.isReady()) {
+        EXPECT_LT(timedPing(), 500);
+        const TimedAnswer status = test::awaitTask(timedSend(Json{{"command", "status"}}));
+        EXPECT_LT(status.ms, 500);
+        EXPECT_EQ(status.json["data"]["app_running"], true) << status.json.dump();
+        ++rounds;
     }
-    EXPECT_GE(pings, 2);
-    const Json refused = Json::parse(creating.readAllStandardOutput().toStdString());
-    EXPECT_EQ(refused["error"]["code"], "INTERNAL_ERROR") << refused.dump();
-    const std::string message = refused["error"]["message"].get<std::string>();
+    EXPECT_GE(rounds, 2);
+    const TimedAnswer refused = test::awaitTask(std::move(creating));
+    EXPECT_LT(refused.ms, 3500);
+    EXPECT_EQ(refused.json["error"]["code"], "INTERNAL_ERROR") << refused.json.dump();
+    const std::string message = refused.json["error"]["message"].get<std::string>();
     EXPECT_NE(message.find("The store is busy"), std::string::npos) << message;
     EXPECT_NE(message.find(test::HeldStoreLock::storeFile().toStdString()), std::string::npos) << message;
 
     lock.release();
-    const test::HostRun created = test::runHost(createRule(files.path()), test::noDisplay());
+    const test::HostRun created = test::runHost(create, test::noDisplay());
     EXPECT_EQ(Json::parse(created.out.toStdString())["status"], "created") << created.out.toStdString();
 }
 

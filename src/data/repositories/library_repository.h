@@ -18,6 +18,9 @@ class LibraryRepository {
 public:
     explicit LibraryRepository(Store &store) : store_(store) {}
 
+    // The store it reads and writes.
+    Store &store() const { return store_; }
+
     QList<Rule> getWatchdogRules(const QString &uid);
     void saveWatchdogRule(Rule &rule);
     bool deleteWatchdogRule(int64_t id);

@@ -150,7 +150,7 @@ void LogViewModel::clearFilters() {
 }
 
 QCoro::Task<void> LogViewModel::clearLogs() {
-    logRepository_.clearAllLogs(uid_);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { logRepository_.clearAllLogs(uid_); });
     QCoro::Task<void> loading = loadLogs();
     co_await loading;
 }
@@ -187,8 +187,10 @@ QCoro::Task<bool> LogViewModel::undoLog(OperationLog log) {
     log.undone = true;
     log.message = QStringLiteral("撤销操作: ") + enumName(log.actionType) + QStringLiteral(" → ") +
                   result.resultMessage;
-    logRepository_.addLog(log);
-    _removeLogIdFromAllTasks(log.id);
+    co_await DatabaseService::instance().store().awaitedWrite([&] {
+        logRepository_.addLog(log);
+        _removeLogIdFromAllTasks(log.id);
+    });
     QCoro::Task<void> loading = loadLogs();
     co_await loading;
     co_return true;

@@ -156,7 +156,7 @@ QCoro::Task<void> RuleViewModel::finishChange() {
 QCoro::Task<void> RuleViewModel::saveRuleDirect(Rule rule) {
     logAction(QStringLiteral("用户保存规则: ") + rule.name + QStringLiteral(" (UUID: ") + rule.uuid + u')');
     rule.uid = UserContext::instance().uid();
-    repository().saveRule(rule);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { repository().saveRule(rule); });
     QCoro::Task<void> finishing = finishChange();
     co_await finishing;
 }
@@ -168,7 +168,7 @@ QCoro::Task<RuleCheck> RuleViewModel::addRuleWithCheck(Rule rule, bool isLoggedI
     }
     rule.uid = UserContext::instance().uid();
     rule.priority = 0;
-    repository().saveRule(rule);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { repository().saveRule(rule); });
     QCoro::Task<void> finishing = finishChange();
     co_await finishing;
     logAction(QStringLiteral("规则创建成功: ") + rule.name);
@@ -184,7 +184,8 @@ RuleCheck RuleViewModel::checkRuleActions(const Rule &rule, bool isLoggedIn) con
 
 QCoro::Task<void> RuleViewModel::deleteRule(QString uuid) {
     logAction(QStringLiteral("用户删除规则: UUID=") + uuid);
-    repository().deleteRuleByUuid(uuid, UserContext::instance().uid());
+    const QString uid = UserContext::instance().uid();
+    co_await DatabaseService::instance().store().awaitedWrite([&] { repository().deleteRuleByUuid(uuid, uid); });
     QCoro::Task<void> finishing = finishChange();
     co_await finishing;
 }
@@ -207,7 +208,7 @@ QCoro::Task<RuleToggleAnswer> RuleViewModel::toggleRule(Rule rule, bool isLogged
         }
     }
     rule.isEnabled = enabling;
-    repository().saveRule(rule);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { repository().saveRule(rule); });
     QCoro::Task<void> finishing = finishChange();
     co_await finishing;
     co_return RuleToggleAnswer{};
@@ -227,7 +228,7 @@ QCoro::Task<void> RuleViewModel::reorderEnabledRules(QList<Rule> orderedEnabledR
     for (qsizetype i = 0; i < reordered.size(); ++i) {
         reordered[i].priority = i;
     }
-    repository().saveAllRules(reordered);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { repository().saveAllRules(reordered); });
     showRules(std::move(reordered));
     notify();
     QCoro::Task<bool> refreshing = refreshAutomation();

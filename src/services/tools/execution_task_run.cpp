@@ -8,8 +8,8 @@
 
 namespace quillmarsh {
 
-void TaskAuditLedger::open(TaskAudit &audit) {
-    store_.write([&] {
+QCoro::Task<> TaskAuditLedger::open(TaskAudit &audit) {
+    co_await store_.awaitedWrite([&] {
         _storeEnded(audits_, ended_);
         audits_.saveTaskAudit(audit);
     });
@@ -66,7 +66,7 @@ QCoro::Task<ProcessResult> runAsTask(TaskAuditLedger &ledger, RuleEngine &engine
                                      FileHandle file, Rule rule, ExecuteRuleOptions options) {
     TaskAudit opened = audit;
     try {
-        ledger.open(opened);
+        co_await ledger.open(opened);
     } catch (const std::exception &error) {
         // A run a move batch handed back has its audit stored already: it is closed as failed.
         ledger.ended(audit, endedTaskStatus(false), errorText(error));

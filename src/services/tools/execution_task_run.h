@@ -25,8 +25,9 @@ public:
     TaskAuditLedger(const TaskAuditLedger &) = delete;
     TaskAuditLedger &operator=(const TaskAuditLedger &) = delete;
 
-    // Stores the audit, together with the closing of the tasks that ended before it.
-    void open(TaskAudit &audit);
+    // Stores the audit, together with the closing of the tasks that ended before it; a busy store
+    // is awaited (Store::awaitedWrite).
+    QCoro::Task<> open(TaskAudit &audit);
     // Notes how the task ended (its status: endedTaskStatus, or kSkippedTaskStatus); stored with
     // the next opening or by closeEnded.
     void ended(const TaskAudit &audit, QString status, std::optional<QString> errorMessage);

@@ -66,7 +66,7 @@ QString statusOf(const McpTaskRollbackResult &result) {
 } // namespace
 
 ExecutionTaskService::ExecutionTaskService(Store &store, ActionExecutor &executor, RuleEngine &engine)
-    : audits_(store), logs_(store), executor_(executor), engine_(engine) {}
+    : store_(store), audits_(store), logs_(store), executor_(executor), engine_(engine) {}
 
 ExecutionTaskService &ExecutionTaskService::instance() {
     static ExecutionTaskService service(DatabaseService::instance().store(), ActionExecutor::instance(),
@@ -145,16 +145,17 @@ QCoro::Task<TaskRollbackOutcome> ExecutionTaskService::_rollBack(QString request
     const std::vector<int64_t> ids = audits_.readOperationLogIds(audit);
     const QList<OperationLog> logs =
         logs_.getLogsByIds(QList<int64_t>(ids.begin(), ids.end()), UserContext::instance().uid());
-    _recordStartLog(audit.taskId);
-
     TaskRollbackAttempt attempt;
     attempt.rollbackAttemptId = newAttemptId();
     attempt.taskId = audit.taskId;
     attempt.requestId = requestId;
     attempt.startedAt = DateTime::now().toUtc();
-    audits_.saveRollbackAttempt(attempt);
     audit.rollbackStatus = QStringLiteral("rolling_back");
-    audits_.saveTaskAudit(audit);
+    co_await store_.awaitedWrite([&] {
+        _recordStartLog(audit.taskId);
+        audits_.saveRollbackAttempt(attempt);
+        audits_.saveTaskAudit(audit);
+    });
 
     McpTaskRollbackResult result;
     result.rollbackAttemptId = attempt.rollbackAttemptId;
@@ -184,11 +185,13 @@ QCoro::Task<TaskRollbackOutcome> ExecutionTaskService::_rollBack(QString request
     attempt.status = result.rollbackStatus;
     attempt.completedAt = result.completedAt;
     attempt.resultJson = resultText;
-    audits_.saveRollbackAttempt(attempt);
     audit.rollbackStatus = result.rollbackStatus;
     audit.rollbackSummary = result.rollbackSummary;
     audit.rollbackResultJson = resultText;
-    audits_.saveTaskAudit(audit);
+    co_await store_.awaitedWrite([&] {
+        audits_.saveRollbackAttempt(attempt);
+        audits_.saveTaskAudit(audit);
+    });
     co_return TaskRollbackOutcome{result.toJson(), false};
 }
 
@@ -213,11 +216,13 @@ QCoro::Task<McpRollbackStepResult> ExecutionTaskService::_rollbackStep(Operation
         co_return step;
     }
     const UndoResult undo = co_await executor_.undoOperation(log);
-    if (undo.success) {
-        logs_.markUndone(log.id);
-    }
     engine_.recordUndoOf(log, undo);
-    _recordStepLog(log, undo.success, undo.resultMessage, index, total);
+    co_await store_.awaitedWrite([&] {
+        if (undo.success) {
+            logs_.markUndone(log.id);
+        }
+        _recordStepLog(log, undo.success, undo.resultMessage, index, total);
+    });
     step.resultStatus = undo.success ? QStringLiteral("succeeded") : QStringLiteral("failed");
     step.message = undo.resultMessage;
     if (!undo.success) {

@@ -58,6 +58,7 @@ private:
                         int64_t index, int64_t total);
     void _recordStartLog(const QString &taskId);
 
+    Store &store_;
     ExecutionTaskRepository audits_;
     LogRepository logs_;
     ActionExecutor &executor_;

@@ -1,5 +1,6 @@
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
+#include "data/services/database_service.h"
 #include "services/recent_paths_service.h"
 #include "services/tools/library_item_lookup.h"
 #include "services/tools/tool_json_text.h"
@@ -215,7 +216,10 @@ QCoro::Task<ToolJson> ToolService::createConditionTemplate(QString conditionsJso
     item.conditionsJson = conditionsJson;
     item.matchMode = matchModeOfLogic(logic);
     item.description = description.value_or(QString());
-    co_return conditionTemplates(library_).createAnswer(requestId, std::move(item), uuidAndName);
+    const LibraryFamily family = conditionTemplates(library_);
+    const ToolJson answer = co_await library_.store().awaitedWrite(
+        [&] { return family.createAnswer(requestId, std::move(item), uuidAndName); });
+    co_return answer;
 }
 
 QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpdate update) {
@@ -228,13 +232,19 @@ QCoro::Task<ToolJson> ToolService::updateConditionTemplate(ConditionTemplateUpda
         }
         assignGiven(item.description, update.description);
     };
-    co_return conditionTemplates(library_).updateAnswer(requestId, update.uuid, change, uuidAndName);
+    const LibraryFamily family = conditionTemplates(library_);
+    const ToolJson answer = co_await library_.store().awaitedWrite(
+        [&] { return family.updateAnswer(requestId, update.uuid, change, uuidAndName); });
+    co_return answer;
 }
 
 QCoro::Task<ToolJson> ToolService::deleteConditionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    co_return conditionTemplates(library_).deleteAnswer(requestId, uuid);
+    const LibraryFamily family = conditionTemplates(library_);
+    const ToolJson answer =
+        co_await library_.store().awaitedWrite([&] { return family.deleteAnswer(requestId, uuid); });
+    co_return answer;
 }
 
 // Action templates.
@@ -253,7 +263,10 @@ QCoro::Task<ToolJson> ToolService::createActionTemplate(ToolJson actions, std::o
     Rule item = newItem(RuleKind::actionTemplate, name);
     item.actions = _parseActionList(actions);
     item.description = description.value_or(QString());
-    co_return actionTemplates(library_).createAnswer(requestId, std::move(item), uuidAndName);
+    const LibraryFamily family = actionTemplates(library_);
+    const ToolJson answer = co_await library_.store().awaitedWrite(
+        [&] { return family.createAnswer(requestId, std::move(item), uuidAndName); });
+    co_return answer;
 }
 
 QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optional<ToolJson> actions,
@@ -267,13 +280,19 @@ QCoro::Task<ToolJson> ToolService::updateActionTemplate(QString uuid, std::optio
         }
         assignGiven(item.description, description);
     };
-    co_return actionTemplates(library_).updateAnswer(requestId, uuid, change, uuidAndName);
+    const LibraryFamily family = actionTemplates(library_);
+    const ToolJson answer = co_await library_.store().awaitedWrite(
+        [&] { return family.updateAnswer(requestId, uuid, change, uuidAndName); });
+    co_return answer;
 }
 
 QCoro::Task<ToolJson> ToolService::deleteActionTemplate(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    co_return actionTemplates(library_).deleteAnswer(requestId, uuid);
+    const LibraryFamily family = actionTemplates(library_);
+    const ToolJson answer =
+        co_await library_.store().awaitedWrite([&] { return family.deleteAnswer(requestId, uuid); });
+    co_return answer;
 }
 
 // File type groups.
@@ -290,7 +309,10 @@ QCoro::Task<ToolJson> ToolService::createFileTypeGroup(QStringList extensions, Q
     const QString requestId = _newUuid();
     Rule item = newItem(RuleKind::fileTypeGroup, name);
     item.extensions = extensions;
-    co_return fileTypeGroups(library_).createAnswer(requestId, std::move(item), fileTypeGroupForm);
+    const LibraryFamily family = fileTypeGroups(library_);
+    const ToolJson answer = co_await library_.store().awaitedWrite(
+        [&] { return family.createAnswer(requestId, std::move(item), fileTypeGroupForm); });
+    co_return answer;
 }
 
 QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::optional<QStringList> extensions,
@@ -300,13 +322,19 @@ QCoro::Task<ToolJson> ToolService::updateFileTypeGroup(QString uuid, std::option
         assignGiven(item.name, name);
         assignGiven(item.extensions, extensions);
     };
-    co_return fileTypeGroups(library_).updateAnswer(requestId, uuid, change, fileTypeGroupForm);
+    const LibraryFamily family = fileTypeGroups(library_);
+    const ToolJson answer = co_await library_.store().awaitedWrite(
+        [&] { return family.updateAnswer(requestId, uuid, change, fileTypeGroupForm); });
+    co_return answer;
 }
 
 QCoro::Task<ToolJson> ToolService::deleteFileTypeGroup(QString uuid, ToolGrants grants) {
     _requireDeleteConfirm(grants);
     const QString requestId = _newUuid();
-    co_return fileTypeGroups(library_).deleteAnswer(requestId, uuid);
+    const LibraryFamily family = fileTypeGroups(library_);
+    const ToolJson answer =
+        co_await library_.store().awaitedWrite([&] { return family.deleteAnswer(requestId, uuid); });
+    co_return answer;
 }
 
 // Common folders.
@@ -326,7 +354,7 @@ QCoro::Task<ToolJson> ToolService::listCommonDirs() {
 
 QCoro::Task<ToolJson> ToolService::addCommonDir(QString path) {
     const QString requestId = _newUuid();
-    parts_.recentPaths.addPath(path);
+    co_await parts_.database.store().awaitedWrite([&] { parts_.recentPaths.addPath(path); });
     ToolJson data = ToolJson::object();
     data["path"] = text(path);
     co_return _envelope(requestId, QStringLiteral("resources.common_dirs.add"), kSuccess,
@@ -336,7 +364,7 @@ QCoro::Task<ToolJson> ToolService::addCommonDir(QString path) {
 
 QCoro::Task<ToolJson> ToolService::removeCommonDir(QString path) {
     const QString requestId = _newUuid();
-    parts_.recentPaths.removePath(path);
+    co_await parts_.database.store().awaitedWrite([&] { parts_.recentPaths.removePath(path); });
     ToolJson data = ToolJson::object();
     data["path"] = text(path);
     co_return _envelope(requestId, QStringLiteral("resources.common_dirs.remove"), kSuccess,

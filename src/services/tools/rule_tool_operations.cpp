@@ -1,4 +1,5 @@
 #include "core/user_context.h"
+#include "data/services/database_service.h"
 #include "platform/folder_exists.h"
 #include "services/automation/monitor_service.h"
 #include "services/automation/scheduler_service.h"
@@ -144,7 +145,7 @@ QCoro::Task<ToolJson> ToolService::createRule(RuleCreateInput input, ToolGrants 
     rule.priority = 0;
     _assertUnattendedRuleAllowed(rule, grants);
 
-    rules_.saveRule(rule);
+    co_await parts_.database.store().awaitedWrite([&] { rules_.saveRule(rule); });
     const QString toolId = QStringLiteral("rules.create");
     co_await _afterRuleChange(toolId, QStringLiteral("rules.created"), QStringLiteral("Rule created: ") + rule.name,
                               requestId);
@@ -187,7 +188,7 @@ QCoro::Task<ToolJson> ToolService::updateRule(RuleUpdateInput input, ToolGrants 
         _assertUnattendedRuleAllowed(rule, grants);
     }
 
-    rules_.saveRule(rule);
+    co_await parts_.database.store().awaitedWrite([&] { rules_.saveRule(rule); });
     const QString toolId = QStringLiteral("rules.update");
     const QString eventName = QStringLiteral("rules.updated");
     const QString eventMessage = QStringLiteral("Rule updated: ") + rule.name;
@@ -202,7 +203,7 @@ QCoro::Task<ToolJson> ToolService::deleteRule(QString uuid, ToolGrants grants) {
     const QString requestId = _newUuid();
     const QString uid = UserContext::instance().uid();
     const Rule rule = _requireRule(uuid, uid);
-    rules_.deleteRuleByUuid(uuid, uid);
+    co_await parts_.database.store().awaitedWrite([&] { rules_.deleteRuleByUuid(uuid, uid); });
     const QString toolId = QStringLiteral("rules.delete");
     const QString eventName = QStringLiteral("rules.deleted");
     const QString eventMessage = QStringLiteral("Rule deleted: ") + rule.name;
@@ -234,7 +235,7 @@ QCoro::Task<ToolJson> ToolService::toggleRule(bool enabled, QString uuid, ToolGr
     if (enabled) {
         _assertUnattendedRuleAllowed(rule, grants);
     }
-    rules_.saveRule(rule);
+    co_await parts_.database.store().awaitedWrite([&] { rules_.saveRule(rule); });
     const QString message = QStringLiteral("Rule ") + quoted(rule.name) + u' ' + enabledWord(enabled) + u'.';
     const QString eventName = QStringLiteral("rules.toggled");
     co_await _afterRuleChange(toolId, eventName, message, requestId);
@@ -243,7 +244,8 @@ QCoro::Task<ToolJson> ToolService::toggleRule(bool enabled, QString uuid, ToolGr
 
 QCoro::Task<ToolJson> ToolService::reorderRules(QStringList uuids) {
     const QString requestId = _newUuid();
-    rules_.updateRulesPriority(uuids, UserContext::instance().uid());
+    const QString uid = UserContext::instance().uid();
+    co_await parts_.database.store().awaitedWrite([&] { rules_.updateRulesPriority(uuids, uid); });
     const QString toolId = QStringLiteral("rules.reorder");
     const QString eventName = QStringLiteral("rules.reordered");
     const QString eventMessage = QStringLiteral("Rules reordered.");

@@ -1,5 +1,6 @@
 #include "core/user_context.h"
 #include "data/repositories/library_repository.h"
+#include "data/services/database_service.h"
 #include "services/tools/library_item_lookup.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
@@ -104,7 +105,7 @@ QCoro::Task<ToolJson> ToolService::createWatchdogRule(WatchdogRuleCreateInput in
     rule.description = input.description.value_or(QString());
     rule.name =
         rule.description->isEmpty() ? input.nature + QStringLiteral(": ") + input.target : *rule.description;
-    library_.saveWatchdogRule(rule);
+    co_await parts_.database.store().awaitedWrite([&] { library_.saveWatchdogRule(rule); });
     const QString toolId = QStringLiteral("watchdog.rules.create");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.created"),
                             QStringLiteral("Watchdog rule created: ") + input.target, requestId);
@@ -132,7 +133,7 @@ QCoro::Task<ToolJson> ToolService::updateWatchdogRule(WatchdogRuleUpdate update,
     if (update.description) {
         rule.description = *update.description;
     }
-    library_.saveWatchdogRule(rule);
+    co_await parts_.database.store().awaitedWrite([&] { library_.saveWatchdogRule(rule); });
     const QString toolId = QStringLiteral("watchdog.rules.update");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.updated"),
                             QStringLiteral("Watchdog rule updated: ") + targetOf(rule), requestId);
@@ -147,7 +148,7 @@ QCoro::Task<ToolJson> ToolService::deleteWatchdogRule(QString uuid, ToolGrants g
     const QString requestId = _newUuid();
     const Rule rule = _requireWatchdogRule(uuid, UserContext::instance().uid());
     _requireUserLevel(rule, QStringLiteral("deleted"));
-    library_.deleteWatchdogRule(rule.id);
+    co_await parts_.database.store().awaitedWrite([&] { library_.deleteWatchdogRule(rule.id); });
     const QString toolId = QStringLiteral("watchdog.rules.delete");
     _announceWatchdogChange(toolId, QStringLiteral("watchdog.rules.deleted"),
                             QStringLiteral("Watchdog rule deleted: ") + targetOf(rule), requestId);
@@ -170,7 +171,7 @@ QCoro::Task<ToolJson> ToolService::toggleWatchdogRule(bool enabled, QString uuid
         _requireWhitelistConfirm(grants);
     }
     rule.isEnabled = enabled;
-    library_.saveWatchdogRule(rule);
+    co_await parts_.database.store().awaitedWrite([&] { library_.saveWatchdogRule(rule); });
     const QString toolId = QStringLiteral("watchdog.rules.toggle");
     const QString message = QStringLiteral("Watchdog rule ") + quoted(targetOf(rule)) + u' ' +
                             tool_text::enabledWord(enabled) + u'.';

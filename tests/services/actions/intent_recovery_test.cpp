@@ -614,6 +614,46 @@ TEST_F(IntentRecoveryTest, ClosesAndWithdrawalsTheStoreRefusedGoThroughOnceItTak
     EXPECT_EQ(kept[0].targetPath, at("out/a.pdf"));
 }
 
+// A late write refused for a lasting cause (here a trigger; a constraint or a damaged page alike)
+// is set aside and holds back none queued after it; the rename it was to settle keeps its intent
+// open, and the next start's recovery pass settles it.
+TEST_F(IntentRecoveryTest, ALateWriteRefusedForAnotherCauseIsSetAsideAndSettledAtTheNextStart) {
+    test::writeTree(dir.path(), {{"in", test::folder()}, {"out/a.pdf", file("abc")}});
+    const auto openRenaming = [this](IntentRepository &run, const char *source, const char *target) {
+        FileIntent renaming = intent(FileIntent::kMove, source, target, nullptr);
+        renaming.phase = QString::fromLatin1(FileIntent::kRenaming);
+        OperationLog record = OperationLog::ofStep(Rule{}, ActionType::moveFile, at(source));
+        record.uid = kUser;
+        record.targetPath = at(target);
+        return std::pair{run.openWithRecord(renaming, record), record.id};
+    };
+    const std::unique_ptr<Store> holder = own.store().anotherConnection();
+    IntentRepository run{own.store()};
+    const int64_t doneId = openRenaming(run, "in/a.pdf", "out/a.pdf").first;
+    const auto [failedId, failedRecordId] = openRenaming(run, "in/b.pdf", "out/b.pdf");
+    own.store().connection().exec("CREATE TRIGGER refuse_close BEFORE DELETE ON \"FileIntent\" WHEN OLD.id = " +
+                                  std::to_string(doneId) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    holder->connection().exec("BEGIN IMMEDIATE");
+    // The busy store queues the close of the done rename, then the withdrawal of the failed one.
+    {
+        IntentRepository closing{own.store()};
+        closing.closeWithNextWrite(doneId);
+    }
+    run.withdrawOrLater(failedId, failedRecordId);
+    holder->connection().exec("COMMIT");
+    EXPECT_TRUE(test::waitUntil([this] { return intents.openIntents().size() == 1; }, 2000));
+    ASSERT_EQ(intents.openIntents().size(), 1);
+    EXPECT_EQ(intents.openIntents()[0].id, doneId);
+
+    own.store().connection().exec("DROP TRIGGER refuse_close");
+    Store restarted(DatabaseService::databaseFilePath(own.dataFolder()));
+    EXPECT_EQ(IntentRecovery(restarted).settleOpenIntents().size(), 1);
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    const QList<OperationLog> kept = records();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].targetPath, at("out/a.pdf"));
+}
+
 // An archive placed under its name whose record was not written yet: a whole one is recorded
 // (its source removed when the step was to), a broken one removed with the source kept.
 TEST_F(IntentRecoveryTest, ArchivePlacedBeforeItsRecordIsRecordedWhenWholeAndRemovedWhenBroken) {

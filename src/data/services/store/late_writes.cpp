@@ -2,6 +2,9 @@
 
 #include "core/app_logger.h"
 #include "core/error_text.h"
+#include "data/services/store/database_error.h"
+
+#include <QDebug>
 
 #include <utility>
 
@@ -17,14 +20,45 @@ void LateWrites::add(Write write) {
     retry_.start();
 }
 
+namespace {
+
+const QString kTag = QStringLiteral("LateWrites");
+
+// A busy store or a full disk refuses every write for now, and may take them all later.
+bool refusedForNow(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreBusyError &) {
+        return true;
+    } catch (const DatabaseError &databaseError) {
+        return databaseError.isDiskFull();
+    } catch (...) {
+        return false;
+    }
+}
+
+void warnSetAside(const QString &cause) {
+    const QString line = QStringLiteral("A late write the store refuses is set aside: ") + cause;
+    if (AppLogger *logger = AppLogger::instance()) {
+        logger->warn(kTag, line);
+    } else {
+        qWarning().noquote() << QStringLiteral("[%1] %2").arg(kTag, line);
+    }
+}
+
+} // namespace
+
 void LateWrites::retry() noexcept {
     while (!waiting_.empty()) {
         try {
             waiting_.front()();
-        } catch (const std::exception &error) {
-            AppLogger::debug(QStringLiteral("LateWrites"),
-                             QStringLiteral("Still refused by the store: ") + errorText(error));
-            return;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (refusedForNow(error)) {
+                AppLogger::debug(kTag, QStringLiteral("Still refused by the store: ") + errorText(error));
+                return;
+            }
+            warnSetAside(errorText(error));
         }
         waiting_.pop_front();
     }

@@ -80,8 +80,11 @@ public:
     // level, in short tries with the loop running between them, for at most
     // SqliteTransaction::kEventLoopLockWait (then StoreBusyError). Once it is held, `work` runs at
     // once, synchronously, and is committed: nothing else runs between the lock and the commit.
-    // `work` is kept until then; what it refers to must live as long.
+    // `work` is kept until then; what it refers to must live as long. It captures by reference
+    // only: GCC 12 destroys a closure built inside a co_await twice, which only a trivially
+    // destructible closure survives.
     template <typename F> auto awaitedWrite(F work) -> QCoro::Task<std::invoke_result_t<F &>> {
+        static_assert(std::is_trivially_destructible_v<F>, "capture by reference only");
         const QDeadlineTimer deadline(SqliteTransaction::kEventLoopLockWait);
         std::unique_ptr<SqliteTransaction> transaction;
         while (!(transaction = SqliteTransaction::tryOpen(db_))) {
