@@ -46,7 +46,7 @@ Item {
         ConfirmDialog.show(page, {
             title: L10n.t("deleteAccountTitle"),
             titleIcon: "warning",
-            titleIconColor: Theme.danger,
+            titleIconColor: Qt.binding(() => Theme.danger),
             content: deleteAccountContent,
             confirmText: L10n.t("confirmDelete"),
             cancelText: L10n.t("cancel"),
@@ -116,7 +116,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: prompt.implicitHeight + 16
                 radius: 4
-                color: Theme.severityBackground("error")
+                color: Theme.severityBackgrounds.error
 
                 Text {
                     id: prompt

@@ -98,7 +98,7 @@ Rectangle {
         ColumnLayout {
             visible: block.depth === 0 && block.items.length === 0
             Layout.fillWidth: true
-            Icon { Layout.alignment: Qt.AlignHCenter; glyph: "filter"; size: 40; color: Theme.textDisabled }
+            Icon { Layout.alignment: Qt.AlignHCenter; glyph: "filter"; size: 40; color: Theme.textSecondary }
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: L10n.t("noConditions")
@@ -108,7 +108,7 @@ Rectangle {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: L10n.t("noConditionsHint")
-                color: Theme.textDisabled
+                color: Theme.textSecondary
                 font.pixelSize: Theme.captionSize
             }
         }
@@ -134,7 +134,15 @@ Rectangle {
                     id: capsule
                     Rectangle {
                         readonly property string type: String(modelData.type)
+                        objectName: "conditionRow_" + block.path.concat([index]).join("_")
                         implicitHeight: 36
+                        // A screen reader tells the rows (and the picker's items) apart by all
+                        // the row shows: type, operator and value.
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: {
+                            const op = block.step.hasOperatorStep(type) ? opPart.text : ""
+                            return [typePart.text, op, valuePart.text].filter(shown => shown.length > 0).join(" ")
+                        }
                         radius: 18
                         color: Theme.cardBackground
                         border.color: Theme.cardBorder
@@ -146,6 +154,7 @@ Rectangle {
                             spacing: 8
 
                             ConditionRowPart {
+                                id: typePart
                                 step: block.step
                                 path: block.path
                                 accentText: block.accentText
@@ -156,6 +165,7 @@ Rectangle {
                                 color: lit ? block.accentText : Theme.textPrimary
                             }
                             ConditionRowPart {
+                                id: opPart
                                 step: block.step
                                 path: block.path
                                 accentText: block.accentText
@@ -168,6 +178,7 @@ Rectangle {
                                 font.weight: Font.Bold
                             }
                             ConditionRowPart {
+                                id: valuePart
                                 step: block.step
                                 path: block.path
                                 accentText: block.accentText

@@ -155,7 +155,7 @@ Item {
 
                     Rectangle {
                         anchors.fill: parent
-                        color: Theme.severityBackground(noticeRow.severity)
+                        color: Theme.severityBackgrounds[noticeRow.severity]
                         border.color: Theme.divider
                         radius: 4
                     }

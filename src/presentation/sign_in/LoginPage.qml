@@ -139,7 +139,7 @@ Item {
             visible: page.user !== null && page.user.errorMessage.length > 0
             implicitHeight: errorRow.implicitHeight + 16
             radius: 6
-            color: Theme.severityBackground("error")
+            color: Theme.severityBackgrounds.error
             border.color: Theme.danger
 
             RowLayout {

@@ -59,7 +59,8 @@ Rectangle {
             Accessible.name: L10n.t("exitApp")
             ToolTip.text: L10n.t("exitApp")
             ToolTip.visible: hovered
-            onClicked: page.Window.window.hide()
+            // As the title bar's close: into the tray, or onto the taskbar where there is no tray.
+            onClicked: WindowPutAway.putAway(page.Window.window)
             contentItem: Icon { glyph: "close"; size: 16; color: Theme.textSecondary }
         }
     }
@@ -81,7 +82,7 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: errorRow.implicitHeight + 24
                 radius: 6
-                color: Theme.severityBackground("error")
+                color: Theme.severityBackgrounds.error
                 border.color: Theme.danger
 
                 RowLayout {

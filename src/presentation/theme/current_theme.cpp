@@ -57,39 +57,72 @@ QColor CurrentTheme::bodyColor() const {
     return AppThemeConfig::bodyStyle(data_).color;
 }
 
-QVariantMap CurrentTheme::buttonLook(bool outlined, bool danger, bool enabled) const {
-    const GradientButtonLook look = gradientButtonLook(data_, outlined, danger, enabled);
+namespace {
+
+QVariantMap lookMap(const GradientButtonLook &look) {
     return {{"hasGradient", look.hasGradient}, {"gradientStart", look.gradientStart},
             {"gradientEnd", look.gradientEnd},  {"background", look.background},
             {"border", look.border},            {"borderWidth", look.borderWidth},
             {"text", look.text},                {"cursor", int(look.cursor)}};
 }
 
+} // namespace
+
+QVariantMap CurrentTheme::buttonLooks() const {
+    QVariantMap looks;
+    for (const bool outlined : {false, true}) {
+        QVariantMap byTone;
+        for (const bool danger : {false, true}) {
+            byTone.insert(danger ? "danger" : "normal",
+                          QVariantMap{{"enabled", lookMap(gradientButtonLook(data_, outlined, danger, true))},
+                                      {"disabled", lookMap(gradientButtonLook(data_, outlined, danger, false))}});
+        }
+        looks.insert(outlined ? "outlined" : "filled", byTone);
+    }
+    return looks;
+}
+
 QVariantMap CurrentTheme::tags() const {
     return tagPalette(data_);
 }
 
-} // namespace quillmarsh
+namespace {
 
-namespace quillmarsh {
-
-QColor CurrentTheme::severityColor(const QString &severity) const {
+QColor severityColor(const ThemeData &theme, const QString &severity) {
     if (severity == QLatin1String("success")) {
-        return data_.success;
+        return theme.success;
     }
     if (severity == QLatin1String("warning")) {
-        return data_.warning;
+        return theme.warning;
     }
     if (severity == QLatin1String("error")) {
-        return data_.danger;
+        return theme.danger;
     }
-    return data_.accentText;
+    return theme.accentText;
 }
 
-QColor CurrentTheme::severityBackground(const QString &severity) const {
-    QColor color = severityColor(severity);
-    color.setAlphaF(data_.brightness == Brightness::dark ? 0.22 : 0.12);
-    return color;
+const QStringList kSeverities{QStringLiteral("info"), QStringLiteral("success"), QStringLiteral("warning"),
+                              QStringLiteral("error")};
+
+} // namespace
+
+QVariantMap CurrentTheme::severityColors() const {
+    QVariantMap colours;
+    for (const QString &severity : kSeverities) {
+        colours.insert(severity, severityColor(data_, severity));
+    }
+    return colours;
+}
+
+QVariantMap CurrentTheme::severityBackgrounds() const {
+    QVariantMap backgrounds;
+    for (const QString &severity : kSeverities) {
+        QColor colour = severityColor(data_, severity);
+        // Faint enough in light that the severity's own colour reads on it as a text (4.5:1).
+        colour.setAlphaF(data_.brightness == Brightness::dark ? 0.22 : 0.08);
+        backgrounds.insert(severity, colour);
+    }
+    return backgrounds;
 }
 
 } // namespace quillmarsh

@@ -61,6 +61,15 @@ class CurrentTheme : public QObject {
     Q_PROPERTY(QColor unselectedItemGlyph READ unselectedItemGlyph NOTIFY changed)
     // The tag colours by name (tag_palette.h).
     Q_PROPERTY(QVariantMap tags READ tags NOTIFY changed)
+    // The primary button's looks: buttonLooks[filled|outlined][normal|danger][enabled|disabled],
+    // each with "gradientStart", "gradientEnd", "hasGradient", "background", "border",
+    // "borderWidth", "text" and "cursor" (a Qt.CursorShape). Properties rather than calls, so
+    // that a binding on them follows a switch of the theme.
+    Q_PROPERTY(QVariantMap buttonLooks READ buttonLooks NOTIFY changed)
+    // By message severity ("info", "success", "warning", "error"): its colour, and the faint
+    // background of a bar of that severity.
+    Q_PROPERTY(QVariantMap severityColors READ severityColors NOTIFY changed)
+    Q_PROPERTY(QVariantMap severityBackgrounds READ severityBackgrounds NOTIFY changed)
     Q_PROPERTY(double captionSize READ captionSize NOTIFY changed)
     Q_PROPERTY(double bodySize READ bodySize NOTIFY changed)
     Q_PROPERTY(double bodyLargeSize READ bodyLargeSize NOTIFY changed)
@@ -77,13 +86,9 @@ public:
 
     const ThemeData &data() const { return data_; }
 
-    // The primary button's look: "gradientStart", "gradientEnd", "hasGradient", "background",
-    // "border", "borderWidth", "text", "cursor" (a Qt.CursorShape).
-    Q_INVOKABLE QVariantMap buttonLook(bool outlined, bool danger, bool enabled) const;
-    // The colour of a message severity ("info", "success", "warning", "error") and the faint
-    // background of a bar of that severity.
-    Q_INVOKABLE QColor severityColor(const QString &severity) const;
-    Q_INVOKABLE QColor severityBackground(const QString &severity) const;
+    QVariantMap buttonLooks() const;
+    QVariantMap severityColors() const;
+    QVariantMap severityBackgrounds() const;
 
     bool dark() const { return data_.brightness == Brightness::dark; }
     int selectedItemWeight() const { return data_.selectedItemText.weight; }

@@ -10,7 +10,8 @@ AbstractButton {
     property var handler: null
     property bool danger: false
     property bool outlined: false
-    readonly property var look: Theme.buttonLook(outlined, danger, enabled)
+    readonly property var look: Theme.buttonLooks[outlined ? "outlined" : "filled"][danger ? "danger" : "normal"]
+                                                 [enabled ? "enabled" : "disabled"]
     readonly property int cursorShape: look.cursor
 
     enabled: typeof handler === "function"

@@ -33,7 +33,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: Math.max(48, row.implicitHeight + 16)
     radius: 4
-    color: Theme.severityBackground(severity)
+    color: Theme.severityBackgrounds[severity]
     border.color: Theme.divider
     border.width: 1
     Accessible.role: Accessible.AlertMessage
@@ -55,7 +55,7 @@ Rectangle {
         Icon {
             glyph: bar.severity
             size: 18
-            color: Theme.severityColor(bar.severity)
+            color: Theme.severityColors[bar.severity]
         }
         Text {
             visible: bar.title.length > 0

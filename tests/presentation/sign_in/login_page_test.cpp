@@ -1,4 +1,5 @@
-// The sign-in page on a real window: the terms gate of the WeChat button and the exit button.
+// The sign-in pages on a real window: the terms gate of the WeChat button, the exit button, and
+// the close of the WeChat page.
 #include "presentation/support/surface_host.h"
 #include "presentation/ui_module.h"
 
@@ -51,6 +52,19 @@ TEST_F(LoginPageTest, ExitAsksTheEngineToQuit) {
     QSignalSpy quit(host.view().engine(), &QQmlEngine::quit);
     clickAt(host.find("loginExit"));
     EXPECT_TRUE(waitUntil([&] { return quit.count() == 1; }));
+}
+
+// This desktop has no tray: the WeChat page's close leaves the window on the taskbar, as the
+// title bar's close does, rather than hiding it with no way back but a second start.
+TEST(WechatLoginPage, CloseOnlyMinimisesTheWindowWithoutATray) {
+    SurfaceHost host{QSize(1000, 700)};
+    ASSERT_TRUE(host.load(QUrl(QString::fromLatin1(kInterfaceRoot) + "sign_in/WechatLoginPage.qml")))
+        << host.warnings().join('\n').toStdString();
+    QSignalSpy quit(host.view().engine(), &QQmlEngine::quit);
+    ASSERT_TRUE(host.click("wechatClose"));
+    EXPECT_TRUE(waitUntil([&] { return host.view().windowStates().testFlag(Qt::WindowMinimized); }));
+    EXPECT_TRUE(host.view().isVisible());
+    EXPECT_EQ(quit.count(), 0);
 }
 
 } // namespace
