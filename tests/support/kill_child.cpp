@@ -42,8 +42,16 @@ bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString>
     std::uniform_int_distribution<int> moment(0, latestMicros);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     child.kill();
-    EXPECT_TRUE(child.waitForFinished(30000));
-    return child.exitStatus() == QProcess::CrashExit;
+    // A child that was seen ending while the test looked for its work is already reaped: waiting
+    // for it again answers false, though nothing is wrong.
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    if (child.exitStatus() == QProcess::CrashExit) {
+        return true;
+    }
+    // The child ended by itself before the kill: no kill, but it must have ended well.
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
+    return false;
 }
 
 } // namespace quillmarsh::test

@@ -22,13 +22,17 @@ bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString>
 class KillTally {
 public:
     void heard(bool killed, qsizetype intentsLeftOpen) {
+        ++rounds_;
         killed_ += killed ? 1 : 0;
         underWay_ += killed && intentsLeftOpen > 0 ? 1 : 0;
     }
+    // Rounds whose child ended by itself before the kill are in rounds() but not in killed().
+    int rounds() const { return rounds_; }
     int killed() const { return killed_; }
     int underWay() const { return underWay_; }
 
 private:
+    int rounds_ = 0;
     int killed_ = 0;
     int underWay_ = 0;
 };

@@ -202,8 +202,8 @@ TEST(ExtractionKillTest, KilledMergesAreTakenBackOrFinishedWithTheirRecord) {
     }
     EXPECT_GE(kills.underWay(), kKills) << "too few kills landed with extractions under way in the time bound ("
                                         << kills.killed() << " kills)";
-    std::printf("%d kills, %d with extractions under way, %lld interrupted extractions settled, %d found merged\n",
-                kills.killed(), kills.underWay(), static_cast<long long>(settled), merged);
+    std::printf("%d rounds, %d kills, %d with extractions under way, %lld settled, %d found merged\n",
+                kills.rounds(), kills.killed(), kills.underWay(), static_cast<long long>(settled), merged);
 }
 
 } // namespace

@@ -266,8 +266,8 @@ TEST_P(CrossVolumeKillTest, KilledRunsLeaveEveryFileOnceWithARecordThatAgrees) {
     }
     EXPECT_GE(kills.underWay(), kKills) << "too few kills landed with operations under way in the time bound ("
                                         << kills.killed() << " kills)";
-    std::printf("%d kills, %d with operations under way, %lld interrupted operations settled\n", kills.killed(),
-                kills.underWay(), static_cast<long long>(settled));
+    std::printf("%d rounds, %d kills, %d with operations under way, %lld interrupted operations settled\n",
+                kills.rounds(), kills.killed(), kills.underWay(), static_cast<long long>(settled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CrossVolumeKillTest, ::testing::Values("move", "undo"));
