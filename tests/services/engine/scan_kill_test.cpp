@@ -269,8 +269,8 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     }
     EXPECT_GE(counted(), kKills) << "too few kills landed with moves under way in the time bound ("
                                  << scans.killed() << " kills, " << scans.underWay() << " with moves under way)";
-    std::printf("%d kills, %d with moves under way, %d recoveries killed, %lld interrupted moves settled\n",
-                scans.killed(), scans.underWay(), recoveriesKilled, static_cast<long long>(settled));
+    std::printf("%d rounds, %d kills, %d with moves under way, %d recoveries killed, %lld interrupted moves settled\n",
+                scans.rounds(), scans.killed(), scans.underWay(), recoveriesKilled, static_cast<long long>(settled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScanKillRuns, ::testing::Values("scan", "tasks", "batch", "all-files", "recovery"));
