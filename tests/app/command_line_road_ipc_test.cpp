@@ -125,8 +125,11 @@ TEST_F(CommandLineRoad, NoFileArrivesInAFolderBlacklistedDuringExecuteAllAfterTh
     ASSERT_TRUE(test::waitUntil([&] { return executeAll.state() == QProcess::NotRunning; }, 120000));
     const Json executed = Json::parse(executeAll.readAllStandardOutput().toStdString());
     const QStringList arrived = namesIn(out);
+    QStringList arrivedLater = arrived;
+    arrivedLater.removeIf([&](const QString &name) { return atTheAnswer.contains(name); });
+    EXPECT_TRUE(arrivedLater.isEmpty()) << arrivedLater.size() << " files arrived after the answer, "
+                                        << arrivedLater.first().toStdString() << " among them";
     EXPECT_EQ(arrived.size(), atTheAnswer.size());
-    EXPECT_EQ(arrived, atTheAnswer);
     ASSERT_LT(arrived.size(), kFiles) << "the batch ended before the rule was created";
     // Every file is answered once: moved before the rule, or refused on its own road and left.
     EXPECT_EQ(executed["processed_count"], kFiles);

@@ -62,7 +62,8 @@ void ToolService::_requireWhitelistConfirm(const ToolGrants &grants) {
 
 void ToolService::_announceWatchdogChange(const QString &toolId, const QString &eventName,
                                           const QString &message, const QString &requestId) {
-    // The protection check reads the changed rules at its next load.
+    // The protection check reads the changed rules at its next load; before the change is
+    // answered, no batched move judged under the old ones is renamed any more.
     parts_.watchdog.invalidateCache();
     _publish(toolId, eventName, message, requestId);
 }

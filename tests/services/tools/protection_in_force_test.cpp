@@ -7,20 +7,16 @@
 
 #include <QDir>
 
-#include <qcoro/qcorotimer.h>
-
-#include <chrono>
+#include <optional>
 
 namespace quillmarsh::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 class ProtectionInForce : public ToolServiceFixture {
 protected:
     // Enough files that the scan is still moving them well after the first have arrived.
     static constexpr int kFiles = 6000;
-    static constexpr int kArrivedBeforeTheRule = 200;
+    static constexpr int kMovesBeforeTheRule = 200;
 
     QString in = files.mkdir("in");
     QString out = files.mkdir("out");
@@ -44,12 +40,9 @@ protected:
         return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
 
-    // Once some files have arrived, blacklists their folder through the tool layer and answers
-    // what the folder held when the creation was answered.
-    QCoro::Task<QStringList> blacklistOutOnceFilesArrive(const QCoro::Task<FullScanResult> &scan) {
-        while (namesIn(out).size() < kArrivedBeforeTheRule && !scan.isReady()) {
-            co_await QCoro::sleepFor(1ms);
-        }
+    // Blacklists the folder the files go to through the tool layer; answers what it held when the
+    // creation was answered.
+    QCoro::Task<QStringList> blacklistOut() {
         WatchdogRuleCreateInput input;
         input.target = out;
         input.type = QStringLiteral("dir");
@@ -67,13 +60,28 @@ TEST_F(ProtectionInForce, NoFileArrivesInAFolderBlacklistedDuringABatchedScanAft
     const Rule rule = saveMoveRule();
     awaitTask(watchdog.ensureLoaded());
 
-    QCoro::Task<FullScanResult> scan = processServices().ruleEngine().executeFullScan(rule, uid);
-    const QStringList atTheAnswer = awaitTask(blacklistOutOnceFilesArrive(scan));
-    awaitTask(std::move(scan));
+    // The scan hears of a batch's moves once it has handed the next batch over: the rule comes
+    // while renames are under way.
+    std::optional<QCoro::Task<QStringList>> blacklisting;
+    int movesHeard = 0;
+    FullScanOptions options;
+    options.observer = [&](const QString &, const ProcessResult &result) {
+        movesHeard += result.success ? 1 : 0;
+        if (!blacklisting && movesHeard >= kMovesBeforeTheRule) {
+            blacklisting.emplace(blacklistOut());
+        }
+        return true;
+    };
+    awaitTask(processServices().ruleEngine().executeFullScan(rule, uid, options));
+    ASSERT_TRUE(blacklisting) << "the scan moved too few files";
+    const QStringList atTheAnswer = awaitTask(std::move(*blacklisting));
 
     const QStringList arrived = namesIn(out);
+    QStringList arrivedLater = arrived;
+    arrivedLater.removeIf([&](const QString &name) { return atTheAnswer.contains(name); });
+    EXPECT_TRUE(arrivedLater.isEmpty()) << arrivedLater.size() << " files arrived after the answer, "
+                                        << arrivedLater.first().toStdString() << " among them";
     EXPECT_EQ(arrived.size(), atTheAnswer.size());
-    EXPECT_EQ(arrived, atTheAnswer);
     ASSERT_LT(arrived.size(), kFiles) << "the scan ended before the rule was written";
     // The rest stay where they were, each refused on its own road; no move is left open.
     EXPECT_EQ(namesIn(in).size() + arrived.size(), kFiles);
