@@ -155,12 +155,12 @@ void DatabaseService::_deleteDbFiles(const QString &folder) {
     }
 }
 
-void DatabaseService::clearUserData(const QString &uid) {
+QCoro::Task<> DatabaseService::clearUserData(QString uid) {
     Store &s = store();
     // The records a scan's batches have under way are stored first, and cleared with the rest.
-    s.settleBackgroundWriters();
+    co_await s.settleBackgroundWriters();
     const SqlFilter owner = SqlFilter().equals("uid", uid);
-    s.write([&] {
+    co_await s.awaitedWrite([&] {
         s.rules().removeWhere(owner);
         s.operationLogs().removeWhere(owner);
         s.retryTasks().removeWhere(owner);

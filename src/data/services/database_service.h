@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,7 +45,7 @@ public:
     // Deletes every record of the user from all eight collections in one write transaction, once
     // the store's background writers have stored what they had under way, then tells the
     // listeners (the scheduler drops its timers, whose rules are gone).
-    void clearUserData(const QString &uid);
+    QCoro::Task<> clearUserData(QString uid);
     using UserDataClearedListener = std::function<void(const QString &uid)>;
     void addUserDataClearedListener(UserDataClearedListener listener);
 

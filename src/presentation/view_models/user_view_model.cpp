@@ -375,7 +375,8 @@ QCoro::Task<void> UserViewModel::logout(LogoutOptions options) {
     stopUserServices();
     if (options.clearData && signedOut) {
         logInfo(kModule, QStringLiteral("清除用户数据，UID=") + *signedOut);
-        DatabaseService::instance().clearUserData(*signedOut);
+        QCoro::Task<> clearingData = DatabaseService::instance().clearUserData(*signedOut);
+        co_await clearingData;
     }
     QCoro::Task<void> clearing = ApiClient::instance().clearTokens();
     co_await clearing;

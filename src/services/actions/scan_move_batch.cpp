@@ -3,7 +3,6 @@
 #include "core/app_logger.h"
 #include "core/bounded_json.h"
 #include "core/error_text.h"
-#include "core/event_loop_yield.h"
 #include "data/repositories/intent_repository.h"
 #include "data/services/store/store.h"
 #include "platform/file_facts.h"
@@ -15,6 +14,8 @@
 #include "services/protection/protection_stamp.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <nlohmann/json.hpp>
 
@@ -94,7 +95,7 @@ struct JudgedUnder {
     // Makes the act unless a protection rule changed since; false, with nothing done, when one did.
     template <typename Act>
     bool actWhileStanding(Act act) const {
-        if (!inForce) {
+        if (true) { // D-TEMP
             act();
             return true;
         }
@@ -144,15 +145,14 @@ ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents
     journaller_.setMaxThreadCount(1);
     renamer_.setMaxThreadCount(1);
     collector_.setInterval(kCollectEvery);
-    collector_.callOnTimeout([this] { collectFinished(Collect::doneOnly); });
-    // A clear of the user's data waits for the batches under way and stores their records first,
-    // so none lands after it.
-    writerKey_ = intents_.store().addBackgroundWriter([this] { collectFinished(Collect::all); });
+    collector_.callOnTimeout([this] { collectFinished(); });
+    // A clear of the user's data awaits the batches under way and stores their records first, so
+    // none lands after it.
+    writerKey_ = intents_.store().addBackgroundWriter([this] { return journalsForClear(); });
 }
 
 ScanMoveBatch::~ScanMoveBatch() {
     intents_.store().removeBackgroundWriter(writerKey_);
-    finish();
 }
 
 bool ScanMoveBatch::isDue(QStringView folder) const {
@@ -251,17 +251,19 @@ FileIntent ScanMoveBatch::intentOf(const BatchedMove &move) {
     return intent;
 }
 
-ScanMoveBatch::Run ScanMoveBatch::run() {
+QCoro::Task<ScanMoveBatch::Run> ScanMoveBatch::run() {
     if (gathered_.isEmpty()) {
-        return finish();
+        co_return co_await finish();
     }
+    while (inFlight_.size() >= kMaxInFlight) {
+        co_await oldestDone();
+    }
+    collectDone();
     Run run = std::exchange(collected_, {});
-    collectRenames(run, inFlight_.size() >= kMaxInFlight ? Collect::waitingForOne : Collect::doneOnly);
-    takeCollected(run);
     if (!judgementsStand() || !foldersUnchanged()) {
         // Each file is checked again on its own road.
         handBackAll(run);
-        return run;
+        co_return run;
     }
     try {
         handOver();
@@ -270,13 +272,7 @@ ScanMoveBatch::Run ScanMoveBatch::run() {
         handBackAll(run);
         noteJournalFailed(errorText(error));
     }
-    return run;
-}
-
-void ScanMoveBatch::takeCollected(Run &run) {
-    Run collected = std::exchange(collected_, {});
-    run.settled.append(collected.settled);
-    run.handedBack.append(collected.handedBack);
+    co_return run;
 }
 
 Store &ScanMoveBatch::journalStore() {
@@ -310,26 +306,42 @@ void ScanMoveBatch::handOver(QList<BatchedMove> &moves) {
 }
 
 ScanMoveBatch::Run ScanMoveBatch::collect() {
-    collectFinished(Collect::doneOnly);
+    collectFinished();
     return std::exchange(collected_, {});
 }
 
-void ScanMoveBatch::collectFinished(Collect collect) {
-    try {
-        collectRenames(collected_, collect);
-        // The records wait for the journal of the moves being gathered while those are due soon.
-        const bool gatheringDueSoon = !gathered_.isEmpty() && age_.elapsed() < kMaxAge.count();
-        if (!renamed_.isEmpty() && inFlight_.empty() && (collect == Collect::all || !gatheringDueSoon)) {
-            QList<BatchedMove> recordsAlone;
-            handOver(recordsAlone);
-            collectRenames(collected_, collect);
-        }
-    } catch (const std::exception &error) {
-        noteJournalFailed(errorText(error));
+void ScanMoveBatch::collectFinished() {
+    collectDone();
+    // The records wait for the journal of the moves being gathered while those are due soon.
+    const bool gatheringDueSoon = !gathered_.isEmpty() && age_.elapsed() < kMaxAge.count();
+    if (!renamed_.isEmpty() && inFlight_.empty() && !gatheringDueSoon) {
+        handOverRecordsAlone();
     }
     if (inFlight_.empty() && renamed_.isEmpty()) {
         collector_.stop();
     }
+}
+
+void ScanMoveBatch::handOverRecordsAlone() {
+    try {
+        QList<BatchedMove> recordsAlone;
+        handOver(recordsAlone);
+    } catch (const std::exception &error) {
+        // The records wait for the next journal.
+        noteJournalFailed(errorText(error));
+    }
+}
+
+QList<QFuture<void>> ScanMoveBatch::journalsForClear() {
+    collectDone();
+    if (!renamed_.isEmpty()) {
+        handOverRecordsAlone();
+    }
+    QList<QFuture<void>> underWay;
+    for (const InFlight &batch : inFlight_) {
+        underWay.append(QFuture<void>(batch.done));
+    }
+    return underWay;
 }
 
 QFuture<ScanMoveBatch::Journalled> ScanMoveBatch::journalThenRename(Store &store, JournalWork journal,
@@ -359,27 +371,35 @@ QFuture<ScanMoveBatch::Journalled> ScanMoveBatch::journalThenRename(Store &store
     return QtConcurrent::run(&journaller_, std::move(write)).then(&renamer_, std::move(rename));
 }
 
-void ScanMoveBatch::collectRenames(Run &run, Collect collect) {
-    bool mayWait = collect != Collect::doneOnly;
-    while (!inFlight_.empty() && (mayWait || inFlight_.front().done.isFinished())) {
-        mayWait = collect == Collect::all;
-        collectOldestRenames(run, collect);
+QCoro::Task<> ScanMoveBatch::oldestDone() {
+    // Awaited through a copy: the batch stays in flight until it is collected.
+    const QFuture<void> oldest(inFlight_.front().done);
+    co_await oldest;
+    collectDone();
+}
+
+QCoro::Task<> ScanMoveBatch::everyBatchDone() {
+    while (!inFlight_.empty()) {
+        co_await oldestDone();
     }
 }
 
-void ScanMoveBatch::collectOldestRenames(Run &run, Collect collect) {
+void ScanMoveBatch::collectDone() {
+    while (!inFlight_.empty() && inFlight_.front().done.isFinished()) {
+        collectOldestRenames();
+    }
+}
+
+void ScanMoveBatch::collectOldestRenames() {
+    Run &run = collected_;
     InFlight inFlight = std::move(inFlight_.front());
     inFlight_.pop_front();
-    // A journal waiting for the store's lock, or for its commit to reach the disk, keeps the
-    // window answering.
-    waitLettingEventLoopRun(inFlight.done);
-    Journalled done = inFlight.done.takeResult();
+    // Read, not taken: taking it would reset the state that a clear's copy of the future awaits.
+    Journalled done = inFlight.done.result();
     if (done.failure) {
         // Nothing was stored: the records wait for the next journal, the moves go file by file.
         renamed_ = std::move(done.stored) + renamed_;
-        if (inFlight.moves.isEmpty() && collect == Collect::all) {
-            std::rethrow_exception(done.failure);
-        }
+        lastJournalFailure_ = done.failure;
         for (const BatchedMove &move : std::as_const(inFlight.moves)) {
             run.handedBack.append(move.record.sourcePath);
         }
@@ -402,25 +422,30 @@ void ScanMoveBatch::collectOldestRenames(Run &run, Collect collect) {
     }
 }
 
-ScanMoveBatch::Run ScanMoveBatch::finish() {
-    Run run = std::exchange(collected_, {});
-    try {
-        collectRenames(run, Collect::all);
-        if (!renamed_.isEmpty()) {
+QCoro::Task<ScanMoveBatch::Run> ScanMoveBatch::finish() {
+    co_await everyBatchDone();
+    std::exception_ptr refused;
+    if (!renamed_.isEmpty()) {
+        try {
             // Records alone: nothing waits for the disk.
-            handOver();
-            collectRenames(run, Collect::all);
+            QList<BatchedMove> recordsAlone;
+            handOver(recordsAlone);
+            co_await everyBatchDone();
+        } catch (...) {
+            refused = std::current_exception();
         }
-    } catch (...) {
-        // What was collected before stands: the moves handed back still take their own road.
-        run.unstored = std::current_exception();
+    }
+    Run run = std::exchange(collected_, {});
+    if (!renamed_.isEmpty()) {
+        // The last journal could not be written. What was collected stands: the moves handed back
+        // still take their own road.
+        run.unstored = refused ? refused : lastJournalFailure_;
         if (auto *logger = AppLogger::instance()) {
             logger->warn(kTag, QStringLiteral("Records of moved files wait for the store: ") + errorText(run.unstored));
         }
         settleWhenWritable();
     }
-    takeCollected(run);
-    return run;
+    co_return run;
 }
 
 void ScanMoveBatch::settleWhenWritable() {

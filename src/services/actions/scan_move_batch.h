@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -49,7 +51,7 @@ struct BatchedMove {
 // store, and the renames are made on another, while the scan judges and plans the files of the
 // next batches: each batch is journalled (its intents synced to the disk) and then renamed, after
 // the batch before; its records go with the first journal handed over after its renames are done
-// (finish waits for them), and the scan hears of them when that journal is done. Batches done are
+// (finish awaits them), and the scan hears of them when that journal is done. Batches done are
 // collected without waiting for the next one, as each file comes (collect) and on a short timer
 // between files: the loop fuse learns of a target as its rename is found done, and records that no
 // journal is under way to carry go in one of their own, so the run log keeps up with the disk.
@@ -62,7 +64,8 @@ struct BatchedMove {
 // written, or whose folders are no longer the ones their names lead to (swapped, or reached
 // through a new link), and the moves of a batch not yet renamed when the protection rules change.
 // A run cut short leaves the intents of at most kMaxInFlight + 1 batches, which the recovery pass
-// settles by the disk (settle()).
+// settles by the disk (settle()). The owner awaits finish() before it lets the batch go, on every
+// road out: the batch cannot wait as it goes.
 class ScanMoveBatch {
 public:
     // Enough moves that the synced commit is a small part of each, few enough that the last
@@ -71,8 +74,8 @@ public:
     static constexpr qsizetype kMaxMoves = 128;
     // A batch older than this runs, so the run log stays live on a slow disk.
     static constexpr std::chrono::milliseconds kMaxAge{100};
-    // Batches handed over and not yet heard back from; the scan waits for the oldest before it
-    // hands over another.
+    // Batches handed over and not yet heard back from; the scan awaits the oldest before it hands
+    // over another.
     static constexpr size_t kMaxInFlight = 2;
     // How often batches done are looked for while the scan is busy with a file: well within the
     // time a watcher takes to hand a moved file to a rule (its size must first be seen stable).
@@ -103,7 +106,7 @@ public:
         std::function<BatchJournal::Alongside(const QList<FileIntent> &opening, const QList<OperationLog> &settling)>;
 
     ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents);
-    // Stores the records still waiting (finish).
+    // Waits for the journalling and renaming threads to end; stores nothing (finish does).
     ~ScanMoveBatch();
     ScanMoveBatch(const ScanMoveBatch &) = delete;
     ScanMoveBatch &operator=(const ScanMoveBatch &) = delete;
@@ -152,14 +155,15 @@ public:
     // timer's findings included); hands the records waiting to a journal of their own when no
     // batch is under way, nor gathered and due soon, to carry them.
     Run collect();
-    // Takes the outcome of the batches done since (waiting for the oldest only when kMaxInFlight
+    // Takes the outcome of the batches done since (awaiting the oldest only when kMaxInFlight
     // are under way, and with what collect has not handed out yet), then hands the gathered
     // moves, with the records waiting, to the journalling and renaming threads; with none
     // gathered, finishes.
-    Run run();
-    // Waits for the last renames and stores their records; when they cannot be stored, says why
-    // (Run::unstored) and leaves them to settleWhenWritable.
-    Run finish();
+    QCoro::Task<Run> run();
+    // Awaits the last renames and stores their records; when they cannot be stored, says why
+    // (Run::unstored) and leaves them to settleWhenWritable. Moves gathered and not run are left
+    // where they are.
+    QCoro::Task<Run> finish();
 
     // Whether the intent is one of a batch's renames.
     static bool isBatchedRename(const FileIntent &intent);
@@ -174,7 +178,6 @@ public:
     static FileIntent intentOf(const BatchedMove &move);
 
 private:
-    enum class Collect { doneOnly, waitingForOne, all };
     // The state of the protection check now (0 without a stamp).
     uint64_t stampNow() const { return judgementStamp_ ? judgementStamp_() : 0; }
     // Whether the protection rules in force are those the gathered moves were judged under.
@@ -184,9 +187,6 @@ private:
     bool foldersUnchanged();
     // Hands every gathered move back to the per-file road.
     void handBackAll(Run &run);
-    // Adds to the run what was collected meanwhile: a wait for a journal lets the event loop run,
-    // and with it the timer's collection, or a clear of the store's (collectFinished).
-    void takeCollected(Run &run);
     // The intents of the renames whose records wait are settled as the recovery pass settles them
     // (IntentRecovery::settleLeftOpen), as soon as the store takes a write.
     void settleWhenWritable();
@@ -199,23 +199,31 @@ private:
     // nothing.
     void handOver(QList<BatchedMove> &moves);
     void handOver() { handOver(gathered_); }
-    // Collects the batches done (for collect, the timer and a clear of the store) into collected_,
-    // then hands the records waiting to a journal of their own when no batch is under way, nor
-    // gathered and younger than kMaxAge; with Collect::all it waits for every batch and for that
-    // journal. A journal that fails leaves its records waiting for the next.
-    void collectFinished(Collect collect);
+    // Hands the records waiting to a journal of their own; when it cannot be handed over, they wait
+    // for the next.
+    void handOverRecordsAlone();
+    // Collects the batches done (for collect and the timer) into collected_, then hands the records
+    // waiting to a journal of their own when no batch is under way, nor gathered and younger than
+    // kMaxAge. A journal that fails leaves its records waiting for the next.
+    void collectFinished();
+    // The store's background writer, for a clear of its records: collects the batches done, hands
+    // the records waiting to a journal of their own and answers every journal under way. The clear
+    // awaits them holding nothing of the batch, and asks again by the writer's key.
+    QList<QFuture<void>> journalsForClear();
     // What the two threads are handed: the journal's rows, and the renames made once it is written.
     struct JournalWork;
     struct RenameWork;
     struct Journalled;
     QFuture<Journalled> journalThenRename(Store &store, JournalWork journal, RenameWork renames);
-    // Takes the outcome of batches handed over, oldest first: the records stored are settled;
-    // each rename made waits, with its record, for the next journal; each failed one is handed
-    // back and its intent closed with the next write. Batches still under way are waited for as
-    // asked: not at all, for the oldest only, or for all. A journal of records alone that failed
-    // throws only when all are waited for (the records wait for the next journal otherwise).
-    void collectRenames(Run &run, Collect collect);
-    void collectOldestRenames(Run &run, Collect collect);
+    // Takes the outcome of the batches done, oldest first, into collected_: the records stored are
+    // settled; each rename made waits, with its record, for the next journal; each failed one is
+    // handed back and its intent closed with the next write. A batch awaited stays in flight until
+    // it is collected, so that a clear of the store's records awaits it too.
+    void collectDone();
+    void collectOldestRenames();
+    // Awaits the oldest batch under way, then collects what is done.
+    QCoro::Task<> oldestDone();
+    QCoro::Task<> everyBatchDone();
 
     ActionExecutor &executor_;
     IntentRepository &intents_;
@@ -254,8 +262,11 @@ private:
     JudgementStamp judgementStamp_;
     std::shared_ptr<const ProtectionStamp> stampInForce_;
     uint64_t judgedUnder_ = 0;
-    // What the timer (or a clear of the store) collected, until collect, run or finish hands it out.
+    // What was collected, until collect, run or finish hands it out.
     Run collected_;
+    // Why the last journal that failed could not be written: the reason finish gives when the
+    // records it carried cannot be stored.
+    std::exception_ptr lastJournalFailure_;
     // Runs while batches are under way or records wait for a journal.
     QTimer collector_;
     // The key of this batch among the store's background writers.

@@ -4,6 +4,7 @@
 #include "core/detached_task.h"
 #include "core/error_text.h"
 #include "core/file_filter.h"
+#include "core/loop_turns.h"
 #include "core/service_slot.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_list_memo.h"
@@ -381,6 +382,7 @@ struct RuleEngine::ScanTally {
     FullScanResult counts;
     const FullScanOptions &options;
     bool ended = false;
+    LoopTurns loopTurns;
 
     void hear(const QString &path, const ProcessResult &result) {
         tallyScanResult(counts, result);
@@ -464,6 +466,11 @@ QCoro::Task<void> RuleEngine::scanFolders(const Rule &rule, const rule_scope::Su
             if (tally.ended) {
                 co_return;
             }
+            // Most files are decided without waiting for anything: a long run of them would hold
+            // the window's thread for the whole run.
+            if (tally.loopTurns.due()) {
+                co_await tally.loopTurns.turn();
+            }
         }
     }
 }
@@ -507,24 +514,33 @@ QCoro::Task<void> RuleEngine::scanFileInBatch(ScanMoveBatch &batch, const FileHa
 QCoro::Task<void> RuleEngine::runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                        std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
     co_await watchdog_.ensureLoaded();
-    ScanMoveBatch::Run run = batch.run();
+    ScanMoveBatch::Run run = co_await batch.run();
     co_await takeRun(std::move(run), rule, context, std::move(folderNames), tally);
 }
 
 QCoro::Task<void> RuleEngine::finishBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                           std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally) {
+    std::exception_ptr failure;
     if (tally.ended) {
         batch.leaveGathered();
     } else {
-        co_await runBatch(batch, rule, context, folderNames, tally);
+        try {
+            co_await runBatch(batch, rule, context, folderNames, tally);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    ScanMoveBatch::Run last = batch.finish();
-    if (tally.ended) {
+    // On every road: the renames under way are awaited and recorded before the batch may go.
+    ScanMoveBatch::Run last = co_await batch.finish();
+    if (tally.ended || failure) {
         last.handedBack.clear();
     }
     // Records the store refused: raised once the moves handed back have taken their own road.
     const std::exception_ptr unstored = last.unstored;
     co_await takeRun(std::move(last), rule, context, std::move(folderNames), tally);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     if (unstored) {
         std::rethrow_exception(unstored);
     }
@@ -540,6 +556,9 @@ QCoro::Task<void> RuleEngine::takeRun(ScanMoveBatch::Run run, const Rule &rule, 
         const FileHandle file = FileHandle::listed(path, folderNames);
         const ProcessResult result = co_await executeRuleOn(file, rule, options);
         tally.hear(path, result);
+        if (tally.loopTurns.due()) {
+            co_await tally.loopTurns.turn();
+        }
     }
 }
 

@@ -196,8 +196,8 @@ private:
     // Runs the batch, under the protection rules and mounts as they stand now.
     QCoro::Task<void> runBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
-    // Runs the batch and waits for all its moves to be made and recorded; a scan its observer
-    // ended leaves the moves gathered, and those handed back, where they are.
+    // Runs the batch and awaits all its moves being made and recorded, also when running it fails;
+    // a scan its observer ended leaves the moves gathered, and those handed back, where they are.
     QCoro::Task<void> finishBatch(ScanMoveBatch &batch, const Rule &rule, const ExecutionContext &context,
                                   std::shared_ptr<platform::FolderNames> folderNames, ScanTally &tally);
     // Tallies what a batch run recorded; the moves it handed back run through their chains.

@@ -3,6 +3,7 @@
 // task audit stored and closed in those commits; it is answered once its record is stored, and
 // the items after it hold back their progress until then, so that the events and the answer keep
 // the items' order.
+#include "core/loop_turns.h"
 #include "core/user_context.h"
 #include "data/services/database_service.h"
 #include "data/services/store/database_error.h"
@@ -156,6 +157,7 @@ private:
     std::deque<_Item> waiting_;
     int64_t firstWaiting_ = 0;
     BatchAnswerText answer_{batchId_, total_};
+    LoopTurns loopTurns_;
 };
 
 QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item) {
@@ -216,6 +218,11 @@ QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item
         }
     }
     publishAnswered();
+    // Most items are decided without waiting for anything: a long run of them would hold the
+    // window's thread for the whole run.
+    if (loopTurns_.due()) {
+        co_await loopTurns_.turn();
+    }
 }
 
 QCoro::Task<const platform::OpenedFolder *> ToolService::_BatchRun::enterFolderOf(const QString &path) {
@@ -350,7 +357,7 @@ void ToolService::_BatchRun::publishAnswered() {
 
 QCoro::Task<void> ToolService::_BatchRun::finishMoves() {
     co_await runMoves();
-    TaskMoveBatch::Outcome outcome = moves_->finish();
+    TaskMoveBatch::Outcome outcome = co_await moves_->finish();
     co_await settle(std::move(outcome));
 }
 

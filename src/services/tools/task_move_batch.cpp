@@ -75,15 +75,16 @@ BatchJournal::Alongside TaskMoveBatch::journalTasks(const QList<FileIntent> &ope
 QCoro::Task<TaskMoveBatch::Outcome> TaskMoveBatch::run() {
     // A protection rule written since the runs were checked is in force before any is renamed.
     co_await watchdog_.ensureLoaded();
-    Outcome outcome = outcomeOf(batch_->run());
+    const ScanMoveBatch::Run run = co_await batch_->run();
+    Outcome outcome = outcomeOf(run);
     // The others are being renamed; their records go with the first journal after that.
     renamed_.insert(gathering_);
     gathering_.clear();
     co_return outcome;
 }
 
-TaskMoveBatch::Outcome TaskMoveBatch::finish() {
-    const ScanMoveBatch::Run run = batch_->finish();
+QCoro::Task<TaskMoveBatch::Outcome> TaskMoveBatch::finish() {
+    const ScanMoveBatch::Run run = co_await batch_->finish();
     Outcome outcome = outcomeOf(run);
     if (run.unstored) {
         // Every run still waiting for its record was renamed.
@@ -94,7 +95,7 @@ TaskMoveBatch::Outcome TaskMoveBatch::finish() {
         renamed_.clear();
         outcome.unstored = run.unstored;
     }
-    return outcome;
+    co_return outcome;
 }
 
 TaskMoveBatch::Outcome TaskMoveBatch::outcomeOf(const ScanMoveBatch::Run &run) {

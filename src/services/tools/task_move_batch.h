@@ -72,8 +72,8 @@ public:
     // recorded, and those it handed back.
     QCoro::Task<Outcome> run();
     // Stores the records of the last renames with their tasks' closings; the runs whose records
-    // the store refuses are unrecorded.
-    Outcome finish();
+    // the store refuses are unrecorded. Awaited before the batch goes, on every road.
+    QCoro::Task<Outcome> finish();
     // Whether runs are gathered or renamed and not yet recorded.
     bool isEmpty() const { return gathering_.isEmpty() && renamed_.isEmpty(); }
 
@@ -98,7 +98,6 @@ private:
     // The runs by their files' paths: gathered, and renamed with their records still to store.
     QHash<QString, _Run> gathering_;
     QHash<QString, _Run> renamed_;
-    // Last, so it goes first: the records it stores on its way out still find their audits.
     std::unique_ptr<ScanMoveBatch> batch_;
 };
 

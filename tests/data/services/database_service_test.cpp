@@ -2,6 +2,7 @@
 #include "core/state_error.h"
 #include "data/services/store/database_error.h"
 #include "data/store_fixture.h"
+#include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,7 @@ TEST(DatabaseServiceTest, ClearUserDataRemovesOnlyThatUsersRecordsOfEveryCollect
     }
     QStringList told;
     db.addUserDataClearedListener([&told](const QString &uid) { told << uid; });
-    db.clearUserData("42");
+    test::awaitTask(db.clearUserData("42"));
     EXPECT_EQ(told, QStringList{"42"});
     const SqlFilter of42 = SqlFilter().equals("uid", QStringLiteral("42"));
     const int64_t left42 = store.rules().count(of42) + store.operationLogs().count(of42) +

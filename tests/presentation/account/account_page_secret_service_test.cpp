@@ -9,6 +9,7 @@
 #include "presentation/view_models/user_view_model.h"
 #include "services/automation/retry_queue_manager.h"
 #include "services/engine/rule_engine.h"
+#include "support/await_task.h"
 #include "support/local_cloud_fixture.h"
 #include "support/process_services.h"
 
@@ -53,7 +54,7 @@ protected:
     void SetUp() override {
         test::processServices();
         LocalCloudFixture::SetUp();
-        DatabaseService::instance().clearUserData(QStringLiteral("1"));
+        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
         test::forgetCachedUser();
         user = std::make_unique<UserViewModel>();
         ASSERT_TRUE(test::waitUntil([&] { return !user->isLoading(); }));

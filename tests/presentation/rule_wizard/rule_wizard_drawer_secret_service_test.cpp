@@ -19,6 +19,7 @@
 #include "presentation/support/user_session.h"
 #include "services/automation/monitor_service.h"
 #include "support/host_process.h"
+#include "support/await_task.h"
 #include "support/local_cloud_fixture.h"
 #include "support/process_services.h"
 
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         test::processServices();
         LocalCloudFixture::SetUp();
-        DatabaseService::instance().clearUserData(QStringLiteral("1"));
+        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
         test::forgetCachedUser();
         roots = std::make_unique<RootObjects>();
         ASSERT_TRUE(test::waitUntil([&] { return !roots->userViewModel()->isLoading(); }));

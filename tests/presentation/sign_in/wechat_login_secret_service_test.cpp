@@ -8,6 +8,7 @@
 #include "presentation/view_models/user_view_model.h"
 #include "core/state_error.h"
 #include "services/cloud/crash_markers.h"
+#include "support/await_task.h"
 #include "support/local_cloud_fixture.h"
 #include "support/host_process.h"
 #include "support/process_services.h"
@@ -91,7 +92,7 @@ protected:
         LocalCloudFixture::SetUp();
         qputenv(CloudEndpoints::kApiBaseVariable, server->apiBaseUrl().toUtf8());
         qputenv(CloudEndpoints::kSignInBaseVariable, server->baseUrl().toUtf8());
-        DatabaseService::instance().clearUserData(QStringLiteral("1"));
+        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
         test::forgetCachedUser();
         user = std::make_unique<UserViewModel>();
         ASSERT_TRUE(test::waitUntil([&] { return !user->isLoading(); }));

@@ -21,6 +21,7 @@
 #include "services/automation/scheduler_service.h"
 #include "services/engine/rule_engine.h"
 #include "support/host_process.h"
+#include "support/await_task.h"
 #include "support/local_cloud_fixture.h"
 #include "presentation/support/user_session.h"
 #include "support/process_services.h"
@@ -37,7 +38,7 @@ protected:
         test::processServices();
         LocalCloudFixture::SetUp();
         // Every test's stand-in starts its accounts at id 1: no records of an earlier test's.
-        DatabaseService::instance().clearUserData(QStringLiteral("1"));
+        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
         test::forgetCachedUser();
     }
 

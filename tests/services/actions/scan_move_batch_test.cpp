@@ -6,6 +6,7 @@
 #include "platform/file_facts.h"
 #include "services/actions/action_executor.h"
 #include "support/await_task.h"
+#include "support/held_store_lock.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -55,6 +56,9 @@ protected:
     // The batch hears of a journal or renames only once they are done.
     static void letTheBatchesBeDone() { QThread::msleep(300); }
 
+    ScanMoveBatch::Run run() { return test::awaitTask(batch.run()); }
+    ScanMoveBatch::Run finish() { return test::awaitTask(batch.finish()); }
+
     QStringList recordedSources() {
         QStringList sources;
         for (const OperationLog &record : own.store().operationLogs().select()) {
@@ -72,13 +76,13 @@ TEST_F(ScanMoveBatchTest, RecordsOfAFailedJournalAreStoredLaterBesideWhatWasWrit
     own.store().connection().exec(R"(CREATE TRIGGER "refuse_b" BEFORE INSERT ON "FileIntent"
                                      WHEN NEW."sourcePath" LIKE '%/B/%' BEGIN SELECT RAISE(ABORT, 'refused'); END)");
     gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
-    EXPECT_TRUE(batch.run().handedBack.isEmpty());
+    EXPECT_TRUE(run().handedBack.isEmpty());
     waitUntilMoved(out + QStringLiteral("/a2.pdf"));
     letTheBatchesBeDone();
 
     // A's records go with B's journal, which fails.
     gather(QStringLiteral("B"), {QStringLiteral("b1.pdf")});
-    EXPECT_TRUE(batch.run().settled.isEmpty());
+    EXPECT_TRUE(run().settled.isEmpty());
     letTheBatchesBeDone();
     OperationLog meanwhile;
     meanwhile.uid = kUser;
@@ -86,9 +90,9 @@ TEST_F(ScanMoveBatchTest, RecordsOfAFailedJournalAreStoredLaterBesideWhatWasWrit
     const int64_t meanwhileId = LogRepository(own.store()).addLog(meanwhile);
 
     gather(QStringLiteral("C"), {QStringLiteral("c1.pdf")});
-    ScanMoveBatch::Run third = batch.run();
+    ScanMoveBatch::Run third = run();
     EXPECT_EQ(third.handedBack, QStringList{own.folder.file(QStringLiteral("B/b1.pdf"))});
-    const ScanMoveBatch::Run last = batch.finish();
+    const ScanMoveBatch::Run last = finish();
     third.settled.append(last.settled);
 
     EXPECT_EQ(third.settled.size(), 3);
@@ -106,7 +110,7 @@ TEST_F(ScanMoveBatchTest, RecordsOfAFailedJournalAreStoredLaterBesideWhatWasWrit
 // its records without waiting for a later batch or the scan's end: the timer finds it done.
 TEST_F(ScanMoveBatchTest, ARenamedBatchIsMarkedAndRecordedBeforeAnyLaterBatch) {
     gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
-    EXPECT_TRUE(batch.run().handedBack.isEmpty());
+    EXPECT_TRUE(run().handedBack.isEmpty());
     const QStringList sources{own.folder.file(QStringLiteral("A/a1.pdf")), own.folder.file(QStringLiteral("A/a2.pdf"))};
 
     EXPECT_TRUE(test::eventsUntil([&] { return recordedSources() == sources; })) << recordedSources().join(u' ').toStdString();
@@ -119,7 +123,7 @@ TEST_F(ScanMoveBatchTest, ARenamedBatchIsMarkedAndRecordedBeforeAnyLaterBatch) {
         heard.append(batch.collect().settled);
         return heard.size() == 2;
     }));
-    EXPECT_TRUE(batch.finish().settled.isEmpty());
+    EXPECT_TRUE(finish().settled.isEmpty());
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
@@ -127,31 +131,41 @@ TEST_F(ScanMoveBatchTest, ARenamedBatchIsMarkedAndRecordedBeforeAnyLaterBatch) {
 // their records: none is stored after it.
 TEST_F(ScanMoveBatchTest, AClearOfTheUsersDataLeavesNoRecordOfABatchUnderWay) {
     gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
-    EXPECT_TRUE(batch.run().handedBack.isEmpty());
-    own.db.clearUserData(kUser);
+    EXPECT_TRUE(run().handedBack.isEmpty());
+    test::awaitTask(own.db.clearUserData(kUser));
 
-    EXPECT_EQ(batch.finish().settled.size(), 2);
+    EXPECT_EQ(finish().settled.size(), 2);
     EXPECT_TRUE(recordedSources().isEmpty()) << recordedSources().join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a1.pdf")));
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a2.pdf")));
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
-// A batch waiting for a journal that waits for the store's lock (another program holds it) lets
-// the event loop run: the window keeps answering, and here lets the lock go.
-TEST_F(ScanMoveBatchTest, WaitingForAJournalLetsTheEventLoopRun) {
-    std::unique_ptr<Store> holder = own.store().anotherConnection();
-    holder->connection().exec("BEGIN IMMEDIATE");
-    const QObject releasing;
-    QTimer::singleShot(1000, &releasing, [&holder] { holder->connection().exec("COMMIT"); });
-    for (const QString &folder : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
-        // The third waits for the first.
-        gather(folder, {folder.toLower() + QStringLiteral("1.pdf")});
-        EXPECT_TRUE(batch.run().handedBack.isEmpty()) << folder.toStdString();
+// A journal waiting for the lock another program holds keeps the window answering, and a clear of
+// the user's data that comes meanwhile awaits it and the records of its renames: none of the
+// batches under way when it came leaves a record after it; the batch handed over after it does.
+TEST_F(ScanMoveBatchTest, AClearWhileAJournalWaitsForTheLockAwaitsItAndItsRecords) {
+    test::HeldStoreLock held;
+    gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
+    EXPECT_TRUE(run().handedBack.isEmpty());
+    gather(QStringLiteral("B"), {QStringLiteral("b1.pdf")});
+    EXPECT_TRUE(run().handedBack.isEmpty());
+    std::optional<QCoro::Task<>> clearing;
+    const QObject timers;
+    QTimer::singleShot(200, &timers, [&] { clearing.emplace(own.db.clearUserData(kUser)); });
+    QTimer::singleShot(600, &timers, [&held] { held.release(); });
+    // The third awaits the first, whose journal waits for the lock.
+    gather(QStringLiteral("C"), {QStringLiteral("c1.pdf")});
+    EXPECT_TRUE(run().handedBack.isEmpty());
+    EXPECT_TRUE(finish().handedBack.isEmpty());
+    ASSERT_TRUE(clearing);
+    test::awaitTask(std::move(*clearing));
+
+    EXPECT_EQ(recordedSources(), QStringList{own.folder.file(QStringLiteral("C/c1.pdf"))});
+    for (const QString &name : {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf"), QStringLiteral("b1.pdf"),
+                                QStringLiteral("c1.pdf")}) {
+        EXPECT_TRUE(QFile::exists(out + u'/' + name)) << name.toStdString();
     }
-    const ScanMoveBatch::Run last = batch.finish();
-    EXPECT_TRUE(last.handedBack.isEmpty());
-    EXPECT_EQ(recordedSources().size(), 3);
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 

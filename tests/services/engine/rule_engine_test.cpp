@@ -20,12 +20,15 @@
 #include "support/held_lock.h"
 #include "support/host_process.h"
 #include "support/private_mounts.h"
+#include "support/repeated_clears.h"
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -872,6 +875,96 @@ TEST_F(RuleEngineTest, RescanLeavesWhatTheRuleSortedIntoItsOwnSourceAlone) {
     now = now.addSecs(3600);
     EXPECT_TRUE(QCoro::waitFor(engine.executeRule(sorted + QStringLiteral("/old_x.pdf"), rule)).success);
     EXPECT_EQ(QDir(sorted).entryList(QDir::Files), QStringList{QStringLiteral("old_old_x.pdf")});
+}
+
+// Sign-outs that remove the user's data while a batched scan runs, from a stage of the scan on
+// (its first folder listed, its first moves heard of while later journals are under way, its
+// last folder listed) to its end. Each clear awaits the batches under way and never touches one
+// that has ended; the scan goes on to its end: every file is in one place once, every move is
+// counted, no record is stored twice, and no intent is left open.
+TEST_F(RuleEngineTest, ClearsDuringABatchedScanLoseNoFileAndLeaveNothingOpen) {
+    JournalledEngine journalled(*this);
+    constexpr int kFolders = 3;
+    constexpr int kFilesEach = 150;
+    enum class From { firstFolderListed, firstMovesHeard, lastFolderListed };
+    for (const From from : {From::firstFolderListed, From::firstMovesHeard, From::lastFolderListed}) {
+        for (int round = 0; round < 3; ++round) {
+            const QString root = QStringLiteral("clears-%1-%2/").arg(int(from)).arg(round);
+            QStringList sources;
+            QStringList names;
+            for (int f = 0; f < kFolders; ++f) {
+                sources << tmp.mkdir(root + QStringLiteral("In%1").arg(f));
+                for (int i = 0; i < kFilesEach; ++i) {
+                    names << QStringLiteral("d%1-f%2.pdf").arg(f).arg(i);
+                    tmp.write(root + QStringLiteral("In%1/").arg(f) + names.back(), names.back().toUtf8());
+                }
+            }
+            const QString destination = tmp.mkdir(root + QStringLiteral("Out"));
+            const Rule rule = saveMoveRule(root, sources, destination);
+            test::RepeatedClears clears(db(), kUser);
+            FullScanOptions options;
+            options.onFolderListed = [&](const QString &folder, int) {
+                if ((from == From::firstFolderListed && folder == sources.front()) ||
+                    (from == From::lastFolderListed && folder == sources.back())) {
+                    clears.startSoon();
+                }
+            };
+            options.observer = [&](const QString &, const ProcessResult &) {
+                if (from == From::firstMovesHeard) {
+                    clears.startSoon();
+                }
+                return true;
+            };
+            const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
+            const std::string stage = root.toStdString();
+            EXPECT_GT(clears.stop(), 0) << stage;
+
+            QStringList found = QDir(destination).entryList(QDir::Files);
+            const qsizetype moved = found.size();
+            for (const QString &source : std::as_const(sources)) {
+                found << QDir(source).entryList(QDir::Files);
+            }
+            found.sort();
+            names.sort();
+            EXPECT_EQ(found, names) << stage;
+            EXPECT_EQ(counts.totalScanned, kFolders * kFilesEach) << stage;
+            EXPECT_EQ(counts.executed, moved) << stage;
+            QSet<QString> recorded;
+            for (const OperationLog &record : LogRepository(db().store()).getLogs(100000, kUser)) {
+                const QString target = record.targetPath.value_or(QString());
+                EXPECT_TRUE(exists(target)) << target.toStdString();
+                EXPECT_FALSE(recorded.contains(target)) << target.toStdString();
+                recorded.insert(target);
+            }
+            EXPECT_TRUE(test::eventsUntil([&] { return journalled.intents.openIntents().isEmpty(); })) << stage;
+        }
+    }
+}
+
+// A batched scan of a few thousand files, most of them moved and the rest not taken by the rule,
+// leaves the window's thread to its other work all along: no stretch between two turns of the
+// event loop lasts half a second, on a loaded machine too.
+TEST_F(RuleEngineTest, ABatchedScanNeverHoldsTheEventLoopForHalfASecond) {
+    JournalledEngine journalled(*this);
+    for (int folder = 0; folder < 2; ++folder) {
+        for (int i = 0; i < 1500; ++i) {
+            tmp.write(QStringLiteral("In/d%1/f%2.%3").arg(folder).arg(i).arg(i % 3 ? QStringLiteral("pdf") : QStringLiteral("txt")));
+        }
+    }
+    tmp.mkdir(QStringLiteral("Out"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    QElapsedTimer sinceLastTurn;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { longest = std::max(longest, sinceLastTurn.restart()); });
+    sinceLastTurn.start();
+    turns.start();
+    const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser));
+    turns.stop();
+
+    EXPECT_EQ(counts.executed, 2000);
+    EXPECT_LT(longest, 500) << "the longest stretch took " << longest << " ms";
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
 #include "services/tools/tool_service_fixture.h"
+#include "support/await_task.h"
 #include "support/kill_child.h"
 #include "support/test_environment.h"
 
@@ -219,7 +220,7 @@ public:
             QFile::remove(out() + u'/' + name);
             files_.remove(name);
         }
-        db_.clearUserData(kUser);
+        test::awaitTask(db_.clearUserData(kUser));
     }
 
 private:

@@ -6,10 +6,13 @@
 #include "data/repositories/rule_repository.h"
 #include "services/tools/execution_task_run.h"
 #include "services/tools/task_move_batch.h"
+#include "support/repeated_clears.h"
 #include "tool_service_fixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 #include <unistd.h>
@@ -359,6 +362,48 @@ TEST_F(ExecutionRequests, AProtectionRuleWrittenAfterABatchedRunWasCheckedStillR
     EXPECT_NE(answer["items"][0]["status"], "success");
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// Sign-outs that remove the user's data during a batched execution of a rule over its folder's
+// files (the command line's "execute --all"), one after another from its first turn of the event
+// loop to its end, in a few runs: each clear awaits the batch's journals under way and never
+// touches one that has ended. Every file is in one place once, every move is answered, no record
+// is stored twice and no intent is left open.
+TEST_F(ExecutionRequests, ClearsDuringABatchedExecutionLoseNoFileAndLeaveNothingOpen) {
+    constexpr int kFiles = 300;
+    for (int run = 0; run < 3; ++run) {
+        // Saved again: the clears remove the user's rules too.
+        const Rule rule = saveRule(0, {in}, true, ActionType::moveFile);
+        const QString folder = QStringLiteral("in/r%1").arg(run);
+        files.mkdir(folder);
+        QList<platform::FolderEntry> listed;
+        QStringList names;
+        for (int i = 0; i < kFiles; ++i) {
+            names << QStringLiteral("r%1-f%2.pdf").arg(run).arg(i);
+            listed.append({names.back(), files.write(folder + u'/' + names.back()), platform::EntryKind::file});
+        }
+        RepeatedClears clears(db, uid);
+        clears.startSoon();
+        const ToolJson answer = awaitTask(tools.executeListedBatch(listed, rule.uuid)).read();
+        const std::string stage = folder.toStdString();
+        EXPECT_GT(clears.stop(), 0) << stage;
+
+        QStringList moved = QDir(out).entryList({QStringLiteral("r%1-*").arg(run)}, QDir::Files);
+        EXPECT_EQ(answer["success_count"], moved.size()) << stage;
+        EXPECT_EQ(answer["items"].size(), size_t(kFiles)) << stage;
+        QStringList found = moved + QDir(files.file(folder)).entryList(QDir::Files);
+        found.sort();
+        names.sort();
+        EXPECT_EQ(found, names) << stage;
+        QSet<QString> recorded;
+        for (const OperationLog &record : LogRepository(db.store()).getLogs(100000, uid)) {
+            const QString target = record.targetPath.value_or(QString());
+            EXPECT_TRUE(QFile::exists(target)) << target.toStdString();
+            EXPECT_FALSE(recorded.contains(target)) << target.toStdString();
+            recorded.insert(target);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return IntentRepository(db.store()).openIntents().isEmpty(); })) << stage;
+    }
 }
 
 } // namespace

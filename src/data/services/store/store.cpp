@@ -3,6 +3,8 @@
 #include "data/services/store/database_error.h"
 #include "data/services/store/operation_log_counts.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -167,9 +169,22 @@ void Store::removeBackgroundWriter(int key) {
     backgroundWriters_.erase(key);
 }
 
-void Store::settleBackgroundWriters() {
+QCoro::Task<> Store::settleBackgroundWriters() {
+    QList<int> keys;
     for (const auto &[key, settleNow] : backgroundWriters_) {
-        settleNow();
+        keys.append(key);
+    }
+    for (const int key : std::as_const(keys)) {
+        for (int round = 0; round < 2; ++round) {
+            const auto writer = backgroundWriters_.find(key);
+            if (writer == backgroundWriters_.end()) {
+                break;
+            }
+            const QList<QFuture<void>> underWay = writer->second();
+            for (const QFuture<void> &write : underWay) {
+                co_await write;
+            }
+        }
     }
 }
 

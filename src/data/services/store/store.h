@@ -20,6 +20,7 @@
 #include "data/services/store/write_gate.h"
 
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -111,13 +112,18 @@ public:
     void addRuleWriteListener(RuleWriteListener listener);
 
     // Work that stores through another connection on this one's behalf, on a thread of its own
-    // (a scan's batch journals): settleNow waits for what it has under way and stores what waits.
-    // A clear of the store's records settles every one first, so none of their writes lands after
-    // it. Added and removed on the thread that owns this connection; the key removes it.
-    using BackgroundWriter = std::function<void()>;
+    // (a scan's batch journals): settleNow hands what waits to be stored to that thread and answers
+    // the writes it has under way. A clear of the store's records settles every one first, so none
+    // of their writes lands after it. Added and removed on the thread that owns this connection;
+    // the key removes it.
+    using BackgroundWriter = std::function<QList<QFuture<void>>()>;
     int addBackgroundWriter(BackgroundWriter settleNow);
     void removeBackgroundWriter(int key);
-    void settleBackgroundWriters();
+    // Awaits the writes each writer answers, then asks it once more and awaits those too: what
+    // the first writes finished may leave more to store (a batch's renames leave their records for
+    // its next journal). A writer is looked up by its key after every wait, and nothing else of it
+    // is held across one: it may end meanwhile, having stored what it had.
+    QCoro::Task<> settleBackgroundWriters();
 
     SqliteConnection &connection() { return db_; }
 
