@@ -95,7 +95,7 @@ struct JudgedUnder {
     // Makes the act unless a protection rule changed since; false, with nothing done, when one did.
     template <typename Act>
     bool actWhileStanding(Act act) const {
-        if (true) { // D-TEMP
+        if (!inForce) {
             act();
             return true;
         }
