@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace quillmarsh {
 
@@ -88,12 +89,27 @@ QString DateTime::toIsoMicros() const {
 }
 
 QString DateTime::secondsText() const {
+    // Answers stamp their time one after another within the same second: a UTC second's text is
+    // kept for the next stamp of that second (local time is left to the zone as it is then).
+    struct WrittenSecond {
+        int64_t second = 0;
+        QString text;
+    };
+    thread_local std::optional<WrittenSecond> lastUtcSecond;
+    const int64_t second = floorDiv(micros_, 1000000);
+    if (utc_ && lastUtcSecond && lastUtcSecond->second == second) {
+        return lastUtcSecond->text;
+    }
     // As the format "yyyy-MM-ddTHH:mm:ss" writes it, without parsing a format each time.
     const QDateTime moment = toQDateTime();
     const QDate date = moment.date();
     const QTime time = moment.time();
-    return printed("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                   time.second());
+    QString text = printed("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(), time.hour(),
+                           time.minute(), time.second());
+    if (utc_) {
+        lastUtcSecond = WrittenSecond{second, text};
+    }
+    return text;
 }
 
 } // namespace quillmarsh

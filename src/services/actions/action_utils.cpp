@@ -177,9 +177,10 @@ QString buildCompressTargetPath(const QString &path) {
 }
 
 QString firstFreeNumberedPath(const QString &path) {
-    if (!somethingExists(path)) {
-        return path;
-    }
+    return somethingExists(path) ? nextFreeNumberedPath(path) : path;
+}
+
+QString nextFreeNumberedPath(const QString &path) {
     for (int n = 1;; ++n) {
         const QString candidate =
             FileUtilities::instance().withNameSuffix(path, u'(' + QString::number(n) + u')');

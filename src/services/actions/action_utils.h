@@ -63,6 +63,8 @@ QString buildCompressTargetPath(const QString &path);
 // path itself when nothing exists there, else the first free "name(n).ext" for n = 1, 2, ...
 // (the name shortened around "(n)" when it would not fit).
 QString firstFreeNumberedPath(const QString &path);
+// The same for a path just found taken: the first free "name(n).ext", its own name not asked again.
+QString nextFreeNumberedPath(const QString &path);
 
 // "zip", "tar", "tar.gz", "7z" or "rar"; any other or no "format" gives "zip".
 QString normalizeCompressFormat(const ActionParams &params);

@@ -96,7 +96,7 @@ QCoro::Task<MiscHandlerMixin::ConflictDecision> MiscHandlerMixin::planConflict(Q
     case ConflictResolution::overwrite:
         co_return ConflictDecision{ConflictOutcome::overwrite, targetPath};
     case ConflictResolution::rename:
-        co_return ConflictDecision{ConflictOutcome::numbered, action_utils::firstFreeNumberedPath(targetPath)};
+        co_return ConflictDecision{ConflictOutcome::numbered, action_utils::nextFreeNumberedPath(targetPath)};
     case ConflictResolution::version:
         break;
     }

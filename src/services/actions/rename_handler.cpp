@@ -12,6 +12,7 @@
 #include "services/conditions/user_pattern.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -41,22 +42,47 @@ QString replaceLiterally(const QString &name, const QString &pattern, const QStr
     return name;
 }
 
+// What the placeholders of a rename template stand for.
+struct PlaceholderInputs {
+    const QString &stem;
+    const QString &path;
+    const QDateTime &modified;
+};
+
+struct Placeholder {
+    const char *word;
+    QString (*value)(const PlaceholderInputs &inputs);
+};
+
+// In this order: a value put in may hold a later word, which is then replaced too.
+constexpr Placeholder kPlaceholders[] = {
+    {"{FileName}", [](const PlaceholderInputs &in) { return in.stem; }},
+    {"{Extension}", [](const PlaceholderInputs &in) { return path_rules::extension(in.path).remove(u'.'); }},
+    {"{Year}", [](const PlaceholderInputs &in) { return QString::number(in.modified.date().year()); }},
+    {"{Month}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("MM")); }},
+    {"{Day}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("dd")); }},
+    {"{Date}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("yyyyMMdd")); }},
+    {"{Time}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("HHmm")); }},
+    {"{ParentDir}", [](const PlaceholderInputs &in) { return path_rules::baseName(path_rules::parent(in.path)); }},
+};
+
+// Only the words the template holds are worked out: each date text is a format of its own.
 QString expandFixedPlaceholders(QString name, const QString &stem, const QString &path,
                                 const QDateTime &modified) {
-    const std::pair<const char *, QString> values[] = {
-        {"{FileName}", stem},
-        {"{Extension}", path_rules::extension(path).remove(u'.')},
-        {"{Year}", QString::number(modified.date().year())},
-        {"{Month}", modified.toString(QStringLiteral("MM"))},
-        {"{Day}", modified.toString(QStringLiteral("dd"))},
-        {"{Date}", modified.toString(QStringLiteral("yyyyMMdd"))},
-        {"{Time}", modified.toString(QStringLiteral("HHmm"))},
-        {"{ParentDir}", path_rules::baseName(path_rules::parent(path))},
-    };
-    for (const auto &[word, value] : values) {
-        name.replace(QLatin1String(word), value);
+    const PlaceholderInputs inputs{stem, path, modified};
+    for (const Placeholder &placeholder : kPlaceholders) {
+        const QLatin1String word(placeholder.word);
+        if (name.contains(word)) {
+            name.replace(word, placeholder.value(inputs));
+        }
     }
     return name;
+}
+
+// QFileInfo::absoluteFilePath, without a file info for a path that is already absolute: such a
+// path is only cleaned.
+QString absoluteForm(const QString &path) {
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QFileInfo(path).absoluteFilePath();
 }
 
 QString applyCase(const QString &name, RenameParams::Case letterCase) {
@@ -136,7 +162,7 @@ QCoro::Task<StepPlan> MiscHandlerMixin::planRename(StepRequest request) {
     const QString target =
         FileUtilities::instance().truncatePath(path_rules::join(path_rules::parent(current), newFileName));
     // Only the very same name is "no change": a change of letter case is a real rename here.
-    if (path_rules::equals(QFileInfo(target).absoluteFilePath(), QFileInfo(current).absoluteFilePath())) {
+    if (path_rules::equals(absoluteForm(target), absoluteForm(current))) {
         plan.noChange = true;
         co_return plan;
     }

@@ -294,9 +294,11 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
     answer["matched"] = true;
     answer["allowed"] = preview.evaluation.allowed;
     answer["matched_rule"] = ruleForms_.formOf(*rule);
-    answer["preview_steps"] = tool_text::recordList(preview.steps);
+    // The policy's operations are the steps it judged: their trees are made once, for both.
+    ToolJson steps = tool_text::recordList(preview.steps);
+    answer["preview_steps"] = steps;
     answer["warnings"] = tool_text::textList(preview.warnings);
-    answer["policy"] = preview.evaluation.toJson();
+    answer["policy"] = preview.evaluation.toJson(std::move(steps));
     answer["existing_rules"] = _existingRules(*rule, userRules);
     answer["timestamp"] = text(_nowIso());
     co_return answer;

@@ -290,7 +290,8 @@ bool SafetyPolicyEngine::_isRelocation(const McpActionPreviewStep &step) {
 const SafetyPolicyEngine::_RecordedRelocateOperation *
 SafetyPolicyEngine::_findInverseRelocation(const McpActionPreviewStep &step,
                                            const QString &workspaceId) const {
-    if (!_isRelocation(step)) {
+    // Most requests meet an empty table: no key is made for it.
+    if (relocations_.isEmpty() || !_isRelocation(step)) {
         return nullptr;
     }
     const auto found =

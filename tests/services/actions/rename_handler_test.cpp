@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"report.docx", "{FileName}_{Date}", "", "report_20240305.docx"},
         TemplateCase{"report.docx", "{Year}-{Month}-{Day}_{Time}", "", "2024-03-05_0907.docx"},
         TemplateCase{"a.TXT", "{Extension}-{ParentDir}", "", "TXT-Docs.TXT"},
+        // The words are replaced in their order, so a name that holds a later word has it replaced.
+        TemplateCase{"{Year}.txt", "{FileName}_x", "", "2024_x.txt"},
         // Separators and other forbidden characters become underscores; the file stays put.
         TemplateCase{"report.docx", "{ParentDir}\\{FileName}/x:y?", "", "Docs_report_x_y_.docx"},
         // The pattern's replacement is literal text, and the template still applies after it.
