@@ -61,6 +61,14 @@ RuleSummaryTexts::RuleSummaryTexts(const AppLocalizations &texts)
     : texts(texts), monitorLabel(texts.t("monitorLabel")), noDir(texts.t("noDir")),
       noCondition(texts.t("noCondition")), actionLabel(texts.t("actionLabel")), steps(texts.t("steps")) {}
 
+const QString &RuleSummaryTexts::andOthers(qsizetype count) const {
+    auto found = andOthersByCount_.find(count);
+    if (found == andOthersByCount_.end()) {
+        found = andOthersByCount_.insert(count, texts.t("andOthers", {{"count", QString::number(count)}}));
+    }
+    return *found;
+}
+
 QString ruleSummaryText(const Rule &rule, const AppLocalizations &texts) {
     return ruleSummaryText(rule, RuleSummaryTexts(texts));
 }
@@ -74,7 +82,7 @@ QString ruleSummaryText(const Rule &rule, const RuleSummaryTexts &texts) {
     summary += rule.sourceDirs.isEmpty() ? texts.noDir : rule.sourceDirs.first();
     if (rule.sourceDirs.size() >= 2) {
         summary += u' ';
-        summary += texts.texts.t("andOthers", {{"count", QString::number(rule.sourceDirs.size() - 1)}});
+        summary += texts.andOthers(rule.sourceDirs.size() - 1);
     }
     summary += QStringLiteral("\n条件: ");
     if (rule.conditions.isEmpty()) {

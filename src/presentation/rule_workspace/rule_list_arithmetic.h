@@ -3,6 +3,7 @@
 #include "data/models/rule.h"
 #include "l10n/app_localizations.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,13 @@ struct RuleSummaryTexts {
     QString noCondition;
     QString actionLabel;
     QString steps;
+
+    // "andOthers" for this count: looked up once per count, since most rules of a list watch as
+    // many folders as the others.
+    const QString &andOthers(qsizetype count) const;
+
+private:
+    mutable QHash<qsizetype, QString> andOthersByCount_;
 };
 
 // The tooltip of a rule's name: its first folder, its first three conditions joined by the
