@@ -5,6 +5,7 @@
 #include "app/command_line_handler.h"
 #include "app/composition_root.h"
 #include "app/launch_at_login_setup.h"
+#include "app/store_lock_probe.h"
 #include "app/store_wait_window.h"
 #include "app/windows_build_detection.h"
 #include "core/app_info.h"
@@ -14,6 +15,7 @@
 #include "data/services/database_service.h"
 #include "data/services/settings_store.h"
 #include "data/services/store/database_error.h"
+#include "platform/data_folder.h"
 #include "platform/desktop_notifications.h"
 #include "platform/gui/window_manager.h"
 #include "platform/os_version.h"
@@ -187,24 +189,33 @@ QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
 
 // A database another program holds locked is waited for, on a loading screen that says so; the
 // start goes on once it is released. Only that failure is waited out: any other ends the start.
+// Between two tries the event loop runs at its own level, so a close of the loading screen or a
+// stop signal ends the program at once.
 QCoro::Task<void> StartupSequence::openServices() {
     const QDeadlineTimer deadline(kStoreWaitLimit);
-    std::unique_ptr<StoreWaitWindow> waiting;
     while (!tryOpenServices(deadline)) {
-        if (!waiting) {
+        if (!storeWaitWindow_) {
             warn(QStringLiteral("数据库正被其他程序占用，等待其释放 ..."));
-            waiting = std::make_unique<StoreWaitWindow>(QSize(kWindowWidth, kWindowHeight));
+            QCoro::Task<std::unique_ptr<StoreWaitWindow>> showing =
+                StoreWaitWindow::show(QSize(kWindowWidth, kWindowHeight));
+            storeWaitWindow_ = co_await showing;
         }
         QCoro::Task<void> pausing = QCoro::sleepFor(kStoreRetryPause);
         co_await pausing;
     }
-    if (waiting) {
+    if (storeWaitWindow_) {
+        storeWaitWindow_.reset();
         info(QStringLiteral("数据库已释放，继续启动 ..."));
     }
 }
 
 bool StartupSequence::tryOpenServices(const QDeadlineTimer &deadline) {
     try {
+        // The lock is asked for once without waiting: opening the services while another program
+        // holds it would wait on this thread. Without a data folder their own first write asks.
+        if (const QString folder = platform::appDataFolder(); !folder.isEmpty()) {
+            checkStoreLockFree(DatabaseService::databaseFilePath(folder));
+        }
         services_ = std::make_unique<CompositionRoot>();
         services_->start(RunMode::window);
         return true;

@@ -19,6 +19,7 @@ class AppLogger;
 class CliIpcServer;
 class CompositionRoot;
 class RootObjects;
+class StoreWaitWindow;
 
 namespace platform {
 class WindowManager;
@@ -68,6 +69,9 @@ private:
     bool isWindows11_ = false;
     std::unique_ptr<CliIpcServer> ipcServer_;
     std::unique_ptr<CompositionRoot> services_;
+    // The loading screen while another program holds the database; it goes before the application
+    // object does, also when the program ends while it is shown.
+    std::unique_ptr<StoreWaitWindow> storeWaitWindow_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<platform::WindowManager> windowManager_;
     std::unique_ptr<RootObjects> rootObjects_;

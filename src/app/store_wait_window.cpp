@@ -1,6 +1,7 @@
 #include "app/store_wait_window.h"
 
 #include "core/app_info.h"
+#include "presentation/theme/theme_manager.h"
 #include "presentation/ui_module.h"
 
 #include <QEvent>
@@ -19,6 +20,12 @@ bool StoreWaitWindow::QuitOnClose::eventFilter(QObject *, QEvent *event) {
         QCoreApplication::exit(0);
     }
     return false;
+}
+
+QCoro::Task<std::unique_ptr<StoreWaitWindow>> StoreWaitWindow::show(QSize size) {
+    QCoro::Task<void> preferencesLoading = ThemeManager::instance().init();
+    co_await preferencesLoading;
+    co_return std::unique_ptr<StoreWaitWindow>(new StoreWaitWindow(size));
 }
 
 StoreWaitWindow::StoreWaitWindow(QSize size) : quitOnLastWindowClosed_(QGuiApplication::quitOnLastWindowClosed()) {

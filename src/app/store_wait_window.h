@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QSize>
 
@@ -16,12 +17,16 @@ namespace quillmarsh {
 // program; it goes away with the object.
 class StoreWaitWindow {
 public:
-    explicit StoreWaitWindow(QSize size);
+    // Shows the window in the user's language and look. Both are read from the settings file,
+    // which the database's lock does not hold back; the start's theme step reads them again.
+    static QCoro::Task<std::unique_ptr<StoreWaitWindow>> show(QSize size);
     ~StoreWaitWindow();
     StoreWaitWindow(const StoreWaitWindow &) = delete;
     StoreWaitWindow &operator=(const StoreWaitWindow &) = delete;
 
 private:
+    explicit StoreWaitWindow(QSize size);
+
     // Ends the program when the user closes the window (not when it goes away with the object).
     class QuitOnClose : public QObject {
     protected:

@@ -1,0 +1,61 @@
+// The loading screen of a start that waits for a database another program holds locked.
+#include "app/store_wait_window.h"
+#include "data/services/settings_store.h"
+#include "l10n/app_localizations.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/interface_preferences.h"
+#include "support/await_task.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+using namespace quillmarsh;
+
+namespace {
+
+QQuickItem *shownScreen() {
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        if (quickWindow && quickWindow->isVisible() && !quickWindow->contentItem()->childItems().isEmpty()) {
+            return quickWindow->contentItem()->childItems().first();
+        }
+    }
+    return nullptr;
+}
+
+struct Preferences {
+    ThemeMode themeMode;
+    Brightness brightness;
+    QString locale;
+    QString language;
+};
+
+// The user's language and look are in the settings file, which the database's lock does not hold
+// back: the window reads them, whatever the process had read before.
+TEST(StoreWaitWindow, SpeaksTheLanguageAndWearsTheLookOfTheSettingsFile) {
+    for (const Preferences &chosen : {Preferences{ThemeMode::dark, Brightness::dark, "en", "en"},
+                                      Preferences{ThemeMode::light, Brightness::light, "zh_CN", "zh"}}) {
+        SettingsStore settings;
+        settings.setString(QStringLiteral("theme_mode"), themeModeStoredForm(chosen.themeMode));
+        settings.setString(QStringLiteral("app_locale"), chosen.locale);
+
+        const std::unique_ptr<StoreWaitWindow> window =
+            test::awaitTask(StoreWaitWindow::show(QSize(800, 450)));
+        QQuickItem *screen = shownScreen();
+        ASSERT_NE(screen, nullptr);
+        auto *busyLine = screen->findChild<QQuickItem *>(QStringLiteral("storeBusyLine"));
+        ASSERT_NE(busyLine, nullptr);
+        const ThemeData theme = AppTheme::buildTheme(chosen.brightness);
+        const auto colour = [](const QVariant &value) {
+            return value.value<QColor>().name(QColor::HexArgb).toStdString();
+        };
+        EXPECT_EQ(busyLine->property("text").toString().toStdString(),
+                  AppLocalizations(chosen.language).t(QStringLiteral("storeBusyWaiting")).toStdString());
+        EXPECT_EQ(colour(busyLine->property("color")), colour(theme.textSecondary));
+        EXPECT_EQ(colour(screen->property("color")), colour(theme.pageBackground));
+    }
+}
+
+} // namespace
