@@ -690,8 +690,8 @@ TEST_F(RuleEngineTest, NestedSourceFoldersMeetEachFileOnceInBatchesAsFileByFile)
 }
 
 // A file rule naming the destination folder, added during a batched scan, keeps that folder from
-// the scan's later files as it does on the file-by-file road: the folder's verdict given before
-// the change no longer stands.
+// every file not yet renamed by then (the batch under way included) as it does on the file-by-file
+// road: the folder's verdict given before the change no longer stands.
 TEST_F(RuleEngineTest, ADestinationProtectedDuringABatchedScanTakesNoLaterFile) {
     JournalledEngine journalled(*this);
     const QString second = tmp.mkdir(QStringLiteral("In2"));
@@ -704,16 +704,20 @@ TEST_F(RuleEngineTest, ADestinationProtectedDuringABatchedScanTakesNoLaterFile) 
     tmp.mkdir(QStringLiteral("Out"));
     const Rule rule = saveMoveRule(QStringLiteral("r"), {in, second, third}, out);
     FullScanOptions options;
+    QStringList movedBefore;
     options.observer = [&](const QString &path, const ProcessResult &) {
         if (path.endsWith(QStringLiteral("note.txt"))) {
             protect(QStringLiteral("Out"), WatchdogType::file);
+            movedBefore = QDir(out).entryList(QDir::Files);
         }
         return true;
     };
     const FullScanResult counts = test::awaitTask(journalled.engine.executeFullScan(rule, kUser, options));
 
-    EXPECT_EQ(counts, (FullScanResult{.executed = 5, .failed = 5, .matched = 5, .totalScanned = 11}));
-    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 5);
+    const int moved = int(movedBefore.size());
+    EXPECT_EQ(counts, (FullScanResult{.executed = moved, .failed = 10 - moved, .matched = moved, .totalScanned = 11}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), movedBefore);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 5 - moved);
     EXPECT_EQ(QDir(third).entryList(QDir::Files).size(), 5);
 }
 
@@ -749,7 +753,11 @@ TEST_F(RuleEngineTest, ADestinationMountedOverDuringABatchedScanTakesItsLaterFil
 
     EXPECT_EQ(counts, (FullScanResult{.executed = 11, .failed = 0, .matched = 11, .totalScanned = 11}));
     later.sort();
-    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), later);
+    // The first folder's files went into the folder the mount hides, unless their batch was still
+    // under way when the scan saw the mount: then they went across with the later ones.
+    QStringList across = QDir(out).entryList(QDir::Files, QDir::Name);
+    across.removeIf([](const QString &name) { return name.startsWith(u'a'); });
+    EXPECT_EQ(across, later);
     for (const QString &source : {in, second, third}) {
         EXPECT_TRUE(QDir(source).entryList(QDir::Files).isEmpty()) << source.toStdString();
     }
