@@ -1,5 +1,8 @@
 // Every page and control gallery loads in light and dark, Chinese and English, without a
-// single QML warning, and every text of the kit on it fits its item.
+// single QML warning; every text of the kit on it fits its item; and every text on it reads
+// against what is drawn behind it, also after the page, already open, follows a switch of the
+// theme to the other brightness and back.
+#include "presentation/support/drawn_contrast.h"
 #include "presentation/support/page_roots.h"
 #include "presentation/support/surface_catalog.h"
 #include "presentation/support/surface_host.h"
@@ -13,7 +16,13 @@ using namespace quillmarsh::test;
 
 namespace {
 
-TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
+void expectReadable(SurfaceHost &host, const QString &shown) {
+    SCOPED_TRACE(shown.toStdString());
+    const QStringList faint = textsThatReadPoorly(host.view(), host.grab());
+    EXPECT_TRUE(faint.isEmpty()) << faint.join("\n").toStdString();
+}
+
+TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarningAndReadInItAndAfterASwitch) {
     exposePageRoots();
     putSampleLogs();
     putSampleWorkspace();
@@ -25,10 +34,15 @@ TEST(AllSurfaces, LoadInEveryLookWithoutAQmlWarning) {
             SurfaceHost host(surface.size);
             ASSERT_TRUE(host.load(QUrl::fromLocalFile(sourcePath(surface.file)), surface.properties))
                 << host.warnings().join("\n").toStdString();
-            host.grab();
+            expectReadable(host, QStringLiteral("as loaded"));
             EXPECT_TRUE(host.warnings().isEmpty()) << host.warnings().join("\n").toStdString();
             const QStringList unfit = textsThatDoNotFit(host.view().contentItem());
             EXPECT_TRUE(unfit.isEmpty()) << unfit.join("\n").toStdString();
+
+            applyLook(look.switched());
+            expectReadable(host, "switched to " + look.switched().theme);
+            applyLook(look);
+            expectReadable(host, "switched back to " + look.theme);
         }
     }
 }

@@ -108,7 +108,7 @@ Rectangle {
                                 font.pixelSize: Theme.bodySize
                             }
                             Item { Layout.fillWidth: true }
-                            Text { text: L10n.t(modelData.descriptionKey); color: Theme.textDisabled; font.pixelSize: Theme.captionSize }
+                            Text { text: L10n.t(modelData.descriptionKey); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
                         }
                     }
                 }

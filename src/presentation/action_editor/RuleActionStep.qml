@@ -46,7 +46,7 @@ Item {
                 visible: root.step.entries.length === 0
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                Icon { Layout.alignment: Qt.AlignHCenter; glyph: "bolt"; size: 40; color: Theme.textDisabled }
+                Icon { Layout.alignment: Qt.AlignHCenter; glyph: "bolt"; size: 40; color: Theme.textSecondary }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: L10n.t("actPipelineEmpty")
@@ -68,7 +68,9 @@ Item {
                     Item {
                         id: card
 
-                        // A skipped card is dimmed, all but its note: the one thing it has to say.
+                        // A skipped card is dimmed, all but its note (the one thing it has to say)
+                        // and its delete mark (the one thing that still acts on it). Its icon and
+                        // summary are inactive parts of it, as a disabled control's text is.
                         readonly property real dimming: blocked ? 0.6 : 1
 
                         objectName: "actionCard" + index
@@ -102,6 +104,7 @@ Item {
                             Icon {
                                 glyph: root.step.actionIcon(modelData)
                                 size: 20
+                                enabled: !blocked
                                 opacity: card.dimming
                                 color: blocked ? Theme.textDisabled : Theme.accentText
                             }
@@ -112,6 +115,7 @@ Item {
                                     id: summaryText
                                     objectName: "actionSummary" + index
                                     Layout.fillWidth: true
+                                    enabled: !blocked
                                     opacity: card.dimming
                                     elide: Text.ElideRight
                                     text: L10n.language, root.step.summary(modelData)
@@ -139,7 +143,6 @@ Item {
                             }
                             ToolButton {
                                 objectName: "actionDelete" + index
-                                opacity: card.dimming
                                 Accessible.name: L10n.t("actDeleteTooltip")
                                 ToolTip.visible: hovered
                                 ToolTip.text: L10n.t("actDeleteTooltip")

@@ -56,8 +56,8 @@ Item {
             contentItem: Icon {
                 glyph: strip.glyph
                 size: 24
+                // At full strength: at half it read about 2:1 on the page.
                 color: stripButton.hovered ? Theme.accentText : Theme.textSecondary
-                opacity: stripButton.hovered ? 1 : 0.5
             }
         }
     }

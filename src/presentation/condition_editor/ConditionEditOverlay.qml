@@ -176,7 +176,7 @@ Rectangle {
                                 font.pixelSize: Theme.bodySize
                             }
                             Item { Layout.fillWidth: true }
-                            Text { text: L10n.t(modelData.descKey); color: Theme.textDisabled; font.pixelSize: Theme.captionSize }
+                            Text { text: L10n.t(modelData.descKey); color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
                         }
                     }
                 }
@@ -208,7 +208,7 @@ Rectangle {
                             Text {
                                 text: root.step.operatorDescriptionKey(modelData).length > 0
                                       ? L10n.t(root.step.operatorDescriptionKey(modelData)) : ""
-                                color: Theme.textDisabled
+                                color: Theme.textSecondary
                                 font.pixelSize: Theme.captionSize
                             }
                         }
@@ -279,7 +279,7 @@ Rectangle {
                         Layout.fillWidth: true
                         elide: Text.ElideMiddle
                         text: (root.node.value || "").length > 0 ? root.node.value : L10n.t("pathExcludePlaceholder")
-                        color: (root.node.value || "").length > 0 ? Theme.textPrimary : Theme.textDisabled
+                        color: (root.node.value || "").length > 0 ? Theme.textPrimary : Theme.textSecondary
                         font.pixelSize: Theme.bodySize
                     }
                     Text { text: L10n.t("pathExcludeBrowse"); color: Theme.accentText; font.pixelSize: Theme.bodySize }

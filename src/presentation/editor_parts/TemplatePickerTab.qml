@@ -55,7 +55,7 @@ Item {
         anchors.centerIn: parent
         visible: !picker.loading && !picker.hasError && picker.cards.length === 0
         spacing: 8
-        Icon { Layout.alignment: Qt.AlignHCenter; glyph: "description"; size: 40; color: Theme.textDisabled }
+        Icon { Layout.alignment: Qt.AlignHCenter; glyph: "description"; size: 40; color: Theme.textSecondary }
         Text { Layout.alignment: Qt.AlignHCenter; text: picker.emptyTitle; color: Theme.textSecondary; font.pixelSize: Theme.bodyLargeSize }
         Text { Layout.alignment: Qt.AlignHCenter; text: picker.emptyHint; color: Theme.textSecondary; font.pixelSize: Theme.captionSize }
     }

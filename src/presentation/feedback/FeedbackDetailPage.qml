@@ -102,7 +102,8 @@ Rectangle {
                         implicitWidth: 32
                         implicitHeight: 32
                         radius: 16
-                        color: entry.modelData.admin ? "#2F80ED" : "#9E9E9E"
+                        // The person's grey is deep enough for the white glyph on it to read (3:1).
+                        color: entry.modelData.admin ? "#2F80ED" : "#757575"
 
                         Icon {
                             anchors.centerIn: parent
@@ -153,7 +154,7 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideMiddle
                                 font.pixelSize: Theme.captionSize
-                                color: "#2F80ED"
+                                color: Theme.accentText
                             }
                         }
                     }

@@ -64,7 +64,7 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Item { Layout.fillHeight: true }
-            Icon { Layout.alignment: Qt.AlignHCenter; glyph: "search"; size: 48; color: Theme.textDisabled }
+            Icon { Layout.alignment: Qt.AlignHCenter; glyph: "search"; size: 48; color: Theme.textSecondary }
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: L10n.t("previewNoMatch")

@@ -181,7 +181,7 @@ Item {
                                 visible: root.step.folders.length === 0
                                 Layout.fillWidth: true
                                 Layout.margins: 16
-                                Icon { Layout.alignment: Qt.AlignHCenter; glyph: "folderOpen"; size: 32; color: Theme.textDisabled }
+                                Icon { Layout.alignment: Qt.AlignHCenter; glyph: "folderOpen"; size: 32; color: Theme.textSecondary }
                                 Text {
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignHCenter

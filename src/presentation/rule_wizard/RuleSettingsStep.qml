@@ -45,7 +45,8 @@ Item {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         background: Rectangle {
             radius: 6
-            color: chip.on ? Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.12) : Theme.subtleFill
+            // Faint enough that the tint's own colour reads on it as a text.
+            color: chip.on ? Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.08) : Theme.subtleFill
             border.color: chip.on ? chip.tint : Theme.divider
             Behavior on color { ColorAnimation { duration: 150 } }
         }

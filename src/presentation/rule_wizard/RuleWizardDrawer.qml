@@ -178,7 +178,7 @@ Item {
                                 anchors.centerIn: parent
                                 glyph: mark === "done" ? "check" : drawer.stepIcons[index]
                                 size: 16
-                                color: mark === "later" ? Theme.textDisabled : Theme.textOnFill
+                                color: mark === "later" ? Theme.textSecondary : Theme.textOnFill
                             }
 
                             MouseArea {
@@ -193,7 +193,7 @@ Item {
                         Icon {
                             visible: index < 3
                             glyph: "chevronRight"
-                            color: index < drawer.wizard.currentStep ? Theme.success : Theme.textDisabled
+                            color: index < drawer.wizard.currentStep ? Theme.success : Theme.textSecondary
                         }
                     }
                 }

@@ -48,7 +48,7 @@ ColumnLayout {
                         implicitWidth: badge.implicitWidth + 16
                         implicitHeight: 22
                         radius: 11
-                        color: Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12)
+                        color: Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.08)
 
                         Row {
                             id: badge

@@ -40,7 +40,8 @@ Item {
         ConfirmDialog.showStateful(page, {
             title: L10n.t("endTask"),
             titleIcon: "warning",
-            titleIconColor: pageModel.warningColor,
+            // Bound, so that the open dialog's glyph follows a switch of the theme.
+            titleIconColor: Qt.binding(() => (Theme.dark, pageModel.warningColor)),
             cancelText: L10n.t("cancel"),
             confirmText: initial.confirmText,
             content: (redraw, setState) => {

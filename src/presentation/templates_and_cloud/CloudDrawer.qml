@@ -158,7 +158,6 @@ Item {
                         required property bool isSelected
                         required property bool isBusy
                         required property string status
-                        required property color statusColor
                         required property var chips
 
                         width: ListView.view.width
@@ -186,7 +185,7 @@ Item {
                                 Layout.preferredWidth: drawer.statusMarkSize
                                 glyph: row.status === "valid" ? "check" : "warning"
                                 size: drawer.statusMarkSize
-                                color: row.statusColor
+                                color: row.status === "valid" ? Theme.success : Theme.warning
                             }
                             Repeater {
                                 model: row.cells
@@ -265,47 +264,15 @@ Item {
                     outlined: true
                     text: L10n.t("downloadToLocal")
                     handler: drawer.drawerState.busyMarker.length === 0 ? () => drawer.drawerState.batchDownload() : null
-                    contentItem: Row {
-                        spacing: 6
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            glyph: "cloudDownload"; size: 14
-                            color: batchDownload.look.text
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: batchDownload.text
-                            font.pixelSize: 12
-                            font.weight: Font.Medium
-                            color: batchDownload.look.text
-                        }
-                    }
+                    contentItem: GlyphButtonContent { button: batchDownload; glyph: "cloudDownload" }
                 }
-                Button {
+                GradientFilledButton {
                     id: batchDelete
-                    // The page's ground colour on the red fill: white in light, dark on the lighter red of dark.
-                    readonly property color onDanger: Theme.base
                     objectName: "cloudBatchDelete"
-                    Accessible.name: text
+                    danger: true
                     text: L10n.t("delete")
-                    enabled: drawer.drawerState.busyMarker.length === 0
-                    onClicked: drawer.drawerState.batchDelete()
-                    background: Rectangle {
-                        radius: 4
-                        color: batchDelete.enabled ? Theme.danger : Theme.subtleFill
-                        opacity: batchDelete.down ? 0.8 : 1
-                    }
-                    contentItem: Row {
-                        spacing: 6
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            glyph: "delete"; size: 14; color: batchDelete.onDanger
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: batchDelete.text; color: batchDelete.onDanger
-                        }
-                    }
+                    handler: drawer.drawerState.busyMarker.length === 0 ? () => drawer.drawerState.batchDelete() : null
+                    contentItem: GlyphButtonContent { button: batchDelete; glyph: "delete" }
                 }
             }
         }

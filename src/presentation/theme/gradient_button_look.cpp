@@ -6,7 +6,9 @@ namespace {
 
 const QColor kNormalStart = QColor::fromRgba(0xFF0062F8);
 const QColor kNormalEnd = QColor::fromRgba(0xFF0033EE);
-const QColor kDangerStart = QColor::fromRgba(0xFFFF4444);
+// The danger gradient starts a shade deeper than 0xFFFF4444, where white text reads only about
+// 3.4:1: 0xFFDD3333 is the lightest of that red on which it reaches 4.5:1.
+const QColor kDangerStart = QColor::fromRgba(0xFFDD3333);
 const QColor kDangerEnd = QColor::fromRgba(0xFFCC0000);
 
 // The deep blue and red of the light look read poorly on a dark surface: in dark brightness

@@ -1,6 +1,7 @@
 // Draws every page and control gallery in every look into PNG files for a person to look at:
-// build/screenshots/<surface>-<theme>-<language>.png. Runs on a real X server (Xvfb), with a
-// keyring of its own for the tokens of the user it signs in.
+// build/screenshots/<surface>-<theme>-<language>.png, and the same page left open after a
+// switch to the other theme as <surface>-<theme>-<language>-switch.png. Runs on a real X server
+// (Xvfb), with a keyring of its own for the tokens of the user it signs in.
 #include "platform/crypto_library.h"
 #include "presentation/support/interface_test_environment.h"
 #include "presentation/support/page_roots.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdio>
@@ -19,7 +21,7 @@ using namespace quillmarsh::test;
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> [surface name pattern]\n", argv[0]);
         return 2;
     }
     quillmarsh::platform::initCryptoLibrary();
@@ -33,7 +35,12 @@ int main(int argc, char **argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     int failures = 0;
+    // Only the surfaces whose names match, when a pattern is given.
+    const QRegularExpression wanted(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     for (const Surface &surface : allSurfaces()) {
+        if (!wanted.match(surface.name).hasMatch()) {
+            continue;
+        }
         for (const Look &look : allLooks()) {
             applyLook(look);
             const SurfaceScene scene(surface);
@@ -42,6 +49,14 @@ int main(int argc, char **argv) {
             if (!host.load(QUrl::fromLocalFile(sourcePath(surface.file)), surface.properties) ||
                 !host.grab().save(file)) {
                 std::fprintf(stderr, "cannot draw %s\n", qPrintable(file));
+                ++failures;
+                continue;
+            }
+            // The same page, left open, after the theme switched to the other brightness.
+            applyLook(look.switched());
+            const QString switched = folder + "/" + surface.name + "-" + look.switched().name() + "-switch.png";
+            if (!host.grab().save(switched)) {
+                std::fprintf(stderr, "cannot draw %s\n", qPrintable(switched));
                 ++failures;
             }
         }

@@ -43,6 +43,10 @@ QString Look::name() const {
     return theme + "-" + language.left(2);
 }
 
+Look Look::switched() const {
+    return {theme == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark"), language};
+}
+
 QList<Look> allLooks() {
     return {{"light", "zh_CN"}, {"light", "en_US"}, {"dark", "zh_CN"}, {"dark", "en_US"}};
 }

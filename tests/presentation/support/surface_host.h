@@ -20,6 +20,8 @@ struct Look {
     QString language; // "zh_CN" or "en_US"
 
     QString name() const;
+    // The same language in the other brightness.
+    Look switched() const;
 };
 
 // Light and dark, each in Chinese and English.
