@@ -45,8 +45,11 @@ const QByteArray kReady = "SCAN-KILL-CHILD-READY";
 constexpr int kKills = 100;
 constexpr int kSourceFiles = 300;
 constexpr int kLatestKillMicros = 20000;
-// Five modes within the test's time limit of twenty minutes.
+// Five modes within the test's time limit of twenty minutes. A round of the recovery mode starts
+// two children: on a machine kept busy by two processes a CPU its hundred kills took nearly three
+// minutes.
 constexpr int kMinutesAMode = 3;
+constexpr int kMinutesOfRecovery = 6;
 // A recovery takes a few milliseconds.
 constexpr int kLatestRecoveryKillMicros = 3000;
 
@@ -245,7 +248,8 @@ TEST_P(ScanKillRuns, KilledScansLoseNoFileAndNoRecordOnceRecovered) {
     std::mt19937 random(seed);
     const bool recovery = mode == QLatin1String("recovery");
     // A guard against a run that never ends, not a speed target.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(kMinutesAMode);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::minutes(recovery ? kMinutesOfRecovery : kMinutesAMode);
     test::KillTally scans;
     // In the recovery mode, the kills that count land in a recovery of what a scan's kill left.
     int recoveriesKilled = 0;
