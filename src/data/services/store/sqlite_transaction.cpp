@@ -39,7 +39,7 @@ SqliteTransaction::SqliteTransaction(SqliteConnection &connection, Tries tries)
     if (nested_) {
         connection_.run("SAVEPOINT nested_write");
     } else if (tries == Tries::once) {
-        open_ = tryBegin(std::chrono::milliseconds(0));
+        open_ = tryBegin(kLockTry);
         done_ = !open_;
     } else {
         beginWaiting();
