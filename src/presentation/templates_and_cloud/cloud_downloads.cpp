@@ -41,8 +41,7 @@ void requireNoNulPath(const Rule &record) {
 QCoro::Task<void> conditionTemplate(SyncDataItem item, QString owner) {
     Rule rule = CloudConditionTemplateAdapter(item).toLocal(owner);
     rule.uuid = localUuidFor(rule.uuid, RuleKind::conditionTemplate);
-    currentLibrary().saveConditionTemplate(rule);
-    co_return;
+    co_await DatabaseService::instance().store().awaitedWrite([&] { currentLibrary().saveConditionTemplate(rule); });
 }
 
 QCoro::Task<void> actionTemplate(SyncDataItem item, QString owner) {
@@ -52,8 +51,7 @@ QCoro::Task<void> actionTemplate(SyncDataItem item, QString owner) {
     if (!present) {
         rule.uuid = localUuidFor(rule.uuid, RuleKind::actionTemplate);
     }
-    currentLibrary().saveActionTemplate(rule);
-    co_return;
+    co_await DatabaseService::instance().store().awaitedWrite([&] { currentLibrary().saveActionTemplate(rule); });
 }
 
 QCoro::Task<std::optional<Skipped>> fileTypeGroup(SyncDataItem item, QString owner) {
@@ -68,7 +66,7 @@ QCoro::Task<std::optional<Skipped>> fileTypeGroup(SyncDataItem item, QString own
     group.name = adapter.name();
     group.extensions = adapter.extensions();
     group.createdAt = item.createdAt;
-    currentLibrary().saveCustomFileTypeGroup(group);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { currentLibrary().saveCustomFileTypeGroup(group); });
     co_return std::nullopt;
 }
 
@@ -81,7 +79,8 @@ QCoro::Task<std::optional<Skipped>> commonDir(SyncDataItem item) {
     if (recent.paths.contains(path)) {
         co_return Skipped{QStringLiteral("dirExists"), QStringLiteral("dirExistsDesc")};
     }
-    recent.addPath(path, localUuidFor(item.id, RuleKind::commonDir));
+    const QString localId = localUuidFor(item.id, RuleKind::commonDir);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { recent.addPath(path, localId); });
     co_return std::nullopt;
 }
 
@@ -89,9 +88,8 @@ QCoro::Task<void> watchdogRule(SyncDataItem item, QString owner) {
     Rule rule = CloudWatchdogRuleAdapter(item).toLocal(owner);
     requireNoNulPath(rule);
     rule.uuid = localUuidFor(rule.uuid, RuleKind::watchdog);
-    currentLibrary().saveWatchdogRule(rule);
+    co_await DatabaseService::instance().store().awaitedWrite([&] { currentLibrary().saveWatchdogRule(rule); });
     WatchdogService::instance().invalidateCache();
-    co_return;
 }
 
 } // namespace quillmarsh::cloud_downloads
