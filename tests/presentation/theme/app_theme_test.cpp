@@ -75,7 +75,7 @@ TEST(GradientButtonLook, EachStateHasThePartsColoursAndCursor) {
         QRgb start, end, border, text;
     } cases[] = {
         {false, false, true, true, 0xFF0062F8, 0xFF0033EE, 0, 0xFFFFFFFF},
-        {false, true, true, true, 0xFFFF4444, 0xFFCC0000, 0, 0xFFFFFFFF},
+        {false, true, true, true, 0xFFDD3333, 0xFFCC0000, 0, 0xFFFFFFFF},
         {true, false, true, false, 0, 0, 0xFF0033EE, 0xFF0033EE},
         {true, true, true, false, 0, 0, 0xFFCC0000, 0xFFCC0000},
         {true, false, false, false, 0, 0, rgba(theme.divider), 0xFF0033EE},
