@@ -2,12 +2,12 @@
 // executable serves "auto-rules" and "watchdog" commands through its command handler, tool
 // service and engine.
 #include "services/cli/cli_ipc_client.h"
+#include "support/arrivals.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
-#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -27,10 +27,6 @@ bool running() {
 Json cli(const QStringList &arguments) {
     const test::HostRun run = test::runHost(arguments, test::noDisplay());
     return Json::parse(run.out.toStdString());
-}
-
-QStringList namesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 // The window process started from the built executable for each test, ended as a session's end
@@ -114,25 +110,20 @@ TEST_F(CommandLineRoad, NoFileArrivesInAFolderBlacklistedDuringExecuteAllAfterTh
     executeAll.setProcessEnvironment(test::noDisplay());
     executeAll.start(test::hostExecutable(), {"auto-rules", "execute", "--uuid", uuid, "--all", "--confirm"});
     ASSERT_TRUE(test::waitUntil([&] {
-        return namesIn(out).size() >= kArrivedBeforeTheRule || executeAll.state() == QProcess::NotRunning;
+        return test::fileNamesIn(out).size() >= kArrivedBeforeTheRule || executeAll.state() == QProcess::NotRunning;
     }));
     Json request{{"command", "watchdog.create"}, {"target", out.toStdString()}, {"type", "dir"},
                  {"nature", "blacklist"}, {"description", nullptr}, {"disable", nullptr}};
     const IpcAnswer answer = test::awaitTask(CliIpcClient::send(std::move(request)));
-    const QStringList atTheAnswer = namesIn(out);
+    const QStringList atTheAnswer = test::fileNamesIn(out);
     EXPECT_EQ(Json::parse(answer.text.toStdString())["status"], "created") << answer.text.toStdString();
 
     ASSERT_TRUE(test::waitUntil([&] { return executeAll.state() == QProcess::NotRunning; }, 120000));
     const Json executed = Json::parse(executeAll.readAllStandardOutput().toStdString());
-    const QStringList arrived = namesIn(out);
-    QStringList arrivedLater = arrived;
-    arrivedLater.removeIf([&](const QString &name) { return atTheAnswer.contains(name); });
-    EXPECT_TRUE(arrivedLater.isEmpty()) << arrivedLater.size() << " files arrived after the answer, "
-                                        << arrivedLater.first().toStdString() << " among them";
-    EXPECT_EQ(arrived.size(), atTheAnswer.size());
+    const QStringList arrived = test::expectNoneArrivedSince(out, atTheAnswer);
     ASSERT_LT(arrived.size(), kFiles) << "the batch ended before the rule was created";
     // Every file is answered once: moved before the rule, or refused on its own road and left.
     EXPECT_EQ(executed["processed_count"], kFiles);
     EXPECT_EQ(executed["success_count"], arrived.size());
-    EXPECT_EQ(namesIn(in).size() + arrived.size(), kFiles);
+    EXPECT_EQ(test::fileNamesIn(in).size() + arrived.size(), kFiles);
 }

@@ -3,9 +3,9 @@
 // the real store and real folders, the rule written through the tool layer.
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/rule_repository.h"
+#include "support/arrivals.h"
 #include "tool_service_fixture.h"
 
-#include <QDir>
 
 #include <optional>
 
@@ -36,10 +36,6 @@ protected:
         return rule;
     }
 
-    static QStringList namesIn(const QString &folder) {
-        return QDir(folder).entryList(QDir::Files, QDir::Name);
-    }
-
     // Blacklists the folder the files go to through the tool layer; answers what it held when the
     // creation was answered.
     QCoro::Task<QStringList> blacklistOut() {
@@ -49,7 +45,7 @@ protected:
         input.nature = QStringLiteral("blacklist");
         const ToolJson answer = co_await tools.createWatchdogRule(input, {});
         EXPECT_EQ(answer["status"], "created");
-        co_return namesIn(out);
+        co_return fileNamesIn(out);
     }
 };
 
@@ -76,15 +72,10 @@ TEST_F(ProtectionInForce, NoFileArrivesInAFolderBlacklistedDuringABatchedScanAft
     ASSERT_TRUE(blacklisting) << "the scan moved too few files";
     const QStringList atTheAnswer = awaitTask(std::move(*blacklisting));
 
-    const QStringList arrived = namesIn(out);
-    QStringList arrivedLater = arrived;
-    arrivedLater.removeIf([&](const QString &name) { return atTheAnswer.contains(name); });
-    EXPECT_TRUE(arrivedLater.isEmpty()) << arrivedLater.size() << " files arrived after the answer, "
-                                        << arrivedLater.first().toStdString() << " among them";
-    EXPECT_EQ(arrived.size(), atTheAnswer.size());
+    const QStringList arrived = expectNoneArrivedSince(out, atTheAnswer);
     ASSERT_LT(arrived.size(), kFiles) << "the scan ended before the rule was written";
     // The rest stay where they were, each refused on its own road; no move is left open.
-    EXPECT_EQ(namesIn(in).size() + arrived.size(), kFiles);
+    EXPECT_EQ(fileNamesIn(in).size() + arrived.size(), kFiles);
     IntentRepository intents(db.store());
     EXPECT_TRUE(eventsUntil([&] { return intents.openIntents().isEmpty(); }));
 }
