@@ -378,10 +378,11 @@ Item {
                 Connections {
                     target: conditionWizard.wizard
                     function onIncomplete(title, intro, findings) { dialogHost.showNotice("warning", title, intro, {}, findings) }
-                    function onSaveRequested() {
-                        if (conditionState.storeWizardRecord(conditionWizard.wizard))
-                            pageState.closeTemplateWizards()
-                    }
+                    function onSaveRequested() { conditionState.storeWizardRecord(conditionWizard.wizard) }
+                }
+                Connections {
+                    target: conditionState
+                    function onWizardRecordStored() { pageState.closeTemplateWizards() }
                 }
             }
         }
@@ -402,10 +403,11 @@ Item {
                 Connections {
                     target: actionWizard.wizard
                     function onIncomplete(title, intro, findings) { dialogHost.showNotice("warning", title, intro, {}, findings) }
-                    function onSaveRequested() {
-                        if (actionState.storeWizardRecord(actionWizard.wizard))
-                            pageState.closeTemplateWizards()
-                    }
+                    function onSaveRequested() { actionState.storeWizardRecord(actionWizard.wizard) }
+                }
+                Connections {
+                    target: actionState
+                    function onWizardRecordStored() { pageState.closeTemplateWizards() }
                 }
             }
         }

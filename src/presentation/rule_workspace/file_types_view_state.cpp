@@ -5,6 +5,7 @@
 #include "presentation/rule_workspace/current_library.h"
 #include "services/library/cloud_payloads.h"
 
+#include <QPointer>
 #include <QUuid>
 
 namespace quillmarsh {
@@ -65,11 +66,9 @@ QVariantMap FileTypesViewState::getGroupData(int index) const {
     return {{"name", group->name}, {"extensions", group->extensions}};
 }
 
-bool FileTypesViewState::storeGroup(const Rule &group) {
-    return changeStored([&] {
-        Rule stored = group;
-        currentLibrary().saveCustomFileTypeGroup(stored);
-    });
+QCoro::Task<bool> FileTypesViewState::storeGroup(Rule group) {
+    QCoro::Task<bool> storing = changeStored([&group] { currentLibrary().saveCustomFileTypeGroup(group); });
+    co_return co_await storing;
 }
 
 Rule FileTypesViewState::newGroup(const QString &name, const QStringList &extensions) const {
@@ -84,19 +83,30 @@ Rule FileTypesViewState::newGroup(const QString &name, const QStringList &extens
 }
 
 void FileTypesViewState::saveGroup(const QString &name, const QStringList &extensions, int index) {
+    startDetached(kTag, saveGroupAt(name, extensions, index));
+}
+
+QCoro::Task<void> FileTypesViewState::saveGroupAt(QString name, QStringList extensions, int index) {
     Rule group = rowAt(index).value_or(newGroup(name, extensions));
     group.name = name;
     group.extensions = extensions;
-    storeGroup(group);
+    QCoro::Task<bool> storing = storeGroup(std::move(group));
+    co_await storing;
 }
 
 void FileTypesViewState::copyGroup(int index) {
+    startDetached(kTag, storeCopyOf(index));
+}
+
+QCoro::Task<void> FileTypesViewState::storeCopyOf(int index) {
     const std::optional<Rule> source = rowAt(index);
     if (!source) {
-        return;
+        co_return;
     }
+    QPointer<FileTypesViewState> self(this);
     const Rule copy = newGroup(text("copySuffix", {{"name", source->name}}), source->extensions);
-    if (storeGroup(copy)) {
+    QCoro::Task<bool> storing = storeGroup(copy);
+    if (co_await storing && self) {
         showNotice(QStringLiteral("success"), text("copiedAs", {{"name", copy.name}}), QString());
     }
 }
@@ -110,7 +120,8 @@ QCoro::Task<void> FileTypesViewState::confirmAndDelete(int index) {
     const QString content = text("dialogDeleteFileGroupDesc", {{"name", group->name}});
     const bool confirmed = co_await confirmDeletion(title, content);
     if (confirmed) {
-        changeStored([&] { currentLibrary().deleteCustomFileTypeGroup(group->id); });
+        QCoro::Task<bool> deleting = changeStored([&group] { currentLibrary().deleteCustomFileTypeGroup(group->id); });
+        co_await deleting;
     }
 }
 

@@ -48,7 +48,9 @@ Q_SIGNALS:
 
 private:
     QList<Rule> storedRows() override;
-    bool storeGroup(const Rule &group);
+    QCoro::Task<bool> storeGroup(Rule group);
+    QCoro::Task<void> saveGroupAt(QString name, QStringList extensions, int index);
+    QCoro::Task<void> storeCopyOf(int index);
     Rule newGroup(const QString &name, const QStringList &extensions) const;
 };
 

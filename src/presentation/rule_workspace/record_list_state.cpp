@@ -1,7 +1,9 @@
 #include "presentation/rule_workspace/record_list_state.h"
 
-#include "presentation/templates_and_cloud/library_item_upload.h"
+#include "core/error_text.h"
+#include "data/services/database_service.h"
 #include "presentation/rule_workspace/rule_list_arithmetic.h"
+#include "presentation/templates_and_cloud/library_item_upload.h"
 
 #include <QPointer>
 
@@ -51,10 +53,26 @@ void RecordListState::reload() {
     Q_EMIT loadingChanged();
 }
 
-bool RecordListState::changeStored(const std::function<void()> &change) {
-    const bool changed = runGuarded(change);
+QCoro::Task<bool> RecordListState::changeStored(std::function<void()> change) {
+    QPointer<RecordListState> self(this);
+    bool changed = false;
+    try {
+        co_await DatabaseService::instance().store().awaitedWrite([&] {
+            if (self) {
+                change();
+                changed = true;
+            }
+        });
+    } catch (...) {
+        if (self) {
+            showOperationFailed(errorText(std::current_exception()));
+        }
+    }
+    if (!self) {
+        co_return false;
+    }
     reload();
-    return changed;
+    co_return changed;
 }
 
 QCoro::Task<bool> RecordListState::confirmDeletion(QString title, QString content) {

@@ -44,9 +44,11 @@ protected:
     const Rule *rowOf(const QModelIndex &index) const;
     // Shows these rows; `alongside` updates what the list keeps beside them within the same reset.
     void showRows(QList<Rule> rows, const std::function<void()> &alongside = {});
-    // Runs a change of the store, then reads the rows again (a failed change reverts what a row
-    // control already shows); false when the change failed (the operationFailed bar says why).
-    bool changeStored(const std::function<void()> &change);
+    // Runs a change of the store in one write transaction, its lock awaited at the loop's own level
+    // (Store::awaitedWrite), then reads the rows again (a failed change reverts what a row control
+    // already shows); false when the change failed (the operationFailed bar says why) or the list
+    // went away meanwhile. `change` must not await.
+    QCoro::Task<bool> changeStored(std::function<void()> change);
     // Asks the danger question of a deletion: true when confirmed and the list still exists.
     QCoro::Task<bool> confirmDeletion(QString title, QString content);
 

@@ -7,6 +7,7 @@
 #include "presentation/view_models/user_view_model.h"
 #include "services/library/cloud_payloads.h"
 
+#include <QPointer>
 #include <QUuid>
 
 namespace quillmarsh {
@@ -76,11 +77,12 @@ QList<Rule> TemplateLibraryViewState::storedRows() {
     return fetch(store, ownerId_);
 }
 
-bool TemplateLibraryViewState::changeLibrary(const std::function<void(LibraryRepository &)> &change) {
-    return changeStored([&] {
+QCoro::Task<bool> TemplateLibraryViewState::changeLibrary(std::function<void(LibraryRepository &)> change) {
+    QCoro::Task<bool> changing = changeStored([&change] {
         LibraryRepository store = currentLibrary();
         change(store);
     });
+    co_return co_await changing;
 }
 
 Rule TemplateLibraryViewState::copyOf(const Rule &source) const {
@@ -122,13 +124,18 @@ void TemplateLibraryViewState::deleteTemplate(const QString &uuid) {
     startDetached(kTag, remove(uuid));
 }
 
-bool TemplateLibraryViewState::storeWizardRecord(QObject *wizard) {
-    const auto *source = qobject_cast<TemplateWizardDrawerState *>(wizard);
-    if (!source) {
-        return false;
+void TemplateLibraryViewState::storeWizardRecord(QObject *wizard) {
+    if (const auto *source = qobject_cast<TemplateWizardDrawerState *>(wizard)) {
+        startDetached(kTag, storeRecord(source->record()));
     }
-    Rule record = source->record();
-    return changeLibrary([&](LibraryRepository &store) { put(store, record); });
+}
+
+QCoro::Task<void> TemplateLibraryViewState::storeRecord(Rule record) {
+    QPointer<TemplateLibraryViewState> self(this);
+    QCoro::Task<bool> storing = changeLibrary([this, &record](LibraryRepository &store) { put(store, record); });
+    if (co_await storing && self) {
+        Q_EMIT wizardRecordStored();
+    }
 }
 
 QList<Rule> ConditionLibraryViewState::fetch(LibraryRepository &library, const QString &owner) {
@@ -159,7 +166,9 @@ QCoro::Task<void> ConditionLibraryViewState::copy(QString uuid) {
     Rule copy = copyOf(*source);
     copy.conditionsJson = source->conditionsJson;
     copy.matchMode = source->matchMode;
-    if (!changeLibrary([&](LibraryRepository &store) { put(store, copy); })) {
+    QPointer<ConditionLibraryViewState> self(this);
+    QCoro::Task<bool> storing = changeLibrary([this, &copy](LibraryRepository &store) { put(store, copy); });
+    if (!co_await storing || !self) {
         co_return;
     }
     showResult({{"title", text("dialogCopySuccess")},
@@ -177,7 +186,9 @@ QCoro::Task<void> ConditionLibraryViewState::remove(QString uuid) {
     const QString content = text("dialogDeleteConditionTemplateDesc", {{"name", rule->name}});
     const bool confirmed = co_await confirmDeletion(title, content);
     if (confirmed) {
-        changeLibrary([&](LibraryRepository &store) { store.deleteConditionTemplate(uuid); });
+        QCoro::Task<bool> deleting =
+            changeLibrary([&uuid](LibraryRepository &store) { store.deleteConditionTemplate(uuid); });
+        co_await deleting;
     }
 }
 
@@ -208,15 +219,17 @@ QCoro::Task<void> ActionLibraryViewState::copy(QString uuid) {
     }
     Rule copy = copyOf(*source);
     copy.actions = source->actions;
-    changeLibrary([&](LibraryRepository &store) { put(store, copy); });
+    QCoro::Task<bool> storing = changeLibrary([this, &copy](LibraryRepository &store) { put(store, copy); });
+    co_await storing;
 }
 
 QCoro::Task<void> ActionLibraryViewState::remove(QString uuid) {
     const std::optional<Rule> rule = listedRow(uuid);
     if (rule) {
-        changeLibrary([&](LibraryRepository &store) { store.deleteActionTemplate(rule->id); });
+        QCoro::Task<bool> deleting =
+            changeLibrary([&rule](LibraryRepository &store) { store.deleteActionTemplate(rule->id); });
+        co_await deleting;
     }
-    co_return;
 }
 
 } // namespace quillmarsh

@@ -45,9 +45,9 @@ public:
     Q_INVOKABLE void copyTemplate(const QString &uuid);
     Q_INVOKABLE void deleteTemplate(const QString &uuid);
     // The page's save handler of a template wizard (a TemplateWizardDrawerState): stores the
-    // record the wizard's save built and reads the list again; false when the store failed (the
-    // error bar shows it and the wizard stays open).
-    Q_INVOKABLE bool storeWizardRecord(QObject *wizard);
+    // record the wizard's save built and reads the list again, then says wizardRecordStored; a
+    // failed store says nothing (the error bar shows it and the wizard stays open).
+    Q_INVOKABLE void storeWizardRecord(QObject *wizard);
 
     QCoro::Task<void> upload(QString uuid);
     virtual QCoro::Task<void> copy(QString uuid) = 0;
@@ -57,6 +57,8 @@ Q_SIGNALS:
     void sourcesChanged();
     // The page opens the template wizard with this template.
     void editRequested(const QString &uuid);
+    // A wizard's record is stored: the page closes the wizard.
+    void wizardRecordStored();
 
 protected:
     explicit TemplateLibraryViewState(QObject *parent = nullptr);
@@ -71,11 +73,12 @@ protected:
     virtual QString uploadErrorKey() const = 0;
     QList<Rule> storedRows() override;
     // Runs a change of the store on the library, then reads the list again; false when it failed.
-    bool changeLibrary(const std::function<void(LibraryRepository &)> &change);
+    QCoro::Task<bool> changeLibrary(std::function<void(LibraryRepository &)> change);
     // A new template of the list's owner named as a copy of the source.
     Rule copyOf(const Rule &source) const;
 
 private:
+    QCoro::Task<void> storeRecord(Rule record);
     QObject *userViewModelObject() const;
     void setUserViewModelObject(QObject *model);
 

@@ -125,12 +125,11 @@ QList<Rule> WatchdogViewState::storedRows() {
     return read;
 }
 
-bool WatchdogViewState::changeRules(const std::function<void()> &change) {
-    const bool changed = changeStored(change);
-    if (changed) {
+QCoro::Task<void> WatchdogViewState::changeRules(std::function<void()> change) {
+    QCoro::Task<bool> changing = changeStored(std::move(change));
+    if (co_await changing) {
         WatchdogService::instance().invalidateCache();
     }
-    return changed;
 }
 
 QCoro::Task<void> WatchdogViewState::addOrUpdateItem(std::optional<QString> uuid, QVariantMap result) {
@@ -147,7 +146,8 @@ QCoro::Task<void> WatchdogViewState::addOrUpdateItem(std::optional<QString> uuid
         rule->name = QString();
     }
     applyWizardResult(*rule, result);
-    changeRules([&] { currentLibrary().saveWatchdogRule(*rule); });
+    QCoro::Task<void> saving = changeRules([&rule] { currentLibrary().saveWatchdogRule(*rule); });
+    co_await saving;
 }
 
 QCoro::Task<void> WatchdogViewState::setEnabled(QString uuid, bool enabled) {
@@ -157,7 +157,8 @@ QCoro::Task<void> WatchdogViewState::setEnabled(QString uuid, bool enabled) {
     }
     rule->isEnabled = enabled;
     // The protection check is not told: a switch takes effect at its next reading.
-    changeStored([&] { currentLibrary().saveWatchdogRule(*rule); });
+    QCoro::Task<bool> saving = changeStored([&rule] { currentLibrary().saveWatchdogRule(*rule); });
+    co_await saving;
 }
 
 QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {
@@ -169,7 +170,8 @@ QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {
     const QString content = text("dialogDeleteWatchdogRuleDesc");
     const bool confirmed = co_await confirmDeletion(title, content);
     if (confirmed) {
-        changeRules([&] { currentLibrary().deleteWatchdogRule(rule->id); });
+        QCoro::Task<void> deleting = changeRules([&rule] { currentLibrary().deleteWatchdogRule(rule->id); });
+        co_await deleting;
     }
 }
 

@@ -99,7 +99,7 @@ private:
     std::optional<Rule> listedUserRule(const QString &uuid) const;
     QList<Rule> storedRows() override;
     // A change of the stored rules; the protection check reads them again when it was stored.
-    bool changeRules(const std::function<void()> &change);
+    QCoro::Task<void> changeRules(std::function<void()> change);
 
     UserFollower user_;
     QString ownerId_ = QStringLiteral("guest");

@@ -8,6 +8,9 @@
 #include "services/protection/watchdog_service.h"
 
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace quillmarsh;
 
@@ -233,6 +236,25 @@ TEST_F(WatchdogViewTest, AStoreThatFailsKeepsTheRowsShownAndTheListOutOfItsSpinn
     ASSERT_FALSE(witness->notices.empty());
     EXPECT_EQ(witness->notices.back().severity, "error");
     EXPECT_EQ(witness->notices.back().title, "Operation failed");
+}
+
+// Another program holding the store's write lock for a moment: a change from the list waits for
+// it with the window's loop running, and is stored once it is let go.
+TEST_F(WatchdogViewTest, AChangeWaitsForAnotherProgramsMomentaryLockAndIsStoredAfter) {
+    test::awaitTask(view->addOrUpdateItem(std::nullopt, wizardResult(folder.mkdir("held"))));
+    const Rule rule = userRows().first();
+    const std::unique_ptr<Store> otherProgram = DatabaseService::instance().store().anotherConnection();
+    otherProgram->connection().exec("BEGIN IMMEDIATE");
+    const QObject releasing;
+    QTimer::singleShot(300, &releasing, [&otherProgram] { otherProgram->connection().exec("COMMIT"); });
+
+    test::awaitTask(view->setEnabled(rule.uuid, false));
+    EXPECT_FALSE(view->listedRow(rule.uuid)->isEnabled);
+    const QList<Rule> stored = library().getWatchdogRules(uid());
+    const auto storedRow = std::ranges::find(stored, rule.uuid, &Rule::uuid);
+    ASSERT_NE(storedRow, stored.end());
+    EXPECT_FALSE(storedRow->isEnabled);
+    EXPECT_TRUE(witness->notices.empty()) << witness->notices.back().content.toStdString();
 }
 
 TEST_F(WatchdogViewTest, UploadSendsThePayloadResetsTheCheckAndReportsFailures) {

@@ -44,13 +44,13 @@ protected:
         removeTemplatesOf(uid());
     }
 
-    // The page's part: the list stores what the wizard hands over.
+    // The page's part: the list stores what the wizard hands over, and says when it is stored.
     template <typename List>
     void connectPage(TemplateWizardDrawerState &wizard, List &list, bool &stored) {
         list.setUserViewModel(user.get());
         list.start();
-        QObject::connect(&wizard, &TemplateWizardDrawerState::saveRequested,
-                         [&] { stored = list.storeWizardRecord(&wizard); });
+        QObject::connect(&wizard, &TemplateWizardDrawerState::saveRequested, [&] { list.storeWizardRecord(&wizard); });
+        QObject::connect(&list, &TemplateLibraryViewState::wizardRecordStored, [&] { stored = true; });
     }
 
     static void refuseWrites() {
@@ -225,7 +225,7 @@ TEST_F(TemplateWizardTest, AFailedStoreShowsTheErrorBarAndKeepsTheWizardsEdits) 
     ActionLibraryViewState list;
     test::ListWitness witness(list);
     ActionTemplateWizardDrawerState wizard;
-    bool stored = true;
+    bool stored = false;
     connectPage(wizard, list, stored);
     wizard.open(std::nullopt);
     wizard.setNameText("Tidy");
