@@ -3,11 +3,13 @@
 #include "platform/launch_at_login.h"
 #include "services/cli/cli_ipc_client.h"
 #include "support/await_task.h"
+#include "support/busy_load.h"
 #include "support/held_store_lock.h"
 #include "support/host_process.h"
 #include "support/test_environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
@@ -19,9 +21,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 using namespace quillmarsh;
 
@@ -71,6 +75,10 @@ QStringList visibleWindows() {
 
 // Asks the window to close, as a window manager does when its close button is pressed.
 void requestClose(const QString &windowId) {
+    // Window 0 would name the window under the pointer, and the message would carry no window.
+    bool parsed = false;
+    const xcb_window_t window = windowId.toUInt(&parsed);
+    ASSERT_TRUE(parsed && window != XCB_WINDOW_NONE) << "no window id: '" << windowId.toStdString() << "'";
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));
     const auto atom = [x](const char *name) {
@@ -83,12 +91,13 @@ void requestClose(const QString &windowId) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = xcb_window_t(windowId.toUInt());
+    event.window = window;
     event.type = atom("WM_PROTOCOLS");
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(x);
+    // A round trip before leaving: the server may drop what a client that has gone still had queued.
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     xcb_disconnect(x);
 }
 
@@ -204,12 +213,83 @@ TEST(Startup, AFailingStepEndsTheProcessWithOne) {
 }
 
 // Starts a window process while another program holds the store's lock, up to the window of its
-// loading screen.
-void startWaitingForTheStore(QProcess &window) {
+// loading screen. `windowId` gets that window's id from the search that found it shown: a search
+// now and then misses a shown window, and an empty id would close nothing.
+void startWaitingForTheStore(QProcess &window, QString *windowId = nullptr) {
     window.setStandardOutputFile(QProcess::nullDevice());
     window.start(test::hostExecutable(), {});
     ASSERT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("数据库正被其他程序占用")); }));
-    ASSERT_TRUE(test::waitUntil([] { return visibleWindows().size() == 1; }));
+    QStringList shown;
+    ASSERT_TRUE(test::waitUntil([&shown] {
+        shown = visibleWindows();
+        return shown.size() == 1;
+    })) << "shown: '" << shown.join(' ').toStdString() << "', running: " << (window.state() == QProcess::Running)
+        << ", exit " << window.exitStatus() << "/" << window.exitCode() << ": "
+        << window.readAllStandardError().right(600).toStdString();
+    if (windowId) {
+        *windowId = shown.first();
+    }
+}
+
+// Twenty starts wait for the locked store; each is asked to end by `end` once its loading screen
+// shows. `took` gets how long each took to end after the ask, in milliseconds (-1: not within 10 s).
+void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QString &windowId)> &end,
+                                QList<qint64> *took) {
+    test::HeldStoreLock lock;
+    for (int round = 0; round < 20; ++round) {
+        QProcess waiting;
+        QString windowId;
+        ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting, &windowId));
+        QElapsedTimer clock;
+        clock.start();
+        end(waiting, windowId);
+        const bool ended = waiting.waitForFinished(10000);
+        took->append(ended ? clock.elapsed() : -1);
+        if (!ended) {
+            waiting.kill();
+            waiting.waitForFinished();
+            continue;
+        }
+        EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(waiting.exitCode(), 0);
+        EXPECT_FALSE(newestLog().contains(QStringLiteral("初始化主题 ...")));
+    }
+}
+
+void closeAsAWindowManagerDoes(QProcess &, const QString &windowId) {
+    requestClose(windowId);
+}
+
+void sendStopSignal(QProcess &window, const QString &) {
+    ::kill(pid_t(window.processId()), SIGTERM);
+}
+
+// The loading screen's close, or a stop signal, ends a start waiting for the locked store within
+// the bound, every time.
+void expectEveryWaitingStartEndsWithin(qint64 boundMs) {
+    for (const auto end : {closeAsAWindowManagerDoes, sendStopSignal}) {
+        QList<qint64> took;
+        ASSERT_NO_FATAL_FAILURE(timeEndingsOfWaitingStarts(end, &took));
+        QStringList times;
+        for (const qint64 ms : took) {
+            times.append(QString::number(ms));
+        }
+        const std::string seen = std::string(end == closeAsAWindowManagerDoes ? "closed" : "stopped") +
+                                 ", ms: " + times.join(' ').toStdString();
+        std::cout << seen << std::endl;
+        EXPECT_TRUE(std::ranges::all_of(took, [boundMs](qint64 ms) { return ms >= 0 && ms <= boundMs; })) << seen;
+    }
+}
+
+TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreWithinASecond) {
+    ASSERT_FALSE(serverRunning());
+    expectEveryWaitingStartEndsWithin(1000);
+}
+
+TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreWithinTwoSecondsUnderLoad) {
+    ASSERT_FALSE(serverRunning());
+    const test::BusyLoad load;
+    expectEveryWaitingStartEndsWithin(2000);
 }
 
 TEST(Startup, AStoreLockedByAnotherProgramIsWaitedForOnTheLoadingScreen) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcess>
+
+#include <memory>
+#include <vector>
+
+namespace quillmarsh::test {
+
+// A loaded machine for as long as the object lives: one busy process per processor, at the lowest
+// priority, so that what the test measures competes for every processor.
+class BusyLoad {
+public:
+    BusyLoad();
+    ~BusyLoad();
+    BusyLoad(const BusyLoad &) = delete;
+    BusyLoad &operator=(const BusyLoad &) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> spinners_;
+};
+
+} // namespace quillmarsh::test
