@@ -240,9 +240,11 @@ void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QStri
         QProcess waiting;
         QString windowId;
         ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting, &windowId));
+        end(waiting, windowId);
+        // Timed from when the ask has been passed on to the program: the X server has the close
+        // (requestClose waits for its answer to a later request), or the signal is sent.
         QElapsedTimer clock;
         clock.start();
-        end(waiting, windowId);
         const bool ended = waiting.waitForFinished(10000);
         took->append(ended ? clock.elapsed() : -1);
         if (!ended) {
