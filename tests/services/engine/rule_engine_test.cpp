@@ -569,9 +569,11 @@ TEST_F(RuleEngineTest, ABatchWhoseProtectionChangedBeforeItRanGoesFileByFile) {
     EXPECT_EQ(counts.executed, 0);
     EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 31);
     EXPECT_TRUE(QDir(out).isEmpty());
+    // Each file's own refusal, named by the rule; the protection check's own record of the blocked
+    // folder (throttled, written once the loop turns) may or may not have landed by now.
     qsizetype intercepted = 0;
     for (const OperationLog &record : logs()) {
-        intercepted += record.actionType == ActionType::intercept;
+        intercepted += record.actionType == ActionType::intercept && record.ruleName == rule.name;
     }
     EXPECT_EQ(intercepted, 30);
 }
