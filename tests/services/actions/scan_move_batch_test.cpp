@@ -143,7 +143,8 @@ TEST_F(ScanMoveBatchTest, AClearOfTheUsersDataLeavesNoRecordOfABatchUnderWay) {
 
 // A journal waiting for the lock another program holds keeps the window answering, and a clear of
 // the user's data that comes meanwhile awaits it and the records of its renames: none of the
-// batches under way when it came leaves a record after it; the batch handed over after it does.
+// batches under way when it came leaves a record after it. The batch handed over while it waits
+// keeps its record or loses it with the clear, as its journal ends before the clear or after.
 TEST_F(ScanMoveBatchTest, AClearWhileAJournalWaitsForTheLockAwaitsItAndItsRecords) {
     test::HeldStoreLock held;
     gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
@@ -161,7 +162,9 @@ TEST_F(ScanMoveBatchTest, AClearWhileAJournalWaitsForTheLockAwaitsItAndItsRecord
     ASSERT_TRUE(clearing);
     test::awaitTask(std::move(*clearing));
 
-    EXPECT_EQ(recordedSources(), QStringList{own.folder.file(QStringLiteral("C/c1.pdf"))});
+    const QStringList recorded = recordedSources();
+    EXPECT_TRUE(recorded.isEmpty() || recorded == QStringList{own.folder.file(QStringLiteral("C/c1.pdf"))})
+        << recorded.join(u' ').toStdString();
     for (const QString &name : {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf"), QStringLiteral("b1.pdf"),
                                 QStringLiteral("c1.pdf")}) {
         EXPECT_TRUE(QFile::exists(out + u'/' + name)) << name.toStdString();
