@@ -20,7 +20,7 @@ SqlFilter byId(int64_t id) {
 IntentRepository::IntentRepository(Store &store) : store_(store) {
     idleClose_.setSingleShot(true);
     idleClose_.setInterval(kIdleClose);
-    idleClose_.callOnTimeout([this] { closeWaitingOrLater(); });
+    idleClose_.callOnTimeout([this] { closeIdle(); });
 }
 
 IntentRepository::~IntentRepository() {
@@ -39,12 +39,30 @@ void IntentRepository::closeWaitingOrLater() noexcept {
     }
 }
 
-void IntentRepository::removeIntents(Store &store, const QList<int64_t> &ids) {
-    store.write([&] {
-        for (const int64_t id : ids) {
-            store.fileIntents().removeWhere(byId(id));
+void IntentRepository::closeIdle() noexcept {
+    const QList<int64_t> closing = std::exchange(waiting_, {});
+    try {
+        if (store_.writeIfFree([&] { removeIntentsInTransaction(store_, closing); })) {
+            return;
         }
-    });
+        // The batch journal's commit (or another program) holds the store now: not worth a wait.
+        waiting_ = closing + waiting_;
+        idleClose_.start();
+    } catch (const std::exception &error) {
+        AppLogger::debug(QStringLiteral("IntentRepository"),
+                         QStringLiteral("Intents of finished renames closed later: ") + errorText(error));
+        store_.lateWrites().add([&store = store_, ids = closing] { removeIntents(store, ids); });
+    }
+}
+
+void IntentRepository::removeIntents(Store &store, const QList<int64_t> &ids) {
+    store.write([&] { removeIntentsInTransaction(store, ids); });
+}
+
+void IntentRepository::removeIntentsInTransaction(Store &store, const QList<int64_t> &ids) {
+    for (const int64_t id : ids) {
+        store.fileIntents().removeWhere(byId(id));
+    }
 }
 
 void IntentRepository::removeWithRecord(Store &store, int64_t id, int64_t logId) {
@@ -59,9 +77,7 @@ template <typename Work> auto IntentRepository::write(Work work) {
     const QList<int64_t> closing = std::exchange(waiting_, {});
     try {
         return store_.write([&] {
-            for (const int64_t id : closing) {
-                store_.fileIntents().removeWhere(byId(id));
-            }
+            removeIntentsInTransaction(store_, closing);
             return work();
         });
     } catch (...) {

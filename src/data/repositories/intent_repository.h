@@ -70,9 +70,13 @@ public:
 private:
     // One write transaction that first removes the intents waiting for it.
     template <typename Work> auto write(Work work);
-    // closeWaiting for the idle close and the end: what the store refuses goes to its late writes.
+    // closeWaiting for the end: what the store refuses goes to its late writes.
     void closeWaitingOrLater() noexcept;
+    // The idle close: one brief try; a store held by another writer now is tried again at the next
+    // idle close, one that fails otherwise leaves it to the late writes.
+    void closeIdle() noexcept;
     static void removeIntents(Store &store, const QList<int64_t> &ids);
+    static void removeIntentsInTransaction(Store &store, const QList<int64_t> &ids);
     static void removeWithRecord(Store &store, int64_t id, int64_t logId);
 
     Store &store_;

@@ -495,7 +495,7 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
     try {
         if (!plan.renameDecides) {
             co_await transfer(request, record, isCopy, crossDrive, intentId);
-        } else if (!renamedIfFree(request, record, intentId)) {
+        } else if (!co_await renamedIfFree(request, record, intentId)) {
             co_return std::nullopt;
         }
         placed = record.targetPath.value_or(target);
@@ -533,6 +533,7 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, Operati
         co_return;
     }
     try {
+        const WriteTurn turn = co_await writeTurn();
         takingFreeName(request, pending, [&] { renameRecorded(request, pending, intentId, &renameIntoFolder); });
         co_return;
     } catch (const platform::FileSystemError &error) {
@@ -545,14 +546,22 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, Operati
     co_await _safeMoveCrossDrive(request, pending, false, intentId);
 }
 
-bool MoveHandlerMixin::renamedIfFree(const StepRequest &request, OperationLog &pending,
-                                     std::optional<int64_t> &intentId) {
+QCoro::Task<bool> MoveHandlerMixin::renamedIfFree(const StepRequest &request, OperationLog &pending,
+                                                  std::optional<int64_t> &intentId) {
+    const WriteTurn turn = co_await writeTurn();
     try {
         renameRecorded(request, pending, intentId, &platform::NoReplaceRename::rename);
-        return true;
+        co_return true;
     } catch (const platform::FileSystemError &) {
-        return false;
+        co_return false;
     }
+}
+
+QCoro::Task<WriteTurn> MoveHandlerMixin::writeTurn() const {
+    if (!intents_) {
+        co_return WriteTurn();
+    }
+    co_return co_await intents_->store().awaitWriteTurn();
 }
 
 void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &pending,

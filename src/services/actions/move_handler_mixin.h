@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/file_intent.h"
+#include "data/services/store/write_gate.h"
 #include "platform/opened_folder.h"
 #include "services/actions/file_utilities.h"
 #include "services/actions/step_handler_group.h"
@@ -100,7 +101,11 @@ private:
     void renameRecorded(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId,
                         RenameFunction rename);
     // A first try's rename, recorded: false, with nothing left of it, when the rename failed.
-    bool renamedIfFree(const StepRequest &request, OperationLog &pending, std::optional<int64_t> &intentId);
+    QCoro::Task<bool> renamedIfFree(const StepRequest &request, OperationLog &pending,
+                                    std::optional<int64_t> &intentId);
+    // The window's turn on the store's writes for a rename and its records, awaited at the loop's
+    // level: they never wait on its thread for the scan's batch journal. Empty without a store.
+    QCoro::Task<WriteTurn> writeTurn() const;
     // The copy's own road (and a move's across volumes); the pending record's target follows the
     // name the copy finally took.
     QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog &pending, bool isCopy,

@@ -11,15 +11,25 @@
 #include "support/file_tree.h"
 #include "support/other_volume.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <tuple>
 
 namespace quillmarsh {
 namespace {
@@ -237,6 +247,78 @@ TEST_F(MoveHandlerTest, AMoveThatMustReadItsTargetStoresOnlyWhatItDid) {
     }
     EXPECT_EQ(stored[0].targetPath, dir.file("out/a(1).txt"));
     EXPECT_EQ(stored[1].targetPath, dir.file("out/new/c.txt"));
+}
+
+// A thread writing through the connection, as the scan's batch journal does: the transaction is
+// open when this answers and ends after `held`.
+std::thread writingOnAnotherThread(Store &connection, std::chrono::milliseconds held) {
+    std::promise<void> opened;
+    std::future<void> isOpen = opened.get_future();
+    std::thread writing([&connection, held, opened = std::move(opened)]() mutable {
+        connection.write([&] {
+            opened.set_value();
+            std::this_thread::sleep_for(held);
+        });
+    });
+    isOpen.wait();
+    return writing;
+}
+
+TEST_F(MoveHandlerTest, ARecordedMoveAwaitsAnotherThreadsWriteWithTheLoopRunning) {
+    // The scan's batch journal writes through a connection of its own thread: a per-file move on
+    // the loop's thread waits for its transaction without stopping the loop, on both roads of a
+    // rename (a first try, and a taken name read and numbered).
+    test::OpenStore store;
+    IntentRepository intents{store.store()};
+    MoveHandlerMixin recorded{executor, protection(), {}, &intents};
+    dir.write("out/b.txt", "old b");
+    const std::unique_ptr<Store> journal = store.store().anotherConnection();
+    for (const auto &[name, strategy, placed] :
+         {std::tuple{"a.txt", ConflictResolution::skip, "out/a.txt"},
+          std::tuple{"b.txt", ConflictResolution::rename, "out/b(1).txt"}}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.write(QStringLiteral("in/") + name, "x");
+        std::thread journalling = writingOnAnotherThread(*journal, std::chrono::milliseconds(300));
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticking.start(20);
+        const QString moved = test::awaitTask(
+            recorded.handleMove(request(file, action(ActionType::moveFile, dir.file("out"), std::nullopt, strategy)),
+                                false));
+        ticking.stop();
+        journalling.join();
+        EXPECT_EQ(moved, dir.file(placed));
+        EXPECT_GT(ticks, 5) << "the loop stood still while the move waited";
+    }
+    EXPECT_EQ(store.store().operationLogs().select().size(), 2);
+}
+
+TEST_F(MoveHandlerTest, TheIdleCloseOfARenamesIntentLeavesAnotherThreadsWriteToEndFirst) {
+    test::OpenStore store;
+    IntentRepository intents{store.store()};
+    MoveHandlerMixin recorded{executor, protection(), {}, &intents};
+    const QString file = dir.write("in/a.txt", "x");
+    test::awaitTask(recorded.handleMove(request(file, action(ActionType::moveFile, dir.file("out"))), false));
+    ASSERT_EQ(intents.openIntents().size(), 1);
+    const std::unique_ptr<Store> journal = store.store().anotherConnection();
+    std::thread journalling = writingOnAnotherThread(*journal, std::chrono::milliseconds(1000));
+    // The idle close comes due while the other write is open: it must not hold the loop until then.
+    QElapsedTimer sinceLastTick;
+    qint64 longest = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { longest = std::max(longest, sinceLastTick.restart()); });
+    sinceLastTick.start();
+    ticking.start(20);
+    QDeadlineTimer patience(5000);
+    while (!intents.openIntents().isEmpty() && !patience.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    ticking.stop();
+    longest = std::max(longest, sinceLastTick.elapsed());
+    journalling.join();
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_LT(longest, 500) << "the idle close held the loop for " << longest << " ms";
 }
 
 TEST_F(MoveHandlerTest, ALinkOfTheTargetNameTakesItUnlessItLeadsToTheFileItself) {

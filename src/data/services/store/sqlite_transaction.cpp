@@ -1,13 +1,12 @@
 #include "data/services/store/sqlite_transaction.h"
 
+#include "core/event_loop_thread.h"
 #include "data/services/store/database_error.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_failure.h"
 #include "data/services/store/write_gate.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -19,11 +18,6 @@ namespace quillmarsh {
 namespace {
 
 const std::string kBegin = "BEGIN IMMEDIATE";
-
-bool onEventLoopThread() {
-    const QCoreApplication *application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread();
-}
 
 std::chrono::milliseconds remaining(const QDeadlineTimer &deadline) {
     return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));

@@ -115,6 +115,19 @@ std::unique_ptr<Store> Store::anotherConnection() const {
     return std::unique_ptr<Store>(new Store(filePath_, db_.writeGate(), TablesMade{}));
 }
 
+QCoro::Task<WriteTurn> Store::awaitWriteTurn() {
+    const std::shared_ptr<WriteGate> &gate = db_.writeGate();
+    const QDeadlineTimer deadline(SqliteTransaction::kEventLoopLockWait);
+    while (!gate->reserve(SqliteTransaction::kLockTry)) {
+        if (deadline.hasExpired()) {
+            SqliteTransaction::throwBusy(db_);
+        }
+        QCoro::Task<void> pausing = QCoro::sleepFor(SqliteTransaction::kLockPause);
+        co_await pausing;
+    }
+    co_return WriteTurn(gate);
+}
+
 void Store::createTables() {
     SqliteTransaction schema(db_);
     createCollection<Rule>(db_);

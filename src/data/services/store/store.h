@@ -105,6 +105,26 @@ public:
         return write(std::forward<F>(work));
     }
 
+    // Runs `work` in one write transaction only where the gate and the lock are free now (one
+    // brief try): false, having done nothing, where another thread's transaction or another
+    // program holds them. For a write that may as well come later and must not keep the event
+    // loop's thread waiting.
+    template <typename F> bool writeIfFree(F &&work) {
+        const std::unique_ptr<SqliteTransaction> transaction = SqliteTransaction::tryOpen(db_);
+        if (!transaction) {
+            return false;
+        }
+        commitAfter(*transaction, work);
+        return true;
+    }
+
+    // A turn of the event loop's thread on this store's write gate, awaited at the loop's own level
+    // like awaitedWrite's lock: the writes of a synchronous stretch made within it never wait for
+    // a transaction of another thread (the batch journal's). A lock another program holds is still
+    // found by each write. StoreBusyError when the gate stayed held for
+    // SqliteTransaction::kEventLoopLockWait. Nothing may await the other threads' writes within it.
+    QCoro::Task<WriteTurn> awaitWriteTurn();
+
     // Called as each transaction that wrote to the rule table (rules of any kind) commits, so
     // that copies of rules kept in memory are read again. A listener must not use the store: it
     // runs inside the commit; it may only note that its copy is stale.

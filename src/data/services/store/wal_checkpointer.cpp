@@ -1,5 +1,6 @@
 #include "data/services/store/wal_checkpointer.h"
 
+#include "core/event_loop_thread.h"
 #include "data/services/store/sqlite_connection.h"
 
 #include <sqlite3.h>
@@ -36,9 +37,12 @@ int WalCheckpointer::afterCommit(void *self, sqlite3 *writer, const char *databa
     // added since: short work, after which its next commit starts the log over from the top. A
     // busy writer so keeps rewriting one file of about kPages pages, which the system has cached,
     // instead of growing it page by page up to kInlinePages.
-    if (pages >= kInlinePages || (pages >= kPages && checkpointer->workerCaughtUp_.exchange(false))) {
+    // The event loop's thread leaves that rest to the worker as well: a checkpoint waits for the
+    // disk to take the log and the file, which on a busy disk takes the better part of a second.
+    const bool caughtUp = pages >= kPages && checkpointer->workerCaughtUp_.exchange(false);
+    if (pages >= kInlinePages || (caughtUp && !onEventLoopThread())) {
         sqlite3_wal_checkpoint_v2(writer, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (justPassedAMark(pages)) {
+    } else if (caughtUp || justPassedAMark(pages)) {
         checkpointer->checkpointInBackground();
     }
     return SQLITE_OK;

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -13,18 +15,58 @@ namespace quillmarsh {
 // and the connections made from it for threads of their own share one gate, so that a write of one
 // thread waits for another thread's transaction in flight, which it can tell apart from a lock
 // another program holds.
+// A thread may also take the gate ahead of a run of its own writes (reserve): its transactions
+// then take the gate at once, one at a time, and the other threads wait until it ends the turn.
 class WriteGate {
 public:
     // Takes the gate, waiting at most `wait` for its holder to let it go. False when it was not had
     // in time, and at once where this thread holds it already (through another connection), which
-    // only another transaction of this thread could end.
+    // only another transaction of this thread could end; true at once within this thread's turn
+    // when no transaction of it holds the gate.
     bool acquire(std::chrono::milliseconds wait);
     void release();
 
+    // Takes the gate for a turn of this thread, waiting at most `wait`: false when it was not had
+    // in time or this thread holds it already.
+    bool reserve(std::chrono::milliseconds wait);
+    // Ends this thread's turn; a transaction still holding the gate keeps it until it ends.
+    void endTurn();
+
 private:
+    enum class Hold { transaction, turn };
+    bool take(std::chrono::milliseconds wait, Hold hold);
+    void letGo(Hold hold);
+
     std::mutex mutex_;
     std::condition_variable released_;
     std::optional<std::thread::id> holder_;
+    bool turn_ = false;
+    bool inTransaction_ = false;
+};
+
+// A turn of this thread on a gate, ended as it goes; an empty one holds nothing.
+class WriteTurn {
+public:
+    WriteTurn() = default;
+    explicit WriteTurn(std::shared_ptr<WriteGate> gate) : gate_(std::move(gate)) {}
+    WriteTurn(WriteTurn &&) noexcept = default;
+    WriteTurn &operator=(WriteTurn &&other) noexcept {
+        end();
+        gate_ = std::move(other.gate_);
+        return *this;
+    }
+    WriteTurn(const WriteTurn &) = delete;
+    WriteTurn &operator=(const WriteTurn &) = delete;
+    ~WriteTurn() { end(); }
+
+private:
+    void end() {
+        if (gate_) {
+            std::exchange(gate_, nullptr)->endTurn();
+        }
+    }
+
+    std::shared_ptr<WriteGate> gate_;
 };
 
 } // namespace quillmarsh

@@ -13,6 +13,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace quillmarsh {
@@ -177,6 +178,29 @@ TEST(StoreLockWait, AThreadWaitingForAnotherProgramsLockKeepsNoWriteOfTheLoopsTh
     writing.join();
     EXPECT_FALSE(failure);
     EXPECT_EQ(s.ruleCount(), 1);
+}
+
+TEST(StoreLockWait, ATurnOfTheLoopsThreadIsAwaitedWithTheLoopRunningAndKeepsOtherThreadsWaiting) {
+    OpenStore s;
+    const LoopTicks loop;
+    std::optional<WriteTurn> turn;
+    {
+        ThreadTransaction other(s.store());
+        other.letGoAfter(300ms);
+        turn.emplace(test::awaitTask(s.store().awaitWriteTurn()));
+        // 300 ms of waiting at 20 ms a tick: the wait was the loop's, not a blocked thread's.
+        EXPECT_GT(loop.ticks, 5);
+    }
+    std::unique_ptr<Store> worker = s.store().anotherConnection();
+    std::thread writing([&worker] { putRule(*worker, QStringLiteral("from-thread-after")); });
+    // The turn's own transactions take the gate at once, one after the other.
+    putRule(s.store(), QStringLiteral("r1"));
+    putRule(s.store(), QStringLiteral("r2"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(s.store().rules().select(SqlFilter()).size(), 3) << "another thread wrote within the turn";
+    turn.reset();
+    writing.join();
+    EXPECT_EQ(s.store().rules().select(SqlFilter()).size(), 4);
 }
 
 } // namespace

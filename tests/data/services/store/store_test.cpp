@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace quillmarsh {
 namespace {
@@ -332,7 +333,9 @@ quint32 logRestartCount(const QString &storePath) {
     return header.size() < 16 ? 0 : qFromBigEndian<quint32>(header.constData() + 12);
 }
 
-TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
+// The writer on the event loop's thread leaves every checkpoint below the backstop to the worker;
+// elsewhere it copies the short rest itself. Either way the log keeps starting over.
+void busyWriterKeepsRewritingALogNearTheMark() {
     test::TempFolder folder;
     const QString path = folder.file("busy.sqlite");
     Store store(path);
@@ -370,6 +373,15 @@ TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
     EXPECT_EQ(restarts, kRestarts);
     EXPECT_LT(largest, WalCheckpointer::kInlinePages / 2 * kFrameBytes);
     EXPECT_EQ(store.operationLogs().count(SqlFilter()), commits);
+}
+
+TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
+    {
+        SCOPED_TRACE("on the event loop's thread");
+        busyWriterKeepsRewritingALogNearTheMark();
+    }
+    SCOPED_TRACE("on a thread of its own");
+    std::thread(busyWriterKeepsRewritingALogNearTheMark).join();
 }
 
 } // namespace
