@@ -2,6 +2,8 @@
 
 #include "presentation/condition_editor/condition_tree_editing.h"
 
+#include <algorithm>
+
 namespace quillmarsh::condition_add_target {
 
 std::optional<QList<int>> afterRemoval(const QVariantList &root, QList<int> listPath, int index,
@@ -11,7 +13,7 @@ std::optional<QList<int>> afterRemoval(const QVariantList &root, QList<int> list
         index = listPath.takeLast();
     }
     const qsizetype depth = listPath.size();
-    if (target.size() <= depth || target.mid(0, depth) != listPath) {
+    if (target.size() <= depth || !std::equal(listPath.cbegin(), listPath.cend(), target.cbegin())) {
         return target;
     }
     if (target.at(depth) == index) {
