@@ -1,6 +1,6 @@
 #include "core/async_semaphore.h"
 
-#include <QTimer>
+#include <QMetaObject>
 
 #include <qcoro/qcorosignal.h>
 
@@ -17,10 +17,9 @@ QCoro::Task<bool> AsyncSemaphore::acquire(std::chrono::milliseconds wait, std::f
         if (onWait) {
             onWait();
         }
-        auto waiter = std::make_shared<QTimer>();
-        waiter->setSingleShot(true);
+        auto waiter = std::make_shared<AsyncSemaphoreTurn>();
         waiters_.push_back(waiter);
-        auto wakeUp = qCoro(waiter.get(), &QTimer::timeout, wait);
+        auto wakeUp = qCoro(waiter.get(), &AsyncSemaphoreTurn::given, wait);
         const auto woken = co_await std::move(wakeUp);
         if (!woken) {
             std::erase(waiters_, waiter);
@@ -34,9 +33,10 @@ QCoro::Task<bool> AsyncSemaphore::acquire(std::chrono::milliseconds wait, std::f
 void AsyncSemaphore::release() {
     --active_;
     if (!waiters_.empty()) {
-        const std::shared_ptr<QTimer> next = waiters_.front();
+        const std::shared_ptr<AsyncSemaphoreTurn> next = waiters_.front();
         waiters_.pop_front();
-        next->start(0);
+        // From the loop, as a timer of no delay would: the waiter resumes after this caller.
+        QMetaObject::invokeMethod(next.get(), &AsyncSemaphoreTurn::given, Qt::QueuedConnection);
     }
 }
 

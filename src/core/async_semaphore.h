@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -7,9 +9,15 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
-
 namespace quillmarsh {
+
+// A waiter's turn, given through the event loop. A signal of its own: awaiting one of Qt's
+// private signals (QTimer::timeout) makes the awaiter bind a reference to a null pointer.
+class AsyncSemaphoreTurn : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void given();
+};
 
 // At most a fixed number of holders at once on the event loop; a further caller waits its turn,
 // first come first served, for a bounded time.
@@ -32,7 +40,7 @@ public:
 private:
     int slots_;
     int active_ = 0;
-    std::deque<std::shared_ptr<QTimer>> waiters_;
+    std::deque<std::shared_ptr<AsyncSemaphoreTurn>> waiters_;
 };
 
 } // namespace quillmarsh
