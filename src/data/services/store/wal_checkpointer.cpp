@@ -24,6 +24,8 @@ namespace {
 // checkpoint each time it passes another kPages, not one after every commit. A commit rarely
 // adds this many pages; one that jumps a mark leaves it to the next one or to the backstop.
 constexpr int kMarkWindowPages = 64;
+// Checkpoints in a row a worker makes at most, chasing a writer that keeps adding to the log.
+constexpr int kPassesAtMost = 8;
 
 bool justPassedAMark(int pages) {
     return pages >= WalCheckpointer::kPages && pages % WalCheckpointer::kPages < kMarkWindowPages;
@@ -57,7 +59,17 @@ void WalCheckpointer::checkpointInBackground() {
             SqliteConnection connection(filePath_);
             // A connection learns that the file keeps a write-ahead log only once it has read it.
             connection.exec("PRAGMA schema_version");
-            sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            // Pass after pass while the writer adds to the log, each shorter than the one before:
+            // a log copied whole starts over with the next write, with no checkpoint left to the
+            // writer's thread.
+            for (int pass = 0; pass < kPassesAtMost; ++pass) {
+                int logged = 0;
+                int copied = 0;
+                sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+                if (copied >= logged) {
+                    break;
+                }
+            }
             workerCaughtUp_ = true;
         } catch (const std::exception &) {
             // The next commit past the mark tries again; the writer's own mark is the backstop.
