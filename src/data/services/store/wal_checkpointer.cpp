@@ -1,6 +1,5 @@
 #include "data/services/store/wal_checkpointer.h"
 
-#include "core/event_loop_thread.h"
 #include "data/services/store/sqlite_connection.h"
 
 #include <sqlite3.h>
@@ -24,8 +23,6 @@ namespace {
 // checkpoint each time it passes another kPages, not one after every commit. A commit rarely
 // adds this many pages; one that jumps a mark leaves it to the next one or to the backstop.
 constexpr int kMarkWindowPages = 64;
-// Checkpoints in a row a worker makes at most, chasing a writer that keeps adding to the log.
-constexpr int kPassesAtMost = 8;
 
 bool justPassedAMark(int pages) {
     return pages >= WalCheckpointer::kPages && pages % WalCheckpointer::kPages < kMarkWindowPages;
@@ -39,12 +36,9 @@ int WalCheckpointer::afterCommit(void *self, sqlite3 *writer, const char *databa
     // added since: short work, after which its next commit starts the log over from the top. A
     // busy writer so keeps rewriting one file of about kPages pages, which the system has cached,
     // instead of growing it page by page up to kInlinePages.
-    // The event loop's thread leaves that rest to the worker as well: a checkpoint waits for the
-    // disk to take the log and the file, which on a busy disk takes the better part of a second.
-    const bool caughtUp = pages >= kPages && checkpointer->workerCaughtUp_.exchange(false);
-    if (pages >= kInlinePages || (caughtUp && !onEventLoopThread())) {
+    if (pages >= kInlinePages || (pages >= kPages && checkpointer->workerCaughtUp_.exchange(false))) {
         sqlite3_wal_checkpoint_v2(writer, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (caughtUp || justPassedAMark(pages)) {
+    } else if (justPassedAMark(pages)) {
         checkpointer->checkpointInBackground();
     }
     return SQLITE_OK;
@@ -59,17 +53,7 @@ void WalCheckpointer::checkpointInBackground() {
             SqliteConnection connection(filePath_);
             // A connection learns that the file keeps a write-ahead log only once it has read it.
             connection.exec("PRAGMA schema_version");
-            // Pass after pass while the writer adds to the log, each shorter than the one before:
-            // a log copied whole starts over with the next write, with no checkpoint left to the
-            // writer's thread.
-            for (int pass = 0; pass < kPassesAtMost; ++pass) {
-                int logged = 0;
-                int copied = 0;
-                sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-                if (copied >= logged) {
-                    break;
-                }
-            }
+            sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             workerCaughtUp_ = true;
         } catch (const std::exception &) {
             // The next commit past the mark tries again; the writer's own mark is the backstop.

@@ -12,9 +12,7 @@ namespace quillmarsh {
 // Keeps checkpoints, and the waits for the disk that come with them, away from the connection
 // that writes: once a commit leaves the write-ahead log at kPages pages or more, a passive
 // checkpoint runs on a worker thread over a connection of its own, while the writer goes on;
-// once it is done the writer checkpoints the short rest itself, so the log starts over. A writer
-// on the event loop's thread, which must not wait for the disk, hands that rest to the worker too,
-// which copies pass after pass until it has the whole log.
+// once it is done the writer checkpoints the short rest itself, so the log starts over.
 // Should the log still reach kInlinePages, the writer checkpoints passively itself, so the log
 // never grows without bound.
 class WalCheckpointer {

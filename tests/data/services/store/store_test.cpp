@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace quillmarsh {
 namespace {
@@ -333,9 +332,7 @@ quint32 logRestartCount(const QString &storePath) {
     return header.size() < 16 ? 0 : qFromBigEndian<quint32>(header.constData() + 12);
 }
 
-// The writer on the event loop's thread leaves every checkpoint below the backstop to the worker;
-// elsewhere it copies the short rest itself. Either way the log keeps starting over.
-void busyWriterKeepsRewritingALogNearTheMark() {
+TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
     test::TempFolder folder;
     const QString path = folder.file("busy.sqlite");
     Store store(path);
@@ -373,15 +370,6 @@ void busyWriterKeepsRewritingALogNearTheMark() {
     EXPECT_EQ(restarts, kRestarts);
     EXPECT_LT(largest, WalCheckpointer::kInlinePages / 2 * kFrameBytes);
     EXPECT_EQ(store.operationLogs().count(SqlFilter()), commits);
-}
-
-TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
-    {
-        SCOPED_TRACE("on the event loop's thread");
-        busyWriterKeepsRewritingALogNearTheMark();
-    }
-    SCOPED_TRACE("on a thread of its own");
-    std::thread(busyWriterKeepsRewritingALogNearTheMark).join();
 }
 
 } // namespace
