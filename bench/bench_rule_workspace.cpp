@@ -28,7 +28,9 @@ namespace {
 
 constexpr int kRules = 1000;
 constexpr int kFiles = 10000;
-const QString kUser = QStringLiteral("bench");
+// The list's 1,000 rules belong to one user; the runs are another's, who has only the rule run.
+const QString kListUser = QStringLiteral("bench");
+const QString kRunUser = QStringLiteral("runner");
 
 struct Services {
     QTemporaryDir dir;
@@ -38,7 +40,9 @@ struct Services {
         bench::application();
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         root = std::make_unique<CompositionRoot>();
-        UserContext::instance().setCurrentUid(kUser);
+        // As in a signed-in window: the engine takes the folder watcher's reports, the reports of
+        // the files a run moves out of its watched folder among them.
+        RuleEngine::instance().activate();
     }
 
     QString folder(const QString &name) const {
@@ -53,10 +57,11 @@ Services &services() {
     return instance;
 }
 
-Rule ruleWith(const QString &name, const QStringList &folders, QList<ActionItem> actions, int conditions) {
+Rule ruleWith(const QString &uid, const QString &name, const QStringList &folders, QList<ActionItem> actions,
+              int conditions) {
     Rule rule;
     rule.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    rule.uid = kUser;
+    rule.uid = uid;
     rule.name = name;
     rule.sourceDirs = folders;
     QStringList meta;
@@ -90,7 +95,7 @@ void storeListedRules() {
     const QStringList folders{s.folder("list/a"), s.folder("list/b")};
     RuleRepository repository(s.root->database().store());
     for (int i = 0; i < kRules; ++i) {
-        Rule rule = ruleWith(QStringLiteral("rule %1").arg(i), folders,
+        Rule rule = ruleWith(kListUser, QStringLiteral("rule %1").arg(i), folders,
                              {moveTo(s.folder("list/out")), moveTo(s.folder("list/out2"))}, 3);
         rule.priority = i;
         repository.saveRule(rule);
@@ -99,6 +104,7 @@ void storeListedRules() {
 
 void BM_RulesListModel(benchmark::State &state) {
     storeListedRules();
+    UserContext::instance().setCurrentUid(kListUser);
     RuleViewModel rules;
     ExecutionRulesViewState list;
     list.setLanguage(QStringLiteral("en"));
@@ -119,7 +125,7 @@ void BM_RulesStoreRead(benchmark::State &state) {
     storeListedRules();
     RuleRepository repository(services().root->database().store());
     for (auto _ : state) {
-        const QList<Rule> rules = repository.getAllRules(kUser);
+        const QList<Rule> rules = repository.getAllRules(kListUser);
         for (const Rule &rule : rules) {
             for (const QString &folder : rule.sourceDirs) {
                 benchmark::DoNotOptimize(platform::folderExists(folder));
@@ -144,6 +150,7 @@ QString freshSource(const QString &name) {
 
 void BM_ManualRun(benchmark::State &state) {
     Services &s = services();
+    UserContext::instance().setCurrentUid(kRunUser);
     RuleViewModel rules;
     ExecutionRulesViewState list;
     list.setLanguage(QStringLiteral("en"));
@@ -157,36 +164,36 @@ void BM_ManualRun(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         const QString source = freshSource("run/in");
-        Rule rule = ruleWith(QStringLiteral("run"), {source}, {moveTo(s.folder("run/out"))}, 1);
+        Rule rule = ruleWith(kRunUser, QStringLiteral("run"), {source}, {moveTo(s.folder("run/out"))}, 1);
         RuleRepository(s.root->database().store()).saveRule(rule);
         QCoro::waitFor(rules.loadRules());
         state.ResumeTiming();
         QCoro::waitFor(list.runNow(rule.uuid));
         state.PauseTiming();
         QDir(s.folder("run/out")).removeRecursively();
-        RuleRepository(s.root->database().store()).deleteRuleByUuid(rule.uuid, kUser);
+        RuleRepository(s.root->database().store()).deleteRuleByUuid(rule.uuid, kRunUser);
         // The list and the folder watcher follow the store before the next source folder is
         // rebuilt, so that the watcher's handling of that rebuild is not timed as part of a run.
         QCoro::waitFor(rules.loadRules());
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ManualRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManualRun)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ManualRunEngineOnly(benchmark::State &state) {
     Services &s = services();
     for (auto _ : state) {
         state.PauseTiming();
         const QString source = freshSource("engine/in");
-        const Rule rule = ruleWith(QStringLiteral("engine"), {source}, {moveTo(s.folder("engine/out"))}, 1);
+        const Rule rule = ruleWith(kRunUser, QStringLiteral("engine"), {source}, {moveTo(s.folder("engine/out"))}, 1);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(QCoro::waitFor(RuleEngine::instance().executeFullScan(rule, kUser)));
+        benchmark::DoNotOptimize(QCoro::waitFor(RuleEngine::instance().executeFullScan(rule, kRunUser)));
         state.PauseTiming();
         QDir(s.folder("engine/out")).removeRecursively();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ManualRunEngineOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManualRunEngineOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 } // namespace quillmarsh

@@ -27,6 +27,10 @@ struct FolderWatcherOptions {
     // Treat the system's watch limit as reached after this many watches (lets the polling
     // fallback be exercised without changing a system-wide setting).
     std::optional<int> watchLimit;
+    // After each read the system's queue is left alone this long, so that a burst of changes (a
+    // run moving thousands of files out) is read in a few large reads instead of waking the event
+    // loop once for every change.
+    int readPauseMs = 20;
 };
 
 // Watches one folder with its whole subtree and reports files that appear (created or moved in),

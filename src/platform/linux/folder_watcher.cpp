@@ -61,6 +61,7 @@ struct FolderWatcher::Impl {
     std::unique_ptr<QSocketNotifier> notifier;
     QHash<int, QString> folders;
     QTimer pollTimer;
+    QTimer readPause;
     QHash<QString, FileStamp> snapshot;
 
     Impl(FolderWatcher &o, FolderWatcherOptions opts) : owner(o), options(opts) {}
@@ -178,6 +179,7 @@ struct FolderWatcher::Impl {
         }
         ended = true;
         pollTimer.stop();
+        readPause.stop();
         if (notifier) {
             notifier->setEnabled(false);
         }
@@ -206,6 +208,10 @@ struct FolderWatcher::Impl {
         }
         if (overflow && !ended) {
             Q_EMIT owner.overflowed(root());
+        }
+        if (!ended && options.readPauseMs > 0) {
+            notifier->setEnabled(false);
+            readPause.start();
         }
     }
 
@@ -264,6 +270,9 @@ void FolderWatcher::start() {
     }
     impl_->notifier = std::make_unique<QSocketNotifier>(impl_->fd, QSocketNotifier::Read);
     connect(impl_->notifier.get(), &QSocketNotifier::activated, this, [this] { impl_->readEvents(); });
+    impl_->readPause.setSingleShot(true);
+    impl_->readPause.setInterval(impl_->options.readPauseMs);
+    connect(&impl_->readPause, &QTimer::timeout, this, [this] { impl_->notifier->setEnabled(true); });
     impl_->watchTree(root_, false);
 }
 

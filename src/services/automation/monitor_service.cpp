@@ -57,7 +57,10 @@ MonitorService::MonitorService(Store &store, WatchdogService &watchdog, FileEven
                                QObject *parent)
     : QObject(parent), store_(store), watchdog_(watchdog), processor_(std::move(processor)),
       retryQueue_(retryQueue), settings_(settings), clock_(std::move(clock)),
-      settlingTick_(new SettlingTick(std::chrono::milliseconds(settings_.stableCheckIntervalMs))) {
+      settlingTick_(new SettlingTick(std::chrono::milliseconds(settings_.stableCheckIntervalMs))),
+      removals_(settings_.removalBatchMs, [this](const FolderChange &change, const QString &folderRealPath) {
+          startDetached(kTag, handleEventWithDebounceCheck(change, folderRealPath));
+      }) {
     trailingRefresh_.setSingleShot(true);
     connect(&trailingRefresh_, &QTimer::timeout, this,
             [this] { startDetached(kTag, refreshMonitoring()); });
@@ -191,6 +194,7 @@ void MonitorService::dispose() {
     isDisposed_ = true;
     ++generation_;
     trailingRefresh_.stop();
+    removals_.clear();
     while (!subscriptions_.empty()) {
         removeSubscription(subscriptions_.begin()->first);
     }
@@ -216,13 +220,15 @@ std::optional<int64_t> MonitorService::debounceSecondsOf(const QString &folder) 
     return found == debounceSeconds_.cend() ? std::nullopt : std::optional<int64_t>(*found);
 }
 
-QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange change) {
+QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange change,
+                                                               std::optional<QString> folderRealPath) {
     const QString &path = change.path;
-    debugLine(QStringLiteral("检测到文件变更: %1 - %2").arg(kindText(change.kind), path));
+    debugLine([&] { return QStringLiteral("检测到文件变更: %1 - %2").arg(kindText(change.kind), path); });
     const QPointer<MonitorService> alive(this);
     std::optional<QString> failure;
     try {
-        const WatchdogCheckResult protection = watchdog_.check(path);
+        const WatchdogCheckResult protection =
+            folderRealPath ? watchdog_.checkRemoved(path, *folderRealPath) : watchdog_.check(path);
         if (!protection.allowed) {
             debugLine(QStringLiteral("看门狗拦截: 跳过保护路径文件 - %1 (%2)")
                           .arg(path, protection.reason.value_or(QString())));

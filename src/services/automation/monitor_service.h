@@ -4,6 +4,7 @@
 #include "data/services/store/store.h"
 #include "platform/date_time.h"
 #include "platform/folder_watcher.h"
+#include "services/automation/removal_batch.h"
 #include "services/automation/retry_queue_manager.h"
 #include "services/automation/settling_tick.h"
 
@@ -36,6 +37,8 @@ struct MonitorSettings {
     int restartStepMs = 5000;
     // Refreshes closer together than this are folded into one that runs when the gap has passed.
     int refreshGapMs = 500;
+    // Files that went away are handled together this long after the first of them.
+    int removalBatchMs = 50;
     platform::FolderWatcherOptions watcher;
 };
 
@@ -93,7 +96,12 @@ private:
     void handleWatcherDone(const QString &folder);
     void removeSubscription(const QString &folder);
     void scheduleRestart(const QString &folder);
-    QCoro::Task<void> handleEventWithDebounceCheck(platform::FolderChange change);
+    // A report of the watchers: a file that went away joins the batch of removals, any other
+    // report is handled after the batch.
+    void takeChange(const platform::FolderChange &change);
+    // A removed file comes with where its folder really is (from its batch).
+    QCoro::Task<void> handleEventWithDebounceCheck(platform::FolderChange change,
+                                                   std::optional<QString> folderRealPath = std::nullopt);
     QCoro::Task<void> processEvent(QString path, RuleTriggerType trigger);
     QCoro::Task<bool> waitUntilStable(QString path);
     QCoro::Task<bool> readUntilStable(QString path);
@@ -127,6 +135,7 @@ private:
     QHash<QString, int64_t> debounceSeconds_;
     std::optional<DateTime> lastRefreshAt_;
     QTimer trailingRefresh_;
+    RemovalBatch removals_;
 };
 
 } // namespace quillmarsh

@@ -14,6 +14,7 @@ namespace quillmarsh {
 namespace {
 
 using platform::FolderChange;
+using platform::FolderChangeKind;
 using platform::FolderWatcher;
 
 using monitor_log::debugLine;
@@ -27,11 +28,8 @@ QString secondsText(int64_t ms) {
 
 void MonitorService::createWatcher(const QString &folder) {
     auto *watcher = new FolderWatcher(folder, settings_.watcher, this);
-    connect(watcher, &FolderWatcher::changed, this, [this](const FolderChange &change) {
-        if (!FileFilter::shouldIgnore(change.path)) {
-            startDetached(kTag, handleEventWithDebounceCheck(change));
-        }
-    });
+    connect(watcher, &FolderWatcher::changed, this,
+            [this](const FolderChange &change) { takeChange(change); });
     connect(watcher, &FolderWatcher::overflowed, this, [watcher](const QString &root) {
         // The system dropped events: list the folder again so that no file is missed.
         debugLine(QStringLiteral("事件队列溢出，重新扫描目录: ") + root);
@@ -56,6 +54,18 @@ void MonitorService::createWatcher(const QString &folder) {
     }
     subscriptions_[folder] = watcher;
     debugLine(QStringLiteral("已启动目录监听: ") + folder);
+}
+
+void MonitorService::takeChange(const FolderChange &change) {
+    if (FileFilter::shouldIgnore(change.path)) {
+        return;
+    }
+    if (change.kind == FolderChangeKind::removed) {
+        removals_.add(change);
+        return;
+    }
+    removals_.flush();
+    startDetached(kTag, handleEventWithDebounceCheck(change));
 }
 
 void MonitorService::handleWatcherDone(const QString &folder) {

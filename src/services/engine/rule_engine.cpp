@@ -163,9 +163,15 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
         debugLine([&] { return QStringLiteral("RuleEngine 跳过: 用户撤销冷却期内 - %1").arg(filePath); });
         co_return;
     }
-    co_await watchdog_.ensureLoaded();
     // Made normal once here; the rules and the chain share it and the file's status.
     const FileHandle file(filePath);
+    // The rules come before the protection check: a file that no rule takes (above all the
+    // reports of the files a run has just moved out of a watched folder) costs no check.
+    const QList<Rule> candidates = co_await rulesTaking(file, trigger, uid);
+    if (candidates.isEmpty()) {
+        co_return;
+    }
+    co_await watchdog_.ensureLoaded();
     const WatchdogCheckResult protection = watchdog_.check(file);
     if (!protection.allowed) {
         debugLine([&] {
@@ -174,26 +180,28 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
         });
         co_return;
     }
-    const std::optional<Rule> match = co_await findMatchingRule(file, trigger, uid);
+    const std::optional<Rule> match = co_await firstMatching(candidates, file);
     if (match) {
         debugLine([&] { return QStringLiteral("规则匹配成功: %1").arg(match->name); });
         co_await runRealTimeChain(file, *match, uid);
     }
 }
 
-QCoro::Task<std::optional<Rule>> RuleEngine::findMatchingRule(FileHandle file, RuleTriggerType trigger,
-                                                              std::optional<QString> uid) {
-    QList<Rule> rules = co_await rules_(uid);
-    const auto byPriority = [](const Rule &a, const Rule &b) { return a.priority < b.priority; };
-    // Sorted lists (the store's) stay shared: sorting would copy every rule for each event.
-    if (!std::is_sorted(rules.cbegin(), rules.cend(), byPriority)) {
-        std::stable_sort(rules.begin(), rules.end(), byPriority);
-    }
-    // Read through a constant view: the list stays shared with the cache, never copied.
-    for (const Rule &rule : std::as_const(rules)) {
-        if (!isInEventScope(rule, file, trigger)) {
-            continue;
+QCoro::Task<QList<Rule>> RuleEngine::rulesTaking(FileHandle file, RuleTriggerType trigger,
+                                                 std::optional<QString> uid) {
+    const QList<Rule> rules = co_await rules_(uid);
+    QList<Rule> taking;
+    const QList<Rule> ofTheKind = eventRules_.taking(rules, trigger);
+    for (const Rule &rule : ofTheKind) {
+        if (isInEventScope(rule, file, trigger)) {
+            taking.append(rule);
         }
+    }
+    co_return taking;
+}
+
+QCoro::Task<std::optional<Rule>> RuleEngine::firstMatching(QList<Rule> candidates, FileHandle file) {
+    for (const Rule &rule : std::as_const(candidates)) {
         // Most rules answer at once; only a rule that reads the file's content, or joins groups,
         // waits for its answer.
         std::optional<EvaluationResult> conditions = evaluateRuleConditionsNow(rule, file);

@@ -8,6 +8,7 @@
 #include "services/actions/scan_move_batch.h"
 #include "services/actions/step_handler_group.h"
 #include "services/conditions/condition_evaluator.h"
+#include "services/engine/event_rule_index.h"
 
 #include <QHash>
 #include <QString>
@@ -125,8 +126,10 @@ public:
     bool isActive() const { return isActive_; }
 
     // One file event (or due retry): runs the chain of the first of the user's enabled rules in
-    // the event trigger mode (as the folder watcher takes them) whose triggers, source folders, destinations and conditions fit. Raises only when the rule
-    // lookup or a condition evaluation raises; a failing chain is logged, never raised.
+    // the event trigger mode (as the folder watcher takes them) whose triggers, source folders,
+    // destinations and conditions fit. The protection check comes once some rule takes the event,
+    // before any condition reads the file. Raises only when the rule lookup or a condition
+    // evaluation raises; a failing chain is logged, never raised.
     QCoro::Task<void> process(QString filePath, RuleTriggerType trigger, std::optional<QString> uid);
 
     // One chosen rule on one file, whatever the engine's state and the rule's triggers and
@@ -169,8 +172,11 @@ public:
 private:
     bool isEngineFuseTriggered(const QString &key, const DateTime &now);
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
-    QCoro::Task<std::optional<Rule>> findMatchingRule(FileHandle file, RuleTriggerType trigger,
-                                                      std::optional<QString> uid);
+    // The user's enabled automatic rules that take the event (isInEventScope), by ascending priority.
+    QCoro::Task<QList<Rule>> rulesTaking(FileHandle file, RuleTriggerType trigger,
+                                         std::optional<QString> uid);
+    // The first of them whose conditions match the file.
+    QCoro::Task<std::optional<Rule>> firstMatching(QList<Rule> candidates, FileHandle file);
     // Whether the rule takes events of this kind for this file: its trigger mode and triggers, its
     // source folders, and none of its destinations covering the file.
     static bool isInEventScope(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
@@ -225,6 +231,7 @@ private:
     QCoro::Task<void> storeLog(OperationLog record);
 
     RuleSource rules_;
+    EventRuleIndex eventRules_;
     LogStore logs_;
     ActionExecutor &executor_;
     WatchdogService &watchdog_;

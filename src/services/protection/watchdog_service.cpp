@@ -221,6 +221,18 @@ WatchdogCheckResult WatchdogService::checkNormalized(const QString &path, const 
 
 WatchdogCheckResult WatchdogService::check(const FileHandle &file, const platform::OpenedFolder &folder,
                                            std::optional<platform::PathEntry::Kind> entry) {
+    return checkInFolder(file, folder.realPath(), [&](const QString &name) {
+        return entry ? *entry : file.entryKindIn(folder, name);
+    });
+}
+
+WatchdogCheckResult WatchdogService::checkRemoved(const QString &removedPath, const QString &folderRealPath) {
+    return checkInFolder(FileHandle(removedPath), folderRealPath,
+                         [](const QString &) { return platform::PathEntry::Kind::missing; });
+}
+
+WatchdogCheckResult WatchdogService::checkInFolder(const FileHandle &file, const QString &folderRealPath,
+                                                   const EntryKindReader &entryKind) {
     const QString &path = file.path();
     const qsizetype cut = path.lastIndexOf(path_rules::kSeparator);
     const QStringView parent = QStringView(path).left(std::max<qsizetype>(cut, 0));
@@ -228,12 +240,11 @@ WatchdogCheckResult WatchdogService::check(const FileHandle &file, const platfor
     if (!lastLoadedAt_) {
         return check(file);
     }
-    const FolderVerdict &verdict = verdictOf(parent, folder.realPath(), uid);
+    const FolderVerdict &verdict = verdictOf(parent, folderRealPath, uid);
     const QString name = path.mid(cut + 1);
     // A link is judged by where it leads, which only the check of its own path reads. Any other
     // entry, or none, lies where the folder's real path and its name say.
-    if (!verdict.standsForFiles ||
-        (entry ? *entry : file.entryKindIn(folder, name)) == platform::PathEntry::Kind::link) {
+    if (!verdict.standsForFiles || entryKind(name) == platform::PathEntry::Kind::link) {
         return check(file);
     }
     const QString &normalized = file.normalizedPath();

@@ -85,6 +85,10 @@ public:
     // as above. The kind of the file's entry is read through the folder unless the caller just did.
     WatchdogCheckResult check(const FileHandle &file, const platform::OpenedFolder &folder,
                               std::optional<platform::PathEntry::Kind> entry = std::nullopt);
+    // The same for a path whose entry the folder watcher saw go, in the folder that really is at
+    // folderRealPath now: judged as a name that leads nowhere. The name itself is not looked up
+    // (whatever takes it next is reported and checked on its own).
+    WatchdogCheckResult checkRemoved(const QString &removedPath, const QString &folderRealPath);
     // The next ensureLoaded() reloads; until then no answer given before stands (stampInForce).
     void invalidateCache();
 
@@ -115,6 +119,12 @@ private:
     };
 
     WatchdogCheckResult checkNormalized(const QString &path, const QString &normalizedPath);
+    // The kind of the entry under a name of the folder, read only when the folder's verdict can
+    // stand for it.
+    using EntryKindReader = std::function<platform::PathEntry::Kind(const QString &name)>;
+    // check() for a file of the folder that really is at folderRealPath, by the folder's verdict.
+    WatchdogCheckResult checkInFolder(const FileHandle &file, const QString &folderRealPath,
+                                      const EntryKindReader &entryKind);
     WatchdogCheckResult decide(const QString &normalizedPath, const QString &uid);
     // decide() for a file of the folder, its name and its path in normal form.
     WatchdogCheckResult decideInFolder(const FolderVerdict::Reading &folder, const QString &normalizedPath,

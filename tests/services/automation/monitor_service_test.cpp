@@ -281,6 +281,34 @@ TEST_F(MonitorServiceTest, ARemovedFileIsHandedOverAtOnceAsDeleted) {
     ASSERT_TRUE(waitHanded(existing, RuleTriggerType::onDeleted));
 }
 
+// Files that went away wait for their batch, but a report of another kind hands them over first,
+// so reports keep their order; a removal in a protected folder is still dropped.
+TEST_F(MonitorServiceTest, RemovalsWaitingInTheirBatchAreHandedOverBeforeTheNextReportAndProtectionHolds) {
+    const QString inbox = files.mkdir("inbox");
+    const QString locked = files.mkdir("inbox/locked");
+    const QString gone = files.write("inbox/gone.txt", "x");
+    const QString guarded = files.write("inbox/locked/guarded.txt", "x");
+    Rule protection = test::makeRule(QStringLiteral("locked"), kUser, RuleKind::watchdog);
+    protection.watchdogType = WatchdogType::dir;
+    protection.watchdogNature = WatchdogNature::blacklist;
+    protection.target = locked;
+    db.store().write([&] { db.store().rules().put(protection); });
+    saveRule("rule", {inbox});
+    settings.removalBatchMs = 60000;
+    start();
+    ASSERT_TRUE(waitWatching(inbox));
+
+    ASSERT_TRUE(QFile::remove(guarded));
+    ASSERT_TRUE(QFile::remove(gone));
+    QTest::qWait(100);
+    EXPECT_TRUE(handed.empty()) << "removals wait for their batch";
+    const QString arrived = files.write("inbox/arrived.txt", "x");
+    ASSERT_TRUE(waitHanded(arrived, RuleTriggerType::onCreated));
+    EXPECT_EQ(handed, (std::vector<std::pair<QString, RuleTriggerType>>{
+                          {gone, RuleTriggerType::onDeleted}, {arrived, RuleTriggerType::onCreated}}));
+    EXPECT_EQ(LogCapture::count("看门狗拦截: 跳过保护路径文件 - " + guarded), 1);
+}
+
 TEST_F(MonitorServiceTest, EachFolderHasItsOwnDebounceWindow) {
     const QString slow = files.mkdir("slow");
     const QString quick = files.mkdir("quick");

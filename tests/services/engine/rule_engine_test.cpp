@@ -163,6 +163,17 @@ TEST_F(RuleEngineTest, GuardsStopEventsInTheirOrder) {
     process(a);
     EXPECT_TRUE(exists(a));
     EXPECT_EQ(logs().first().actionType, ActionType::intercept);
+
+    // A report that no rule takes (a deletion, for a rule of new files) is not checked, so it
+    // leaves no record; the same file's report that the rule takes is blocked with its record.
+    const QString b = tmp.write(QStringLiteral("In/b.pdf"));
+    const qsizetype recorded = logs().size();
+    process(b, RuleTriggerType::onDeleted);
+    EXPECT_EQ(logs().size(), recorded);
+    process(b);
+    EXPECT_TRUE(exists(b));
+    EXPECT_EQ(logs().size(), recorded + 1);
+    EXPECT_EQ(logs().first().sourcePath, b);
 }
 
 TEST_F(RuleEngineTest, FuseExpiresAfterFiveSecondsAndDeactivateForgetsEverything) {

@@ -3,6 +3,7 @@
 #include "core/user_context.h"
 #include "data/store_fixture.h"
 #include "platform/opened_folder.h"
+#include "platform/real_location.h"
 #include "services/conditions/file_handle.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
@@ -28,7 +29,20 @@ const QString kBob = QStringLiteral("42");
 class WatchdogServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { UserContext::instance().setCurrentUid(kAnn); }
-    void TearDown() override { UserContext::instance().reset(); }
+    void TearDown() override {
+        UserContext::instance().reset();
+        for (const QString &folder : madeConfigFolders) {
+            QDir(folder).removeRecursively();
+        }
+    }
+
+    // A configuration folder of the home, removed again after the test.
+    QString makeConfigFolder(const QString &name) {
+        const QString folder = QDir::homePath() + QStringLiteral("/.config/") + name;
+        QDir().mkpath(folder);
+        madeConfigFolders.append(folder);
+        return folder;
+    }
 
     // A rule of the current user, or a system rule without owner; stored rules of equal level
     // read back newest first, so each one is made a second older than the one before.
@@ -72,6 +86,7 @@ protected:
 
     test::OpenStore store;
     int added = 0;
+    QStringList madeConfigFolders;
     DateTime now = DateTime::now();
     WatchdogService service{store.db, [this] { return now; }};
 };
@@ -304,12 +319,7 @@ TEST_F(WatchdogServiceTest, AFailedRecordDoesNotChangeTheAnswer) {
 // for a link. Each blocked file leaves its intercept record.
 TEST_F(WatchdogServiceTest, AnOpenedFoldersFilesGetTheAnswerEachGetsOnItsOwn) {
     test::TempFolder tmp;
-    const QString config = QDir::homePath() + QStringLiteral("/.config/OpenedFolderTest");
-    QDir().mkpath(config);
-    const struct RemoveConfig {
-        QString path;
-        ~RemoveConfig() { QDir(path).removeRecursively(); }
-    } removeConfig{config};
+    const QString config = makeConfigFolder(QStringLiteral("OpenedFolderTest"));
     const QString vault = tmp.mkdir("Vault");
     addRule(WatchdogNature::blacklist, WatchdogType::dir, vault);
     addRule(WatchdogNature::blacklist, WatchdogType::dir, tmp.file("Locked"));
@@ -358,6 +368,38 @@ TEST_F(WatchdogServiceTest, AnOpenedFoldersFilesGetTheAnswerEachGetsOnItsOwn) {
                 return record.sourcePath == path && record.actionType == ActionType::intercept;
             });
         EXPECT_EQ(recorded, each.allowed ? 0 : 1) << path.toStdString();
+    }
+}
+
+// A path whose file the folder watcher saw go gets the answer the path gets on its own: by the
+// folder's rules, the names' rules, a folder reached through a link, the configuration folders,
+// a folder that went too, and a folder the watcher names through "..".
+TEST_F(WatchdogServiceTest, ARemovedFilesPathGetsTheAnswerItGetsOnItsOwn) {
+    test::TempFolder tmp;
+    const QString vault = tmp.mkdir("Vault");
+    addRule(WatchdogNature::blacklist, WatchdogType::dir, vault);
+    addRule(WatchdogNature::blacklist, WatchdogType::file, QStringLiteral("*.tmp"));
+    addRule(WatchdogNature::whitelist, WatchdogType::file, QStringLiteral("keep.*"));
+    ASSERT_TRUE(QFile::link(vault, tmp.file("Link")));
+    const QString config = makeConfigFolder(QStringLiteral("RemovedFileTest"));
+    const struct Case {
+        QString path;
+        bool allowed;
+    } cases[] = {
+        {tmp.file("In/a.pdf"), true},    {tmp.file("In/x.tmp"), false},
+        {tmp.file("In/keep.tmp"), true}, {tmp.file("Vault/a.pdf"), false},
+        {tmp.file("Link/a.pdf"), false}, {config + QStringLiteral("/c.pdf"), false},
+        {tmp.file("Gone/a.pdf"), true},  {tmp.file("In/../Vault/b.pdf"), false},
+    };
+    tmp.mkdir("In");
+    load();
+
+    for (const Case &each : cases) {
+        const QString folder = each.path.left(each.path.lastIndexOf(u'/'));
+        const WatchdogCheckResult answer =
+            service.checkRemoved(each.path, platform::RealLocation::of(folder));
+        EXPECT_EQ(answer.allowed, each.allowed) << each.path.toStdString();
+        EXPECT_EQ(answer, service.check(each.path)) << each.path.toStdString();
     }
 }
 
