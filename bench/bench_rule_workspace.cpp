@@ -11,15 +11,18 @@
 #include "platform/folder_exists.h"
 #include "presentation/rule_workspace/execution_rules_view_state.h"
 #include "presentation/view_models/rule_view_model.h"
+#include "services/automation/monitor_service.h"
 #include "services/engine/rule_engine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include <memory>
 
@@ -148,6 +151,16 @@ QString freshSource(const QString &name) {
     return source;
 }
 
+// Turns the event loop until the folder watcher follows the stored rules: a refresh soon after
+// another one comes at the end of the monitor's refresh gap. Gives up after 5 s.
+void awaitWatching(const QString &folder, bool watched) {
+    QElapsedTimer waited;
+    waited.start();
+    while (MonitorService::instance().isWatching(folder) != watched && waited.elapsed() < 5000) {
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    }
+}
+
 void BM_ManualRun(benchmark::State &state) {
     Services &s = services();
     UserContext::instance().setCurrentUid(kRunUser);
@@ -167,6 +180,7 @@ void BM_ManualRun(benchmark::State &state) {
         Rule rule = ruleWith(kRunUser, QStringLiteral("run"), {source}, {moveTo(s.folder("run/out"))}, 1);
         RuleRepository(s.root->database().store()).saveRule(rule);
         QCoro::waitFor(rules.loadRules());
+        awaitWatching(source, true);
         state.ResumeTiming();
         QCoro::waitFor(list.runNow(rule.uuid));
         state.PauseTiming();
@@ -175,6 +189,7 @@ void BM_ManualRun(benchmark::State &state) {
         // The list and the folder watcher follow the store before the next source folder is
         // rebuilt, so that the watcher's handling of that rebuild is not timed as part of a run.
         QCoro::waitFor(rules.loadRules());
+        awaitWatching(source, false);
         state.ResumeTiming();
     }
 }
