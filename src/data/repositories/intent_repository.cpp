@@ -31,12 +31,16 @@ void IntentRepository::closeWaitingOrLater() noexcept {
     try {
         closeWaiting();
     } catch (const std::exception &error) {
-        // Tried again while the program runs; what is still open at its end is settled from the
-        // disk at the next start.
-        AppLogger::debug(QStringLiteral("IntentRepository"),
-                         QStringLiteral("Intents of finished renames closed later: ") + errorText(error));
-        store_.lateWrites().add([&store = store_, ids = std::exchange(waiting_, {})] { removeIntents(store, ids); });
+        closeLater(std::exchange(waiting_, {}), error);
     }
+}
+
+void IntentRepository::closeLater(QList<int64_t> ids, const std::exception &error) noexcept {
+    // Tried again while the program runs; what is still open at its end is settled from the disk
+    // at the next start.
+    AppLogger::debug(QStringLiteral("IntentRepository"),
+                     QStringLiteral("Intents of finished renames closed later: ") + errorText(error));
+    store_.lateWrites().add([&store = store_, ids = std::move(ids)] { removeIntents(store, ids); });
 }
 
 void IntentRepository::closeIdle() noexcept {
@@ -49,9 +53,7 @@ void IntentRepository::closeIdle() noexcept {
         waiting_ = closing + waiting_;
         idleClose_.start();
     } catch (const std::exception &error) {
-        AppLogger::debug(QStringLiteral("IntentRepository"),
-                         QStringLiteral("Intents of finished renames closed later: ") + errorText(error));
-        store_.lateWrites().add([&store = store_, ids = closing] { removeIntents(store, ids); });
+        closeLater(closing, error);
     }
 }
 

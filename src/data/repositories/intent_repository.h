@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 
 namespace quillmarsh {
 
@@ -75,6 +76,8 @@ private:
     // The idle close: one brief try; a store held by another writer now is tried again at the next
     // idle close, one that fails otherwise leaves it to the late writes.
     void closeIdle() noexcept;
+    // Leaves the removal of the intents to the store's late writes, after a failed close.
+    void closeLater(QList<int64_t> ids, const std::exception &error) noexcept;
     static void removeIntents(Store &store, const QList<int64_t> &ids);
     static void removeIntentsInTransaction(Store &store, const QList<int64_t> &ids);
     static void removeWithRecord(Store &store, int64_t id, int64_t logId);
