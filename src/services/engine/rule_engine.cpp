@@ -17,7 +17,6 @@
 #include "services/actions/action_executor.h"
 #include "services/actions/protection_gate.h"
 #include "services/actions/scan_move_batch.h"
-#include "services/automation/schedule_config.h"
 #include "services/engine/rule_file_listing.h"
 #include "services/engine/rule_scope.h"
 #include "services/protection/watchdog_service.h"
@@ -190,10 +189,10 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
 QCoro::Task<QList<Rule>> RuleEngine::rulesTaking(FileHandle file, RuleTriggerType trigger,
                                                  std::optional<QString> uid) {
     const QList<Rule> rules = co_await rules_(uid);
-    QList<Rule> taking;
     const QList<Rule> ofTheKind = eventRules_.taking(rules, trigger);
+    QList<Rule> taking;
     for (const Rule &rule : ofTheKind) {
-        if (isInEventScope(rule, file, trigger)) {
+        if (coversFile(rule, file)) {
             taking.append(rule);
         }
     }
@@ -215,9 +214,8 @@ QCoro::Task<std::optional<Rule>> RuleEngine::firstMatching(QList<Rule> candidate
     co_return std::nullopt;
 }
 
-bool RuleEngine::isInEventScope(const Rule &rule, const FileHandle &file, RuleTriggerType trigger) {
-    return isEventTriggerMode(rule.triggerMode) && rule.triggers.contains(trigger) &&
-           rule_scope::isInSourceScope(file.path(), rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) &&
+bool RuleEngine::coversFile(const Rule &rule, const FileHandle &file) {
+    return rule_scope::isInSourceScope(file.path(), rule, rule_scope::parseSubfolderMeta(rule.sourceDirsMeta)) &&
            !rule_scope::isCoveredByDestination(file, rule);
 }
 

@@ -172,14 +172,14 @@ public:
 private:
     bool isEngineFuseTriggered(const QString &key, const DateTime &now);
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
-    // The user's enabled automatic rules that take the event (isInEventScope), by ascending priority.
+    // The user's enabled automatic rules that take the event: in the event trigger mode, with its
+    // trigger (eventRules_), and covering the file (coversFile); by ascending priority.
     QCoro::Task<QList<Rule>> rulesTaking(FileHandle file, RuleTriggerType trigger,
                                          std::optional<QString> uid);
     // The first of them whose conditions match the file.
     QCoro::Task<std::optional<Rule>> firstMatching(QList<Rule> candidates, FileHandle file);
-    // Whether the rule takes events of this kind for this file: its trigger mode and triggers, its
-    // source folders, and none of its destinations covering the file.
-    static bool isInEventScope(const Rule &rule, const FileHandle &file, RuleTriggerType trigger);
+    // Whether the file lies in the rule's source folders and under none of its destinations.
+    static bool coversFile(const Rule &rule, const FileHandle &file);
     QCoro::Task<void> runRealTimeChain(FileHandle file, Rule rule, std::optional<QString> uid);
     // The answer of a run whose rule does not run on the file: its conditions do not match or the
     // protection check refuses it (for a file of an opened folder, through the folder's verdict);
