@@ -27,7 +27,8 @@ std::string_view writtenBytes(const Json::binary_t &binary) {
 // std::string would call into the library for every one.
 class WrittenBytes {
 public:
-    explicit WrittenBytes(std::vector<char> &room) : room_(room) {}
+    // Writes at room[size] on, and keeps size up to date.
+    WrittenBytes(std::vector<char> &room, size_t &size) : room_(room), size_(size) {}
 
     void put(char c) {
         if (size_ == room_.size()) {
@@ -42,14 +43,55 @@ public:
         std::memcpy(room_.data() + size_, text.data(), text.size());
         size_ += text.size();
     }
+    // Room for the next count bytes, written by the caller.
+    char *claim(size_t count) {
+        if (room_.size() - size_ < count) {
+            grow(count);
+        }
+        char *at = room_.data() + size_;
+        size_ += count;
+        return at;
+    }
     QByteArray bytes() const { return QByteArray(room_.data(), qsizetype(size_)); }
 
 private:
     void grow(size_t atLeast) { room_.resize(std::max(room_.size() * 2, size_ + atLeast + 256)); }
 
     std::vector<char> &room_;
-    size_t size_ = 0;
+    size_t &size_;
 };
+
+// Whether any of the eight bytes is not ASCII, a control character, '"' or '\\': a byte the
+// writer must look at. Exact for the word as a whole (the tests below hold for ASCII bytes).
+bool needsLook(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    const bool hasControl = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+    return (word & kHighs) != 0 || hasControl || hasZeroByte(word ^ (kOnes * '"')) ||
+           hasZeroByte(word ^ (kOnes * '\\'));
+}
+
+bool isPlainByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+// How many leading bytes are written as they are: printable ASCII other than '"' and '\\'.
+// Eight bytes at a time, since most texts (paths, names, keys) are nothing else.
+size_t plainPrefixLength(std::string_view text) {
+    size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (needsLook(word)) {
+            break;
+        }
+    }
+    while (i < text.size() && isPlainByte(text[i])) {
+        ++i;
+    }
+    return i;
+}
 
 // Writes compact JSON exactly as Json::dump(-1, ' ', false, replace) does, without its
 // per-character output calls: ASCII is copied in runs, valid UTF-8 as it is. What this writer does
@@ -91,6 +133,57 @@ public:
         }
     }
 
+    // A text as the string value it is: printable ASCII with nothing to escape is narrowed
+    // straight into the room, anything else written from its UTF-8.
+    void writeString(const QString &text) {
+        const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+        const size_t length = size_t(text.size());
+        if (!std::all_of(units, units + length, [](char16_t unit) { return unit < 0x80 && isPlainByte(char(unit)); })) {
+            writeString(std::string_view(text.toUtf8()));
+            return;
+        }
+        char *at = out_.claim(length + 2);
+        *at++ = '"';
+        std::transform(units, units + length, at, [](char16_t unit) { return char(unit); });
+        at[length] = '"';
+    }
+
+    void writeString(std::string_view text) {
+        if (plainPrefixLength(text) == text.size()) {
+            out_.put('"');
+            out_.put(text);
+            out_.put('"');
+            return;
+        }
+        bool ascii = true;
+        for (const char c : text) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        }
+        if (!ascii && checkUtf8(text).status != Utf8Status::valid) {
+            out_.put(library(Json(std::string(text))));
+            return;
+        }
+        out_.put('"');
+        size_t run = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x20 && byte != '"' && byte != '\\') {
+                continue;
+            }
+            out_.put(text.substr(run, i - run));
+            writeEscape(byte);
+            run = i + 1;
+        }
+        out_.put(text.substr(run));
+        out_.put('"');
+    }
+
+    template <typename Number> void writeNumber(Number number) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, number);
+        out_.put(std::string_view(digits, size_t(written.ptr - digits)));
+    }
+
 private:
     static std::string library(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -101,12 +194,6 @@ private:
         } else {
             out_.put(library(value));
         }
-    }
-
-    template <typename Number> void writeNumber(Number number) {
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, number);
-        out_.put(std::string_view(digits, size_t(written.ptr - digits)));
     }
 
     void writeObject(const Json::object_t &object) {
@@ -135,30 +222,6 @@ private:
             write(element);
         }
         out_.put(']');
-    }
-
-    void writeString(std::string_view text) {
-        bool ascii = true;
-        for (const char c : text) {
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        }
-        if (!ascii && checkUtf8(text).status != Utf8Status::valid) {
-            out_.put(library(Json(std::string(text))));
-            return;
-        }
-        out_.put('"');
-        size_t run = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte >= 0x20 && byte != '"' && byte != '\\') {
-                continue;
-            }
-            out_.put(text.substr(run, i - run));
-            writeEscape(byte);
-            run = i + 1;
-        }
-        out_.put(text.substr(run));
-        out_.put('"');
     }
 
     void writeEscape(unsigned char byte) {
@@ -201,7 +264,8 @@ JsonText::JsonText(const Json &value) {
     // Never throws: a text that is not valid UTF-8 is written with replacement characters. Each
     // thread writes into one buffer that keeps its room, so a text grows without reallocations.
     thread_local std::vector<char> room;
-    WrittenBytes written(room);
+    size_t size = 0;
+    WrittenBytes written(room, size);
     CompactWriter(written).write(value);
     text_ = written.bytes();
     constexpr size_t kKeptRoom = size_t(1) << 20;
@@ -222,6 +286,85 @@ JsonText::Json JsonText::embedded(const JsonText &written) {
 
 JsonText::Json JsonText::read() const {
     return Json::parse(text_.cbegin(), text_.cend());
+}
+
+JsonText JsonText::array(const std::vector<JsonText> &elements) {
+    qsizetype size = 2 + qsizetype(elements.size());
+    for (const JsonText &element : elements) {
+        size += element.text_.size();
+    }
+    QByteArray text;
+    text.reserve(size);
+    text.append('[');
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0) {
+            text.append(',');
+        }
+        text.append(elements[i].text_);
+    }
+    return JsonText(text.append(']'));
+}
+
+JsonObjectText::JsonObjectText() {
+    constexpr size_t kRoom = 512;
+    room_.resize(kRoom);
+    room_[size_++] = '{';
+}
+
+void JsonObjectText::putKey(std::string_view key) {
+    WrittenBytes out(room_, size_);
+    if (size_ > 1) {
+        out.put(',');
+    }
+    CompactWriter(out).writeString(key);
+    out.put(':');
+}
+
+void JsonObjectText::put(std::string_view key, bool value) {
+    putKey(key);
+    WrittenBytes(room_, size_).put(value ? "true" : "false");
+}
+
+void JsonObjectText::put(std::string_view key, std::int64_t value) {
+    putKey(key);
+    WrittenBytes out(room_, size_);
+    CompactWriter(out).writeNumber(value);
+}
+
+void JsonObjectText::put(std::string_view key, const QString &value) {
+    putKey(key);
+    WrittenBytes out(room_, size_);
+    CompactWriter(out).writeString(value);
+}
+
+void JsonObjectText::put(std::string_view key, const QStringList &values) {
+    putKey(key);
+    WrittenBytes out(room_, size_);
+    out.put('[');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            out.put(',');
+        }
+        CompactWriter(out).writeString(values[i]);
+    }
+    out.put(']');
+}
+
+void JsonObjectText::put(std::string_view key, const Json &value) {
+    putKey(key);
+    WrittenBytes out(room_, size_);
+    CompactWriter(out).write(value);
+}
+
+void JsonObjectText::put(std::string_view key, const JsonText &written) {
+    putKey(key);
+    WrittenBytes(room_, size_).put(std::string_view(written.text().constData(), size_t(written.text().size())));
+}
+
+JsonText JsonObjectText::finish() && {
+    WrittenBytes out(room_, size_);
+    out.put('}');
+    return JsonText::ofWritten(out.bytes());
 }
 
 } // namespace quillmarsh

@@ -59,6 +59,52 @@ TEST(JsonText, WritesEveryKindOfValueAsTheLibraryDoes) {
     }
 }
 
+// Texts are read eight bytes at a time: a byte to escape, or one that is not ASCII, is found at
+// each place of a word and of the rest after the last whole word.
+TEST(JsonText, WritesAByteToLookAtWhereverItStandsInTheText) {
+    std::string looked = "\"\\\x7f\x80\xff\xc3";
+    for (char c = 0; c < 0x20; ++c) {
+        looked += c;
+    }
+    for (const char byte : looked) {
+        for (size_t at = 0; at < 19; ++at) {
+            std::string value(19, 'p');
+            value[at] = byte;
+            EXPECT_EQ(writtenText(value), libraryText(value)) << int(byte) << " at " << at;
+        }
+    }
+    const std::string plain = "/tmp/folder with spaces/file name (1).txt";
+    EXPECT_EQ(writtenText(plain), libraryText(plain));
+}
+
+// An object written member by member is the text of its tree, whatever its texts hold.
+TEST(JsonText, AnObjectWrittenMemberByMemberIsItsTreeWritten) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("/tmp/in/a file (1).txt"),
+        QStringLiteral("quote \" and backslash \\ and tab \t"),
+        QString::fromUtf8("中文 ünïcödé 😀"),
+        QString(QChar(0xd800)) + QStringLiteral("lone surrogate"),
+        QStringLiteral("\x7f delete"),
+    };
+    for (const QString &text : texts) {
+        JsonObjectText object;
+        object.put("text", text);
+        object.put("texts", QStringList{text, QStringLiteral("b")});
+        object.put("flag", true);
+        object.put("count", std::int64_t{-42});
+        object.put("tree", Json{{"k", text.toStdString()}});
+        object.put("written", JsonText(Json::array({1, "x"})));
+        const Json tree{{"text", text.toStdString()},
+                        {"texts", {text.toStdString(), "b"}},
+                        {"flag", true},
+                        {"count", -42},
+                        {"tree", {{"k", text.toStdString()}}},
+                        {"written", {1, "x"}}};
+        EXPECT_EQ(std::move(object).finish().text().toStdString(), writtenText(tree)) << text.toStdString();
+    }
+}
+
 // Random trees of random strings, among them bytes that are not UTF-8.
 Json randomValue(std::mt19937 &random, int depth) {
     std::uniform_int_distribution<int> kind(0, depth > 3 ? 4 : 6);

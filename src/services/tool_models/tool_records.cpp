@@ -36,6 +36,24 @@ template <typename Record> ToolJson recordList(const std::vector<Record> &record
     return list;
 }
 
+// A tree filled member by member, as JsonObjectText writes one.
+class TreeObject {
+public:
+    explicit TreeObject(std::size_t keys) : json_(objectWithRoom(keys)) {}
+
+    template <typename Value> void put(std::string_view key, const Value &value) {
+        json_[std::string(key)] = treeValue(value);
+    }
+    ToolJson take() && { return std::move(json_); }
+
+private:
+    static ToolJson treeValue(const QString &value) { return text(value); }
+    static ToolJson treeValue(const QStringList &values) { return textList(values); }
+    template <typename Value> static ToolJson treeValue(const Value &value) { return ToolJson(value); }
+
+    ToolJson json_;
+};
+
 // Keys written only when the field is set.
 void putIfSet(ToolJson &json, const char *key, const std::optional<QString> &value) {
     if (value) {
@@ -178,47 +196,68 @@ ToolJson McpPolicyRuleMatch::toJson() const {
     return json;
 }
 
-ToolJson McpActionPreviewStep::toJson() const {
-    ToolJson json = objectWithRoom(15);
-    json["index"] = index;
-    json["action_type"] = text(actionType);
-    json["label"] = text(label);
-    json["summary"] = text(summary);
-    json["source_path"] = text(sourcePath);
-    putIfSet(json, "target_path", targetPath);
-    json["will_overwrite"] = willOverwrite;
-    json["is_cross_volume"] = isCrossVolume;
-    json["is_destructive"] = isDestructive;
-    json["is_terminal"] = isTerminal;
-    json["short_circuit_after"] = shortCircuitAfter;
-    json["predicted_skip"] = predictedSkip;
-    putIfSet(json, "delete_mode", deleteMode);
+template <typename Object> void McpActionPreviewStep::putMembers(Object &object) const {
+    object.put("index", index);
+    object.put("action_type", actionType);
+    object.put("label", label);
+    object.put("summary", summary);
+    object.put("source_path", sourcePath);
+    if (targetPath) {
+        object.put("target_path", *targetPath);
+    }
+    object.put("will_overwrite", willOverwrite);
+    object.put("is_cross_volume", isCrossVolume);
+    object.put("is_destructive", isDestructive);
+    object.put("is_terminal", isTerminal);
+    object.put("short_circuit_after", shortCircuitAfter);
+    object.put("predicted_skip", predictedSkip);
+    if (deleteMode) {
+        object.put("delete_mode", *deleteMode);
+    }
     if (!params.empty()) {
-        json["params"] = params;
+        object.put("params", params);
     }
     if (!warnings.isEmpty()) {
-        json["warnings"] = textList(warnings);
+        object.put("warnings", warnings);
     }
-    return json;
+}
+
+ToolJson McpActionPreviewStep::toJson() const {
+    TreeObject object(15);
+    putMembers(object);
+    return std::move(object).take();
+}
+
+JsonText McpActionPreviewStep::written() const {
+    JsonObjectText object;
+    putMembers(object);
+    return std::move(object).finish();
+}
+
+template <typename Object, typename Operations>
+void McpPolicyEvaluation::putMembers(Object &object, const Operations &writtenOperations) const {
+    object.put("allowed", allowed);
+    object.put("decision", decision);
+    object.put("risk_level", riskLevel);
+    object.put("enforcement_mode", enforcementMode);
+    object.put("requires_confirmation", requiresConfirmation);
+    object.put("required_flags", requiredFlags);
+    object.put("matched_rules", recordList(matchedRules));
+    object.put("warnings", warnings);
+    object.put("operations", writtenOperations);
+    object.put("reason", orNull(reason));
 }
 
 ToolJson McpPolicyEvaluation::toJson() const {
-    return toJson(recordList(operations));
+    TreeObject object(10);
+    putMembers(object, recordList(operations));
+    return std::move(object).take();
 }
 
-ToolJson McpPolicyEvaluation::toJson(ToolJson writtenOperations) const {
-    ToolJson json = objectWithRoom(10);
-    json["allowed"] = allowed;
-    json["decision"] = text(decision);
-    json["risk_level"] = text(riskLevel);
-    json["enforcement_mode"] = text(enforcementMode);
-    json["requires_confirmation"] = requiresConfirmation;
-    json["required_flags"] = textList(requiredFlags);
-    json["matched_rules"] = recordList(matchedRules);
-    json["warnings"] = textList(warnings);
-    json["operations"] = std::move(writtenOperations);
-    json["reason"] = orNull(reason);
-    return json;
+JsonText McpPolicyEvaluation::written(const JsonText &writtenOperations) const {
+    JsonObjectText object;
+    putMembers(object, writtenOperations);
+    return std::move(object).finish();
 }
 
 ToolJson McpWorkspaceDefinition::toJson() const {

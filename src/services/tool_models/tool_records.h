@@ -139,6 +139,11 @@ struct McpActionPreviewStep {
     QStringList warnings{};
 
     ToolJson toJson() const;
+    // The same, written at once without a tree.
+    JsonText written() const;
+
+private:
+    template <typename Object> void putMembers(Object &object) const;
 };
 
 struct McpPolicyEvaluation {
@@ -155,9 +160,13 @@ struct McpPolicyEvaluation {
     std::optional<ToolJson> reason;
 
     ToolJson toJson() const;
-    // The same, its operations given as they are to be written: an evaluation's operations are
-    // the steps it judged, which its caller may already hold written.
-    ToolJson toJson(ToolJson writtenOperations) const;
+    // The same written at once without a tree, its operations given written: an evaluation's
+    // operations are the steps it judged, which its caller already holds written.
+    JsonText written(const JsonText &writtenOperations) const;
+
+private:
+    template <typename Object, typename Operations>
+    void putMembers(Object &object, const Operations &writtenOperations) const;
 };
 
 // The authorised source folder a path belongs to.

@@ -204,10 +204,9 @@ ToolJson ToolService::_answerRun(const _PlannedRun &planned, const ProcessResult
     if (parts == _AnswerParts::written) {
         // Each part written once, and held twice ("data" and the top level) as its text.
         // The steps, written once, are also the policy's operations: the steps it judged.
-        const ToolJson steps = JsonText::embedded(planned.writtenSteps);
         details["matched_rule"] = JsonText::embedded(ruleForms_.writtenFormOf(planned.rule));
-        details["preview_steps"] = steps;
-        details["policy"] = JsonText::embedded(JsonText(preview.evaluation.toJson(steps)));
+        details["preview_steps"] = JsonText::embedded(planned.writtenSteps);
+        details["policy"] = JsonText::embedded(preview.evaluation.written(planned.writtenSteps));
     } else {
         details["matched_rule"] = ruleForms_.formOf(planned.rule);
         details["preview_steps"] = tool_text::recordList(preview.steps);

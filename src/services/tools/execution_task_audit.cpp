@@ -45,7 +45,12 @@ bool canBeUndone(const McpActionPreviewStep &step) {
 } // namespace
 
 JsonText writtenSteps(const std::vector<McpActionPreviewStep> &steps) {
-    return JsonText(tool_text::recordList(steps));
+    std::vector<JsonText> written;
+    written.reserve(steps.size());
+    for (const McpActionPreviewStep &step : steps) {
+        written.push_back(step.written());
+    }
+    return JsonText::array(written);
 }
 
 TaskAudit buildExecutionTaskAudit(const RequestedRun &run) {

@@ -8,6 +8,7 @@
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
 #include "services/tool_models/mcp_tool_exception.h"
+#include "services/tools/execution_task_audit.h"
 #include "services/tools/safety_policy_engine.h"
 #include "services/tools/tool_json_text.h"
 #include "services/tools/tool_service.h"
@@ -257,7 +258,7 @@ ToolJson ToolService::_existingRules(const Rule &chosen, const QList<Rule> &user
     return list;
 }
 
-QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optional<QString> ruleUuid) {
+QCoro::Task<JsonText> ToolService::previewOperation(QString filePath, std::optional<QString> ruleUuid) {
     const FileHandle file(_normalizePath(filePath));
     const QString &path = file.path();
     const QList<Rule> userRules = _userRules();
@@ -275,33 +276,34 @@ QCoro::Task<ToolJson> ToolService::previewOperation(QString filePath, std::optio
     }
     const std::optional<Rule> &rule = choice->rule;
 
-    ToolJson answer = objectWithRoom(12);
-    answer["request_id"] = text(requestId);
-    answer["tool_id"] = text(kPreviewTool);
-    answer["workspace_id"] = text(workspace.id);
-    answer["file_path"] = text(path);
+    JsonObjectText answer;
+    answer.put("request_id", requestId);
+    answer.put("tool_id", kPreviewTool);
+    answer.put("workspace_id", workspace.id);
+    answer.put("file_path", path);
     if (!rule) {
-        answer["matched"] = false;
-        answer["allowed"] = true;
-        answer["message"] = "No matching rule found for preview.";
-        answer["preview_steps"] = ToolJson::array();
-        answer["policy"] = nothingToJudge().toJson();
-        answer["timestamp"] = text(_nowIso());
-        co_return answer;
+        answer.put("matched", false);
+        answer.put("allowed", true);
+        answer.put("message", QStringLiteral("No matching rule found for preview."));
+        answer.put("preview_steps", ToolJson::array());
+        answer.put("policy", nothingToJudge().toJson());
+        answer.put("timestamp", _nowIso());
+        co_return std::move(answer).finish();
     }
     const McpExecutionConfirmations none = McpExecutionConfirmations::none();
     const _RulePreview preview = co_await _buildRulePreview(none, file, *rule, workspace.id);
-    answer["matched"] = true;
-    answer["allowed"] = preview.evaluation.allowed;
-    answer["matched_rule"] = ruleForms_.formOf(*rule);
-    // The policy's operations are the steps it judged: their trees are made once, for both.
-    ToolJson steps = tool_text::recordList(preview.steps);
-    answer["preview_steps"] = steps;
-    answer["warnings"] = tool_text::textList(preview.warnings);
-    answer["policy"] = preview.evaluation.toJson(std::move(steps));
-    answer["existing_rules"] = _existingRules(*rule, userRules);
-    answer["timestamp"] = text(_nowIso());
-    co_return answer;
+    answer.put("matched", true);
+    answer.put("allowed", preview.evaluation.allowed);
+    // Written at once, each part once: the rule's form as the memo keeps it, and the steps, which
+    // are also the policy's operations (the steps it judged).
+    answer.put("matched_rule", ruleForms_.writtenFormOf(*rule));
+    const JsonText steps = writtenSteps(preview.steps);
+    answer.put("preview_steps", steps);
+    answer.put("warnings", preview.warnings);
+    answer.put("policy", preview.evaluation.written(steps));
+    answer.put("existing_rules", _existingRules(*rule, userRules));
+    answer.put("timestamp", _nowIso());
+    co_return std::move(answer).finish();
 }
 
 } // namespace quillmarsh

@@ -128,7 +128,7 @@ public:
     QCoro::Task<ToolJson> rollbackTask(QString taskId, ToolGrants grants);
 
     // Preview and execution of the rule that handles a file.
-    QCoro::Task<ToolJson> previewOperation(QString filePath, std::optional<QString> ruleUuid);
+    QCoro::Task<JsonText> previewOperation(QString filePath, std::optional<QString> ruleUuid);
     // One file, under the confirmations the request granted.
     QCoro::Task<ToolJson> execute(QString filePath, std::optional<QString> ruleUuid,
                                   McpExecutionConfirmations confirmations);

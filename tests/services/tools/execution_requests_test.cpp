@@ -58,16 +58,16 @@ TEST_F(ExecutionRequests, TheFirstRuleByPriorityGivesTheWorkspaceAndOnlyRulesUpT
     saveRule(0, {sub}, false);
     const Rule later = saveRule(1, {sub});
     const QString file = files.write("in/sub/a.txt");
-    const ToolJson preview = awaitTask(tools.previewOperation(file, std::nullopt));
+    const ToolJson preview = awaitTask(tools.previewOperation(file, std::nullopt)).read();
     EXPECT_EQ(preview["workspace_id"], ToolService::_buildSourceDirId(in).toStdString());
     EXPECT_EQ(preview["matched_rule"]["uuid"], outer.uuid.toStdString());
 
     RuleRepository(db.store()).deleteRuleByUuid(outer.uuid, uid);
-    const ToolJson none = awaitTask(tools.previewOperation(file, std::nullopt));
+    const ToolJson none = awaitTask(tools.previewOperation(file, std::nullopt)).read();
     EXPECT_FALSE(none["matched"].get<bool>());
     EXPECT_EQ(none["message"], "No matching rule found for preview.");
     // Given by uuid, a rule of any priority is previewed.
-    EXPECT_TRUE(awaitTask(tools.previewOperation(file, later.uuid))["matched"].get<bool>());
+    EXPECT_TRUE(awaitTask(tools.previewOperation(file, later.uuid)).read()["matched"].get<bool>());
 }
 
 TEST_F(ExecutionRequests, ARuleThatReadsTheContentIsWaitedForWhereverItStandsInTheChoice) {

@@ -92,7 +92,7 @@ protected:
 
     // Previews the file, runs it with every confirmation, and answers the predicted steps.
     std::vector<Step> previewThenRun(const QString &file, const std::vector<Step> &expected) {
-        const ToolJson preview = awaitTask(tools.previewOperation(file, std::nullopt));
+        const ToolJson preview = awaitTask(tools.previewOperation(file, std::nullopt)).read();
         EXPECT_TRUE(preview["matched"].get<bool>());
         const ToolJson execution =
             awaitTask(tools.execute(file, std::nullopt, McpExecutionConfirmations::all()));
@@ -129,7 +129,7 @@ TEST_F(PreviewMatchesExecution, MoveOntoAnExistingFileUnderEachStrategyEndsTheCh
         files.write("out/a_V1.txt", "v1");
         const Rule rule = saveRule({action(ActionType::moveFile, out, c.strategy),
                                     action(ActionType::renameFile, {}, ConflictResolution::rename, {}, "never")});
-        const ToolJson preview = awaitTask(tools.previewOperation(source, rule.uuid));
+        const ToolJson preview = awaitTask(tools.previewOperation(source, rule.uuid)).read();
         EXPECT_EQ(preview["preview_steps"].size(), 1u);
         EXPECT_EQ(textOf(preview["warnings"][0]), QStringLiteral("Target file exists; ") + c.warning);
         previewThenRun(source, {{"moveFile", source, out + '/' + c.target}});
@@ -143,7 +143,7 @@ TEST_F(PreviewMatchesExecution, MoveOntoAnExistingFileWithSkipIsAPredictedSkipAn
     files.write("out/a.txt", "old");
     saveRule({action(ActionType::moveFile, out, ConflictResolution::skip),
               action(ActionType::deleteFile)});
-    const ToolJson preview = awaitTask(tools.previewOperation(source, std::nullopt));
+    const ToolJson preview = awaitTask(tools.previewOperation(source, std::nullopt)).read();
     ASSERT_EQ(preview["preview_steps"].size(), 1u);
     EXPECT_TRUE(preview["preview_steps"][0]["predicted_skip"].get<bool>());
     EXPECT_EQ(textOf(preview["preview_steps"][0]["target_path"]), out + "/a.txt");
@@ -154,7 +154,7 @@ TEST_F(PreviewMatchesExecution, MoveOntoAnExistingFileWithSkipIsAPredictedSkipAn
 TEST_F(PreviewMatchesExecution, CompressNextToExistingArchivesTakesTheNextFreeName) {
     writeTree(files.path(), {{"in/a.txt", file("text")}, {"in/a.zip", file()}, {"in/a(1).zip", file()}});
     saveRule({action(ActionType::compress)});
-    const ToolJson preview = awaitTask(tools.previewOperation(in + "/a.txt", std::nullopt));
+    const ToolJson preview = awaitTask(tools.previewOperation(in + "/a.txt", std::nullopt)).read();
     EXPECT_EQ(textOf(preview["warnings"][0]),
               "A file with the same name exists at the target; it will be auto-renamed to a(2).zip.");
     previewThenRun(in + "/a.txt", {{"compress", in + "/a.txt", in + "/a(2).zip"}});
@@ -208,7 +208,7 @@ TEST_F(PreviewMatchesExecution, AMoveToAnotherVolumeNeedsItsFlagAndIsCarriedOut)
     ASSERT_TRUE(shm.isValid());
     const QString source = files.write("in/a.txt", "far");
     saveRule({action(ActionType::moveFile, shm.path())});
-    const ToolJson preview = awaitTask(tools.previewOperation(source, std::nullopt));
+    const ToolJson preview = awaitTask(tools.previewOperation(source, std::nullopt)).read();
     EXPECT_TRUE(preview["preview_steps"][0]["is_cross_volume"].get<bool>());
     EXPECT_FALSE(preview["allowed"].get<bool>());
     EXPECT_EQ(preview["policy"]["required_flags"], ToolJson::parse(R"(["allow_cross_volume"])"));
@@ -220,7 +220,7 @@ TEST_F(PreviewMatchesExecution, RenameThenPermanentDeleteShowsBothStepsAndNeedsB
     const QString source = files.write("in/a.txt");
     saveRule({action(ActionType::renameFile, {}, ConflictResolution::rename, {}, "b"),
               action(ActionType::deleteFile, {}, ConflictResolution::rename, R"({"mode":"permanent"})")});
-    const ToolJson preview = awaitTask(tools.previewOperation(source, std::nullopt));
+    const ToolJson preview = awaitTask(tools.previewOperation(source, std::nullopt)).read();
     ASSERT_EQ(preview["preview_steps"].size(), 2u);
     EXPECT_EQ(textOf(preview["preview_steps"][1]["source_path"]), in + "/b.txt");
     EXPECT_EQ(preview["policy"]["required_flags"],

@@ -45,7 +45,7 @@ protected:
     }
 
     // The error an operation raised, as "status code message"; empty when it raised none.
-    static QString refusalOf(QCoro::Task<ToolJson> task) {
+    template <typename Answer> static QString refusalOf(QCoro::Task<Answer> task) {
         try {
             awaitTask(std::move(task));
         } catch (const McpToolException &error) {

@@ -103,7 +103,7 @@ const std::vector<std::pair<QString, Operation>> &commands() {
          tool([](ToolService &tools, const Json &request) {
              const std::optional<QString> path = filePath(request);
              if (!path) {
-                 return answered(invalidParameter("preview requires --path parameter"));
+                 return answered<JsonText>(invalidParameter("preview requires --path parameter"));
              }
              return tools.previewOperation(*path, optionalText(request, "uuid"));
          })},
