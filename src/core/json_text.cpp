@@ -312,12 +312,16 @@ JsonObjectText::JsonObjectText() {
 }
 
 void JsonObjectText::putKey(std::string_view key) {
-    WrittenBytes out(room_, size_);
-    if (size_ > 1) {
-        out.put(',');
+    Q_ASSERT(plainPrefixLength(key) == key.size());
+    const bool first = size_ == 1;
+    char *at = WrittenBytes(room_, size_).claim(key.size() + (first ? 3 : 4));
+    if (!first) {
+        *at++ = ',';
     }
-    CompactWriter(out).writeString(key);
-    out.put(':');
+    *at++ = '"';
+    std::memcpy(at, key.data(), key.size());
+    at[key.size()] = '"';
+    at[key.size() + 1] = ':';
 }
 
 void JsonObjectText::put(std::string_view key, bool value) {

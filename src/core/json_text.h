@@ -48,6 +48,7 @@ private:
 // are written far more often than read, whose trees would only be written and dropped.
 class JsonObjectText {
 public:
+    // Keys are names of printable ASCII with nothing to escape, written as they are.
     using Json = JsonText::Json;
 
     JsonObjectText();

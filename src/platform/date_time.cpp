@@ -19,6 +19,16 @@ template <typename... Values> QString printed(const char *format, Values... valu
     return QString::fromLatin1(text, std::clamp(length, 0, int(sizeof text) - 1));
 }
 
+// A count below 10^width, zero-padded to width digits: the fractions of a second, written for
+// every stamp.
+QString zeroPadded(int value, int width) {
+    QString text(width, u'0');
+    for (int i = width - 1; i >= 0; --i, value /= 10) {
+        text[i] = QChar(u'0' + value % 10);
+    }
+    return text;
+}
+
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 } // namespace
 
@@ -77,15 +87,15 @@ int DateTime::microsecondOfSecond() const {
 
 QString DateTime::toIso8601String() const {
     const int micros = microsecondOfSecond();
-    QString text = secondsText() + printed(".%03d", micros / 1000);
+    QString text = secondsText() + u'.' + zeroPadded(micros / 1000, 3);
     if (micros % 1000 != 0) {
-        text += printed("%03d", micros % 1000);
+        text += zeroPadded(micros % 1000, 3);
     }
     return utc_ ? text + u'Z' : text;
 }
 
 QString DateTime::toIsoMicros() const {
-    return secondsText() + printed(".%06d", microsecondOfSecond());
+    return secondsText() + u'.' + zeroPadded(microsecondOfSecond(), 6);
 }
 
 QString DateTime::secondsText() const {
