@@ -104,6 +104,16 @@ QString withoutForbiddenCharacters(QString name) {
     return name;
 }
 
+// The modification time {Date} and {Time} read: while a move, copy or rename before this step is
+// only planned, the time of the file the chain started with, which those steps keep; else the
+// time of the file at the path.
+QDateTime modificationTimeOf(const StepRequest &request) {
+    if (request.plannedFrom && request.plannedFrom->status()) {
+        return request.plannedFrom->status()->modified.toQDateTime().toLocalTime();
+    }
+    return QFileInfo(request.path).lastModified().toLocalTime();
+}
+
 } // namespace
 
 QCoro::Task<int> MiscHandlerMixin::_calculateNextCounter(QString path, QString nameSoFar) {
@@ -129,7 +139,7 @@ QCoro::Task<int> MiscHandlerMixin::_calculateNextCounter(QString path, QString n
 QCoro::Task<StepPlan> MiscHandlerMixin::planRename(StepRequest request) {
     const QString current = request.path;
     const RenameParams params = RenameParams::read(request.params);
-    const QDateTime modified = QFileInfo(current).lastModified().toLocalTime();
+    const QDateTime modified = modificationTimeOf(request);
     const QString extension = path_rules::extension(current);
 
     QString name = path_rules::baseNameWithoutExtension(current);

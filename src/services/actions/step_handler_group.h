@@ -68,6 +68,10 @@ struct StepRequest {
     // The file at path as the chain met it, while the chain has not moved it: a step reads its
     // status from here (read once, shared with the rules that chose the chain).
     std::optional<FileHandle> file = std::nullopt;
+    // While a chain is only planned, the file it met at its start once the planned steps have
+    // moved, copied or renamed it: the file at path does not exist yet and keeps this one's
+    // modification time when the steps run (moves, copies and renames keep it).
+    std::optional<FileHandle> plannedFrom = std::nullopt;
 
     // A record of this step: the rule's name and uuid, the type, `sourcePath` = path, success, and
     // the task of the context.

@@ -115,6 +115,22 @@ TEST_F(PreviewMatchesExecution, CopyIntoATakenNameThenRenameWorksOnTheCopy) {
                                       {"out/a(1)_copy.txt", file("new")}}));
 }
 
+// The copy a preview only plans does not exist yet: its names by date are the date of the file it
+// comes from, which the copy and each rename keep.
+TEST_F(PreviewMatchesExecution, RenamesByDateAfterACopyNameTheDateTheRunWrites) {
+    const QString source = files.write("in/a.txt", "x");
+    QFile written(source);
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(12, 0)), QFileDevice::FileModificationTime));
+    written.close();
+    const ActionItem byDate =
+        action(ActionType::renameFile, {}, ConflictResolution::rename, {}, QStringLiteral("{FileName}_{Date}"));
+    saveRule({action(ActionType::copyFile, out), byDate, byDate});
+    previewThenRun(source, {{"copyFile", source, out + "/a.txt"},
+                            {"renameFile", out + "/a.txt", out + "/a_20210304.txt"},
+                            {"renameFile", out + "/a_20210304.txt", out + "/a_20210304_20210304.txt"}});
+}
+
 TEST_F(PreviewMatchesExecution, MoveOntoAnExistingFileUnderEachStrategyEndsTheChain) {
     struct Case {
         ConflictResolution strategy;
