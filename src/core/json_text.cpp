@@ -3,6 +3,7 @@
 #include "core/utf8_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,8 @@ public:
         size_ += count;
         return at;
     }
+    // The last count bytes claimed, unwritten after all.
+    void giveBack(size_t count) { size_ -= count; }
     QByteArray bytes() const { return QByteArray(room_.data(), qsizetype(size_)); }
 
 private:
@@ -91,6 +94,40 @@ size_t plainPrefixLength(std::string_view text) {
         ++i;
     }
     return i;
+}
+
+// The same for four UTF-16 units: whether any is not ASCII, a control character, '"' or '\\'.
+bool unitsNeedLook(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
+    constexpr std::uint64_t kAboveAscii = 0xff80ff80ff80ff80ULL;
+    const auto hasZeroUnit = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    const bool hasControl = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+    return (word & kAboveAscii) != 0 || hasControl || hasZeroUnit(word ^ (kOnes * '"')) ||
+           hasZeroUnit(word ^ (kOnes * '\\'));
+}
+
+// Copies a text of printable ASCII with nothing to escape into out, a byte for each unit, four
+// units at a time; false where a unit is anything else (out then holds a part).
+bool narrowPlain(const char16_t *units, size_t length, char *out) {
+    static_assert(std::endian::native == std::endian::little, "units are narrowed as little-endian words");
+    size_t i = 0;
+    for (std::uint64_t word = 0; i + 4 <= length; i += 4) {
+        std::memcpy(&word, units + i, sizeof word);
+        if (unitsNeedLook(word)) {
+            return false;
+        }
+        const auto bytes = static_cast<std::uint32_t>((word & 0xff) | ((word >> 8) & 0xff00) | ((word >> 16) & 0xff0000) |
+                                                      ((word >> 24) & 0xff000000));
+        std::memcpy(out + i, &bytes, sizeof bytes);
+    }
+    for (; i < length; ++i) {
+        if (units[i] >= 0x80 || !isPlainByte(char(units[i]))) {
+            return false;
+        }
+        out[i] = char(units[i]);
+    }
+    return true;
 }
 
 // Writes compact JSON exactly as Json::dump(-1, ' ', false, replace) does, without its
@@ -138,14 +175,15 @@ public:
     void writeString(const QString &text) {
         const auto *units = reinterpret_cast<const char16_t *>(text.constData());
         const size_t length = size_t(text.size());
-        if (!std::all_of(units, units + length, [](char16_t unit) { return unit < 0x80 && isPlainByte(char(unit)); })) {
-            writeString(std::string_view(text.toUtf8()));
+        char *at = out_.claim(length + 2);
+        if (narrowPlain(units, length, at + 1)) {
+            at[0] = '"';
+            at[length + 1] = '"';
             return;
         }
-        char *at = out_.claim(length + 2);
-        *at++ = '"';
-        std::transform(units, units + length, at, [](char16_t unit) { return char(unit); });
-        at[length] = '"';
+        out_.giveBack(length + 2);
+        const QByteArray utf8 = text.toUtf8();
+        writeString(std::string_view(utf8.constData(), size_t(utf8.size())));
     }
 
     void writeString(std::string_view text) {

@@ -49,6 +49,39 @@ struct PlaceholderInputs {
     const QDateTime &modified;
 };
 
+// A field of the modification time zero-padded to width digits, as the date formats write it
+// ("MM", "dd", "yyyy", "HHmm"), without reading a format for each name; empty when the time is
+// unknown, as QDateTime::toString writes it.
+QString timeDigits(const QDateTime &modified, int (*field)(const QDateTime &), int width) {
+    return modified.isValid() ? QString::number(field(modified)).rightJustified(width, u'0') : QString();
+}
+
+int monthOf(const QDateTime &time) {
+    return time.date().month();
+}
+
+int dayOf(const QDateTime &time) {
+    return time.date().day();
+}
+
+int hourOf(const QDateTime &time) {
+    return time.time().hour();
+}
+
+int minuteOf(const QDateTime &time) {
+    return time.time().minute();
+}
+
+// "yyyyMMdd"; a year of more or less than four digits as the format writes it.
+QString dateDigits(const QDateTime &modified) {
+    const int year = modified.date().year();
+    if (year < 0 || year > 9999) {
+        return modified.toString(QStringLiteral("yyyyMMdd"));
+    }
+    return timeDigits(modified, [](const QDateTime &time) { return time.date().year(); }, 4) +
+           timeDigits(modified, monthOf, 2) + timeDigits(modified, dayOf, 2);
+}
+
 struct Placeholder {
     const char *word;
     QString (*value)(const PlaceholderInputs &inputs);
@@ -59,10 +92,11 @@ constexpr Placeholder kPlaceholders[] = {
     {"{FileName}", [](const PlaceholderInputs &in) { return in.stem; }},
     {"{Extension}", [](const PlaceholderInputs &in) { return path_rules::extension(in.path).remove(u'.'); }},
     {"{Year}", [](const PlaceholderInputs &in) { return QString::number(in.modified.date().year()); }},
-    {"{Month}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("MM")); }},
-    {"{Day}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("dd")); }},
-    {"{Date}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("yyyyMMdd")); }},
-    {"{Time}", [](const PlaceholderInputs &in) { return in.modified.toString(QStringLiteral("HHmm")); }},
+    {"{Month}", [](const PlaceholderInputs &in) { return timeDigits(in.modified, monthOf, 2); }},
+    {"{Day}", [](const PlaceholderInputs &in) { return timeDigits(in.modified, dayOf, 2); }},
+    {"{Date}", [](const PlaceholderInputs &in) { return dateDigits(in.modified); }},
+    {"{Time}",
+     [](const PlaceholderInputs &in) { return timeDigits(in.modified, hourOf, 2) + timeDigits(in.modified, minuteOf, 2); }},
     {"{ParentDir}", [](const PlaceholderInputs &in) { return path_rules::baseName(path_rules::parent(in.path)); }},
 };
 
