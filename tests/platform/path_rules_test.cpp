@@ -22,6 +22,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, NormalizeTest,
                                            NormalizeCase{"a/../..", ".."}, NormalizeCase{"./", "."},
                                            NormalizeCase{".", "."}, NormalizeCase{"/a/b", "/a/b"},
                                            NormalizeCase{"a", "a"}, NormalizeCase{"/a/..b/c.", "/a/..b/c."},
+                                           NormalizeCase{"/a/.hidden/b", "/a/.hidden/b"},
+                                           NormalizeCase{".hidden", ".hidden"}, NormalizeCase{"..x/y", "..x/y"},
+                                           NormalizeCase{"/a/.", "/a"}, NormalizeCase{"/a/b/..", "/a"},
+                                           NormalizeCase{"./a", "a"}, NormalizeCase{"../a", "../a"},
+                                           NormalizeCase{"/.x/./y", "/.x/y"}, NormalizeCase{"/.x/.y/../z", "/.x/z"},
                                            // "\" is an ordinary character on Linux.
                                            NormalizeCase{"/a\\b/c", "/a\\b/c"}));
 

@@ -23,24 +23,21 @@ QString join(const QString &base, const QString &part) {
 
 namespace {
 // True when the lexical normal form is the path itself: no empty, "." or ".." segment and no
-// trailing separator (the root aside). Most paths are already normal, so this spares a split.
-bool isAlreadyNormal(const QString &path) {
+// trailing separator (the root aside). Most paths are already normal, so this spares a split; it
+// looks only where such a segment can start.
+bool isAlreadyNormal(QStringView path) {
     if (isRoot(path)) {
         return true;
     }
-    if (path.endsWith(kSeparator)) {
+    if (path.endsWith(kSeparator) || path.contains(u"//")) {
         return false;
     }
-    qsizetype segmentStart = isAbsolute(path) ? 1 : 0;
-    for (qsizetype i = segmentStart; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != kSeparator) {
-            continue;
-        }
-        const QStringView segment = QStringView(path).mid(segmentStart, i - segmentStart);
-        if (segment.isEmpty() || segment == u"." || segment == u"..") {
+    const qsizetype first = path.startsWith(u'.') ? 0 : path.indexOf(u"/.");
+    for (qsizetype at = first; at >= 0; at = path.indexOf(u"/.", at + 1)) {
+        const QStringView segment = path.mid(path[at] == u'.' ? at : at + 1);
+        if (segment == u"." || segment.startsWith(u"./") || segment == u".." || segment.startsWith(u"../")) {
             return false;
         }
-        segmentStart = i + 1;
     }
     return true;
 }

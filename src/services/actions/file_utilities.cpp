@@ -106,8 +106,14 @@ FileUtilities &FileUtilities::instance() {
 }
 
 bool FileUtilities::isTooLong(const QString &path) {
-    const qsizetype nameBytes = path.endsWith(path_rules::kSeparator) ? byteLength(path_rules::baseName(path))
-                                                                       : byteLength(lastNameOf(path));
+    const bool endsInSeparator = path.endsWith(path_rules::kSeparator);
+    const QString trailingName = endsInSeparator ? path_rules::baseName(path) : QString();
+    const QStringView lastName = endsInSeparator ? QStringView(trailingName) : lastNameOf(path);
+    // A UTF-16 unit is at most three bytes of UTF-8: a text this short fits without counting.
+    if (size_t(lastName.size()) * 3 <= platform::kMaxNameBytes && size_t(path.size()) * 3 <= platform::kMaxPathBytes) {
+        return false;
+    }
+    const qsizetype nameBytes = byteLength(lastName);
     return static_cast<std::size_t>(nameBytes) > platform::kMaxNameBytes ||
            static_cast<std::size_t>(byteLength(path)) > platform::kMaxPathBytes;
 }
