@@ -42,6 +42,8 @@ TEST(PathRules, ComparisonIsExactUnlessCaseIsIgnoredOnPurpose) {
     EXPECT_TRUE(path_rules::equals("/Home/x/", "/Home//x"));
     EXPECT_FALSE(path_rules::equals("/home/X", "/home/x"));
     EXPECT_TRUE(path_rules::equalsIgnoringCase("/home/X", "/HOME/x/"));
+    EXPECT_EQ(path_rules::normalizeIgnoringCase("/Az/[Z]@/x"), "/az/[z]@/x");
+    EXPECT_EQ(path_rules::normalizeIgnoringCase(QString::fromUtf8("/ÄB/Ωmega")), QString::fromUtf8("/äb/ωmega"));
 }
 
 TEST(PathRules, InsideMeansStrictlyBelowAFolderNotASiblingWithTheSamePrefix) {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace quillmarsh::path_rules {
 
 bool isAbsolute(const QString &path) {
@@ -22,20 +24,27 @@ QString join(const QString &base, const QString &part) {
 }
 
 namespace {
+// Whether the segment starting at start is empty, "." or "..".
+bool isEmptyOrDotSegment(QStringView path, qsizetype start) {
+    const auto endsAt = [&path](qsizetype at) { return at == path.size() || path[at] == kSeparator; };
+    if (endsAt(start)) {
+        return true;
+    }
+    return path[start] == u'.' && (endsAt(start + 1) || (path[start + 1] == u'.' && endsAt(start + 2)));
+}
+
 // True when the lexical normal form is the path itself: no empty, "." or ".." segment and no
 // trailing separator (the root aside). Most paths are already normal, so this spares a split; it
-// looks only where such a segment can start.
-bool isAlreadyNormal(QStringView path) {
+// looks only at the start of each segment, going from separator to separator.
+bool isAlreadyNormal(const QString &path) {
     if (isRoot(path)) {
         return true;
     }
-    if (path.endsWith(kSeparator) || path.contains(u"//")) {
+    if (path.endsWith(kSeparator) || (!path.startsWith(kSeparator) && isEmptyOrDotSegment(path, 0))) {
         return false;
     }
-    const qsizetype first = path.startsWith(u'.') ? 0 : path.indexOf(u"/.");
-    for (qsizetype at = first; at >= 0; at = path.indexOf(u"/.", at + 1)) {
-        const QStringView segment = path.mid(path[at] == u'.' ? at : at + 1);
-        if (segment == u"." || segment.startsWith(u"./") || segment == u".." || segment.startsWith(u"../")) {
+    for (qsizetype at = path.indexOf(kSeparator); at >= 0; at = path.indexOf(kSeparator, at + 1)) {
+        if (isEmptyOrDotSegment(path, at + 1)) {
             return false;
         }
     }
@@ -70,8 +79,32 @@ QString normalize(const QString &path) {
     return joined.isEmpty() ? QStringLiteral(".") : joined;
 }
 
+namespace {
+// The lower case of a path: one of ASCII letters by hand (most paths), any other through the
+// case tables.
+QString lowerCase(QString path) {
+    bool ascii = true;
+    bool upper = false;
+    for (const QChar c : std::as_const(path)) {
+        ascii = ascii && c.unicode() < 0x80;
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!ascii) {
+        return path.toLower();
+    }
+    if (upper) {
+        for (QChar &c : path) {
+            if (c >= u'A' && c <= u'Z') {
+                c = QChar(c.unicode() + (u'a' - u'A'));
+            }
+        }
+    }
+    return path;
+}
+} // namespace
+
 QString normalizeIgnoringCase(const QString &path) {
-    return normalize(path).toLower();
+    return lowerCase(normalize(path));
 }
 
 bool equals(const QString &a, const QString &b) {
