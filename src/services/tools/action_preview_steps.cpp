@@ -87,10 +87,11 @@ QStringList warningsOf(const PlannedStep &planned, const ToolJson &params) {
     return warnings;
 }
 
-McpActionPreviewStep judgedStep(const PlannedStep &planned) {
+// The planned step as the preview shows it: what its action is (described), and what the plan
+// predicts it does.
+McpActionPreviewStep judgedStep(const PlannedStep &planned, McpActionPreviewStep step) {
     const ActionType type = planned.action.type;
     const StepPlan &plan = planned.plan;
-    McpActionPreviewStep step = ToolService::_describeStep(planned.index, planned.action);
     step.sourcePath = planned.sourcePath;
     step.targetPath = plan.target;
     step.willOverwrite = plan.conflict == ConflictOutcome::overwrite;
@@ -137,6 +138,7 @@ QCoro::Task<std::vector<McpActionPreviewStep>> ToolService::_buildActionPreviewS
     } catch (const SubPathError &error) {
         refuseSubPath(error);
     }
+    const std::vector<McpActionPreviewStep> &described = ruleForms_.describedStepsOf(rule);
     std::vector<McpActionPreviewStep> steps;
     for (const PlannedStep &step : planned) {
         if (step.action.type == ActionType::vacuumDir) {
@@ -146,7 +148,7 @@ QCoro::Task<std::vector<McpActionPreviewStep>> ToolService::_buildActionPreviewS
                                  .arg(step.index));
             continue;
         }
-        steps.push_back(judgedStep(step));
+        steps.push_back(judgedStep(step, described[size_t(step.index)]));
     }
     co_return steps;
 }

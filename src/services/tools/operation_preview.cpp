@@ -145,8 +145,10 @@ std::optional<McpWorkspaceDefinition> ToolService::_resolveSourceDir(const QStri
             }
         }
     }
+    // The folders are kept in normal form: the path is brought to it once.
+    const QString normal = path_rules::normalize(path);
     for (const _SourceFolder &source : sourceFolders_) {
-        if (path_rules::equals(path, source.folder) || path_rules::isInside(path, source.folder)) {
+        if (normal == source.folder || path_rules::isInsideNormal(normal, source.folder)) {
             return source.workspace;
         }
     }

@@ -16,6 +16,17 @@ const JsonText &RuleFormMemo::writtenFormOf(const Rule &rule) {
     return *written.text;
 }
 
+const std::vector<McpActionPreviewStep> &RuleFormMemo::describedStepsOf(const Rule &rule) {
+    Written &written = writtenOf(rule);
+    if (!written.steps) {
+        written.steps.emplace();
+        for (qsizetype index = 0; index < rule.actions.size(); ++index) {
+            written.steps->push_back(ToolService::_describeStep(index, rule.actions[index]));
+        }
+    }
+    return *written.steps;
+}
+
 RuleFormMemo::Written &RuleFormMemo::writtenOf(const Rule &rule) {
     auto found = byUuid_.find(rule.uuid);
     if (found != byUuid_.end() && found->rule == rule) {
@@ -24,7 +35,7 @@ RuleFormMemo::Written &RuleFormMemo::writtenOf(const Rule &rule) {
     if (found == byUuid_.end() && byUuid_.size() >= kMaxRules) {
         byUuid_.clear();
     }
-    Written written{rule, ToolService::_serializeRule(rule), std::nullopt};
+    Written written{rule, ToolService::_serializeRule(rule), std::nullopt, std::nullopt};
     return *byUuid_.insert(rule.uuid, std::move(written));
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quillmarsh {
 
@@ -18,12 +19,16 @@ public:
     const ToolJson &formOf(const Rule &rule);
     // The same form as text, written once per version of the rule.
     const JsonText &writtenFormOf(const Rule &rule);
+    // What each action of the rule is, as a preview step describes it before the step is planned
+    // (ToolService::_describeStep), in the order of the actions.
+    const std::vector<McpActionPreviewStep> &describedStepsOf(const Rule &rule);
 
 private:
     struct Written {
         Rule rule;
         ToolJson form;
         std::optional<JsonText> text;
+        std::optional<std::vector<McpActionPreviewStep>> steps;
     };
     Written &writtenOf(const Rule &rule);
 
