@@ -12,9 +12,12 @@
 #include "services/conditions/user_pattern.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -42,62 +45,77 @@ QString replaceLiterally(const QString &name, const QString &pattern, const QStr
     return name;
 }
 
+// The fields of the modification time, read once for a name and only for a template that names
+// one: each read of a local date or time converts the time anew.
+struct TimeFields {
+    QDate date;
+    QTime time;
+};
+
 // What the placeholders of a rename template stand for.
 struct PlaceholderInputs {
     const QString &stem;
     const QString &path;
     const QDateTime &modified;
+    mutable std::optional<TimeFields> read = std::nullopt;
+
+    const TimeFields &fields() const {
+        if (!read) {
+            read = TimeFields{modified.date(), modified.time()};
+        }
+        return *read;
+    }
 };
 
-// A field of the modification time zero-padded to width digits, as the date formats write it
-// ("MM", "dd", "yyyy", "HHmm"), without reading a format for each name; empty when the time is
-// unknown, as QDateTime::toString writes it.
-QString timeDigits(const QDateTime &modified, int (*field)(const QDateTime &), int width) {
-    return modified.isValid() ? QString::number(field(modified)).rightJustified(width, u'0') : QString();
-}
-
-int monthOf(const QDateTime &time) {
-    return time.date().month();
-}
-
-int dayOf(const QDateTime &time) {
-    return time.date().day();
-}
-
-int hourOf(const QDateTime &time) {
-    return time.time().hour();
-}
-
-int minuteOf(const QDateTime &time) {
-    return time.time().minute();
+// Fields of the modification time zero-padded to their widths, in one text, as the date formats
+// write them ("MM", "dd", "yyyyMMdd", "HHmm") without reading a format for each name; empty when
+// the time is unknown, as QDateTime::toString writes it. Each value is below 10^width.
+QString paddedFields(const PlaceholderInputs &in, std::initializer_list<std::pair<int, int>> valuesAndWidths) {
+    if (!in.modified.isValid()) {
+        return {};
+    }
+    int length = 0;
+    for (const auto &[value, width] : valuesAndWidths) {
+        length += width;
+    }
+    QString text(length, u'0');
+    int end = 0;
+    for (const auto &[value, width] : valuesAndWidths) {
+        end += width;
+        for (int at = end - 1, rest = value; rest > 0; --at, rest /= 10) {
+            text[at] = QChar(u'0' + rest % 10);
+        }
+    }
+    return text;
 }
 
 // "yyyyMMdd"; a year of more or less than four digits as the format writes it.
-QString dateDigits(const QDateTime &modified) {
-    const int year = modified.date().year();
-    if (year < 0 || year > 9999) {
-        return modified.toString(QStringLiteral("yyyyMMdd"));
+QString dateDigits(const PlaceholderInputs &in) {
+    const QDate &date = in.fields().date;
+    if (date.year() < 0 || date.year() > 9999) {
+        return in.modified.toString(QStringLiteral("yyyyMMdd"));
     }
-    return timeDigits(modified, [](const QDateTime &time) { return time.date().year(); }, 4) +
-           timeDigits(modified, monthOf, 2) + timeDigits(modified, dayOf, 2);
+    return paddedFields(in, {{date.year(), 4}, {date.month(), 2}, {date.day(), 2}});
 }
 
 struct Placeholder {
-    const char *word;
+    QStringView word;
     QString (*value)(const PlaceholderInputs &inputs);
 };
 
 // In this order: a value put in may hold a later word, which is then replaced too.
 constexpr Placeholder kPlaceholders[] = {
-    {"{FileName}", [](const PlaceholderInputs &in) { return in.stem; }},
-    {"{Extension}", [](const PlaceholderInputs &in) { return path_rules::extension(in.path).remove(u'.'); }},
-    {"{Year}", [](const PlaceholderInputs &in) { return QString::number(in.modified.date().year()); }},
-    {"{Month}", [](const PlaceholderInputs &in) { return timeDigits(in.modified, monthOf, 2); }},
-    {"{Day}", [](const PlaceholderInputs &in) { return timeDigits(in.modified, dayOf, 2); }},
-    {"{Date}", [](const PlaceholderInputs &in) { return dateDigits(in.modified); }},
-    {"{Time}",
-     [](const PlaceholderInputs &in) { return timeDigits(in.modified, hourOf, 2) + timeDigits(in.modified, minuteOf, 2); }},
-    {"{ParentDir}", [](const PlaceholderInputs &in) { return path_rules::baseName(path_rules::parent(in.path)); }},
+    {u"{FileName}", [](const PlaceholderInputs &in) { return in.stem; }},
+    {u"{Extension}", [](const PlaceholderInputs &in) { return path_rules::extension(in.path).remove(u'.'); }},
+    {u"{Year}", [](const PlaceholderInputs &in) { return QString::number(in.fields().date.year()); }},
+    {u"{Month}", [](const PlaceholderInputs &in) { return paddedFields(in, {{in.fields().date.month(), 2}}); }},
+    {u"{Day}", [](const PlaceholderInputs &in) { return paddedFields(in, {{in.fields().date.day(), 2}}); }},
+    {u"{Date}", dateDigits},
+    {u"{Time}",
+     [](const PlaceholderInputs &in) {
+         return paddedFields(in, {{in.fields().time.hour(), 2}, {in.fields().time.minute(), 2}});
+     }},
+    {u"{ParentDir}", [](const PlaceholderInputs &in) { return path_rules::baseName(path_rules::parent(in.path)); }},
 };
 
 // Only the words the template holds are worked out: each date text is a format of its own.
@@ -105,18 +123,17 @@ QString expandFixedPlaceholders(QString name, const QString &stem, const QString
                                 const QDateTime &modified) {
     const PlaceholderInputs inputs{stem, path, modified};
     for (const Placeholder &placeholder : kPlaceholders) {
-        const QLatin1String word(placeholder.word);
-        if (name.contains(word)) {
-            name.replace(word, placeholder.value(inputs));
+        if (name.contains(placeholder.word)) {
+            name.replace(placeholder.word.toString(), placeholder.value(inputs));
         }
     }
     return name;
 }
 
-// QFileInfo::absoluteFilePath, without a file info for a path that is already absolute: such a
-// path is only cleaned.
+// QFileInfo::absoluteFilePath, without a file info for a path that is already absolute: the
+// comparison that follows brings both to their lexical normal form.
 QString absoluteForm(const QString &path) {
-    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QFileInfo(path).absoluteFilePath();
+    return path_rules::isAbsolute(path) ? path : QFileInfo(path).absoluteFilePath();
 }
 
 QString applyCase(const QString &name, RenameParams::Case letterCase) {
