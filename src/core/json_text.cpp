@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmarsh {
 
 namespace {
@@ -107,11 +111,37 @@ bool unitsNeedLook(std::uint64_t word) {
            hasZeroUnit(word ^ (kOnes * '\\'));
 }
 
-// Copies a text of printable ASCII with nothing to escape into out, a byte for each unit, four
-// units at a time; false where a unit is anything else (out then holds a part).
+#if defined(__SSE2__)
+// Narrows the units eight at a time for as long as they are plain; answers how many it narrowed.
+size_t narrowPlainEights(const char16_t *units, size_t length, char *out) {
+    const __m128i belowPlain = _mm_set1_epi16(0x20);
+    const __m128i lastAscii = _mm_set1_epi16(0x7f);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        // Nonzero in a unit above ASCII or below a space (saturating differences).
+        const __m128i outside = _mm_or_si128(_mm_subs_epu16(eight, lastAscii), _mm_subs_epu16(belowPlain, eight));
+        const __m128i plain = _mm_cmpeq_epi16(outside, _mm_setzero_si128());
+        const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi16(eight, quote), _mm_cmpeq_epi16(eight, backslash));
+        if (_mm_movemask_epi8(_mm_andnot_si128(escaped, plain)) != 0xffff) {
+            break;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(eight, eight));
+    }
+    return i;
+}
+#endif
+
+// Copies a text of printable ASCII with nothing to escape into out, a byte for each unit, eight
+// or four units at a time; false where a unit is anything else (out then holds a part).
 bool narrowPlain(const char16_t *units, size_t length, char *out) {
     static_assert(std::endian::native == std::endian::little, "units are narrowed as little-endian words");
     size_t i = 0;
+#if defined(__SSE2__)
+    i = narrowPlainEights(units, length, out);
+#endif
     for (std::uint64_t word = 0; i + 4 <= length; i += 4) {
         std::memcpy(&word, units + i, sizeof word);
         if (unitsNeedLook(word)) {

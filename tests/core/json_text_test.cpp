@@ -76,14 +76,14 @@ TEST(JsonText, WritesAByteToLookAtWhereverItStandsInTheText) {
     const std::string plain = "/tmp/folder with spaces/file name (1).txt";
     EXPECT_EQ(writtenText(plain), libraryText(plain));
 
-    // A text given as UTF-16 is read four units at a time.
+    // A text given as UTF-16 is read eight units at a time, then four, then one by one.
     std::u16string units = u"\"\\\x7f\x80\xff\u0100\u4e2d\U0001F600";
     for (char16_t c = 0; c < 0x20; ++c) {
         units += c;
     }
     for (const char16_t unit : units) {
-        for (qsizetype at = 0; at < 11; ++at) {
-            QString value(11, u'p');
+        for (qsizetype at = 0; at < 15; ++at) {
+            QString value(15, u'p');
             value[at] = QChar(unit);
             JsonObjectText object;
             object.put("k", value);
