@@ -144,18 +144,23 @@ QString baseName(const QString &path) {
     return baseNameIn(path).toString();
 }
 
-QString extension(const QString &path) {
-    const QString name = baseName(path);
+namespace {
+// Where the extension of a base name starts: its last dot, unless that dot is the name's first
+// character or there is none (then the name's length).
+qsizetype extensionStart(QStringView name) {
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0) {
-        return {};
-    }
-    return name.mid(dot);
+    return dot <= 0 ? name.size() : dot;
+}
+} // namespace
+
+QString extension(const QString &path) {
+    const QStringView name = baseNameIn(path);
+    return name.sliced(extensionStart(name)).toString();
 }
 
 QString baseNameWithoutExtension(const QString &path) {
-    const QString name = baseName(path);
-    return name.left(name.size() - extension(name).size());
+    const QStringView name = baseNameIn(path);
+    return name.first(extensionStart(name)).toString();
 }
 
 QString parent(const QString &path) {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -149,8 +150,10 @@ QString applyCase(const QString &name, RenameParams::Case letterCase) {
 }
 
 QString withoutForbiddenCharacters(QString name) {
-    for (const QChar forbidden : QStringLiteral("/\\?%*:|\"<>")) {
-        name.replace(forbidden, u'_');
+    constexpr QStringView kForbidden = u"/\\?%*:|\"<>";
+    const auto isForbidden = [kForbidden](QChar c) { return kForbidden.contains(c); };
+    if (std::any_of(name.cbegin(), name.cend(), isForbidden)) {
+        std::replace_if(name.begin(), name.end(), isForbidden, QChar(u'_'));
     }
     return name;
 }
