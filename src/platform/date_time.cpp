@@ -19,13 +19,22 @@ template <typename... Values> QString printed(const char *format, Values... valu
     return QString::fromLatin1(text, std::clamp(length, 0, int(sizeof text) - 1));
 }
 
-// A count below 10^width, zero-padded to width digits: the fractions of a second, written for
-// every stamp.
-QString zeroPadded(int value, int width) {
-    QString text(width, u'0');
-    for (int i = width - 1; i >= 0; --i, value /= 10) {
+// Appends a count below 10^width, zero-padded to width digits: the fractions of a second, written
+// for every stamp.
+void appendZeroPadded(QString &text, int value, int width) {
+    const qsizetype start = text.size();
+    text.resize(start + width);
+    for (qsizetype i = start + width - 1; i >= start; --i, value /= 10) {
         text[i] = QChar(u'0' + value % 10);
     }
+}
+
+// The second's text, a dot and room for the fraction and a zone mark, in one allocation.
+QString withFractionRoom(const QString &secondsText) {
+    constexpr qsizetype kFractionRoom = 8;
+    QString text;
+    text.reserve(secondsText.size() + kFractionRoom);
+    text.append(secondsText).append(u'.');
     return text;
 }
 
@@ -87,15 +96,21 @@ int DateTime::microsecondOfSecond() const {
 
 QString DateTime::toIso8601String() const {
     const int micros = microsecondOfSecond();
-    QString text = secondsText() + u'.' + zeroPadded(micros / 1000, 3);
+    QString text = withFractionRoom(secondsText());
+    appendZeroPadded(text, micros / 1000, 3);
     if (micros % 1000 != 0) {
-        text += zeroPadded(micros % 1000, 3);
+        appendZeroPadded(text, micros % 1000, 3);
     }
-    return utc_ ? text + u'Z' : text;
+    if (utc_) {
+        text.append(u'Z');
+    }
+    return text;
 }
 
 QString DateTime::toIsoMicros() const {
-    return secondsText() + u'.' + zeroPadded(microsecondOfSecond(), 6);
+    QString text = withFractionRoom(secondsText());
+    appendZeroPadded(text, microsecondOfSecond(), 6);
+    return text;
 }
 
 QString DateTime::secondsText() const {
