@@ -119,12 +119,22 @@ constexpr Placeholder kPlaceholders[] = {
     {u"{ParentDir}", [](const PlaceholderInputs &in) { return path_rules::baseName(path_rules::parent(in.path)); }},
 };
 
+// Whether the name holds the word, which starts with '{': looked for only where a '{' stands.
+bool holdsWord(const QString &name, QStringView word) {
+    for (qsizetype at = name.indexOf(u'{'); at >= 0; at = name.indexOf(u'{', at + 1)) {
+        if (QStringView(name).sliced(at).startsWith(word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Only the words the template holds are worked out: each date text is a format of its own.
 QString expandFixedPlaceholders(QString name, const QString &stem, const QString &path,
                                 const QDateTime &modified) {
     const PlaceholderInputs inputs{stem, path, modified};
     for (const Placeholder &placeholder : kPlaceholders) {
-        if (name.contains(placeholder.word)) {
+        if (holdsWord(name, placeholder.word)) {
             name.replace(placeholder.word.toString(), placeholder.value(inputs));
         }
     }
