@@ -48,11 +48,11 @@ private:
 // are written far more often than read, whose trees would only be written and dropped.
 class JsonObjectText {
 public:
-    // Keys are names of printable ASCII with nothing to escape, written as they are.
     using Json = JsonText::Json;
 
     JsonObjectText();
 
+    // Keys are names of printable ASCII with nothing to escape, written as they are.
     void put(std::string_view key, bool value);
     void put(std::string_view key, std::int64_t value);
     void put(std::string_view key, const QString &value);
