@@ -41,21 +41,6 @@ template <std::size_t N> bool isListed(QStringView value, const std::array<QLati
     });
 }
 
-// The last component of the path (path_rules::baseName) without copying it: every test runs
-// on each file a rule or a scan meets.
-QStringView nameOf(QStringView path) {
-    while (path.size() > 1 && path.endsWith(path_rules::kSeparator)) {
-        path.chop(1);
-    }
-    return path.mid(path.lastIndexOf(path_rules::kSeparator) + 1);
-}
-
-// path_rules::extension of a name: from its last dot, none when the only dot starts it.
-QStringView extensionOf(QStringView name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot <= 0 ? QStringView() : name.mid(dot);
-}
-
 } // namespace
 
 bool FileFilter::shouldIgnore(const QString &path) {
@@ -63,15 +48,15 @@ bool FileFilter::shouldIgnore(const QString &path) {
 }
 
 bool FileFilter::isSystemFile(const QString &path) {
-    return isListed(nameOf(path), kSystemFileNames);
+    return isListed(path_rules::baseNameIn(path), kSystemFileNames);
 }
 
 bool FileFilter::isJunkExtension(const QString &path) {
-    return isListed(extensionOf(nameOf(path)), kJunkExtensions);
+    return isListed(path_rules::extensionIn(path_rules::baseNameIn(path)), kJunkExtensions);
 }
 
 bool FileFilter::isTemporaryName(const QString &path) {
-    const QStringView name = nameOf(path);
+    const QStringView name = path_rules::baseNameIn(path);
     // GLib's atomic-save stream, and the stand-in NFS keeps for a file deleted while open.
     return name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".nfs")) ||
            isOwnTemporary(path);
@@ -83,7 +68,7 @@ bool FileFilter::isOwnTemporary(const QString &path) {
 }
 
 bool FileFilter::isOfficeTemp(const QString &path) {
-    const QStringView name = nameOf(path);
+    const QStringView name = path_rules::baseNameIn(path);
     // "~$name" on Windows; ".~lock.name#" is the same owner file as Linux office suites write it.
     return name.startsWith(QLatin1String("~$")) ||
            (name.startsWith(QLatin1String(".~lock.")) && name.endsWith(u'#'));

@@ -46,6 +46,8 @@ QStringView baseNameIn(QStringView path);
 // Extension of the last component with its dot (".gz" for "a.tar.gz"); "" when there is
 // none or when the only dot starts the name (".bashrc").
 QString extension(const QString &path);
+// The same of a name (a last component), read in place.
+QStringView extensionIn(QStringView name);
 
 // Last component without its extension.
 QString baseNameWithoutExtension(const QString &path);

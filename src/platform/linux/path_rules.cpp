@@ -130,6 +130,19 @@ bool isInsideIgnoringCase(const QString &child, const QString &folder) {
     return isInsideNormal(normalizeIgnoringCase(child), normalizeIgnoringCase(folder));
 }
 
+namespace {
+// The last place of c in text, -1 when there is none, read from the end: a name's separator or
+// dot stands near it.
+qsizetype lastIndexIn(QStringView text, QChar c) {
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i] == c) {
+            return i;
+        }
+    }
+    return -1;
+}
+} // namespace
+
 QStringView baseNameIn(QStringView path) {
     while (path.size() > 1 && path.endsWith(kSeparator)) {
         path.chop(1);
@@ -137,30 +150,25 @@ QStringView baseNameIn(QStringView path) {
     if (isRoot(path)) {
         return {};
     }
-    return path.mid(path.lastIndexOf(kSeparator) + 1);
+    return path.sliced(lastIndexIn(path, kSeparator) + 1);
 }
 
 QString baseName(const QString &path) {
     return baseNameIn(path).toString();
 }
 
-namespace {
-// Where the extension of a base name starts: its last dot, unless that dot is the name's first
-// character or there is none (then the name's length).
-qsizetype extensionStart(QStringView name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot <= 0 ? name.size() : dot;
+QStringView extensionIn(QStringView name) {
+    const qsizetype dot = lastIndexIn(name, u'.');
+    return dot <= 0 ? QStringView() : name.sliced(dot);
 }
-} // namespace
 
 QString extension(const QString &path) {
-    const QStringView name = baseNameIn(path);
-    return name.sliced(extensionStart(name)).toString();
+    return extensionIn(baseNameIn(path)).toString();
 }
 
 QString baseNameWithoutExtension(const QString &path) {
     const QStringView name = baseNameIn(path);
-    return name.first(extensionStart(name)).toString();
+    return name.chopped(extensionIn(name).size()).toString();
 }
 
 QString parent(const QString &path) {
