@@ -35,10 +35,29 @@ constexpr std::array kJunkExtensions{
     QLatin1StringView(".dat"),      QLatin1StringView(".idx"),
 };
 
+// Whether the value is the lower-case entry whatever its case: ASCII is compared by hand, a text
+// holding anything else through Qt's case folding (a few other letters fold to ASCII ones).
+bool equalsFolded(QStringView value, QLatin1StringView entry) {
+    if (value.size() != entry.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        char16_t unit = value[i].unicode();
+        if (unit >= 0x80) {
+            return value.compare(entry, Qt::CaseInsensitive) == 0;
+        }
+        if (unit >= u'A' && unit <= u'Z') {
+            unit += u'a' - u'A';
+        }
+        if (unit != entry[i].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <std::size_t N> bool isListed(QStringView value, const std::array<QLatin1StringView, N> &list) {
-    return std::any_of(list.begin(), list.end(), [value](QLatin1StringView entry) {
-        return value.size() == entry.size() && value.compare(entry, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(list.begin(), list.end(), [value](QLatin1StringView entry) { return equalsFolded(value, entry); });
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace quillmarsh {
 namespace {
 
@@ -75,6 +78,19 @@ TEST(FileFilterTest, TrailingSeparatorIsIgnoredAndBackslashIsANameCharacter) {
     EXPECT_TRUE(FileFilter::shouldIgnore(QStringLiteral("/srv/share/Thumbs.db/")));
     // On this platform "\" does not split names, so this is one ordinary name.
     EXPECT_FALSE(FileFilter::isSystemFile(QStringLiteral("dir\\Thumbs.db")));
+}
+
+// Names of other letters are compared as Qt's case folding compares them: a few fold to ASCII.
+TEST(FileFilterTest, NamesBeyondAsciiFoldAsQtFoldsThem) {
+    const std::array<const char *, 3> entries{".swp", ".tmp", ".lnk"};
+    for (const char16_t *name : {u"a.\u017Fwp", u"A.\u017FWP", u"a.tmp\u00e9", u"a.ln\u212A", u"\u212Aa.lnx"}) {
+        const QString path = QString::fromUtf16(name);
+        const QStringView extension = QStringView(path).sliced(path.lastIndexOf(u'.'));
+        const bool folded = std::any_of(entries.begin(), entries.end(), [&](const char *entry) {
+            return extension.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0;
+        });
+        EXPECT_EQ(FileFilter::isJunkExtension(path), folded) << path.toStdString();
+    }
 }
 
 } // namespace
