@@ -3,7 +3,6 @@
 #include "data/models/enums/stored_enums.h"
 #include "data/repositories/execution_task_repository.h"
 #include "services/actions/action_utils.h"
-#include "services/tools/tool_json_text.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
