@@ -69,6 +69,10 @@ TEST(FolderWatcherTest, ReportsAddedModifiedAndRemovedFilesWithTheirRoot) {
     // Moving out of the tree is a removal.
     ASSERT_TRUE(QFile::rename(root + "/c.txt", folder.file("back.txt")));
     ASSERT_TRUE(seen.waitFor(FolderChangeKind::removed, root + "/c.txt"));
+
+    // A name beyond ASCII is reported as the file system holds it.
+    const QString named = folder.write(QStringLiteral("watched/\u00c4 r\u00e9sum\u00e9 \u6587\u4ef6.txt"), "n");
+    ASSERT_TRUE(seen.waitFor(FolderChangeKind::added, named));
 }
 
 TEST(FolderWatcherTest, WatchesExistingAndNewSubfoldersAndReportsFilesMadeBeforeTheirWatch) {

@@ -29,6 +29,22 @@ QString childPath(const QString &dir, const QString &name) {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
+// The same of a name as the system reports it, built in one piece: a name of plain ASCII (nearly
+// every name) is widened as it stands, any other is decoded as the file system's names are.
+QString childPath(const QString &dir, const char *name) {
+    const qsizetype length = static_cast<qsizetype>(std::strlen(name));
+    if (!std::all_of(name, name + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return childPath(dir, QFile::decodeName(name));
+    }
+    const qsizetype at = dir.endsWith(QLatin1Char('/')) ? dir.size() : dir.size() + 1;
+    QString path(at + length, Qt::Uninitialized);
+    QChar *out = path.data();
+    std::copy(dir.cbegin(), dir.cend(), out);
+    out[at - 1] = QLatin1Char('/');
+    std::transform(name, name + length, out + at, [](char c) { return QChar(static_cast<char16_t>(c)); });
+    return path;
+}
+
 bool isInsideOrSame(const QString &path, const QString &folder) {
     return path == folder || path.startsWith(childPath(folder, QString()));
 }
@@ -235,7 +251,7 @@ struct FolderWatcher::Impl {
         if (event.len == 0) {
             return true;
         }
-        const QString path = childPath(*folder, QFile::decodeName(event.name));
+        const QString path = childPath(*folder, event.name);
         if (event.mask & IN_ISDIR) {
             if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
                 watchTree(path, true);

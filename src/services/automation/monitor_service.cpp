@@ -59,7 +59,7 @@ MonitorService::MonitorService(Store &store, WatchdogService &watchdog, FileEven
       retryQueue_(retryQueue), settings_(settings), clock_(std::move(clock)),
       settlingTick_(new SettlingTick(std::chrono::milliseconds(settings_.stableCheckIntervalMs))),
       removals_(settings_.removalBatchMs, [this](const FolderChange &change, const QString &folderRealPath) {
-          startDetached(kTag, handleEventWithDebounceCheck(change, folderRealPath));
+          handleRemoval(change, folderRealPath);
       }) {
     trailingRefresh_.setSingleShot(true);
     connect(&trailingRefresh_, &QTimer::timeout, this,
@@ -220,45 +220,65 @@ std::optional<int64_t> MonitorService::debounceSecondsOf(const QString &folder) 
     return found == debounceSeconds_.cend() ? std::nullopt : std::optional<int64_t>(*found);
 }
 
-QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange change,
-                                                               std::optional<QString> folderRealPath) {
+bool MonitorService::admits(const FolderChange &change, const std::optional<QString> &folderRealPath) {
     const QString &path = change.path;
     debugLine([&] { return QStringLiteral("检测到文件变更: %1 - %2").arg(kindText(change.kind), path); });
+    const WatchdogCheckResult protection =
+        folderRealPath ? watchdog_.checkRemoved(path, *folderRealPath) : watchdog_.check(path);
+    if (!protection.allowed) {
+        debugLine(QStringLiteral("看门狗拦截: 跳过保护路径文件 - %1 (%2)")
+                      .arg(path, protection.reason.value_or(QString())));
+        return false;
+    }
+    const int64_t debounce = debounceSeconds_.value(change.root, kDefaultDebounceSeconds);
+    const DateTime now = clock_();
+    const auto last = lastEventTimes_.find(path);
+    if (last == lastEventTimes_.end()) {
+        lastEventTimes_.insert(path, now);
+        return true;
+    }
+    if (last->microsTo(now) < debounce * 1000000) {
+        debugLine(QStringLiteral("事件过于频繁，跳过: %1 (防抖: %2s)").arg(path).arg(debounce));
+        return false;
+    }
+    *last = now;
+    return true;
+}
+
+void MonitorService::handleRemoval(const FolderChange &change, const QString &folderRealPath) {
+    // Nothing here waits: the report is judged at once and only one that passes starts a task.
+    try {
+        if (admits(change, folderRealPath)) {
+            startDetached(kTag, processEvent(change.path, RuleTriggerType::onDeleted));
+        }
+    } catch (const std::exception &error) {
+        debugLine(QStringLiteral("事件处理异常: %1 - %2").arg(change.path, errorText(error)));
+    }
+}
+
+QCoro::Task<void> MonitorService::handleEventWithDebounceCheck(FolderChange change) {
+    const QString &path = change.path;
     const QPointer<MonitorService> alive(this);
     std::optional<QString> failure;
     try {
-        const WatchdogCheckResult protection =
-            folderRealPath ? watchdog_.checkRemoved(path, *folderRealPath) : watchdog_.check(path);
-        if (!protection.allowed) {
-            debugLine(QStringLiteral("看门狗拦截: 跳过保护路径文件 - %1 (%2)")
-                          .arg(path, protection.reason.value_or(QString())));
+        if (!admits(change, std::nullopt)) {
             co_return;
         }
-        const int64_t debounce = debounceSeconds_.value(change.root, kDefaultDebounceSeconds);
-        const DateTime now = clock_();
-        const auto last = lastEventTimes_.constFind(path);
-        if (last != lastEventTimes_.cend() && last->microsTo(now) < debounce * 1000000) {
-            debugLine(QStringLiteral("事件过于频繁，跳过: %1 (防抖: %2s)").arg(path).arg(debounce));
-            co_return;
-        }
-        lastEventTimes_.insert(path, now);
         const RuleTriggerType trigger = triggerOf(change.kind);
-        if (change.kind != FolderChangeKind::removed) {
-            // A file still being written raises an event at creation and another when it is closed:
-            // the wait already running (or the retry waiting) for it hands it over once.
-            if (settlingPaths_.contains(path) || stableRetryTimers_.count(path) > 0) {
-                debugLine(QStringLiteral("文件已在等待稳定，合并本次事件: ") + path);
-                co_return;
-            }
-            const bool stable = co_await waitUntilStable(path);
-            if (!alive) {
-                co_return;
-            }
-            if (!stable) {
-                debugLine(QStringLiteral("文件尚未稳定，安排延迟重试: ") + path);
-                scheduleStableRetry(path, trigger);
-                co_return;
-            }
+        // A file still being written raises an event at creation and another when it is closed:
+        // the wait already running (or the retry waiting) for it hands it over once.
+        if (settlingPaths_.contains(path) || stableRetryTimers_.count(path) > 0) {
+            debugLine(QStringLiteral("文件已在等待稳定，合并本次事件: ") + path);
+            co_return;
+        }
+        const bool stable = co_await waitUntilStable(path);
+        if (!alive) {
+            co_return;
+        }
+        if (!stable) {
+            debugLine(QStringLiteral("文件尚未稳定，安排延迟重试: ") + path);
+            scheduleStableRetry(path, trigger);
+            co_return;
         }
         co_await processEvent(path, trigger);
     } catch (const std::exception &error) {

@@ -99,9 +99,14 @@ private:
     // A report of the watchers: a file that went away joins the batch of removals, any other
     // report is handled after the batch.
     void takeChange(const platform::FolderChange &change);
-    // A removed file comes with where its folder really is (from its batch).
-    QCoro::Task<void> handleEventWithDebounceCheck(platform::FolderChange change,
-                                                   std::optional<QString> folderRealPath = std::nullopt);
+    // Whether a report is handled: protection allows its path and it is no repeat within its
+    // folder's debounce time (then its time is kept). A removed file comes with where its folder
+    // really is (from its batch).
+    bool admits(const platform::FolderChange &change, const std::optional<QString> &folderRealPath);
+    // A file that went away, from its batch.
+    void handleRemoval(const platform::FolderChange &change, const QString &folderRealPath);
+    // A file that appeared or changed: handed over once its length has stopped changing.
+    QCoro::Task<void> handleEventWithDebounceCheck(platform::FolderChange change);
     QCoro::Task<void> processEvent(QString path, RuleTriggerType trigger);
     QCoro::Task<bool> waitUntilStable(QString path);
     QCoro::Task<bool> readUntilStable(QString path);

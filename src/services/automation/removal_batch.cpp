@@ -26,14 +26,21 @@ void RemovalBatch::flush() {
     timer_.stop();
     const QList<platform::FolderChange> batch = std::exchange(waiting_, {});
     QHash<QString, QString> realFolders;
+    // Reports come in runs of one folder: the folder of the last report is tried first.
+    QString lastFolder;
+    QString lastReal;
     for (const platform::FolderChange &change : batch) {
-        const QString folder =
-            change.path.left(std::max<qsizetype>(change.path.lastIndexOf(path_rules::kSeparator), 1));
-        auto real = realFolders.find(folder);
-        if (real == realFolders.end()) {
-            real = realFolders.insert(folder, platform::RealLocation::of(folder));
+        const QStringView folder =
+            QStringView(change.path).left(std::max<qsizetype>(change.path.lastIndexOf(path_rules::kSeparator), 1));
+        if (lastFolder.isNull() || folder != lastFolder) {
+            lastFolder = folder.toString();
+            auto real = realFolders.find(lastFolder);
+            if (real == realFolders.end()) {
+                real = realFolders.insert(lastFolder, platform::RealLocation::of(lastFolder));
+            }
+            lastReal = *real;
         }
-        handler_(change, *real);
+        handler_(change, lastReal);
     }
 }
 

@@ -3,8 +3,11 @@
 #include "platform/file_lock_probe.h"
 #include "platform/folder_names.h"
 #include "platform/opened_folder.h"
+#include "platform/path_rules.h"
 #include "services/conditions/condition_error.h"
 #include "services/protection/watchdog_matcher.h"
+
+#include <QStringBuilder>
 
 #include <utility>
 
@@ -62,6 +65,15 @@ const platform::FileFacts &FileHandle::facts() const {
         throw ConditionError(QStringLiteral("File not found: ") + state_->path);
     }
     return *facts;
+}
+
+const QString &FileHandle::normalizedPathIn(const QString &plainFolderNormalized, const QString &name) const {
+    const bool plainName = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+                           !name.back().isSpace();
+    if (!state_->normalized && plainName) {
+        state_->normalized = plainFolderNormalized % path_rules::kSeparator % path_rules::normalizeIgnoringCase(name);
+    }
+    return normalizedPath();
 }
 
 const QString &FileHandle::normalizedPath() const {

@@ -45,11 +45,6 @@ ProcessResult answer(bool success, std::optional<Rule> rule, std::optional<QStri
     return {success, std::move(rule), std::move(message), matched};
 }
 
-// The repositories answer at once; the engine awaits them like any other source.
-QCoro::Task<QList<Rule>> enabledRules(std::shared_ptr<RuleListMemo> rules, std::optional<QString> uid) {
-    co_return rules->of(uid);
-}
-
 QCoro::Task<int64_t> addLog(Store &store, OperationLog record) {
     co_return LogRepository(store).addLog(record);
 }
@@ -76,7 +71,7 @@ std::optional<QString> conditionTreeOf(const Rule &rule) {
 
 RuleEngine::RuleEngine(Store &store, ActionExecutor &executor, WatchdogService &watchdog, Clock clock)
     : RuleEngine([rules = std::make_shared<RuleListMemo>(store, &RuleListMemo::enabled)](
-                     std::optional<QString> uid) { return enabledRules(rules, std::move(uid)); },
+                     const std::optional<QString> &uid) { return rules->of(uid); },
                  [&store](OperationLog record) { return addLog(store, std::move(record)); }, executor,
                  watchdog, std::move(clock)) {}
 
@@ -162,11 +157,16 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
         debugLine([&] { return QStringLiteral("RuleEngine 跳过: 用户撤销冷却期内 - %1").arg(filePath); });
         co_return;
     }
-    // Made normal once here; the rules and the chain share it and the file's status.
-    const FileHandle file(filePath);
     // The rules come before the protection check: a file that no rule takes (above all the
     // reports of the files a run has just moved out of a watched folder) costs no check.
-    const QList<Rule> candidates = co_await rulesTaking(file, trigger, uid);
+    const QList<Rule> rules = rules_(uid);
+    const QList<Rule> ofTheKind = eventRules_.taking(rules, trigger);
+    if (ofTheKind.isEmpty()) {
+        co_return;
+    }
+    // Made normal once here; the rules and the chain share it and the file's status.
+    const FileHandle file(filePath);
+    const QList<Rule> candidates = rulesCovering(ofTheKind, file);
     if (candidates.isEmpty()) {
         co_return;
     }
@@ -186,17 +186,14 @@ QCoro::Task<void> RuleEngine::process(QString filePath, RuleTriggerType trigger,
     }
 }
 
-QCoro::Task<QList<Rule>> RuleEngine::rulesTaking(FileHandle file, RuleTriggerType trigger,
-                                                 std::optional<QString> uid) {
-    const QList<Rule> rules = co_await rules_(uid);
-    const QList<Rule> ofTheKind = eventRules_.taking(rules, trigger);
-    QList<Rule> taking;
-    for (const Rule &rule : ofTheKind) {
+QList<Rule> RuleEngine::rulesCovering(const QList<Rule> &rules, const FileHandle &file) {
+    QList<Rule> covering;
+    for (const Rule &rule : rules) {
         if (coversFile(rule, file)) {
-            taking.append(rule);
+            covering.append(rule);
         }
     }
-    co_return taking;
+    return covering;
 }
 
 QCoro::Task<std::optional<Rule>> RuleEngine::firstMatching(QList<Rule> candidates, FileHandle file) {

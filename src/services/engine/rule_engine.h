@@ -99,8 +99,9 @@ struct FullScanOptions {
 class RuleEngine {
 public:
     using Clock = std::function<DateTime()>;
-    // Reads the enabled automatic rules of a user (all users when absent), by ascending priority.
-    using RuleSource = std::function<QCoro::Task<QList<Rule>>(std::optional<QString> uid)>;
+    // Reads the enabled automatic rules of a user (all users when absent), by ascending priority;
+    // the store answers at once, so an event that no rule takes waits for nothing.
+    using RuleSource = std::function<QList<Rule>(const std::optional<QString> &uid)>;
     // Stores one run-log record and answers its id.
     using LogStore = std::function<QCoro::Task<int64_t>(OperationLog record)>;
 
@@ -172,10 +173,9 @@ public:
 private:
     bool isEngineFuseTriggered(const QString &key, const DateTime &now);
     bool isUndoCooldownActive(const QString &key, const DateTime &now) const;
-    // The user's enabled automatic rules that take the event: in the event trigger mode, with its
-    // trigger (eventRules_), and covering the file (coversFile); by ascending priority.
-    QCoro::Task<QList<Rule>> rulesTaking(FileHandle file, RuleTriggerType trigger,
-                                         std::optional<QString> uid);
+    // Those of the rules that cover the file (coversFile), in their order: of the user's enabled
+    // automatic rules that take the event (eventRules_), those that take this file.
+    static QList<Rule> rulesCovering(const QList<Rule> &rules, const FileHandle &file);
     // The first of them whose conditions match the file.
     QCoro::Task<std::optional<Rule>> firstMatching(QList<Rule> candidates, FileHandle file);
     // Whether the file lies in the rule's source folders and under none of its destinations.

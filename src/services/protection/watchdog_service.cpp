@@ -247,7 +247,8 @@ WatchdogCheckResult WatchdogService::checkInFolder(const FileHandle &file, const
     if (!verdict.standsForFiles || entryKind(name) == platform::PathEntry::Kind::link) {
         return check(file);
     }
-    const QString &normalized = file.normalizedPath();
+    const QString &normalized =
+        verdict.plain ? file.normalizedPathIn(verdict.named.normalized, name) : file.normalizedPath();
     WatchdogCheckResult answer = decideInFolder(verdict.named, normalized, uid);
     if (answer.allowed && verdict.real.normalized != verdict.named.normalized) {
         const QString real = watchdog_matcher::normalizePath(path_rules::join(verdict.realPath, name));
@@ -290,6 +291,8 @@ WatchdogService::FolderVerdict WatchdogService::newVerdict(const QString &folder
     verdict.uid = uid;
     verdict.generation = generation_;
     verdict.named = readingOf(watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(folder)));
+    verdict.plain = path_rules::isAbsolute(folder) && !folder.back().isSpace() &&
+                    path_rules::normalize(folder) == folder;
     verdict.real = readingOf(watchdog_matcher::normalizePath(realPath));
     const std::optional<platform::FileSystemPlace> place = lowerCasePlace(mounts_.placeOf(realPath));
     verdict.place = decidePlace(realPath, uid);

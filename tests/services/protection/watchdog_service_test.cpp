@@ -5,6 +5,7 @@
 #include "platform/opened_folder.h"
 #include "platform/real_location.h"
 #include "services/conditions/file_handle.h"
+#include "services/protection/watchdog_matcher.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
@@ -390,8 +391,12 @@ TEST_F(WatchdogServiceTest, ARemovedFilesPathGetsTheAnswerItGetsOnItsOwn) {
         {tmp.file("In/keep.tmp"), true}, {tmp.file("Vault/a.pdf"), false},
         {tmp.file("Link/a.pdf"), false}, {config + QStringLiteral("/c.pdf"), false},
         {tmp.file("Gone/a.pdf"), true},  {tmp.file("In/../Vault/b.pdf"), false},
+        {tmp.file("In/X.TMP"), false},   {tmp.file("In/KEEP.TMP"), true},
+        {tmp.file("In/x.tmp "), false},  {tmp.file("In/Ä.TMP"), false},
+        {tmp.file("Upper/Keep.Tmp"), true}, {tmp.file("VAULT/b.pdf"), false},
     };
     tmp.mkdir("In");
+    tmp.mkdir("Upper");
     load();
 
     for (const Case &each : cases) {
@@ -400,6 +405,24 @@ TEST_F(WatchdogServiceTest, ARemovedFilesPathGetsTheAnswerItGetsOnItsOwn) {
             service.checkRemoved(each.path, platform::RealLocation::of(folder));
         EXPECT_EQ(answer.allowed, each.allowed) << each.path.toStdString();
         EXPECT_EQ(answer, service.check(each.path)) << each.path.toStdString();
+    }
+}
+
+// The normal form of a file made from its folder's equals the one made from its whole path.
+TEST(FileHandleNormalForm, JoinedFromTheFoldersEqualsTheWholePaths) {
+    const QString folders[] = {QStringLiteral("/tmp/In"), QStringLiteral("/Tmp/MIXED case"),
+                               QStringLiteral("/tmp/\u00c4rger")};
+    const QString names[] = {QStringLiteral("a.pdf"), QStringLiteral("A.PDF"), QStringLiteral(".hidden"),
+                             QStringLiteral("."),     QStringLiteral(".."),    QStringLiteral("x "),
+                             QStringLiteral(" x"),    QStringLiteral("\u00c4\u03a3.TXT"), QStringLiteral("...")};
+    for (const QString &folder : folders) {
+        const QString folderNormalized = watchdog_matcher::normalizePath(folder);
+        for (const QString &name : names) {
+            const QString path = folder + u'/' + name;
+            EXPECT_EQ(FileHandle(path).normalizedPathIn(folderNormalized, name),
+                      watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(path)))
+                << path.toStdString();
+        }
     }
 }
 
