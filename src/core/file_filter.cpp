@@ -60,37 +60,62 @@ template <std::size_t N> bool isListed(QStringView value, const std::array<QLati
     return std::any_of(list.begin(), list.end(), [value](QLatin1StringView entry) { return equalsFolded(value, entry); });
 }
 
+// The tests of a name (a path's last part).
+bool isSystemName(QStringView name) {
+    return isListed(name, kSystemFileNames);
+}
+
+bool hasJunkExtension(QStringView name) {
+    return isListed(path_rules::extensionIn(name), kJunkExtensions);
+}
+
+// GLib's atomic-save stream, and the stand-in NFS keeps for a file deleted while open.
+bool isForeignTemporaryName(QStringView name) {
+    return name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".nfs"));
+}
+
+// "~$name" on Windows; ".~lock.name#" is the same owner file as Linux office suites write it.
+bool isOfficeOwnerName(QStringView name) {
+    return name.startsWith(QLatin1String("~$")) || (name.startsWith(QLatin1String(".~lock.")) && name.endsWith(u'#'));
+}
+
 } // namespace
 
 bool FileFilter::shouldIgnore(const QString &path) {
-    return isOfficeTemp(path) || isJunkExtension(path) || isTemporaryName(path) || isSystemFile(path);
+    const QStringView name = path_rules::baseNameIn(path);
+    return isOfficeOwnerName(name) || hasJunkExtension(name) || isForeignTemporaryName(name) ||
+           isOwnTemporary(path) || isSystemName(name);
 }
 
 bool FileFilter::isSystemFile(const QString &path) {
-    return isListed(path_rules::baseNameIn(path), kSystemFileNames);
+    return isSystemName(path_rules::baseNameIn(path));
 }
 
 bool FileFilter::isJunkExtension(const QString &path) {
-    return isListed(path_rules::extensionIn(path_rules::baseNameIn(path)), kJunkExtensions);
+    return hasJunkExtension(path_rules::baseNameIn(path));
 }
 
 bool FileFilter::isTemporaryName(const QString &path) {
-    const QStringView name = path_rules::baseNameIn(path);
-    // GLib's atomic-save stream, and the stand-in NFS keeps for a file deleted while open.
-    return name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".nfs")) ||
-           isOwnTemporary(path);
+    return isForeignTemporaryName(path_rules::baseNameIn(path)) || isOwnTemporary(path);
 }
 
 bool FileFilter::isOwnTemporary(const QString &path) {
-    static const QString inside = u'/' + QLatin1String(kOwnTemporaryPrefix);
-    return path.startsWith(QLatin1String(kOwnTemporaryPrefix)) || path.contains(inside);
+    const QLatin1StringView prefix(kOwnTemporaryPrefix);
+    const QChar *units = path.constData();
+    const qsizetype size = path.size();
+    // The prefix starts with a dot: only a dot that starts a name of the path is compared.
+    static_assert(kOwnTemporaryPrefix[0] == '.');
+    for (qsizetype at = 0; at < size; ++at) {
+        if (units[at] == u'.' && (at == 0 || units[at - 1] == path_rules::kSeparator) &&
+            QStringView(units + at, size - at).startsWith(prefix)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FileFilter::isOfficeTemp(const QString &path) {
-    const QStringView name = path_rules::baseNameIn(path);
-    // "~$name" on Windows; ".~lock.name#" is the same owner file as Linux office suites write it.
-    return name.startsWith(QLatin1String("~$")) ||
-           (name.startsWith(QLatin1String(".~lock.")) && name.endsWith(u'#'));
+    return isOfficeOwnerName(path_rules::baseNameIn(path));
 }
 
 } // namespace quillmarsh
