@@ -68,9 +68,7 @@ const platform::FileFacts &FileHandle::facts() const {
 }
 
 const QString &FileHandle::normalizedPathIn(const QString &plainFolderNormalized, const QString &name) const {
-    const bool plainName = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-                           !name.back().isSpace();
-    if (!state_->normalized && plainName) {
+    if (!state_->normalized && watchdog_matcher::isPlainName(name)) {
         state_->normalized = plainFolderNormalized % path_rules::kSeparator % path_rules::normalizeIgnoringCase(name);
     }
     return normalizedPath();

@@ -47,9 +47,9 @@ public:
     // The path as the protection check compares it (watchdog_matcher::normalizePath of the
     // absolute path): absolute, lexically normal, lower-cased.
     const QString &normalizedPath() const;
-    // The same, made from the normal form of the folder the file lies in when that folder's own
-    // path is already in it but for case: the folder's and the name's (the path's last part)
-    // joined, unless the name could change the form (".", "..", a space at its end).
+    // The same, made from the normal form of the folder the file lies in when that folder is
+    // plain (watchdog_matcher::isPlainFolder): the folder's and the name's (the path's last part)
+    // joined, unless the name is not plain.
     const QString &normalizedPathIn(const QString &plainFolderNormalized, const QString &name) const;
     // The names of the scanned folders, read once per folder for the whole scan; nullptr outside
     // a scan.

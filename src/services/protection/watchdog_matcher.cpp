@@ -63,6 +63,14 @@ QString absolutePath(const QString &path) {
     return path_rules::join(QDir::currentPath(), trimmed);
 }
 
+bool isPlainFolder(const QString &path) {
+    return path_rules::isAbsolute(path) && !path.back().isSpace() && path_rules::normalize(path) == path;
+}
+
+bool isPlainName(QStringView name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.back().isSpace();
+}
+
 bool isRootPath(const QString &normalizedPath) {
     return normalizedPath.isEmpty() || path_rules::isRoot(normalizedPath);
 }

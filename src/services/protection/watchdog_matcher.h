@@ -16,6 +16,12 @@ QString normalizePath(const QString &path);
 // A relative path joined to the working folder, as a file operation reads it; others unchanged.
 QString absolutePath(const QString &path);
 
+// Whether the normal form of an absolute folder is the folder itself but for case, and that of a
+// name joined to such a folder is its own: then the normal form of the folder's child is the two
+// joined, the name in lower case. A plain name is not empty, "." or "..", and ends in no space.
+bool isPlainFolder(const QString &path);
+bool isPlainName(QStringView name);
+
 // The root itself, or nothing at all.
 bool isRootPath(const QString &normalizedPath);
 

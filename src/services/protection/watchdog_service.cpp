@@ -291,8 +291,7 @@ WatchdogService::FolderVerdict WatchdogService::newVerdict(const QString &folder
     verdict.uid = uid;
     verdict.generation = generation_;
     verdict.named = readingOf(watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(folder)));
-    verdict.plain = path_rules::isAbsolute(folder) && !folder.back().isSpace() &&
-                    path_rules::normalize(folder) == folder;
+    verdict.plain = watchdog_matcher::isPlainFolder(folder);
     verdict.real = readingOf(watchdog_matcher::normalizePath(realPath));
     const std::optional<platform::FileSystemPlace> place = lowerCasePlace(mounts_.placeOf(realPath));
     verdict.place = decidePlace(realPath, uid);

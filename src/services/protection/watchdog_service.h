@@ -105,8 +105,8 @@ private:
         QString uid;
         uint64_t generation = 0;
         bool standsForFiles = false;
-        // Whether the folder's path is already in its normal form but for case, so that a file's
-        // is the folder's and the name's joined.
+        // Whether the folder is plain (watchdog_matcher::isPlainFolder), so that a file's normal
+        // form is the folder's and the name's joined.
         bool plain = false;
         // By one name of the folder: whether the fixed protection of configuration folders and
         // each of rules_ (a folder rule) hold its files.
