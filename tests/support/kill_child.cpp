@@ -10,9 +10,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace quillmarsh::test {
+namespace {
+
+// For a process ended by a signal, QProcess keeps the signal's number as its exit code.
+bool diedOf(const QProcess &child, int signal) {
+    return child.exitStatus() == QProcess::CrashExit && child.exitCode() == signal;
+}
+
+void expectEndedWell(QProcess &child, const QByteArray &outputSoFar) {
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << "the child ended by itself before its kill, "
+        << (child.exitStatus() == QProcess::CrashExit ? "by signal " : "with exit code ") << child.exitCode()
+        << ":\n"
+        << outputSoFar.toStdString() << child.readAllStandardOutput().toStdString()
+        << child.readAllStandardError().toStdString();
+}
+
+} // namespace
 
 bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString> &environment,
                        const QByteArray &ready, std::mt19937 &random, int latestMicros,
@@ -41,16 +59,20 @@ bool killChildAtRandom(const QString &gtestFilter, const QHash<QString, QString>
     }
     std::uniform_int_distribution<int> moment(0, latestMicros);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    // A child that has already ended (and one already reaped while the test looked for its work)
+    // is no kill, however it ended.
+    if (child.state() == QProcess::NotRunning || child.waitForFinished(0)) {
+        expectEndedWell(child, output);
+        return false;
+    }
     child.kill();
-    // A child that was seen ending while the test looked for its work is already reaped: waiting
-    // for it again answers false, though nothing is wrong.
-    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
-    if (child.exitStatus() == QProcess::CrashExit) {
+    EXPECT_TRUE(child.waitForFinished(30000));
+    // The child may still have ended by itself between the look and the kill: only a death by
+    // this kill's signal counts.
+    if (diedOf(child, SIGKILL)) {
         return true;
     }
-    // The child ended by itself before the kill: no kill, but it must have ended well.
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
-                                   << child.readAllStandardError().toStdString();
+    expectEndedWell(child, output);
     return false;
 }
 

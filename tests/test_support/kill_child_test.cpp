@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace quillmarsh::test {
@@ -22,8 +23,8 @@ bool neverBegins() {
     return false;
 }
 
-// The child's side: ends at once ("end"), fails ("fail") or waits to be killed ("wait"); in a
-// normal run this returns at once.
+// The child's side: ends at once ("end"), fails ("fail"), crashes by itself ("abort") or waits to
+// be killed ("wait"); in a normal run this returns at once.
 TEST(KillChildChild, RunsWhenStartedByTheTest) {
     const QString mode = qEnvironmentVariable(kModeVariable);
     if (mode.isEmpty()) {
@@ -33,6 +34,8 @@ TEST(KillChildChild, RunsWhenStartedByTheTest) {
     std::fflush(stdout);
     if (mode == QLatin1String("fail")) {
         ADD_FAILURE() << "the child failed";
+    } else if (mode == QLatin1String("abort")) {
+        std::abort();
     } else if (mode == QLatin1String("wait")) {
         std::this_thread::sleep_for(std::chrono::minutes(1));
     }
@@ -48,7 +51,16 @@ TEST(KillChildTest, AChildThatEndedWellBeforeItsKillIsNoKillAndNoFailure) {
 TEST(KillChildTest, AChildThatEndedBeforeItsKillMustHaveEndedWell) {
     static std::mt19937 random(1);
     EXPECT_NONFATAL_FAILURE(killChildAtRandom(kChild, childIn("fail"), kReady, random, 0, neverBegins),
-                            "exitCode");
+                            "with exit code 1");
+}
+
+// A crash of the child's own is a fault of the code under test, never a landed kill.
+TEST(KillChildTest, AChildThatCrashedByItselfBeforeItsKillIsNoKillAndAFailure) {
+    static std::mt19937 random(1);
+    static bool counted = true;
+    EXPECT_NONFATAL_FAILURE(
+        counted = killChildAtRandom(kChild, childIn("abort"), kReady, random, 0, neverBegins), "by signal 6");
+    EXPECT_FALSE(counted);
 }
 
 TEST(KillChildTest, ARunningChildIsKilled) {
