@@ -46,7 +46,12 @@ fuzz: deps
 
 # Every test built with AddressSanitizer and UndefinedBehaviorSanitizer and run through CTest; not
 # part of `make test`. Debian's Qt WebEngine frees with a size of its own (new_delete_type_mismatch),
-# and container-overflow checks need an instrumented standard library.
+# and container-overflow checks need an instrumented standard library. Leaks of fontconfig and Qt
+# WebEngine are theirs (tests/support/leak_suppressions.txt). Tests labelled "timing" hold the
+# program to wall-clock bounds that the sanitizers' slowdown breaks: `make test` runs them, this
+# leaves them out. Each test's processes write their AddressSanitizer and LeakSanitizer reports to
+# sanitizer-reports/<test>.<pid> in the build folder (tests/CMakeLists.txt), so a report of a child
+# process is seen too: every report is shown under its test's name at the end, and fails the run.
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARSH_BUILD_TESTS=ON \
@@ -54,10 +59,16 @@ sanitize: deps
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_MODULE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@rm -rf $(SANITIZE_DIR)/sanitizer-reports && mkdir -p $(SANITIZE_DIR)/sanitizer-reports
 	@cd $(SANITIZE_DIR) && \
-		ASAN_OPTIONS=new_delete_type_mismatch=0:detect_container_overflow=0 \
+		ASAN_OPTIONS=new_delete_type_mismatch=0:detect_container_overflow=0:detect_stack_use_after_return=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/leak_suppressions.txt:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
+		ctest --output-on-failure -LE timing -j $(JOBS); status=$$?; \
+		for report in $$(grep -l "^SUMMARY: " sanitizer-reports/* 2>/dev/null); do \
+			echo "== Sanitizer report of the test $$(basename $$report) (<test>.<pid>):"; cat "$$report"; status=1; \
+		done; \
+		exit $$status
 
 clean:
 	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)
