@@ -6,8 +6,10 @@
 #include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/host_process.h"
+#include "support/other_volume.h"
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,17 @@ bool running() {
 Json cli(const QStringList &arguments) {
     const test::HostRun run = test::runHost(arguments, test::noDisplay());
     return Json::parse(run.out.toStdString());
+}
+
+QString textOf(const Json &value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// Creates an enabled rule through the command line; answers its uuid.
+QString createRule(const QStringList &options) {
+    const Json created = cli(QStringList{"auto-rules", "create", "--name", "Rule", "--enable"} + options);
+    EXPECT_EQ(created["status"], "created") << created.dump();
+    return textOf(created["data"]["uuid"]);
 }
 
 // The window process started from the built executable for each test, ended as a session's end
@@ -126,4 +139,100 @@ TEST_F(CommandLineRoad, NoFileArrivesInAFolderBlacklistedDuringExecuteAllAfterTh
     EXPECT_EQ(executed["processed_count"], kFiles);
     EXPECT_EQ(executed["success_count"], arrived.size());
     EXPECT_EQ(test::fileNamesIn(in).size() + arrived.size(), kFiles);
+}
+
+// A rename followed by a move: the move starts from a name that is not on disk yet, and is judged
+// by the folder the rename leaves the file in.
+TEST_F(CommandLineRoad, AMoveAfterARenameIsCrossVolumeOnlyWhenItsTargetIsOnAnotherDisk) {
+    test::TempFolder files;
+    QTemporaryDir shm(QStringLiteral("/dev/shm/quillmarsh-test-XXXXXX"));
+    const std::optional<QString> far = test::otherVolume(shm, files.path());
+    if (!far) {
+        GTEST_SKIP() << "no second volume on this machine";
+    }
+    const QString in = files.mkdir("in");
+    const QString near = files.mkdir("out");
+    const QStringList names{"a.txt", "b.txt"};
+    for (const QString &name : names) {
+        files.write("in/" + name, name.toUtf8());
+    }
+    const auto renameThenMoveTo = [&](const QString &destination) {
+        const QString actions =
+            QStringLiteral(R"([{"type":"renameFile","rename_template":"{Year}-{Month}_{Date}_{FileName}"},)"
+                           R"({"type":"moveFile","destination":"%1"}])")
+                .arg(destination);
+        return createRule({"--source", in, "--condition", "ext:txt", "--actions-json", actions});
+    };
+    const QString nearRule = renameThenMoveTo(near);
+    const QString farRule = renameThenMoveTo(*far);
+
+    // The preview's verdict, and where it sends each file.
+    std::map<QString, QString> nearTargets;
+    for (const auto &[rule, crossVolume] : {std::pair{nearRule, false}, std::pair{farRule, true}}) {
+        for (const QString &name : names) {
+            const Json preview = cli({"auto-rules", "preview", "--uuid", rule, "--path", in + "/" + name});
+            ASSERT_EQ(preview["preview_steps"].size(), 2u) << preview.dump();
+            const Json &move = preview["preview_steps"][1];
+            EXPECT_EQ(move["is_cross_volume"], crossVolume) << preview.dump();
+            EXPECT_EQ(preview["allowed"], !crossVolume) << preview.dump();
+            EXPECT_EQ(preview["policy"]["required_flags"],
+                      crossVolume ? Json::parse(R"(["allow_cross_volume"])") : Json::array())
+                << preview.dump();
+            if (!crossVolume) {
+                nearTargets[name] = textOf(move["target_path"]);
+            }
+        }
+    }
+
+    // A batch grants no confirmation: the far move is refused and leaves every file as it was.
+    const Json refused = cli({"auto-rules", "execute", "--uuid", farRule, "--all", "--confirm"});
+    EXPECT_EQ(refused["success_count"], 0) << refused.dump();
+    EXPECT_TRUE(test::treeIs(*far, {}));
+    EXPECT_TRUE(test::treeIs(in, {{"a.txt", test::file("a.txt")}, {"b.txt", test::file("b.txt")}}));
+
+    const Json executed = cli({"auto-rules", "execute", "--uuid", nearRule, "--all", "--confirm"});
+    EXPECT_EQ(executed["success_count"], names.size()) << executed.dump();
+    EXPECT_TRUE(test::treeIs(in, {}));
+    for (const QString &name : names) {
+        EXPECT_EQ(test::readFile(nearTargets[name]), name.toUtf8()) << nearTargets[name].toStdString();
+    }
+}
+
+// Here a name may end in blanks: such a file is reached by its own name, whether the program
+// listed it or a caller typed it, while stray blanks around a typed path still fall away.
+TEST_F(CommandLineRoad, FilesWhoseNamesEndInBlanksArePreviewedAndExecuted) {
+    test::TempFolder files;
+    const QString in = files.mkdir("in");
+    const QString out = files.mkdir("out");
+    const QStringList names{"file-one.txt ", "file-two.txt  ", "file-plain.txt"};
+    const auto writeFiles = [&] {
+        for (const QString &name : names) {
+            files.write("in/" + name, name.toUtf8());
+        }
+    };
+    const auto expectAllMoved = [&](const Json &answer) {
+        EXPECT_EQ(answer["success_count"], names.size()) << answer.dump();
+        EXPECT_TRUE(test::treeIs(in, {}));
+        test::FileTree moved;
+        for (const QString &name : names) {
+            moved[name] = test::file(name.toUtf8());
+        }
+        EXPECT_TRUE(test::treeIs(out, moved));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+    };
+    writeFiles();
+    const QString rule = createRule({"--source", in, "--condition", "name:file", "--action", "move:" + out});
+    // As each is typed: the real names as they stand, and the plain one with stray blanks.
+    const QStringList typed{in + "/file-one.txt ", in + "/file-two.txt  ", " " + in + "/file-plain.txt "};
+
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Json preview = cli({"auto-rules", "preview", "--uuid", rule, "--path", typed[i]});
+        ASSERT_EQ(preview["matched"], true) << preview.dump();
+        EXPECT_EQ(textOf(preview["file_path"]), in + "/" + names[i]) << preview.dump();
+        EXPECT_EQ(textOf(preview["preview_steps"][0]["target_path"]), out + "/" + names[i]) << preview.dump();
+    }
+    expectAllMoved(cli({"auto-rules", "execute", "--uuid", rule, "--confirm", "--paths", typed.join(',')}));
+    writeFiles();
+    expectAllMoved(cli({"auto-rules", "execute", "--uuid", rule, "--all", "--confirm"}));
 }

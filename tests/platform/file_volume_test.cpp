@@ -13,12 +13,13 @@ namespace {
 
 using test::TempFolder;
 
-TEST(FileVolumeTest, TargetIsJudgedByItsNearestExistingFolder) {
+// Either path may be one a chain has not made yet (a renamed source, a target in a new folder).
+TEST(FileVolumeTest, PathsAreJudgedByTheirNearestExistingFolders) {
     TempFolder dir;
     const QString source = dir.write("a.txt");
     EXPECT_TRUE(FileVolume::isSameVolume(source, dir.file("a.txt")));
     EXPECT_TRUE(FileVolume::isSameVolume(source, dir.file("not/yet/made/b.txt")));
-    EXPECT_FALSE(FileVolume::isSameVolume(dir.file("missing.txt"), dir.file("b.txt")));
+    EXPECT_TRUE(FileVolume::isSameVolume(dir.file("renamed.txt"), dir.file("out/b.txt")));
 }
 
 TEST(FileVolumeTest, OtherFileSystemIsAnotherVolume) {
@@ -32,6 +33,7 @@ TEST(FileVolumeTest, OtherFileSystemIsAnotherVolume) {
     }
     const QString source = dir.write("a.txt");
     EXPECT_FALSE(FileVolume::isSameVolume(source, shm.path() + "/new/a.txt"));
+    EXPECT_FALSE(FileVolume::isSameVolume(dir.file("renamed.txt"), shm.path() + "/new/a.txt"));
 }
 
 } // namespace

@@ -19,7 +19,8 @@ bool deviceOf(const QString &path, dev_t &device) {
     return true;
 }
 
-// The target usually does not exist yet; its nearest existing folder decides where it will land.
+// A path that does not exist yet (a target, or a name an earlier step of a chain will give) lands
+// where its nearest existing folder is.
 bool deviceOfNearestExisting(const QString &path, dev_t &device) {
     QString current = path_rules::normalize(path);
     while (!current.isEmpty()) {
@@ -44,7 +45,7 @@ bool FileVolume::isOnDevice(const QString &target, uint64_t device) {
 
 bool FileVolume::isSameVolume(const QString &source, const QString &target) {
     dev_t sourceDevice{};
-    return deviceOf(source, sourceDevice) && isOnDevice(target, sourceDevice);
+    return deviceOfNearestExisting(source, sourceDevice) && isOnDevice(target, sourceDevice);
 }
 
 } // namespace quillmarsh::platform

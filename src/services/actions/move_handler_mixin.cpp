@@ -312,6 +312,7 @@ QCoro::Task<MoveHandlerMixin::TransferPlan> MoveHandlerMixin::planTransfer(StepR
         plan.step.noChange = true;
         co_return plan;
     }
+    // A source not on disk yet (a name an earlier step gives, in a preview) counts by its folder.
     plan.step.crossVolume = source ? !landsOnDevice(plan.firstChoice, existing, source->device, plan.destination)
                                    : _isCrossDrive(given, plan.firstChoice);
     // As MiscHandlerMixin::fileEntryExists answers: a link or anything but a folder.

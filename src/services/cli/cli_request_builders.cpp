@@ -1,5 +1,6 @@
 // The requests of the eight object commands: checks before anything is sent, then the exact
 // keys in their order. A refused command line prints its local error and sends nothing.
+#include "platform/typed_path.h"
 #include "services/actions/mcp_execution_confirmations.h"
 #include "services/cli/cli_action_folders.h"
 #include "services/cli/cli_runner.h"
@@ -49,6 +50,12 @@ qint64 number(const CliOptions &options, const QString &name, qint64 fallback) {
 // A file or folder path: made absolute against the caller's working folder.
 Json localPath(const QString &path) {
     return CliRunner::_normalizePath(CliRunner::_absolutePath(path)).toStdString();
+}
+
+// The file a preview or execution names, as the caller means it: blanks around a path that
+// names nothing as typed are stray, and go before the path is made absolute.
+Json filePath(const QString &typed) {
+    return localPath(platform::typedPath(typed));
 }
 
 // An option of "auto-rules" create and update as sent: the folders an action names made
@@ -252,7 +259,7 @@ std::optional<Json> executeRequest(const CliOptions &options) {
         Json paths = Json::array();
         for (const QString &piece : options.value(QStringLiteral("paths")).split(QLatin1Char(','))) {
             if (!piece.trimmed().isEmpty()) {
-                paths.push_back(localPath(piece));
+                paths.push_back(filePath(piece));
             }
         }
         if (paths.empty()) {
@@ -270,8 +277,8 @@ std::optional<Json> executeRequest(const CliOptions &options) {
     }
     Json json = request("auto-rules", QStringLiteral("execute"));
     json["uuid"] = text(options, QStringLiteral("uuid"));
-    json["path"] = options.has(QStringLiteral("path")) ? localPath(options.value(QStringLiteral("path")))
-                                                       : Json(nullptr);
+    json["path"] =
+        options.has(QStringLiteral("path")) ? filePath(options.value(QStringLiteral("path"))) : Json(nullptr);
     addConfirmations(json, options);
     return json;
 }
@@ -389,7 +396,7 @@ std::optional<Json> CliRunner::_buildAutoRulesRequest(const QString &subcommand,
     Json json = request("auto-rules", subcommand);
     json["uuid"] = text(options, QStringLiteral("uuid"));
     if (subcommand == QLatin1String("preview")) {
-        json["path"] = options.has(QStringLiteral("path")) ? localPath(options.value(QStringLiteral("path")))
+        json["path"] = options.has(QStringLiteral("path")) ? filePath(options.value(QStringLiteral("path")))
                                                            : Json(nullptr);
     }
     return json;

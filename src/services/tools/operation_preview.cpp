@@ -4,6 +4,7 @@
 #include "platform/opened_folder.h"
 #include "platform/path_length.h"
 #include "platform/path_rules.h"
+#include "platform/typed_path.h"
 #include "services/conditions/file_handle.h"
 #include "services/engine/rule_engine.h"
 #include "services/protection/watchdog_service.h"
@@ -62,7 +63,7 @@ McpPolicyEvaluation nothingToJudge() {
 } // namespace
 
 QString ToolService::_normalizePath(const QString &path) {
-    return path_rules::normalize(path.trimmed());
+    return path_rules::normalize(platform::typedPath(path));
 }
 
 QString ToolService::_buildSourceDirId(const QString &folder) {

@@ -147,7 +147,7 @@ public:
         QStringList warnings;
         McpPolicyEvaluation evaluation;
     };
-    // Trimmed, then in normal form.
+    // As the caller means it (platform::typedPath: a name may end in a blank), in normal form.
     static QString _normalizePath(const QString &path);
     // "workspace-" and the first 16 hex digits of the SHA-256 of the lower-cased folder.
     static QString _buildSourceDirId(const QString &folder);
