@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -212,13 +213,32 @@ TEST(Startup, AFailingStepEndsTheProcessWithOne) {
     EXPECT_FALSE(serverRunning());
 }
 
-// Starts a window process while another program holds the store's lock, up to the window of its
-// loading screen. `windowId` gets that window's id from the search that found it shown: a search
-// now and then misses a shown window, and an empty id would close nothing.
-void startWaitingForTheStore(QProcess &window, QString *windowId = nullptr) {
+// Starts a window process while another program holds the store's lock, up to its waiting line.
+// `log` gets the start's own log: each start writes a file of its own.
+void startUntilItWaitsForTheStore(QProcess &window, QString *log = nullptr) {
+    const QStringList before = logFiles();
     window.setStandardOutputFile(QProcess::nullDevice());
     window.start(test::hostExecutable(), {});
-    ASSERT_TRUE(test::waitUntil([] { return newestLog().contains(QStringLiteral("数据库正被其他程序占用")); }));
+    QString own;
+    ASSERT_TRUE(test::waitUntil([&before, &own] {
+        const QStringList files = logFiles();
+        const auto added =
+            std::ranges::find_if(files, [&before](const QString &file) { return !before.contains(file); });
+        own = added == files.end() ? QString() : *added;
+        return !own.isEmpty() && test::readFile(own).contains("数据库正被其他程序占用");
+    })) << "running: "
+        << (window.state() == QProcess::Running) << ", exit " << window.exitStatus() << "/"
+        << window.exitCode() << ", log " << own.toStdString() << ": "
+        << test::readFile(own).right(600).toStdString() << "; "
+        << window.readAllStandardError().right(600).toStdString();
+    if (log) {
+        *log = own;
+    }
+}
+
+// The id of the loading screen's window once it shows: a search now and then misses a shown
+// window, and an empty id would close nothing.
+void awaitShownWindow(QProcess &window, QString *windowId) {
     QStringList shown;
     ASSERT_TRUE(test::waitUntil([&shown] {
         shown = visibleWindows();
@@ -226,27 +246,52 @@ void startWaitingForTheStore(QProcess &window, QString *windowId = nullptr) {
     })) << "shown: '" << shown.join(' ').toStdString() << "', running: " << (window.state() == QProcess::Running)
         << ", exit " << window.exitStatus() << "/" << window.exitCode() << ": "
         << window.readAllStandardError().right(600).toStdString();
-    if (windowId) {
-        *windowId = shown.first();
-    }
+    *windowId = shown.first();
 }
 
-// Twenty starts wait for the locked store; each is asked to end by `end` once its loading screen
-// shows. `took` gets how long each took to end after the ask, in milliseconds (-1: not within 10 s).
+// Starts a window process while another program holds the store's lock, up to the window of its
+// loading screen.
+void startWaitingForTheStore(QProcess &window) {
+    ASSERT_NO_FATAL_FAILURE(startUntilItWaitsForTheStore(window));
+    QString windowId;
+    ASSERT_NO_FATAL_FAILURE(awaitShownWindow(window, &windowId));
+}
+
+// An end is asked for at a random time in the first seconds after the waiting line, as soon as the
+// loading screen shows if it does not yet: while it is first drawn, and across its first tries of
+// the lock.
+constexpr int kLatestAskMs = 2500;
+
+struct Ending {
+    int askedAtMs = 0;
+    // From when the ask has been passed on to the program to its end; -1: not within 10 s.
+    qint64 tookMs = -1;
+};
+
+// Twenty starts wait for the locked store; each is asked to end by `end` at a random time from its
+// waiting line on.
 void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QString &windowId)> &end,
-                                QList<qint64> *took) {
+                                QList<Ending> *endings) {
     test::HeldStoreLock lock;
     for (int round = 0; round < 20; ++round) {
         QProcess waiting;
+        QString log;
+        ASSERT_NO_FATAL_FAILURE(startUntilItWaitsForTheStore(waiting, &log));
+        Ending ending;
+        ending.askedAtMs = int(QRandomGenerator::global()->bounded(kLatestAskMs));
+        test::waitUntil([] { return false; }, ending.askedAtMs);
         QString windowId;
-        ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting, &windowId));
+        ASSERT_NO_FATAL_FAILURE(awaitShownWindow(waiting, &windowId));
         end(waiting, windowId);
         // Timed from when the ask has been passed on to the program: the X server has the close
         // (requestClose waits for its answer to a later request), or the signal is sent.
         QElapsedTimer clock;
         clock.start();
         const bool ended = waiting.waitForFinished(10000);
-        took->append(ended ? clock.elapsed() : -1);
+        if (ended) {
+            ending.tookMs = clock.elapsed();
+        }
+        endings->append(ending);
         if (!ended) {
             waiting.kill();
             waiting.waitForFinished();
@@ -254,7 +299,7 @@ void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QStri
         }
         EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(waiting.exitCode(), 0);
-        EXPECT_FALSE(newestLog().contains(QStringLiteral("初始化主题 ...")));
+        EXPECT_FALSE(QString::fromUtf8(test::readFile(log)).contains(QStringLiteral("初始化主题 ...")));
     }
 }
 
@@ -267,19 +312,21 @@ void sendStopSignal(QProcess &window, const QString &) {
 }
 
 // The loading screen's close, or a stop signal, ends a start waiting for the locked store within
-// the bound, every time.
+// the bound, every time, whenever it comes.
 void expectEveryWaitingStartEndsWithin(qint64 boundMs) {
     for (const auto end : {closeAsAWindowManagerDoes, sendStopSignal}) {
-        QList<qint64> took;
-        ASSERT_NO_FATAL_FAILURE(timeEndingsOfWaitingStarts(end, &took));
+        QList<Ending> endings;
+        ASSERT_NO_FATAL_FAILURE(timeEndingsOfWaitingStarts(end, &endings));
         QStringList times;
-        for (const qint64 ms : took) {
-            times.append(QString::number(ms));
+        for (const Ending &ending : endings) {
+            times.append(QStringLiteral("%1@%2").arg(ending.tookMs).arg(ending.askedAtMs));
         }
         const std::string seen = std::string(end == closeAsAWindowManagerDoes ? "closed" : "stopped") +
-                                 ", ms: " + times.join(' ').toStdString();
+                                 ", ms taken@asked after the waiting line: " + times.join(' ').toStdString();
         std::cout << seen << std::endl;
-        EXPECT_TRUE(std::ranges::all_of(took, [boundMs](qint64 ms) { return ms >= 0 && ms <= boundMs; })) << seen;
+        EXPECT_TRUE(std::ranges::all_of(endings, [boundMs](const Ending &ending) {
+            return ending.tookMs >= 0 && ending.tookMs <= boundMs;
+        })) << seen;
     }
 }
 
