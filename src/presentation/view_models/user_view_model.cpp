@@ -375,6 +375,10 @@ QCoro::Task<void> UserViewModel::logout(LogoutOptions options) {
     stopUserServices();
     if (options.clearData && signedOut) {
         logInfo(kModule, QStringLiteral("清除用户数据，UID=") + *signedOut);
+        // The scans and batch runs under way stop at their next file and are awaited: none of
+        // them stores a record of the user after the clear.
+        QCoro::Task<> stoppingRuns = RuleEngine::instance().runsUnderWay().stopAll();
+        co_await stoppingRuns;
         QCoro::Task<> clearingData = DatabaseService::instance().clearUserData(*signedOut);
         co_await clearingData;
     }

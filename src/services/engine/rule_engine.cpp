@@ -380,7 +380,8 @@ void tallyScanResult(FullScanResult &counts, const ProcessResult &result) {
     counts.matched = counts.executed;
 }
 
-// What a scan has heard so far: its counts, and whether its observer ended it.
+// What a scan has heard so far: its counts, and whether it was ended (by its observer, or asked
+// to stop). The observer hears of every file answered, also of those settled after the end.
 struct RuleEngine::ScanTally {
     FullScanResult counts;
     const FullScanOptions &options;
@@ -389,7 +390,8 @@ struct RuleEngine::ScanTally {
 
     void hear(const QString &path, const ProcessResult &result) {
         tallyScanResult(counts, result);
-        ended = ended || (options.observer && !options.observer(path, result));
+        const bool goOn = !options.observer || options.observer(path, result);
+        ended = ended || !goOn;
     }
 };
 
@@ -407,6 +409,8 @@ QCoro::Task<FullScanResult> RuleEngine::executeFullScan(Rule rule, std::optional
         judgeByProtection(*batch, watchdog_);
     }
     ScanTally tally{{}, scanOptions};
+    // Asked to stop (a sign-out that removes the user's data), the scan ends as its observer ends it.
+    const RunsUnderWay::Entry underWay(runsUnderWay_, [&tally] { tally.ended = true; });
     // A folder that cannot be listed ends the scan; the moves gathered before it are still made
     // and recorded, so what the scan did is what it reports.
     std::exception_ptr failure;
@@ -438,6 +442,9 @@ QCoro::Task<void> RuleEngine::scanFolders(const Rule &rule, const rule_scope::Su
     // Where the folders listed so far really are.
     QStringList listed;
     for (const QString &folder : rule.sourceDirs) {
+        if (tally.ended) {
+            co_return;
+        }
         const QString where = QFileInfo(folder).canonicalFilePath();
         if (batch && overlapsAny(where, listed)) {
             // A folder within one listed before, or holding it, is listed as the file-by-file road
@@ -456,6 +463,9 @@ QCoro::Task<void> RuleEngine::scanFolders(const Rule &rule, const rule_scope::Su
             tally.options.onFolderListed(folder, static_cast<int>(files.size()));
         }
         for (const QString &path : files) {
+            if (tally.ended) {
+                co_return;
+            }
             const FileHandle file = FileHandle::listed(path, folderNames);
             if (rule_scope::isLeftOutOfScan(file, rule)) {
                 continue;
@@ -465,9 +475,6 @@ QCoro::Task<void> RuleEngine::scanFolders(const Rule &rule, const rule_scope::Su
             } else {
                 const ProcessResult result = co_await executeRuleOn(file, rule, options);
                 tally.hear(path, result);
-            }
-            if (tally.ended) {
-                co_return;
             }
             // Most files are decided without waiting for anything: a long run of them would hold
             // the window's thread for the whole run.
@@ -556,6 +563,10 @@ QCoro::Task<void> RuleEngine::takeRun(ScanMoveBatch::Run run, const Rule &rule, 
     // decides again and records what it does.
     const ExecuteRuleOptions options{.executionContext = context, .uid = context.uid()};
     for (const QString &path : std::as_const(run.handedBack)) {
+        if (tally.ended) {
+            // Left where they are, as the moves gathered are.
+            break;
+        }
         const FileHandle file = FileHandle::listed(path, folderNames);
         const ProcessResult result = co_await executeRuleOn(file, rule, options);
         tally.hear(path, result);

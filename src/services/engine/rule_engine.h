@@ -9,6 +9,7 @@
 #include "services/actions/step_handler_group.h"
 #include "services/conditions/condition_evaluator.h"
 #include "services/engine/event_rule_index.h"
+#include "services/engine/runs_under_way.h"
 
 #include <QHash>
 #include <QString>
@@ -146,6 +147,9 @@ public:
     QCoro::Task<FullScanResult> executeFullScan(Rule rule, std::optional<QString> uid,
                                                 FullScanOptions scanOptions = {});
 
+    // The full scans under way, and the batch runs of the tool road, which enter themselves here.
+    RunsUnderWay &runsUnderWay() { return runsUnderWay_; }
+
     // A path an undo has just restored: process() leaves it alone for 30 minutes.
     void recordUndoFingerprint(const QString &path);
     // recordUndoFingerprint of where a successful undo of the record put the file back (its
@@ -242,6 +246,7 @@ private:
     bool isActive_ = false;
     QHash<QString, DateTime> undoCooldowns_;
     QTimer cleanupTimer_;
+    RunsUnderWay runsUnderWay_;
 };
 
 } // namespace quillmarsh

@@ -8,6 +8,7 @@
 #include "data/services/database_service.h"
 #include "data/services/store/database_error.h"
 #include "platform/folder_names.h"
+#include "services/engine/runs_under_way.h"
 #include "services/protection/watchdog_service.h"
 #include "services/tool_models/mcp_tool_exception.h"
 #include "services/tools/batch_answer_text.h"
@@ -104,6 +105,9 @@ public:
           moves_(TaskMoveBatch::start(tools.parts_.executor, tools.parts_.watchdog)) {}
 
     QCoro::Task<void> runItem(int64_t index, _BatchItem item);
+    // Asked to stop (a sign-out that removes the user's data): no further item is run; the moves
+    // gathered still run and are recorded by finish.
+    bool stopped() const { return stopped_; }
     // Runs the moves still gathered, closes every task and publishes what is left.
     QCoro::Task<void> finish();
     JsonText answer() &&;
@@ -158,6 +162,9 @@ private:
     int64_t firstWaiting_ = 0;
     BatchAnswerText answer_{batchId_, total_};
     LoopTurns loopTurns_;
+    bool stopped_ = false;
+    // Last: the batch is under way until everything above is done with.
+    const RunsUnderWay::Entry underWay_{tools_.parts_.engine.runsUnderWay(), [this] { stopped_ = true; }};
 };
 
 QCoro::Task<void> ToolService::_BatchRun::runItem(int64_t index, _BatchItem item) {
@@ -380,7 +387,7 @@ QCoro::Task<JsonText> ToolService::executeBatch(ToolJson items) {
     _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
     const int64_t total = items.is_array() ? static_cast<int64_t>(items.size()) : 0;
     _BatchRun batch(*this, batchId, total);
-    for (int64_t i = 0; i < total; ++i) {
+    for (int64_t i = 0; i < total && !batch.stopped(); ++i) {
         const ToolJson &item = items[static_cast<size_t>(i)];
         if (!item.is_object()) {
             // The items before it are run and answered first, as they would have been one by one.
@@ -403,7 +410,7 @@ QCoro::Task<JsonText> ToolService::executeListedBatch(QList<platform::FolderEntr
     _publishAccepted(kExecuteBatch, QStringLiteral("Batch execution request accepted"), batchId, std::nullopt);
     _BatchRun batch(*this, batchId, files.size());
     const McpExecutionConfirmations none = McpExecutionConfirmations::none();
-    for (qsizetype i = 0; i < files.size(); ++i) {
+    for (qsizetype i = 0; i < files.size() && !batch.stopped(); ++i) {
         platform::FolderEntry &file = files[i];
         _BatchItem listed{std::move(file.path), std::nullopt, ruleUuid, none, file.kind == platform::EntryKind::file};
         co_await batch.runItem(i, std::move(listed));
