@@ -153,6 +153,10 @@ ScanMoveBatch::ScanMoveBatch(ActionExecutor &executor, IntentRepository &intents
 
 ScanMoveBatch::~ScanMoveBatch() {
     intents_.store().removeBackgroundWriter(writerKey_);
+    // A journal that ends hands its renames to the renaming thread: the journals are waited for
+    // first, then the renames, whatever road led here.
+    journaller_.waitForDone();
+    renamer_.waitForDone();
 }
 
 bool ScanMoveBatch::isDue(QStringView folder) const {

@@ -2,18 +2,22 @@
 
 #include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
+#include "data/services/store/write_gate.h"
 #include "data/store_fixture.h"
 #include "platform/file_facts.h"
+#include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
 #include "support/await_task.h"
-#include "support/held_store_lock.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
 
 namespace quillmarsh {
 namespace {
@@ -29,9 +33,10 @@ protected:
     QString out = own.folder.mkdir(QStringLiteral("Out"));
 
     // Gathers a move of each named file of the folder (made now) into Out.
-    void gather(const QString &folder, const QStringList &names) {
+    void gather(const QString &folder, const QStringList &names) { gather(batch, folder, names); }
+    void gather(ScanMoveBatch &into, const QString &folder, const QStringList &names) {
         const QString path = own.folder.mkdir(folder);
-        ASSERT_TRUE(batch.enterFolder(path));
+        ASSERT_TRUE(into.enterFolder(path));
         for (const QString &name : names) {
             const QString source = own.folder.write(folder + u'/' + name, "data");
             const std::optional<platform::FileFacts> facts = platform::readFileFacts(source);
@@ -41,7 +46,7 @@ protected:
             move.record.ruleName = QStringLiteral("r");
             move.record.sourcePath = source;
             move.record.targetPath = out + u'/' + name;
-            ASSERT_TRUE(batch.add(std::move(move)));
+            ASSERT_TRUE(into.add(std::move(move)));
         }
     }
 
@@ -141,35 +146,77 @@ TEST_F(ScanMoveBatchTest, AClearOfTheUsersDataLeavesNoRecordOfABatchUnderWay) {
     EXPECT_TRUE(intents.openIntents().isEmpty());
 }
 
-// A journal waiting for the lock another program holds keeps the window answering, and a clear of
-// the user's data that comes meanwhile awaits it and the records of its renames: none of the
-// batches under way when it came leaves a record after it. The batch handed over while it waits
-// keeps its record or loses it with the clear, as its journal ends before the clear or after.
+// A clear of the user's data (a sign-out that removes it) that comes while a batch's end awaits its
+// journal, which waits for the store's write lock, awaits that journal and the records of its
+// renames: none is stored after the clear. The journal is held at the write gate by a turn of this
+// thread until the clear has begun its wait; within that turn the clear's own write would go first.
 TEST_F(ScanMoveBatchTest, AClearWhileAJournalWaitsForTheLockAwaitsItAndItsRecords) {
-    test::HeldStoreLock held;
+    std::optional<WriteTurn> turn(test::awaitTask(own.store().awaitWriteTurn()));
     gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
     EXPECT_TRUE(run().handedBack.isEmpty());
-    gather(QStringLiteral("B"), {QStringLiteral("b1.pdf")});
-    EXPECT_TRUE(run().handedBack.isEmpty());
-    std::optional<QCoro::Task<>> clearing;
-    const QObject timers;
-    QTimer::singleShot(200, &timers, [&] { clearing.emplace(own.db.clearUserData(kUser)); });
-    QTimer::singleShot(600, &timers, [&held] { held.release(); });
-    // The third awaits the first, whose journal waits for the lock.
-    gather(QStringLiteral("C"), {QStringLiteral("c1.pdf")});
-    EXPECT_TRUE(run().handedBack.isEmpty());
-    EXPECT_TRUE(finish().handedBack.isEmpty());
-    ASSERT_TRUE(clearing);
-    test::awaitTask(std::move(*clearing));
+    QCoro::Task<ScanMoveBatch::Run> finishing = batch.finish();
+    QCoro::Task<> clearing = own.db.clearUserData(kUser);
+    EXPECT_FALSE(clearing.isReady());
+    turn.reset();
+    EXPECT_EQ(test::awaitTask(std::move(finishing)).settled.size(), 2);
+    test::awaitTask(std::move(clearing));
 
-    const QStringList recorded = recordedSources();
-    EXPECT_TRUE(recorded.isEmpty() || recorded == QStringList{own.folder.file(QStringLiteral("C/c1.pdf"))})
-        << recorded.join(u' ').toStdString();
-    for (const QString &name : {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf"), QStringLiteral("b1.pdf"),
-                                QStringLiteral("c1.pdf")}) {
+    EXPECT_TRUE(recordedSources().isEmpty()) << recordedSources().join(u' ').toStdString();
+    for (const QString &name : {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")}) {
         EXPECT_TRUE(QFile::exists(out + u'/' + name)) << name.toStdString();
     }
     EXPECT_TRUE(intents.openIntents().isEmpty());
+}
+
+// Three batches of a scan with a clear of the user's data and an end at random points (seeded, so
+// a failing run can be played again): a batch that goes, its end awaited or not, first lets its
+// journals end and then its renames, so no journal hands its renames to a thread already gone
+// (the sanitizers' build reports that); every file is in one place.
+TEST_F(ScanMoveBatchTest, BatchesEndedAndClearedAtRandomPointsLeaveNoJournalRunning) {
+    constexpr int kRuns = 50;
+    constexpr int kBatches = 3;
+    std::mt19937 random(67004);
+    // Before each batch's run, or before the end.
+    std::uniform_int_distribution<int> point(0, kBatches);
+    for (int run = 0; run < kRuns; ++run) {
+        const int clearAt = point(random);
+        const int endAt = point(random);
+        const bool awaitsItsEnd = random() % 2 == 0;
+        auto scan = std::make_unique<ScanMoveBatch>(executor, intents);
+        std::optional<QCoro::Task<>> clearing;
+        QStringList sources;
+        for (int b = 0; b < kBatches && b < endAt; ++b) {
+            if (b == clearAt) {
+                clearing.emplace(own.db.clearUserData(kUser));
+            }
+            const QString folder = QStringLiteral("run%1-%2").arg(run).arg(b);
+            const QStringList names{folder + QStringLiteral("-1.pdf"), folder + QStringLiteral("-2.pdf")};
+            gather(*scan, folder, names);
+            for (const QString &name : names) {
+                sources << own.folder.file(folder + u'/' + name);
+            }
+            test::awaitTask(scan->run());
+        }
+        if (!clearing) {
+            clearing.emplace(own.db.clearUserData(kUser));
+        }
+        if (awaitsItsEnd) {
+            test::awaitTask(scan->finish());
+        }
+        scan.reset();
+        test::awaitTask(std::move(*clearing));
+
+        const std::string stage = QStringLiteral("run %1: clear at %2, end at %3%4")
+                                      .arg(run)
+                                      .arg(clearAt)
+                                      .arg(endAt)
+                                      .arg(awaitsItsEnd ? QStringLiteral(" awaited") : QString())
+                                      .toStdString();
+        for (const QString &source : std::as_const(sources)) {
+            const QString target = out + u'/' + path_rules::baseName(source);
+            EXPECT_NE(QFile::exists(source), QFile::exists(target)) << source.toStdString() << ' ' << stage;
+        }
+    }
 }
 
 } // namespace
