@@ -25,7 +25,8 @@ QString join(const QString &base, const QString &part);
 // Touches no file system; an empty path stays empty.
 QString normalize(const QString &path);
 
-// Normal form folded to lower case, for comparisons that ignore case.
+// Normal form folded to lower case, for comparisons that ignore case. A lone surrogate reads as
+// U+FFFD wherever it stands, so the form of a path is that of its parts joined.
 QString normalizeIgnoringCase(const QString &path);
 
 // Exact comparison of two normalised paths.

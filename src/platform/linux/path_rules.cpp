@@ -80,8 +80,23 @@ QString normalize(const QString &path) {
 }
 
 namespace {
+// The text with each lone surrogate replaced by U+FFFD. Qt's case mapping replaces them only once
+// it has met a letter whose case changes, so without this a path's lower case would depend on
+// where it was cut: "/A/\ude00x" whole, or "/A" and "\ude00x" each on its own.
+QString withLoneSurrogatesReplaced(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
 // The lower case of a path: one of ASCII letters by hand (most paths), any other through the
-// case tables.
+// case tables, code point by code point, so that the lower case of a path is that of its parts
+// joined.
 QString lowerCase(QString path) {
     bool ascii = true;
     bool upper = false;
@@ -90,7 +105,7 @@ QString lowerCase(QString path) {
         upper = upper || (c >= u'A' && c <= u'Z');
     }
     if (!ascii) {
-        return path.toLower();
+        return withLoneSurrogatesReplaced(std::move(path)).toLower();
     }
     if (upper) {
         for (QChar &c : path) {

@@ -64,7 +64,8 @@ QString absolutePath(const QString &path) {
 }
 
 bool isPlainFolder(const QString &path) {
-    return path_rules::isAbsolute(path) && !path.back().isSpace() && path_rules::normalize(path) == path;
+    return path_rules::isAbsolute(path) && !path_rules::isRoot(path) && !path.back().isSpace() &&
+           path_rules::normalize(path) == path;
 }
 
 bool isPlainName(QStringView name) {

@@ -18,7 +18,8 @@ QString absolutePath(const QString &path);
 
 // Whether the normal form of an absolute folder is the folder itself but for case, and that of a
 // name joined to such a folder is its own: then the normal form of the folder's child is the two
-// joined, the name in lower case. A plain name is not empty, "." or "..", and ends in no space.
+// joined, the name in lower case. A plain folder is not the root (its child's form would start
+// with two separators); a plain name is not empty, "." or "..", and ends in no space.
 bool isPlainFolder(const QString &path);
 bool isPlainName(QStringView name);
 

@@ -3,6 +3,7 @@
 #include "core/user_context.h"
 #include "data/store_fixture.h"
 #include "platform/opened_folder.h"
+#include "platform/path_rules.h"
 #include "platform/real_location.h"
 #include "services/conditions/file_handle.h"
 #include "services/protection/watchdog_matcher.h"
@@ -408,22 +409,33 @@ TEST_F(WatchdogServiceTest, ARemovedFilesPathGetsTheAnswerItGetsOnItsOwn) {
     }
 }
 
-// The normal form of a file made from its folder's equals the one made from its whole path.
+// The normal form of a file as the check takes it, joined from its folder's where the folder and
+// the name are plain, equals the one made from its whole path: lone surrogates wherever they stand,
+// the root, names a folder cannot simply be joined with.
 TEST(FileHandleNormalForm, JoinedFromTheFoldersEqualsTheWholePaths) {
+    // C++ has no literal for a lone surrogate.
+    const QString lowAlone(QChar(0xde00)), highAlone(QChar(0xd800));
     const QString folders[] = {QStringLiteral("/tmp/In"), QStringLiteral("/Tmp/MIXED case"),
-                               QStringLiteral("/tmp/\u00c4rger")};
+                               QStringLiteral("/tmp/\u00c4rger"), QStringLiteral("/"), QStringLiteral("/A"),
+                               QStringLiteral("/x") + highAlone};
     const QString names[] = {QStringLiteral("a.pdf"), QStringLiteral("A.PDF"), QStringLiteral(".hidden"),
                              QStringLiteral("."),     QStringLiteral(".."),    QStringLiteral("x "),
-                             QStringLiteral(" x"),    QStringLiteral("\u00c4\u03a3.TXT"), QStringLiteral("...")};
+                             QStringLiteral(" x"),    QStringLiteral("\u00c4\u03a3.TXT"), QStringLiteral("..."),
+                             lowAlone + u'x',         QStringLiteral("x") + highAlone,
+                             QStringLiteral("\U0001F600.TXT")};
     for (const QString &folder : folders) {
         const QString folderNormalized = watchdog_matcher::normalizePath(folder);
         for (const QString &name : names) {
-            const QString path = folder + u'/' + name;
-            EXPECT_EQ(FileHandle(path).normalizedPathIn(folderNormalized, name),
-                      watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(path)))
+            const QString path = path_rules::join(folder, name);
+            const FileHandle file(path);
+            const QString &taken = watchdog_matcher::isPlainFolder(folder)
+                                       ? file.normalizedPathIn(folderNormalized, name)
+                                       : file.normalizedPath();
+            EXPECT_EQ(taken, watchdog_matcher::normalizePath(watchdog_matcher::absolutePath(path)))
                 << path.toStdString();
         }
     }
+    EXPECT_FALSE(watchdog_matcher::isPlainFolder(QStringLiteral("/")));
 }
 
 TEST(WatchdogCheckResultTest, TextForm) {
