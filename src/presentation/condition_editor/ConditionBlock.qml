@@ -133,7 +133,7 @@ Rectangle {
                 Component {
                     id: capsule
                     Rectangle {
-                        readonly property string type: String(modelData.type)
+                        readonly property string type: block.step.typeWord(String(modelData.type))
                         objectName: "conditionRow_" + block.path.concat([index]).join("_")
                         implicitHeight: 36
                         // A screen reader tells the rows (and the picker's items) apart by all
@@ -161,7 +161,7 @@ Rectangle {
                                 objectName: "conditionType_" + block.path.concat([index]).join("_")
                                 row: index
                                 part: "type"
-                                text: L10n.t(String(modelData.label))
+                                text: L10n.t(block.step.rowLabelKey(modelData))
                                 color: lit ? block.accentText : Theme.textPrimary
                             }
                             ConditionRowPart {

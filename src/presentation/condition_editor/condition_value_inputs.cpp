@@ -1,5 +1,6 @@
 #include "presentation/condition_editor/condition_value_inputs.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace quillmarsh::condition_value_inputs {
@@ -22,8 +23,9 @@ const TypeRow kTypes[] = {
 };
 
 const TypeRow *rowOf(const QString &type) {
+    const QString word = typeWord(type);
     for (const TypeRow &row : kTypes) {
-        if (type == QLatin1String(row.type)) {
+        if (word == QLatin1String(row.type)) {
             return &row;
         }
     }
@@ -57,6 +59,16 @@ QVariantList conditionTypes() {
     return types;
 }
 
+QString typeWord(const QString &type) {
+    static const QHash<QString, QString> aliases{
+        {QStringLiteral("attr"), QStringLiteral("fileAttributes")},
+        {QStringLiteral("fileAttributesCheck"), QStringLiteral("fileAttributes")},
+        {QStringLiteral("content"), QStringLiteral("contentKeyword")},
+        {QStringLiteral("path"), QStringLiteral("pathExclude")},
+    };
+    return aliases.value(type, type);
+}
+
 QString typeIcon(const QString &type) {
     const TypeRow *row = rowOf(type);
     return row ? QString::fromUtf8(row->icon) : QString();
@@ -65,6 +77,15 @@ QString typeIcon(const QString &type) {
 QString typeLabelKey(const QString &type) {
     const TypeRow *row = rowOf(type);
     return row ? QString::fromLatin1(row->labelKey) : QString();
+}
+
+QString rowLabelKey(const QVariantMap &node) {
+    const QVariant label = node.value(QStringLiteral("label"));
+    if (label.typeId() == QMetaType::QString && !label.toString().isEmpty()) {
+        return label.toString();
+    }
+    const QString typeKey = typeLabelKey(node.value(QStringLiteral("type")).toString());
+    return typeKey.isEmpty() ? QStringLiteral("condition") : typeKey;
 }
 
 QStringList operatorsFor(const QString &type) {

@@ -14,9 +14,16 @@ namespace condition_value_inputs {
 
 // {"type", "labelKey", "icon", "descKey"} in the list's order.
 QVariantList conditionTypes();
+// The list's word for a type word a stored tree may use instead ("content", "path",
+// "fileAttributesCheck", "attr"); any other word as it stands.
+QString typeWord(const QString &type);
 // The emoji of a type; empty for a word outside the list.
 QString typeIcon(const QString &type);
+// The label key of a type, read through typeWord; empty outside the list.
 QString typeLabelKey(const QString &type);
+// What a leaf's row names it by: its own label when it holds a text, else its type's label key,
+// else "condition". A tree written by hand or by the command line may carry no label.
+QString rowLabelKey(const QVariantMap &node);
 QStringList operatorsFor(const QString &type);
 QString defaultOperatorFor(const QString &type);
 // The description key of an operator; empty without one.

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "presentation/condition_editor/condition_tree_editing.h"
+#include "presentation/condition_editor/condition_value_inputs.h"
 
 namespace quillmarsh {
 
@@ -74,7 +75,7 @@ void RuleConditionStepState::removeLeaf(const QVariantList &path, int index) {
     if (index < 0 || index >= items.size()) {
         return;
     }
-    const QString labelKey = items.at(index).toMap().value(QStringLiteral("label")).toString();
+    const QString labelKey = rowLabelKey(items.at(index).toMap());
     const std::optional<QList<int>> addTargetBefore = addTarget_;
     followAddTarget(positions, index);
     undo_ = RemovedLeaf{rootLogic_, nodes_, addTargetBefore, addTarget_};
@@ -115,6 +116,14 @@ QVariantList RuleConditionStepState::itemsAt(const QVariantList &path) const {
 
 QString RuleConditionStepState::logicAt(const QVariantList &path) const {
     return condition_tree_editing::logicAt(nodes_, condition_tree_editing::positionsOf(path), rootLogic_);
+}
+
+QString RuleConditionStepState::typeWord(const QString &type) {
+    return condition_value_inputs::typeWord(type);
+}
+
+QString RuleConditionStepState::rowLabelKey(const QVariantMap &node) {
+    return condition_value_inputs::rowLabelKey(node);
 }
 
 bool RuleConditionStepState::hasOperatorStep(const QString &type) {

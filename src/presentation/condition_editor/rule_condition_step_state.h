@@ -72,6 +72,9 @@ public:
     Q_INVOKABLE QVariantList itemsAt(const QVariantList &path) const;
     Q_INVOKABLE QString logicAt(const QVariantList &path) const;
     Q_INVOKABLE static bool hasOperatorStep(const QString &type);
+    // The type a leaf's row shows and the label key it names it by (condition_value_inputs).
+    Q_INVOKABLE static QString typeWord(const QString &type);
+    Q_INVOKABLE static QString rowLabelKey(const QVariantMap &node);
     // The operator's label key ("opEquals"; "opRegex" for matches); the word itself otherwise.
     Q_INVOKABLE static QString operatorLabelKey(const QString &op);
     // The short text of a row's value; "..." for none.

@@ -3,6 +3,7 @@
 #include "core/app_logger.h"
 #include "presentation/action_editor/action_item_mapper.h"
 #include "presentation/condition_editor/condition_tree_editing.h"
+#include "presentation/condition_editor/condition_value_inputs.h"
 #include "presentation/action_editor/rule_action_catalog.h"
 #include "presentation/rule_wizard/schedule_editing.h"
 #include "presentation/editor_parts/variant_json.h"
@@ -45,23 +46,11 @@ const ConditionWord &conditionWordOf(ConditionType type) {
 
 // The label key of a loaded node that has none.
 QString defaultLabel(const QVariantMap &node) {
-    static const QHash<QString, QString> labels{
-        {QStringLiteral("name"), QStringLiteral("condTypeName")},
-        {QStringLiteral("ext"), QStringLiteral("condTypeExt")},
-        {QStringLiteral("size"), QStringLiteral("condTypeSize")},
-        {QStringLiteral("ctime"), QStringLiteral("condTypeCtime")},
-        {QStringLiteral("mtime"), QStringLiteral("condTypeMtime")},
-        {QStringLiteral("attr"), QStringLiteral("condTypeFileAttributes")},
-        {QStringLiteral("fileAttributes"), QStringLiteral("condTypeFileAttributes")},
-        {QStringLiteral("content"), QStringLiteral("condTypeContentKeyword")},
-        {QStringLiteral("contentKeyword"), QStringLiteral("condTypeContentKeyword")},
-        {QStringLiteral("path"), QStringLiteral("condTypePathExclude")},
-        {QStringLiteral("pathExclude"), QStringLiteral("condTypePathExclude")},
-    };
-    if (condition_tree_editing::isGroup(node)) {
+    const QString typeKey = condition_value_inputs::typeLabelKey(node.value(QStringLiteral("type")).toString());
+    if (condition_tree_editing::isGroup(node) || typeKey.isEmpty()) {
         return QStringLiteral("condition");
     }
-    return labels.value(node.value(QStringLiteral("type")).toString(), QStringLiteral("condition"));
+    return typeKey;
 }
 
 QVariantList foldersOf(const Rule &rule) {
