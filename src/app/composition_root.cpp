@@ -31,7 +31,7 @@ CompositionRoot::CompositionRoot() {
 
     intents_ = std::make_unique<IntentRepository>(store);
     actionExecutor_ = std::make_unique<ActionExecutor>();
-    installBuiltInStepHandlers(*actionExecutor_, watchdogAllows, intents_.get());
+    installBuiltInStepHandlers(*actionExecutor_, watchdogAllows, intents_.get(), watchdogStamp);
 
     ruleEngine_ = std::make_unique<RuleEngine>(store, *actionExecutor_, *watchdog_);
 

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 namespace quillmarsh {
@@ -156,9 +157,17 @@ QCoro::Task<void> WatchdogViewState::setEnabled(QString uuid, bool enabled) {
         co_return;
     }
     rule->isEnabled = enabled;
-    // The protection check is not told: a switch takes effect at its next reading.
-    QCoro::Task<bool> saving = changeStored([&rule] { currentLibrary().saveWatchdogRule(*rule); });
-    co_await saving;
+    const std::function<void()> save = [&rule] { currentLibrary().saveWatchdogRule(*rule); };
+    if (enabled) {
+        // Switched on, the rule guards from the answer on, the batched renames under way included.
+        QCoro::Task<void> switchingOn = changeRules(save);
+        co_await switchingOn;
+        co_return;
+    }
+    // Switched off, it stays in force until the protection check next reads the rules: the safe
+    // direction needs no reset.
+    QCoro::Task<bool> switchingOff = changeStored(save);
+    co_await switchingOff;
 }
 
 QCoro::Task<void> WatchdogViewState::confirmAndDelete(QString uuid) {

@@ -21,8 +21,9 @@ QVariantMap watchdogWizardValues(const Rule &rule);
 
 // Tab 5: the protection rules of the system (read-only) and of the viewing user, system levels
 // first and newest first within a level. User rows switch, copy, edit, delete and upload one at a
-// time; the wizard's result map is stored here. Every stored change (save, delete, upload) makes
-// the protection check read the rules again at its next use; the switch does not.
+// time; the wizard's result map is stored here. Every stored change (save, delete, upload, switching
+// a rule on) makes the protection check read the rules again at its next use and voids its answers
+// given before; switching a rule off does not.
 class WatchdogViewState : public RecordListState {
     Q_OBJECT
     QML_ELEMENT

@@ -112,7 +112,9 @@ private:
 // Adds the product's handler groups (move/copy, rename/folders/attributes, delete/compress,
 // unzip) to an executor; one line per group in built_in_step_handlers.cpp.
 // With an intent repository, the steps that are more than one rename store their intents there.
+// `stampOfAllowed` is the state `allowed` answers under (MoveHandlerMixin).
 void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed = watchdogAllows,
-                                IntentRepository *intents = nullptr);
+                                IntentRepository *intents = nullptr,
+                                const ProtectionStampReader &stampOfAllowed = {});
 
 } // namespace quillmarsh

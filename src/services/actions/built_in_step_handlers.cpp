@@ -12,9 +12,9 @@ namespace quillmarsh {
 // One line per handler group; a step of a type no group claims fails with a clear error. Every
 // group asks `allowed` before it writes a path.
 void installBuiltInStepHandlers(ActionExecutor &executor, const ProtectionCheck &allowed,
-                                IntentRepository *intents) {
-    executor.addHandlerGroup(
-        std::make_unique<MoveHandlerMixin>(executor, allowed, MoveHandlerMixin::CopyFunction(), intents));
+                                IntentRepository *intents, const ProtectionStampReader &stampOfAllowed) {
+    executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
+        executor, allowed, MoveHandlerMixin::CopyFunction(), intents, stampOfAllowed));
     executor.addHandlerGroup(std::make_unique<MiscHandlerMixin>(executor, allowed));
     executor.addHandlerGroup(std::make_unique<DeleteCompressHandlerMixin>(executor, allowed, intents));
     executor.addHandlerGroup(

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace quillmarsh {
@@ -14,6 +15,13 @@ using ProtectionCheck = std::function<QCoro::Task<bool>(QString path)>;
 
 // The protection check of the shared WatchdogService (rules loaded when stale).
 QCoro::Task<bool> watchdogAllows(QString path);
+
+// The state a protection check answers under: a value that moves as soon as an answer it gave
+// before may no longer stand (a rule written, switched on or deleted, the mounts changed).
+using ProtectionStampReader = std::function<uint64_t()>;
+
+// That of the shared WatchdogService (WatchdogService::stampInForce).
+uint64_t watchdogStamp();
 
 // Long-name shortening, version numbering of taken names and removal of empty folders.
 // Keeps no state; one shared instance.

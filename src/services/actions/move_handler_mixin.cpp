@@ -231,12 +231,19 @@ QString temporaryBeside(const QString &target) {
     return action_utils::ownTemporaryPath(path_rules::parent(target), QStringLiteral("part"));
 }
 
+// A target the protection check refuses: the move does nothing, and leaves the refusal to its chain.
+class ProtectedTarget : public ActionError {
+public:
+    using ActionError::ActionError;
+};
+
 } // namespace
 
 MoveHandlerMixin::MoveHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed, CopyFunction copy,
-                                   IntentRepository *intents)
+                                   IntentRepository *intents, ProtectionStampReader stampOfAllowed)
     : executor_(executor), allowed_(std::move(allowed)),
-      copy_(copy ? std::move(copy) : CopyFunction(&platform::FileCopy::copyFlushed)), intents_(intents) {}
+      copy_(copy ? std::move(copy) : CopyFunction(&platform::FileCopy::copyFlushed)), intents_(intents),
+      stampOfAllowed_(std::move(stampOfAllowed)) {}
 
 std::optional<int64_t> MoveHandlerMixin::openIntent(FileIntent intent) {
     if (!intents_) {
@@ -445,14 +452,9 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
     if (!plan.step.target) {
         co_return given;
     }
-    if (!co_await allowed_(plan.folder)) {
-        throw ActionError(QStringLiteral("Watchdog blocked: target path is system-protected - ") +
-                          plan.folder);
-    }
-    if (!co_await allowed_(plan.firstChoice)) {
-        throw ActionError(QStringLiteral("Watchdog blocked: target file is system-protected - ") +
-                          plan.firstChoice);
-    }
+    // Read before the check: a state that moves while it is asked sends the move to be checked again.
+    const Judged judged{plan, stampOfAllowed_ ? stampOfAllowed_() : 0};
+    co_await requireAllowed(plan);
     if (plan.step.noChange && plan.step.conflict == ConflictOutcome::none) {
         co_return given;
     }
@@ -495,8 +497,8 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
     std::exception_ptr failure;
     try {
         if (!plan.renameDecides) {
-            co_await transfer(request, record, isCopy, crossDrive, intentId);
-        } else if (!co_await renamedIfFree(request, record, intentId)) {
+            co_await transfer(request, record, isCopy, crossDrive, intentId, judged);
+        } else if (!co_await renamedIfFree(request, record, intentId, judged)) {
             co_return std::nullopt;
         }
         placed = record.targetPath.value_or(target);
@@ -510,6 +512,9 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
         if (cleanEmpty) {
             co_await _cleanupEmptySourceDirectory(given, request);
         }
+    } catch (const ProtectedTarget &) {
+        // Refused after a wait as it would have been before it: nothing was done.
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -527,14 +532,26 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
     co_return placed;
 }
 
+QCoro::Task<void> MoveHandlerMixin::requireAllowed(const TransferPlan &plan) const {
+    if (!co_await allowed_(plan.folder)) {
+        throw ProtectedTarget(QStringLiteral("Watchdog blocked: target path is system-protected - ") +
+                              plan.folder);
+    }
+    if (!co_await allowed_(plan.firstChoice)) {
+        throw ProtectedTarget(QStringLiteral("Watchdog blocked: target file is system-protected - ") +
+                              plan.firstChoice);
+    }
+}
+
 QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, OperationLog &pending, bool isCopy,
-                                             bool crossDrive, std::optional<int64_t> &intentId) {
+                                             bool crossDrive, std::optional<int64_t> &intentId,
+                                             const Judged &judged) {
     if (crossDrive || isCopy) {
         co_await _safeMoveCrossDrive(request, pending, isCopy, intentId);
         co_return;
     }
     try {
-        const WriteTurn turn = co_await writeTurn();
+        const WriteTurn turn = co_await writeTurn(judged);
         takingFreeName(request, pending, [&] { renameRecorded(request, pending, intentId, &renameIntoFolder); });
         co_return;
     } catch (const platform::FileSystemError &error) {
@@ -548,8 +565,8 @@ QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, Operati
 }
 
 QCoro::Task<bool> MoveHandlerMixin::renamedIfFree(const StepRequest &request, OperationLog &pending,
-                                                  std::optional<int64_t> &intentId) {
-    const WriteTurn turn = co_await writeTurn();
+                                                  std::optional<int64_t> &intentId, const Judged &judged) {
+    const WriteTurn turn = co_await writeTurn(judged);
     try {
         renameRecorded(request, pending, intentId, &platform::NoReplaceRename::rename);
         co_return true;
@@ -558,11 +575,16 @@ QCoro::Task<bool> MoveHandlerMixin::renamedIfFree(const StepRequest &request, Op
     }
 }
 
-QCoro::Task<WriteTurn> MoveHandlerMixin::writeTurn() const {
+QCoro::Task<WriteTurn> MoveHandlerMixin::writeTurn(const Judged &judged) const {
     if (!intents_) {
         co_return WriteTurn();
     }
-    co_return co_await intents_->store().awaitWriteTurn();
+    WriteTurn turn = co_await intents_->store().awaitWriteTurn();
+    // A rule answered while the move waited (a batch journal held the store) is in force for it.
+    if (!stampOfAllowed_ || stampOfAllowed_() != judged.stamp) {
+        co_await requireAllowed(judged.plan);
+    }
+    co_return turn;
 }
 
 void MoveHandlerMixin::renameRecorded(const StepRequest &request, OperationLog &pending,

@@ -23,13 +23,17 @@ class IntentRepository;
 // source removed. With an intent repository every move, copy and undo stores its intent first
 // and the record that closes it at the end, so the recovery pass can settle one cut short; a move
 // on one volume stores its record with its intent ahead of its rename, one write in all.
+// A move that waited for its turn on the store's writes is checked again when the protection
+// check's state (stampOfAllowed) moved since it was first checked, and after every such wait
+// when no state is given: a rule answered meanwhile is in force for it.
 class MoveHandlerMixin : public StepHandlerGroup {
 public:
     // Copies one file to a new name and flushes it; the platform's copy unless a test puts in its own.
     using CopyFunction = std::function<void(const QString &from, const QString &to)>;
 
     explicit MoveHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed = watchdogAllows,
-                              CopyFunction copy = {}, IntentRepository *intents = nullptr);
+                              CopyFunction copy = {}, IntentRepository *intents = nullptr,
+                              ProtectionStampReader stampOfAllowed = {});
 
     QList<ActionType> stepTypes() const override;
     QCoro::Task<ActionResult> runStep(StepRequest request) override;
@@ -89,12 +93,20 @@ private:
     // Carries out a plan; answers where the file (or its copy) is, the given path when the step
     // did nothing, or nothing when a first try's rename failed, which it took back entirely.
     QCoro::Task<std::optional<QString>> carryOut(const StepRequest &request, const TransferPlan &plan, bool isCopy);
+    // A plan and the state of the protection check when it was checked (0 without stampOfAllowed).
+    struct Judged {
+        const TransferPlan &plan;
+        uint64_t stamp = 0;
+    };
+    // The protection check of the folder and the first choice a plan writes: ActionError, with
+    // nothing done, when it refuses one.
+    QCoro::Task<void> requireAllowed(const TransferPlan &plan) const;
 
     // Carries the pending record's file from its source to its target; an intent it opens is
     // noted in intentId, for the record that closes it. A rename on one volume stores the pending
     // record ahead of itself (marked `storedAhead`).
     QCoro::Task<void> transfer(const StepRequest &request, OperationLog &pending, bool isCopy,
-                               bool crossDrive, std::optional<int64_t> &intentId);
+                               bool crossDrive, std::optional<int64_t> &intentId, const Judged &judged);
     // The rename on one volume, with its record and intent stored ahead of it in one transaction
     // when there is a repository; a rename that fails takes both back.
     using RenameFunction = void (*)(const QString &from, const QString &to);
@@ -102,10 +114,11 @@ private:
                         RenameFunction rename);
     // A first try's rename, recorded: false, with nothing left of it, when the rename failed.
     QCoro::Task<bool> renamedIfFree(const StepRequest &request, OperationLog &pending,
-                                    std::optional<int64_t> &intentId);
+                                    std::optional<int64_t> &intentId, const Judged &judged);
     // The window's turn on the store's writes for a rename and its records, awaited at the loop's
-    // level: they never wait on its thread for the scan's batch journal. Empty without a store.
-    QCoro::Task<WriteTurn> writeTurn() const;
+    // level: they never wait on its thread for the scan's batch journal. The plan is checked again
+    // once it is had, when the protection check's state moved meanwhile. Empty without a store.
+    QCoro::Task<WriteTurn> writeTurn(const Judged &judged) const;
     // The copy's own road (and a move's across volumes); the pending record's target follows the
     // name the copy finally took.
     QCoro::Task<void> _safeMoveCrossDrive(const StepRequest &request, OperationLog &pending, bool isCopy,
@@ -131,6 +144,7 @@ private:
     ProtectionCheck allowed_;
     CopyFunction copy_;
     IntentRepository *intents_;
+    ProtectionStampReader stampOfAllowed_;
 };
 
 } // namespace quillmarsh

@@ -13,6 +13,10 @@ QCoro::Task<bool> watchdogAllows(QString path) {
     co_return watchdog.check(path).allowed;
 }
 
+uint64_t watchdogStamp() {
+    return WatchdogService::instance().stampInForce()->value();
+}
+
 QCoro::Task<void> requireUnprotected(ProtectionCheck allowed, QString path) {
     const bool mayWrite = co_await allowed(path);
     if (!mayWrite) {

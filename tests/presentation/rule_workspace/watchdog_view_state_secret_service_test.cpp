@@ -6,6 +6,7 @@
 #include "data/repositories/library_repository.h"
 #include "presentation/rule_workspace/workspace_fixture.h"
 #include "services/protection/watchdog_service.h"
+#include "support/scan_meeting_a_change.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -189,7 +190,7 @@ TEST_F(WatchdogViewTest, AFileFeatureRuleFromTheWizardBlocksThoseFilesAfterItsSa
     EXPECT_TRUE(checkAllows(text));
 }
 
-TEST_F(WatchdogViewTest, TheSwitchStoresWithoutResettingTheCheckDeleteAsksAndResets) {
+TEST_F(WatchdogViewTest, SwitchingOffStoresWithoutResettingTheCheckDeleteAsksAndResets) {
     const QString guarded = folder.mkdir("guarded");
     test::awaitTask(view->addOrUpdateItem(std::nullopt, wizardResult(guarded)));
     const Rule rule = userRows().first();
@@ -211,6 +212,27 @@ TEST_F(WatchdogViewTest, TheSwitchStoresWithoutResettingTheCheckDeleteAsksAndRes
     test::awaitTask(view->confirmAndDelete(rule.uuid));
     EXPECT_FALSE(view->listedRow(rule.uuid).has_value());
     EXPECT_TRUE(checkAllows(inside));
+}
+
+// A blacklist switched on in the list guards from the switch's answer on: a batched scan into its
+// folder renames nothing more, neither the batch it judged before the switch nor what follows.
+TEST_F(WatchdogViewTest, ABlacklistSwitchedOnDuringABatchedScanLetsNoFileInAfterTheAnswer) {
+    const test::ScanThroughAChange scan(folder, 6000);
+    QVariantMap switchedOff = wizardResult(scan.out);
+    switchedOff["isEnabled"] = false;
+    test::awaitTask(view->addOrUpdateItem(std::nullopt, switchedOff));
+    const Rule blacklist = userRows().first();
+    Store &store = DatabaseService::instance().store();
+    RuleEngine &engine = test::processServices().ruleEngine();
+    const Rule rule = scan.saveMoveRule(store, uid());
+    ASSERT_TRUE(checkAllows(scan.out + "/b0.txt"));
+
+    const QStringList atTheAnswer = scan.run(
+        engine, store, rule, uid(), [&] { test::awaitTask(view->setEnabled(blacklist.uuid, true)); });
+    test::awaitTask(engine.executeFullScan(rule, uid()));
+
+    const QStringList arrived = test::expectNoneArrivedSince(scan.out, atTheAnswer);
+    EXPECT_EQ(scan.filesLeft() + arrived.size(), scan.total);
 }
 
 // The store's rules table taken away (and back), so that every read or write of a rule fails.

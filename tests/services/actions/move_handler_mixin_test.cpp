@@ -28,6 +28,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -292,6 +293,32 @@ TEST_F(MoveHandlerTest, ARecordedMoveAwaitsAnotherThreadsWriteWithTheLoopRunning
         EXPECT_GT(ticks, 5) << "the loop stood still while the move waited";
     }
     EXPECT_EQ(store.store().operationLogs().select().size(), 2);
+}
+
+TEST_F(MoveHandlerTest, AMoveThatWaitedForItsTurnIsCheckedAgainWhenTheCheckKeepsNoState) {
+    test::OpenStore store;
+    IntentRepository intents{store.store()};
+    QStringList asked;
+    MoveHandlerMixin recorded{executor,
+                              [this, &asked](QString path) {
+                                  asked.append(path);
+                                  return test::allowUnlessListed(&blocked, std::move(path));
+                              },
+                              {},
+                              &intents};
+    const QString file = dir.write("in/a.txt", "a");
+    std::optional<WriteTurn> held(test::awaitTask(store.store().awaitWriteTurn()));
+    QCoro::Task<QString> moving =
+        recorded.handleMove(request(file, action(ActionType::moveFile, dir.file("out"))), false);
+    // Its target checked, the move waits for the turn; the folder is protected meanwhile.
+    ASSERT_TRUE(test::eventsUntil([&] { return asked.contains(dir.file("out/a.txt")); }));
+    blocked.insert(dir.file("out"));
+    held.reset();
+    EXPECT_EQ(failureOf(std::move(moving)),
+              u"Watchdog blocked: target path is system-protected - "_qs + dir.file("out"));
+    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(intents.openIntents().isEmpty());
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}}));
 }
 
 TEST_F(MoveHandlerTest, TheIdleCloseOfARenamesIntentLeavesAnotherThreadsWriteToEndFirst) {

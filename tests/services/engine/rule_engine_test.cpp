@@ -10,10 +10,10 @@
 #include "data/services/database_service.h"
 #include "data/services/store/database_error.h"
 #include "data/store_fixture.h"
+#include "platform/folder_listing.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/misc_handler_mixin.h"
 #include "services/actions/move_handler_mixin.h"
-#include "platform/folder_listing.h"
 #include "services/protection/watchdog_service.h"
 #include "support/await_task.h"
 #include "support/file_tree.h"
@@ -21,6 +21,7 @@
 #include "support/host_process.h"
 #include "support/private_mounts.h"
 #include "support/repeated_clears.h"
+#include "support/scan_meeting_a_change.h"
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>
@@ -102,6 +103,8 @@ protected:
     RuleEngine engine{own.db.store(), executor, watchdog, [this] { return now; }};
     QString in = tmp.mkdir(QStringLiteral("In"));
     QString out = tmp.file(QStringLiteral("Out"));
+    // The paths the journalled engine's moves asked the protection check about.
+    QStringList checked;
 
     // The engine over an executor whose moves keep a journal, as the program builds it: a scan's
     // same-volume moves run in batches.
@@ -110,8 +113,13 @@ protected:
             : intents(test.db().store()), executor([&test] { return test.now; }),
               engine(test.db().store(), executor, test.watchdog, [&test] { return test.now; }) {
             executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
-                executor, [&test](QString path) { return allowedBy(&test.watchdog, std::move(path)); },
-                MoveHandlerMixin::CopyFunction(), &intents));
+                executor,
+                [&test](QString path) {
+                    test.checked.append(path);
+                    return allowedBy(&test.watchdog, std::move(path));
+                },
+                MoveHandlerMixin::CopyFunction(), &intents,
+                [&test] { return test.watchdog.stampInForce()->value(); }));
         }
 
         IntentRepository intents;
@@ -587,6 +595,62 @@ TEST_F(RuleEngineTest, ABatchWhoseProtectionChangedBeforeItRanGoesFileByFile) {
         intercepted += record.actionType == ActionType::intercept && record.ruleName == rule.name;
     }
     EXPECT_EQ(intercepted, 30);
+}
+
+// Protection changed while a batch the scan handed over waits for its journal: none of its renames
+// is made after the change is answered.
+TEST_F(RuleEngineTest, ABatchHandedOverBeforeProtectionChangedRenamesNothingAfterTheAnswer) {
+    JournalledEngine journalled(*this);
+    tmp.mkdir(QStringLiteral("Out"));
+    for (int i = 0; i < 20; ++i) {
+        tmp.write(QStringLiteral("In/f%1.pdf").arg(i));
+    }
+    const QString turn = tmp.mkdir(QStringLiteral("Turn"));
+    const QString note = tmp.write(QStringLiteral("Turn/note.txt"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in, turn}, out);
+    const QStringList atTheAnswer = test::scanMeetingAChange(journalled.engine, db().store(), rule, kUser,
+                                                             note, out, [&] { protect(out); });
+    EXPECT_TRUE(atTheAnswer.isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 20);
+}
+
+// A move of the careful road that waits for its turn on the store's writes (a batch journal holds
+// them) is checked again once it has it: a blacklist answered meanwhile refuses it, and the refusal
+// is recorded as one made before the wait.
+TEST_F(RuleEngineTest, AMoveThatWaitedForTheStoreIsRefusedByABlacklistAnsweredMeanwhile) {
+    JournalledEngine journalled(*this);
+    tmp.mkdir(QStringLiteral("Out"));
+    const QString file = tmp.write(QStringLiteral("In/a.pdf"));
+    const Rule rule = saveMoveRule(QStringLiteral("r"), {in}, out);
+    std::optional<WriteTurn> held(test::awaitTask(db().store().awaitWriteTurn()));
+    const ExecuteRuleOptions options{.uid = kUser};
+    QCoro::Task<ProcessResult> moving = journalled.engine.executeRule(file, rule, options);
+    // Its target checked, the move waits for the turn.
+    ASSERT_TRUE(test::eventsUntil([&] { return checked.contains(out + QStringLiteral("/a.pdf")); }));
+    protect(out);
+    held.reset();
+    const ProcessResult result = test::awaitTask(std::move(moving));
+
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(exists(file));
+    EXPECT_TRUE(QDir(out).isEmpty());
+    const QString blocked = QStringLiteral("Watchdog blocked: target path is system-protected - ") + out;
+    QList<OperationLog> ofTheRule = logs();
+    ofTheRule.removeIf([&](const OperationLog &record) { return record.ruleName != rule.name; });
+    // The step's failure and the rule run's, as for a move refused before any wait.
+    QList<ActionType> types;
+    for (const OperationLog &record : std::as_const(ofTheRule)) {
+        types.append(record.actionType);
+        EXPECT_FALSE(record.success);
+        EXPECT_EQ(record.sourcePath, file);
+        EXPECT_TRUE(record.errorMessage.value_or(QString()).contains(blocked))
+            << record.errorMessage.value_or(QString()).toStdString();
+    }
+    EXPECT_EQ(types.size(), 2);
+    EXPECT_TRUE(types.contains(ActionType::moveFile));
+    EXPECT_TRUE(types.contains(ActionType::intercept));
+    EXPECT_TRUE(journalled.intents.openIntents().isEmpty());
 }
 
 // A scan that moved a few files and is then busy a while with another file (here its observer
