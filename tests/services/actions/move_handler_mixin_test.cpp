@@ -307,6 +307,7 @@ TEST_F(MoveHandlerTest, AMoveThatWaitedForItsTurnIsCheckedAgainWhenTheCheckKeeps
                               {},
                               &intents};
     const QString file = dir.write("in/a.txt", "a");
+    dir.mkdir("out");
     std::optional<WriteTurn> held(test::awaitTask(store.store().awaitWriteTurn()));
     QCoro::Task<QString> moving =
         recorded.handleMove(request(file, action(ActionType::moveFile, dir.file("out"))), false);
@@ -318,7 +319,7 @@ TEST_F(MoveHandlerTest, AMoveThatWaitedForItsTurnIsCheckedAgainWhenTheCheckKeeps
               u"Watchdog blocked: target path is system-protected - "_qs + dir.file("out"));
     EXPECT_TRUE(records.empty());
     EXPECT_TRUE(intents.openIntents().isEmpty());
-    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}}));
+    EXPECT_TRUE(treeIs(dir.path(), {{"in/a.txt", test::file("a")}, {"out", test::folder()}}));
 }
 
 TEST_F(MoveHandlerTest, TheIdleCloseOfARenamesIntentLeavesAnotherThreadsWriteToEndFirst) {
