@@ -28,6 +28,10 @@ inline QStringList scanMeetingAChange(RuleEngine &engine, Store &store, const Ru
     std::optional<QStringList> atTheAnswer;
     FullScanOptions options;
     options.observer = [&](const QString &path, const ProcessResult &) {
+        if (atTheAnswer) {
+            // Stopped: what it hears now are the batch's outcomes.
+            return false;
+        }
         // Until then every file the scan met joined a batch: it hears of none.
         EXPECT_EQ(path, marker) << "heard before the marker";
         if (path == marker) {
