@@ -22,6 +22,7 @@ struct Recorder {
     std::vector<std::string> requests;
     // The text of the answer the window process gives; its "command" is answered after 6 s for "slow".
     QByteArray answer = R"({"ok":true,"data":{}})";
+    int slowAnswered = 0;
     std::unique_ptr<CliIpcServer> server;
 };
 
@@ -32,6 +33,7 @@ Recorder &recorder() {
             recorder().requests.push_back(request.dump());
             if (request.value("uuid", "") == "slow") {
                 co_await QCoro::sleepFor(6500ms); // longer than the 5 s of ordinary requests
+                ++recorder().slowAnswered;
             }
             co_return JsonText::ofWritten(recorder().answer);
         });
@@ -384,6 +386,7 @@ TEST(CliRunner, PrintsTheAnswerAsReceivedAndExitsByItsOk) {
 }
 
 TEST(CliRunner, LongRunsWaitForTheirAnswerPastTheOrdinaryTimeOut) {
+    const int slowAnsweredBefore = recorder().slowAnswered;
     Outcome outcome = cli(args("auto-rules execute --uuid slow --confirm --all"));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "{\"ok\":true,\"data\":{}}\n");
@@ -393,6 +396,9 @@ TEST(CliRunner, LongRunsWaitForTheirAnswerPastTheOrdinaryTimeOut) {
     EXPECT_EQ(outcome.out,
               R"x({"ok":false,"error":{"code":"IPC_TIMEOUT","message":"Response timed out (5s)"}})x"
               "\n");
+    // The request the command line gave up on is answered too, so none is left suspended when the
+    // test program ends.
+    EXPECT_TRUE(test::waitUntil([&] { return recorder().slowAnswered == slowAnsweredBefore + 2; }));
 }
 
 TEST(CliRunner, AnArgumentThatIsNotUtf8ArrivesAsTheEmptyText) {
