@@ -38,8 +38,9 @@ StoreWaitWindow::StoreWaitWindow(QSize size) : quitOnLastWindowClosed_(QGuiAppli
     window_->setTitle(AppInfo::instance().appName);
     window_->resize(size);
     window_->installEventFilter(&quitOnClose_);
-    QQmlComponent component(engine_.get(), QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/LoadingScreen.qml"));
-    screen_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"waitingForStore", true}})));
+    QQmlComponent component(engine_.get(),
+                            QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/StoreWaitScreen.qml"));
+    screen_.reset(qobject_cast<QQuickItem *>(component.create()));
     if (screen_) {
         fillWindow(*window_, *screen_);
     }

@@ -189,7 +189,8 @@ Item {
                             width: card.availableWidth
                             padding: 20
                             text: announcements.renderMarkdown(announcements.contentAt(card.index),
-                                                               Theme.textPrimary, Theme.textSecondary, Theme.dark)
+                                                               Theme.textPrimary, Theme.textSecondary,
+                                                               Theme.accentText, Theme.dark)
                             textFormat: Text.RichText
                             wrapMode: Text.Wrap
                             color: Theme.textPrimary

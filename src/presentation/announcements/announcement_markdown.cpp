@@ -70,6 +70,9 @@ void styleBlock(QTextDocument &document, const QTextBlock &block, const Announce
         QTextCharFormat format = piece.charFormat();
         format.clearProperty(QTextFormat::FontSizeAdjustment);
         format.merge(characters);
+        if (piece.charFormat().isAnchor()) {
+            format.setForeground(colors.link);
+        }
         if (piece.charFormat().fontFixedPitch()) {
             format.setFontFamilies({monospace});
             format.setBackground(codeBackground(colors.dark));

@@ -133,8 +133,8 @@ QString AnnouncementPageModel::formatDate(const DateTime &time) {
 }
 
 QString AnnouncementPageModel::renderMarkdown(const QString &markdown, const QColor &text,
-                                              const QColor &secondaryText, bool dark) {
-    return announcementHtml(markdown, {text, secondaryText, dark});
+                                              const QColor &secondaryText, const QColor &link, bool dark) {
+    return announcementHtml(markdown, {text, secondaryText, link, dark});
 }
 
 QString AnnouncementPageModel::linkAction(const QString &target) {

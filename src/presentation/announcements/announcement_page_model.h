@@ -58,7 +58,7 @@ public:
     static QString formatDate(const DateTime &time);
     // The card's text: Markdown (raw HTML shown as text) in the page's styles, as rich text.
     Q_INVOKABLE static QString renderMarkdown(const QString &markdown, const QColor &text,
-                                              const QColor &secondaryText, bool dark);
+                                              const QColor &secondaryText, const QColor &link, bool dark);
     // What a tap on a link does: "internal" for "app://", "open" for an http or https address
     // with a host, "ignore" for anything else.
     Q_INVOKABLE static QString linkAction(const QString &target);

@@ -5,6 +5,8 @@
 #include "support/local_cloud_fixture.h"
 
 #include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace quillmarsh;
 using Json = nlohmann::ordered_json;
@@ -106,7 +108,8 @@ TEST(AnnouncementLinks, OnlyWebAddressesWithAHostOpenAndAppLinksStayInside) {
 
 TEST(AnnouncementMarkdown, RawHtmlIsTextAndEachBlockGetsItsStyle) {
     const QString html = AnnouncementPageModel::renderMarkdown(
-        "# Big\n\n## Middle\n\nSome `code` and <b>bold?</b>\n\n> quoted\n", QColor("#111111"), QColor("#777777"), true);
+        "# Big\n\n## Middle\n\nSome `code` and <b>bold?</b>\n\n> quoted\n", QColor("#111111"),
+        QColor("#777777"), QColor("#2255AA"), true);
     EXPECT_TRUE(html.contains("&lt;b&gt;bold?&lt;/b&gt;")) << html.toStdString();
     EXPECT_TRUE(html.contains("font-size:20px")) << html.toStdString();
     EXPECT_TRUE(html.contains("font-size:18px"));
@@ -116,6 +119,29 @@ TEST(AnnouncementMarkdown, RawHtmlIsTextAndEachBlockGetsItsStyle) {
     const QString monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     EXPECT_TRUE(html.contains(monospace)) << html.toStdString();
     EXPECT_TRUE(html.contains("background-color:rgba(255,255,255,0.1")) << html.toStdString();
+}
+
+// A link is drawn in the link colour wherever it stands, as the card draws it: Qt's own link
+// colour, a pure blue, would stay on a heading's link and read poorly on the dark ground.
+TEST(AnnouncementMarkdown, EveryLinkTakesTheLinkColour) {
+    const QString html = AnnouncementPageModel::renderMarkdown(
+        "# [In a heading](https://example.org/a)\n\nIn [a paragraph](https://example.org/b)\n\n"
+        "> In [a quote](https://example.org/c)\n\n- In [a list](https://example.org/d)\n",
+        QColor("#EEEEEE"), QColor("#AAAAAA"), QColor("#99C2FF"), true);
+    QTextDocument drawn;
+    drawn.setHtml(html);
+    QStringList links;
+    for (QTextBlock block = drawn.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isAnchor()) {
+                links.append(fragment.fragment().text());
+                EXPECT_EQ(format.foreground().color().name().toStdString(), "#99c2ff")
+                    << fragment.fragment().text().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(links, QStringList({"In a heading", "a paragraph", "a quote", "a list"}));
 }
 
 } // namespace

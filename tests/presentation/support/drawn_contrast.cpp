@@ -1,14 +1,19 @@
 #include "presentation/support/drawn_contrast.h"
 
+#include "presentation/support/contrast_ratio.h"
+#include "presentation/support/drawn_words.h"
+
 #include <QColor>
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace quillmarsh::test {
@@ -63,8 +68,11 @@ double effectiveOpacity(const QQuickItem *item) {
 }
 
 // The part of the item the window shows: its box cut by every clipping ancestor and the window.
+// A text's bounding rectangle leaves out its padding, where the label of a check box or a switch
+// stands beside the indicator, so the item's whole size counts too.
 QRectF shownBox(const QQuickItem *item, const QRectF &window) {
-    QRectF box = item->mapRectToScene(item->boundingRect()) & window;
+    const QRectF drawn = item->boundingRect() | QRectF(QPointF(0, 0), item->size());
+    QRectF box = item->mapRectToScene(drawn) & window;
     for (const QQuickItem *above = item->parentItem(); above && !box.isEmpty(); above = above->parentItem()) {
         if (above->clip()) {
             box &= above->mapRectToScene(above->clipRect());
@@ -73,16 +81,26 @@ QRectF shownBox(const QQuickItem *item, const QRectF &window) {
     return box;
 }
 
-// A rectangle painted after the text over the middle of its box, solid enough to hide it or to
-// dim it: a popup, its dimmed backdrop, a drawer over the page.
-bool isCovered(const std::vector<QQuickItem *> &order, std::size_t textAt, const QRectF &box, const QRectF &window) {
+// How much of what lies under it an item drawn later hides, before its opacity: a rectangle by
+// its colour's alpha; with `everyKind`, any other item that draws (an image, an effect) wholly.
+double coverOf(const QQuickItem *item, bool everyKind) {
+    if (item->inherits("QQuickRectangle")) {
+        return item->property("color").value<QColor>().alphaF();
+    }
+    return everyKind && item->flags().testFlag(QQuickItem::ItemHasContents) && !isText(item) ? 1.0 : 0.0;
+}
+
+// An item painted after the text over the middle of its box, solid enough to hide it or to dim
+// it: a popup, its dimmed backdrop, a drawer over the page.
+bool isCovered(const std::vector<QQuickItem *> &order, std::size_t textAt, const QRectF &box,
+               const QRectF &window, bool everyKind) {
     const QQuickItem *text = order[textAt];
     for (std::size_t later = textAt + 1; later < order.size(); ++later) {
         const QQuickItem *item = order[later];
-        if (!item->inherits("QQuickRectangle") || text->isAncestorOf(item)) {
+        if (text->isAncestorOf(item)) {
             continue;
         }
-        const double alpha = item->property("color").value<QColor>().alphaF() * effectiveOpacity(item);
+        const double alpha = coverOf(item, everyKind) * effectiveOpacity(item);
         if (alpha >= kCoveringAlpha && shownBox(item, window).contains(box.center())) {
             return true;
         }
@@ -103,36 +121,15 @@ double neededRatio(const QQuickItem *text) {
     return large || glyph ? 3.0 : 4.5;
 }
 
-const std::array<double, 256> &linearLevels() {
-    static const std::array<double, 256> levels = [] {
-        std::array<double, 256> made{};
-        for (int level = 0; level < 256; ++level) {
-            const double value = level / 255.0;
-            made[level] = value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        }
-        return made;
-    }();
-    return levels;
-}
-
-double luminance(double red, double green, double blue) {
-    const auto linear = [](double value) {
-        return linearLevels()[std::clamp(int(std::lround(value * 255)), 0, 255)];
-    };
-    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
-}
-
 // The text's colour laid over one ground pixel, and the contrast of the two.
 double contrastOver(const QColor &ink, double alpha, QRgb ground) {
     const double red = qRed(ground) / 255.0;
     const double green = qGreen(ground) / 255.0;
     const double blue = qBlue(ground) / 255.0;
-    const double inkLuminance = luminance(ink.redF() * alpha + red * (1 - alpha),
-                                          ink.greenF() * alpha + green * (1 - alpha),
-                                          ink.blueF() * alpha + blue * (1 - alpha));
-    const double groundLuminance = linearLevels()[qRed(ground)] * 0.2126 + linearLevels()[qGreen(ground)] * 0.7152 +
-                                   linearLevels()[qBlue(ground)] * 0.0722;
-    return (std::max(inkLuminance, groundLuminance) + 0.05) / (std::min(inkLuminance, groundLuminance) + 0.05);
+    const double inkLuminance =
+        relativeLuminance(ink.redF() * alpha + red * (1 - alpha), ink.greenF() * alpha + green * (1 - alpha),
+                          ink.blueF() * alpha + blue * (1 - alpha));
+    return contrastOfLuminances(inkLuminance, relativeLuminance(red, green, blue));
 }
 
 int distance(QRgb one, double red, double green, double blue) {
@@ -178,10 +175,25 @@ double groundRatio(const QColor &ink, double alpha, const QImage &ground, const 
     return *at;
 }
 
-// The text as the report names it: an icon by its glyph's meaning.
+// Texts whose content may colour runs of its own (rich or styled text, links), as Qt reads them.
+bool carriesOwnColours(const QQuickItem *text) {
+    const QVariant format = text->property("textFormat");
+    if (!format.isValid() || format.toInt() == Qt::PlainText) {
+        return false;
+    }
+    return format.toInt() != Qt::AutoText || Qt::mightBeRichText(text->property("text").toString());
+}
+
+// The text as the report names it: an icon by its glyph's meaning, rich text by its words.
 QString shownText(const QQuickItem *text) {
     const QVariant glyph = text->property("glyph");
-    return glyph.isValid() ? "glyph " + glyph.toString() : text->property("text").toString().left(60);
+    if (glyph.isValid()) {
+        return "glyph " + glyph.toString();
+    }
+    const QString content = text->property("text").toString();
+    const QString words =
+        carriesOwnColours(text) ? QTextDocumentFragment::fromHtml(content).toPlainText() : content;
+    return words.simplified().left(60);
 }
 
 QString nameAbove(const QQuickItem *item) {
@@ -208,7 +220,75 @@ void setTextsDrawn(const std::vector<QQuickItem *> &texts, bool drawn) {
 struct Candidate {
     QQuickItem *item;
     QRect box;
+    std::size_t paintedAt;
 };
+
+// How a text reads as drawn: at its weakest, in the ink it was read in, over the ground there.
+struct Reading {
+    double ratio = 1;
+    QString ink;
+    QRgb ground = 0;
+    bool drawsNothing = false;
+};
+
+bool changesAPixel(const QImage &drawn, const QImage &ground, const QRect &box) {
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (drawn.pixel(x, y) != ground.pixel(x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A plain text in its declared colour over the ground under its ink; none for a text whose
+// colour is wholly transparent, meant not to be seen.
+std::optional<Reading> inDeclaredColour(const QQuickItem *text, const QRect &box, const QImage &drawn,
+                                        const QImage &ground) {
+    const QColor ink = text->property("color").value<QColor>();
+    const double alpha = ink.alphaF() * effectiveOpacity(text);
+    if (alpha <= 0) {
+        return std::nullopt;
+    }
+    const QString inkName = QStringLiteral("%1 at %2").arg(ink.name(QColor::HexArgb)).arg(alpha, 0, 'f', 2);
+    const QRect bounds = inkBounds(drawn, ground, box, ink, alpha);
+    if (bounds.isEmpty()) {
+        return Reading{1, inkName, ground.pixel(box.center()), true};
+    }
+    return Reading{groundRatio(ink, alpha, ground, bounds), inkName, ground.pixel(bounds.center()), false};
+}
+
+// A text whose runs carry their own colours, read word by word from its pixels; none when it
+// draws only marks too small to judge.
+std::optional<Reading> inOwnColours(const QRect &box, const QImage &drawn, const QImage &ground) {
+    if (!changesAPixel(drawn, ground, box)) {
+        return Reading{1, QStringLiteral("its runs"), ground.pixel(box.center()), true};
+    }
+    const std::optional<DrawnWord> word = weakestWord(drawn, ground, box);
+    if (!word) {
+        return std::nullopt;
+    }
+    const QString ink = QStringLiteral("its word at %1,%2 in %3")
+                            .arg(word->at.x())
+                            .arg(word->at.y())
+                            .arg(QColor(word->ink).name());
+    return Reading{word->ratio, ink, word->ground, false};
+}
+
+QString describe(const Candidate &candidate, const Reading &reading, double needed) {
+    const QString shown = shownText(candidate.item);
+    const QString where = QColor(reading.ground).name() + ", in " + nameAbove(candidate.item);
+    if (reading.drawsNothing) {
+        return QStringLiteral("\"%1\" changes no pixel: drawn in its ground's colour (%2 on %3)")
+            .arg(shown, reading.ink, where);
+    }
+    return QStringLiteral("\"%1\" reads %2:1, needs %3:1 (%4 on %5)")
+        .arg(shown)
+        .arg(reading.ratio, 0, 'f', 2)
+        .arg(needed)
+        .arg(reading.ink, where);
+}
 
 } // namespace
 
@@ -230,10 +310,10 @@ QStringList textsThatReadPoorly(QQuickWindow &window, const QImage &picture) {
         // A disabled control's text is exempt, as the readability rules exempt inactive parts.
         const QString shown = item->property("text").toString();
         if (shown.trimmed().isEmpty() || isEmojiOnly(shown) || !item->isEnabled() || box.isEmpty() ||
-            isCovered(order, at, box, windowBox)) {
+            isCovered(order, at, box, windowBox, false)) {
             continue;
         }
-        judged.push_back({item, box.toAlignedRect() & QRect(QPoint(0, 0), drawn.size())});
+        judged.push_back({item, box.toAlignedRect() & QRect(QPoint(0, 0), drawn.size()), at});
     }
 
     setTextsDrawn(texts, false);
@@ -242,25 +322,22 @@ QStringList textsThatReadPoorly(QQuickWindow &window, const QImage &picture) {
 
     QStringList faint;
     for (const Candidate &candidate : judged) {
-        const QColor ink = candidate.item->property("color").value<QColor>();
-        const double alpha = ink.alphaF() * effectiveOpacity(candidate.item);
-        if (alpha <= 0 || candidate.box.isEmpty()) {
+        if (candidate.box.isEmpty()) {
             continue;
         }
-        const QRect bounds = inkBounds(drawn, ground, candidate.box, ink, alpha);
-        if (bounds.isEmpty()) {
+        const std::optional<Reading> reading =
+            carriesOwnColours(candidate.item)
+                ? inOwnColours(candidate.box, drawn, ground)
+                : inDeclaredColour(candidate.item, candidate.box, drawn, ground);
+        // A text that changes no pixel is hidden by something drawn later, or drawn in its
+        // ground's colour, which no one reads.
+        if (!reading || (reading->drawsNothing &&
+                         isCovered(order, candidate.paintedAt, QRectF(candidate.box), windowBox, true))) {
             continue;
         }
-        const double ratio = groundRatio(ink, alpha, ground, bounds);
         const double needed = neededRatio(candidate.item);
-        if (ratio < needed) {
-            faint.append(QStringLiteral("\"%1\" reads %2:1, needs %3:1 (%4 at %5 on %6, in %7)")
-                             .arg(shownText(candidate.item))
-                             .arg(ratio, 0, 'f', 2)
-                             .arg(needed)
-                             .arg(ink.name(QColor::HexArgb))
-                             .arg(alpha, 0, 'f', 2)
-                             .arg(QColor(ground.pixel(bounds.center())).name(), nameAbove(candidate.item)));
+        if (reading->ratio < needed) {
+            faint.append(describe(candidate, *reading, needed));
         }
     }
     return faint;

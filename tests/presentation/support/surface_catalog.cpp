@@ -108,6 +108,7 @@ QList<Surface> allSurfaces() {
         navigation("minimal", true),
         navigation("top"),
         {"loading-screen", kGalleries + "LoadingGallery.qml", {1296, 729}, {}},
+        {"store-wait-screen", kGalleries + "StoreWaitGallery.qml", {1296, 729}, {}},
         {"title-bar", kGalleries + "TitleBarGallery.qml", {1296, 120}, {}},
         {"shell", kGalleries + "ShellGallery.qml", {1296, 729}, {}},
         {"update-dialog", kGalleries + "UpdateDialogGallery.qml", {900, 600},

@@ -22,7 +22,7 @@ GalleryRoot {
                     {id: "1", createdAt: "2024-03-05T09:00:00Z",
                      content: "# 新版本发布 / New release\n\n## 更新内容\n\n羽沼 **1.2** 带来了*更快*的规则引擎，" +
                               "运行 `auto-rules list` 查看规则。\n\n> 感谢每一位反馈的用户。\n\n" +
-                              "[了解更多](https://example.org/news) · <b>raw html</b>\n\n### Details\n\n" +
+                              "[了解更多](https://example.org/news) · <b>raw html</b>\n\n### [Details](https://example.org/details)\n\n" +
                               "Plain paragraph text that is long enough to wrap across the card when the window is narrow."},
                     {id: "2", createdAt: "2024-03-06T09:00:00Z", content: "Second"}
                 ])
