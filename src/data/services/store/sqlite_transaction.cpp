@@ -50,6 +50,8 @@ std::unique_ptr<SqliteTransaction> SqliteTransaction::tryOpen(SqliteConnection &
 
 void SqliteTransaction::beginWaiting() {
     if (onEventLoopThread()) {
+        // The other threads of this process let the window's write go first.
+        const WriteGate::Ahead ahead(gate_);
         if (!tryBegin(kEventLoopLockWait)) {
             throwBusy(connection_);
         }

@@ -14,8 +14,9 @@ class WriteGate;
 // the outer transaction still decides.
 // The wait for the lock never lets an event loop run: nothing else of the thread runs inside a
 // store call. On the thread of the application's event loop a transaction waits (blocking) only for
-// another thread's transaction of the same store to end, then tries once, for kLockTry: a lock still
-// held belongs to another program, and waiting for it would stop the loop. A coroutine there waits
+// another thread's transaction of the same store to end, going ahead of the others that wait for the
+// gate (WriteGate::Ahead), then tries once, for kLockTry: a lock still held belongs to another
+// program, and waiting for it would stop the loop. A coroutine there waits
 // at its own level instead (Store::awaitedWrite). Elsewhere short tries, the gate let go between
 // them, go on for the connection's busy timeout. A lock not had throws StoreBusyError.
 class SqliteTransaction {

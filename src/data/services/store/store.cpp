@@ -118,6 +118,7 @@ std::unique_ptr<Store> Store::anotherConnection() const {
 QCoro::Task<WriteTurn> Store::awaitWriteTurn() {
     const std::shared_ptr<WriteGate> &gate = db_.writeGate();
     const QDeadlineTimer deadline(SqliteTransaction::kEventLoopLockWait);
+    const WriteGate::Ahead ahead(gate.get());
     while (!gate->reserve(SqliteTransaction::kLockTry)) {
         if (deadline.hasExpired()) {
             SqliteTransaction::throwBusy(db_);

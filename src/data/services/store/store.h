@@ -79,7 +79,8 @@ public:
 
     // The same for a coroutine on the event loop's thread: the lock is awaited at the loop's own
     // level, in short tries with the loop running between them, for at most
-    // SqliteTransaction::kEventLoopLockWait (then StoreBusyError). Once it is held, `work` runs at
+    // SqliteTransaction::kEventLoopLockWait (then StoreBusyError); the other threads of this process
+    // let it go first meanwhile (WriteGate::Ahead). Once it is held, `work` runs at
     // once, synchronously, and is committed: nothing else runs between the lock and the commit.
     // `work` is kept until then; what it refers to must live as long. It captures by reference
     // only: GCC 12 destroys a closure built inside a co_await twice, which only a trivially
@@ -87,6 +88,8 @@ public:
     template <typename F> auto awaitedWrite(F work) -> QCoro::Task<std::invoke_result_t<F &>> {
         static_assert(std::is_trivially_destructible_v<F>, "capture by reference only");
         const QDeadlineTimer deadline(SqliteTransaction::kEventLoopLockWait);
+        // Between the tries too, so that the other threads' transactions cannot keep it out.
+        const WriteGate::Ahead ahead(db_.writeGate().get());
         std::unique_ptr<SqliteTransaction> transaction;
         while (!(transaction = SqliteTransaction::tryOpen(db_))) {
             if (deadline.hasExpired()) {

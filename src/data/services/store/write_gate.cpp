@@ -20,7 +20,8 @@ void WriteGate::endTurn() {
 
 bool WriteGate::take(std::chrono::milliseconds wait, Hold hold) {
     std::unique_lock lock(mutex_);
-    if (holder_ == std::this_thread::get_id()) {
+    const std::thread::id self = std::this_thread::get_id();
+    if (holder_ == self) {
         // Only a transaction within this thread's turn, and one at a time.
         if (hold == Hold::turn || !turn_ || inTransaction_) {
             return false;
@@ -28,10 +29,10 @@ bool WriteGate::take(std::chrono::milliseconds wait, Hold hold) {
         inTransaction_ = true;
         return true;
     }
-    if (!released_.wait_for(lock, wait, [this] { return !holder_; })) {
+    if (!released_.wait_for(lock, wait, [&] { return !holder_ && (!ahead_ || ahead_ == self); })) {
         return false;
     }
-    holder_ = std::this_thread::get_id();
+    holder_ = self;
     (hold == Hold::turn ? turn_ : inTransaction_) = true;
     return true;
 }
@@ -45,7 +46,30 @@ void WriteGate::letGo(Hold hold) {
         }
         holder_.reset();
     }
-    released_.notify_one();
+    // Every waiter: the one that may take it now may be any of them.
+    released_.notify_all();
+}
+
+bool WriteGate::goAhead() {
+    const std::lock_guard lock(mutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    if (ahead_ && ahead_ != self) {
+        return false;
+    }
+    ahead_ = self;
+    ++aheadWaits_;
+    return true;
+}
+
+void WriteGate::stopGoingAhead() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (--aheadWaits_ > 0) {
+            return;
+        }
+        ahead_.reset();
+    }
+    released_.notify_all();
 }
 
 } // namespace quillmarsh

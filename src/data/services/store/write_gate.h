@@ -17,8 +17,13 @@ namespace quillmarsh {
 // another program holds.
 // A thread may also take the gate ahead of a run of its own writes (reserve): its transactions
 // then take the gate at once, one at a time, and the other threads wait until it ends the turn.
+// The event loop's thread, whose every wait stops the window, goes ahead of the others while it
+// waits (Ahead): the gate passes to it from the transaction in flight, however many other threads
+// are queued or come back for it meanwhile.
 class WriteGate {
 public:
+    class Ahead;
+
     // Takes the gate, waiting at most `wait` for its holder to let it go. False when it was not had
     // in time, and at once where this thread holds it already (through another connection), which
     // only another transaction of this thread could end; true at once within this thread's turn
@@ -36,12 +41,37 @@ private:
     enum class Hold { transaction, turn };
     bool take(std::chrono::milliseconds wait, Hold hold);
     void letGo(Hold hold);
+    // False, marking nothing, where another thread is ahead already.
+    bool goAhead();
+    void stopGoingAhead();
 
     std::mutex mutex_;
     std::condition_variable released_;
     std::optional<std::thread::id> holder_;
     bool turn_ = false;
     bool inTransaction_ = false;
+    // The thread going ahead, and how many of its waits are under way.
+    std::optional<std::thread::id> ahead_;
+    int aheadWaits_ = 0;
+};
+
+// While it lives, the calling thread goes ahead of every other thread waiting for the gate: they
+// take it only once this ends. Held by the event loop's thread over a wait for the gate, awaited
+// ones included; a second thread's mark, while one is ahead, marks nothing. An empty one (no gate)
+// marks nothing.
+class WriteGate::Ahead {
+public:
+    explicit Ahead(WriteGate *gate) : gate_(gate && gate->goAhead() ? gate : nullptr) {}
+    ~Ahead() {
+        if (gate_) {
+            gate_->stopGoingAhead();
+        }
+    }
+    Ahead(const Ahead &) = delete;
+    Ahead &operator=(const Ahead &) = delete;
+
+private:
+    WriteGate *gate_;
 };
 
 // A turn of this thread on a gate, ended as it goes; an empty one holds nothing.

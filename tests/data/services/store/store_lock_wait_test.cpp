@@ -1,6 +1,8 @@
 // A write meeting a lock: no event of the loop's thread runs inside a store call; a coroutine
 // awaits the lock with the loop running; a transaction of another thread of this process is
 // waited for, a lock of another program is not.
+#include "data/repositories/batch_journal.h"
+#include "data/repositories/log_repository.h"
 #include "data/services/store/database_error.h"
 #include "data/services/store/sqlite_transaction.h"
 #include "data/store_fixture.h"
@@ -11,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace quillmarsh {
 namespace {
@@ -201,6 +206,124 @@ TEST(StoreLockWait, ATurnOfTheLoopsThreadIsAwaitedWithTheLoopRunningAndKeepsOthe
     turn.reset();
     writing.join();
     EXPECT_EQ(s.store().rules().select(SqlFilter()).size(), 4);
+}
+
+// A batch journal of this process on a thread of its own, through a connection of its own: after
+// its first journal, whose transaction runs `first` before it commits, it commits journals flat out
+// (intents synced, records alone not) until stopped.
+class FlatOutJournal {
+public:
+    FlatOutJournal(Store &store, std::function<void()> first)
+        : store_(store.anotherConnection()), thread_([this, first = std::move(first)] { run(first); }) {}
+    ~FlatOutJournal() { stop(); }
+
+    void stop() {
+        stopped_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    int journals() const { return journals_; }
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    void run(const std::function<void()> &first) {
+        try {
+            write(first);
+            while (!stopped_) {
+                write({});
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+    void write(const std::function<void()> &inside) {
+        QList<FileIntent> opening;
+        QList<OperationLog> settling;
+        for (int i = 0; i < 8; ++i) {
+            FileIntent intent;
+            intent.kind = QString::fromLatin1(FileIntent::kMove);
+            intent.sourcePath = QStringLiteral("/in/f%1").arg(i);
+            opening.append(intent);
+            OperationLog record;
+            record.sourcePath = intent.sourcePath;
+            settling.append(record);
+        }
+        if (journals_ % 2 == 0) {
+            opening.clear();
+        }
+        BatchJournal(*store_).write(opening, settling, [&inside](Store &) {
+            if (inside) {
+                inside();
+            }
+        });
+        ++journals_;
+    }
+
+    std::unique_ptr<Store> store_;
+    std::atomic_bool stopped_{false};
+    std::atomic_int journals_{0};
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+// Three batches' journals commit flat out while the loop's thread stores a thousand records: each
+// of its writes waits for the journal in flight and goes next, however many journals wait for
+// the gate too, so none is answered as a busy store. The first comes while one journal holds its
+// transaction and two more are queued behind it, each of which, let in first, would hold the
+// gate longer than the loop's thread waits.
+TEST(StoreLockWait, TheLoopsThreadWritesNextHoweverManyJournalsOfThisProcessWait) {
+    OpenStore s;
+    std::promise<void> firstHolds;
+    std::promise<void> letFirstGo;
+    std::promise<void> loopWroteOnce;
+    const std::shared_future<void> loopWrote = loopWroteOnce.get_future().share();
+    const auto holdPastTheLoopsWait = [loopWrote] {
+        loopWrote.wait_for(SqliteTransaction::kEventLoopLockWait + 500ms);
+    };
+    std::vector<std::unique_ptr<FlatOutJournal>> journals;
+    journals.push_back(std::make_unique<FlatOutJournal>(s.store(), [&] {
+        firstHolds.set_value();
+        letFirstGo.get_future().wait();
+    }));
+    firstHolds.get_future().wait();
+    journals.push_back(std::make_unique<FlatOutJournal>(s.store(), holdPastTheLoopsWait));
+    journals.push_back(std::make_unique<FlatOutJournal>(s.store(), holdPastTheLoopsWait));
+    // Time for both to reach the gate; then the loop's write comes, and the first journal ends
+    // while it waits.
+    std::this_thread::sleep_for(300ms);
+    std::thread releasing([&letFirstGo] {
+        std::this_thread::sleep_for(300ms);
+        letFirstGo.set_value();
+    });
+
+    LogRepository logs(s.store());
+    constexpr int kWrites = 1000;
+    int written = 0;
+    try {
+        for (; written < kWrites; ++written) {
+            OperationLog record;
+            record.uid = QStringLiteral("u");
+            record.sourcePath = QStringLiteral("/loop/f%1").arg(written);
+            logs.addLog(record);
+            if (written == 0) {
+                loopWroteOnce.set_value();
+            }
+        }
+    } catch (const StoreBusyError &busy) {
+        ADD_FAILURE() << "write " << written << ": " << busy.message().toStdString();
+    }
+    if (written == 0) {
+        loopWroteOnce.set_value();
+    }
+    releasing.join();
+    for (const std::unique_ptr<FlatOutJournal> &journal : journals) {
+        journal->stop();
+        EXPECT_FALSE(journal->failure());
+        EXPECT_GT(journal->journals(), 1);
+    }
+    EXPECT_EQ(written, kWrites);
+    EXPECT_EQ(logs.getLogs(kWrites + 1, QStringLiteral("u")).size(), kWrites);
 }
 
 } // namespace
