@@ -13,22 +13,34 @@
 
 namespace quillmarsh {
 
+namespace {
+
+// Leaves the event loop at once: a quit request would first ask every window to close, and the
+// loading screen's may still be closing.
+void quitAtOnce() {
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
 bool StoreWaitWindow::QuitOnClose::eventFilter(QObject *, QEvent *event) {
-    // Leaves the event loop at once: a quit request would first ask every window to close, and
-    // this one is still closing.
     if (event->type() == QEvent::Close) {
-        QCoreApplication::exit(0);
+        quitAtOnce();
     }
     return false;
 }
 
 QCoro::Task<std::unique_ptr<StoreWaitWindow>> StoreWaitWindow::show(QSize size) {
+    // Heard while the preferences load too: the start has already said that it waits.
+    auto closeRequests = std::make_unique<platform::CloseRequests>(quitAtOnce);
     QCoro::Task<void> preferencesLoading = ThemeManager::instance().init();
     co_await preferencesLoading;
-    co_return std::unique_ptr<StoreWaitWindow>(new StoreWaitWindow(size));
+    co_return std::unique_ptr<StoreWaitWindow>(new StoreWaitWindow(size, std::move(closeRequests)));
 }
 
-StoreWaitWindow::StoreWaitWindow(QSize size) : quitOnLastWindowClosed_(QGuiApplication::quitOnLastWindowClosed()) {
+StoreWaitWindow::StoreWaitWindow(QSize size, std::unique_ptr<platform::CloseRequests> closeRequests)
+    : quitOnLastWindowClosed_(QGuiApplication::quitOnLastWindowClosed()),
+      closeRequests_(std::move(closeRequests)) {
     // Only the user's close ends the program, not this window going away once the start goes on.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     prepareInterface();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gui/close_requests.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QSize>
@@ -14,7 +16,8 @@ namespace quillmarsh {
 
 // The loading screen of a start that waits for a database another program holds locked, in a
 // window of its own: the main window is made only once the database is open. Closing it ends the
-// program; it goes away with the object.
+// program, and so does the desktop's close sent to any other window of the program meanwhile; it
+// goes away with the object.
 class StoreWaitWindow {
 public:
     // Shows the window in the user's language and look. Both are read from the settings file,
@@ -25,7 +28,7 @@ public:
     StoreWaitWindow &operator=(const StoreWaitWindow &) = delete;
 
 private:
-    explicit StoreWaitWindow(QSize size);
+    StoreWaitWindow(QSize size, std::unique_ptr<platform::CloseRequests> closeRequests);
 
     // Ends the program when the user closes the window (not when it goes away with the object).
     class QuitOnClose : public QObject {
@@ -34,6 +37,7 @@ private:
     };
 
     bool quitOnLastWindowClosed_;
+    std::unique_ptr<platform::CloseRequests> closeRequests_;
     QuitOnClose quitOnClose_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;

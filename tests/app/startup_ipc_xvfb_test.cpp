@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 using namespace quillmarsh;
 
@@ -66,12 +67,17 @@ bool inOrder(const QString &text, const QStringList &lines, QString *missing) {
     return true;
 }
 
+QString xdotool(const QStringList &arguments) {
+    QProcess run;
+    run.start(QStringLiteral("xdotool"), arguments);
+    run.waitForFinished(10000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
 QStringList visibleWindows() {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), kHostWindowName});
-    search.waitForFinished(10000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    kHostWindowName})
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 // Asks the window to close, as a window manager does when its close button is pressed.
@@ -339,6 +345,86 @@ TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreW
     ASSERT_FALSE(serverRunning());
     const test::BusyLoad load;
     expectEveryWaitingStartEndsWithin(2000);
+}
+
+// The program's windows whose whole name is `name`, shown or not.
+QStringList windowsNamed(const QString &name) {
+    return xdotool({QStringLiteral("search"), QStringLiteral("--name"), u'^' + name + u'$'})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString selectionOwnerWindow() {
+    const QStringList found = windowsNamed(QStringLiteral("Qt Selection Owner for ") + kHostWindowName);
+    return found.size() == 1 ? found.first() : QString();
+}
+
+// The window of one pixel that the render loop makes about the first frame, never shown.
+QString renderLoopWindow() {
+    for (const QString &window : windowsNamed(kHostWindowName)) {
+        if (xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                .contains(QStringLiteral("WIDTH=1\nHEIGHT=1\n"))) {
+            return window;
+        }
+    }
+    return {};
+}
+
+QString shownWindow() {
+    const QStringList shown = visibleWindows();
+    return shown.size() == 1 ? shown.first() : QString();
+}
+
+// Starts a window process while another program holds the store's lock, up to its waiting line
+// or, once shown, up to its loading screen's window, and sends the window manager's close to the
+// window `find` answers once there is one: the start ends with 0 within the bound.
+void expectACloseEndsAWaitingStartWithin(QString (*find)(), bool onceShown, int boundMs) {
+    QProcess waiting;
+    if (onceShown) {
+        ASSERT_NO_FATAL_FAILURE(startWaitingForTheStore(waiting));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startUntilItWaitsForTheStore(waiting));
+    }
+    QString windowId;
+    ASSERT_TRUE(test::waitUntil([find, &windowId] {
+        windowId = find();
+        return !windowId.isEmpty();
+    }));
+    ASSERT_NO_FATAL_FAILURE(requestClose(windowId));
+    const bool ended = waiting.waitForFinished(boundMs);
+    EXPECT_TRUE(ended) << "window " << windowId.toStdString() << " closed, still running after " << boundMs
+                       << " ms";
+    if (!ended) {
+        waiting.kill();
+        waiting.waitForFinished();
+        return;
+    }
+    EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(waiting.exitCode(), 0);
+}
+
+// Besides the loading screen's window the program owns two windows of the toolkit's own that are
+// never shown and carry its name too: a tool that picks the program's window by name may close
+// either. A close sent to any of them ends a start that waits for the locked store, with 0.
+TEST(Startup, ACloseSentToAnyWindowOfAStartWaitingForALockedStoreEndsItWithZeroWithinASecond) {
+    ASSERT_FALSE(serverRunning());
+    test::HeldStoreLock lock;
+    const std::pair<const char *, QString (*)()> targets[] = {
+        {"selection owner", selectionOwnerWindow},
+        {"render loop's window", renderLoopWindow},
+        {"shown window", shownWindow},
+    };
+    for (const auto &[name, find] : targets) {
+        SCOPED_TRACE(name);
+        expectACloseEndsAWaitingStartWithin(find, true, 1000);
+    }
+}
+
+// As the start says that it waits, the selection owner is the only window with the program's name.
+// A close sent to it then is heard once the loading screen has been built.
+TEST(Startup, ACloseSentToTheSelectionOwnerAsTheStartSaysItWaitsEndsItWithZero) {
+    ASSERT_FALSE(serverRunning());
+    test::HeldStoreLock lock;
+    expectACloseEndsAWaitingStartWithin(selectionOwnerWindow, false, 30000);
 }
 
 TEST(Startup, AStoreLockedByAnotherProgramIsWaitedForOnTheLoadingScreen) {
