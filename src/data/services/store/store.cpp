@@ -91,7 +91,7 @@ Store::Store(const QString &filePath) : Store(filePath, std::make_shared<WriteGa
 }
 
 Store::Store(const QString &filePath, std::shared_ptr<WriteGate> writeGate, TablesMade)
-    : db_(filePath), filePath_(filePath), checkpointer_(db_.handle(), filePath) {
+    : db_(filePath), filePath_(filePath), checkpointer_(db_.handle(), filePath, writeGate) {
     db_.shareWriteGate(std::move(writeGate));
     db_.setBusyTimeout(kBusyTimeout);
     db_.exec("PRAGMA journal_mode=WAL");

@@ -4,15 +4,17 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 
 struct sqlite3;
 
 namespace quillmarsh {
 
+class WriteGate;
+
 // Keeps checkpoints, and the waits for the disk that come with them, away from the connection
-// that writes: once a commit leaves the write-ahead log at kPages pages or more, a passive
-// checkpoint runs on a worker thread over a connection of its own, while the writer goes on;
-// once it is done the writer checkpoints the short rest itself, so the log starts over.
+// that writes: once a commit leaves the write-ahead log at kPages pages or more, a worker thread
+// copies the log into the database and starts it over (WalCatchUp), while the writer goes on.
 // Should the log still reach kInlinePages, the writer checkpoints passively itself, so the log
 // never grows without bound.
 class WalCheckpointer {
@@ -20,21 +22,23 @@ public:
     static constexpr int kPages = 1000;
     static constexpr int kInlinePages = 20 * kPages;
 
-    // Takes over the writer's log hook (and with it SQLite's own automatic checkpoints).
-    WalCheckpointer(sqlite3 *writer, QString filePath);
-    // Waits for a checkpoint still running.
+    // Takes over the writer's log hook (and with it SQLite's own automatic checkpoints). `gate` is
+    // the writer's: the worker starts the log over within a turn of it.
+    WalCheckpointer(sqlite3 *writer, QString filePath, std::shared_ptr<WriteGate> gate);
+    // Stops the worker after its current step and waits for it.
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer &) = delete;
     WalCheckpointer &operator=(const WalCheckpointer &) = delete;
 
 private:
     static int afterCommit(void *self, sqlite3 *writer, const char *database, int pages);
-    void checkpointInBackground();
+    void catchUpInBackground();
 
     QString filePath_;
+    std::shared_ptr<WriteGate> gate_;
     QThreadPool worker_;
     std::atomic_bool running_{false};
-    std::atomic_bool workerCaughtUp_{false};
+    std::atomic_bool stopping_{false};
 };
 
 } // namespace quillmarsh

@@ -10,6 +10,11 @@ void WriteGate::release() {
     letGo(Hold::transaction);
 }
 
+unsigned long WriteGate::transactionsEnded() {
+    const std::lock_guard lock(mutex_);
+    return transactionsEnded_;
+}
+
 bool WriteGate::reserve(std::chrono::milliseconds wait) {
     return take(wait, Hold::turn);
 }
@@ -40,6 +45,9 @@ bool WriteGate::take(std::chrono::milliseconds wait, Hold hold) {
 void WriteGate::letGo(Hold hold) {
     {
         const std::lock_guard lock(mutex_);
+        if (hold == Hold::transaction) {
+            ++transactionsEnded_;
+        }
         (hold == Hold::turn ? turn_ : inTransaction_) = false;
         if (turn_ || inTransaction_) {
             return;

@@ -37,6 +37,10 @@ public:
     // Ends this thread's turn; a transaction still holding the gate keeps it until it ends.
     void endTurn();
 
+    // How many transactions have let the gate go so far: where it has not moved over a stretch,
+    // no transaction of this process ended within it.
+    unsigned long transactionsEnded();
+
 private:
     enum class Hold { transaction, turn };
     bool take(std::chrono::milliseconds wait, Hold hold);
@@ -50,6 +54,7 @@ private:
     std::optional<std::thread::id> holder_;
     bool turn_ = false;
     bool inTransaction_ = false;
+    unsigned long transactionsEnded_ = 0;
     // The thread going ahead, and how many of its waits are under way.
     std::optional<std::thread::id> ahead_;
     int aheadWaits_ = 0;

@@ -1,8 +1,10 @@
 // The stored form: what a save writes and what a read gives back, including records that lack
 // values, unique keys that replace, and transactions.
+#include "core/event_loop_thread.h"
 #include "data/services/store/database_error.h"
 #include "data/services/store/wal_checkpointer.h"
 #include "data/store_fixture.h"
+#include "support/await_task.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,7 +14,35 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// How long each sync of the store's files takes while a test makes the disk slow, and how many
+// syncs the event loop's thread made meanwhile.
+std::atomic<int> syncDelayMs{0};
+std::atomic<int> syncsOnTheLoopsThread{0};
+
+} // namespace
+
+// SQLite syncs the store's files through this call: this definition stands in for the system's.
+extern "C" int fdatasync(int fd) {
+    if (const int delay = syncDelayMs; delay > 0) {
+        if (quillmarsh::onEventLoopThread()) {
+            ++syncsOnTheLoopsThread;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
 
 namespace quillmarsh {
 namespace {
@@ -322,27 +352,28 @@ TEST(StoreTest, LogIsCheckpointedInTheBackgroundWhileWritesGoOn) {
     EXPECT_EQ(store.operationLogs().count(SqlFilter()), 1500);
 }
 
-// Each time the log starts over, SQLite counts it in the log's header (bytes 12 to 15).
+// Each time the log starts over, SQLite adds one to the first salt of the log's header (bytes 16
+// to 19), whichever connection starts it over.
 quint32 logRestartCount(const QString &storePath) {
     QFile wal(storePath + QStringLiteral("-wal"));
     if (!wal.open(QIODevice::ReadOnly)) {
         return 0;
     }
-    const QByteArray header = wal.read(16);
-    return header.size() < 16 ? 0 : qFromBigEndian<quint32>(header.constData() + 12);
+    const QByteArray header = wal.read(20);
+    return header.size() < 20 ? 0 : qFromBigEndian<quint32>(header.constData() + 16);
 }
 
-TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
+// A writer flat out, on the calling thread: the log must start over again and again while it is far
+// below kInlinePages, where a log that only grew would first start over.
+void expectABusyWriterToKeepRewritingALogNearTheMark(bool pausesOnceFarAhead) {
     test::TempFolder folder;
     const QString path = folder.file("busy.sqlite");
     Store store(path);
     OperationLog log;
     log.message = QString(2000, u'x');
     // About five pages a commit. The writer goes flat out until its log is about twice the mark,
-    // then commits once a millisecond: still while the worker copies, but slowly enough that a
-    // worker kept waiting by a loaded disk for a second or more still catches up. The log must
-    // start over again and again while it is far below kInlinePages, where a log that only grew
-    // would first start over.
+    // then, where it pauses, commits once a millisecond: still while the worker copies, but slowly
+    // enough that a worker kept waiting by a loaded disk for a second or more still catches up.
     constexpr int kPagesPerCommit = 5;
     constexpr int kFlatOutCommits = 2 * WalCheckpointer::kPages / kPagesPerCommit;
     constexpr quint32 kRestarts = 3;
@@ -362,7 +393,7 @@ TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
             ++restarts;
             lastCount = count;
             commitsSinceRestart = 0;
-        } else if (++commitsSinceRestart > kFlatOutCommits) {
+        } else if (++commitsSinceRestart > kFlatOutCommits && pausesOnceFarAhead) {
             QThread::msleep(1);
         }
     }
@@ -370,6 +401,62 @@ TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
     EXPECT_EQ(restarts, kRestarts);
     EXPECT_LT(largest, WalCheckpointer::kInlinePages / 2 * kFrameBytes);
     EXPECT_EQ(store.operationLogs().count(SqlFilter()), commits);
+}
+
+TEST(StoreTest, BusyWriterKeepsRewritingALogNearTheMark) {
+    expectABusyWriterToKeepRewritingALogNearTheMark(true);
+}
+
+// One that never pauses, on a thread of its own as a batch's journal, is held back while the log is
+// copied and started over.
+TEST(StoreTest, AWriterThatNeverPausesIsHeldBackUntilTheLogStartsOver) {
+    std::thread([] { expectABusyWriterToKeepRewritingALogNearTheMark(false); }).join();
+}
+
+// A disk slow to sync, as one another program keeps busy with large synced writes.
+class SlowDisk {
+public:
+    explicit SlowDisk(std::chrono::milliseconds delay) {
+        syncsOnTheLoopsThread = 0;
+        syncDelayMs = static_cast<int>(delay.count());
+    }
+    ~SlowDisk() { syncDelayMs = 0; }
+    SlowDisk(const SlowDisk &) = delete;
+    SlowDisk &operator=(const SlowDisk &) = delete;
+};
+
+// Writes of the event loop's thread, made as they come or awaited, pass the checkpoint mark again
+// and again while every sync takes a fifth of a second: the log is copied and started over each
+// time, and never by the loop's thread, whose every sync would stop the window.
+TEST(StoreTest, TheLoopsThreadLeavesCopyingAndRestartingTheLogToAnotherThread) {
+    using namespace std::chrono_literals;
+    for (const bool awaited : {false, true}) {
+        SCOPED_TRACE(awaited ? "awaited" : "as made");
+        test::TempFolder folder;
+        const QString path = folder.file("slow.sqlite");
+        Store store(path);
+        OperationLog log;
+        log.message = QString(2000, u'x');
+        const SlowDisk slow(200ms);
+        constexpr quint32 kRestarts = 2;
+        quint32 restarts = 0;
+        quint32 lastCount = logRestartCount(path);
+        const QDeadlineTimer deadline(60000);
+        while (restarts < kRestarts && !deadline.hasExpired()) {
+            log.id = kAutoAssignId;
+            if (awaited) {
+                test::awaitTask(store.awaitedWrite([&] { store.operationLogs().put(log); }));
+            } else {
+                store.write([&] { store.operationLogs().put(log); });
+            }
+            test::awaitTask(QCoro::sleepFor(1ms));
+            const quint32 count = logRestartCount(path);
+            restarts += count != lastCount ? 1 : 0;
+            lastCount = count;
+        }
+        EXPECT_EQ(restarts, kRestarts);
+        EXPECT_EQ(syncsOnTheLoopsThread, 0);
+    }
 }
 
 } // namespace
