@@ -2,7 +2,7 @@
 
 #include "core/error_text.h"
 
-#include <qcoro/qcorosignal.h>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -34,12 +34,30 @@ int WorkspaceListState::postRequest(const QVariantMap &request) {
     return id;
 }
 
+void PendingDialogAnswer::answer(const QVariant &value) {
+    value_ = value;
+    // Not inside the page's call: the awaiting coroutine may go on to close the page.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            deleteLater();
+            resumeAwaiting();
+        },
+        Qt::QueuedConnection);
+}
+
+void PendingDialogAnswer::resumeAwaiting() {
+    // Taken first: the resumed coroutine may end the list, and with it this question.
+    if (const std::coroutine_handle<> awaiting = std::exchange(awaiting_, {})) {
+        awaiting.resume();
+    }
+}
+
 QCoro::Task<QVariant> WorkspaceListState::ask(QVariantMap request) {
-    auto *pending = new PendingDialogAnswer;
-    pending->setParent(this);
+    auto *pending = new PendingDialogAnswer(this);
     const int id = postRequest(request);
     pending_.insert(id, pending);
-    const QVariant value = co_await qCoro(pending, &PendingDialogAnswer::answered);
+    const QVariant value = co_await pending->answered();
     co_return value;
 }
 
@@ -56,8 +74,7 @@ void WorkspaceListState::closeDialog(int id) {
 void WorkspaceListState::answerDialog(int id, const QVariant &value) {
     const QPointer<PendingDialogAnswer> pending = pending_.take(id);
     if (pending) {
-        Q_EMIT pending->answered(value);
-        pending->deleteLater();
+        pending->answer(value);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -16,11 +17,33 @@
 
 namespace quillmarsh {
 
-// One open question of a list; answered once.
+// One open question of a list, awaited once and answered once. A child of its list: when the list
+// goes with the question still open, the question goes too and answers the coroutine awaiting it, so
+// that coroutine finishes and frees its frame; by then the list is gone, and a QPointer to it reads
+// null.
 class PendingDialogAnswer : public QObject {
     Q_OBJECT
-Q_SIGNALS:
-    void answered(const QVariant &value);
+public:
+    explicit PendingDialogAnswer(QObject *parent) : QObject(parent) {}
+    ~PendingDialogAnswer() override { resumeAwaiting(); }
+
+    // Resumes the awaiting coroutine with the answer on the loop's next turn, then goes.
+    void answer(const QVariant &value);
+
+    // What co_await takes: the answer, once given or once the question goes.
+    struct Awaiter {
+        PendingDialogAnswer *question;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> awaiting) noexcept { question->awaiting_ = awaiting; }
+        QVariant await_resume() const { return question->value_; }
+    };
+    Awaiter answered() { return Awaiter{this}; }
+
+private:
+    void resumeAwaiting();
+
+    QVariant value_;
+    std::coroutine_handle<> awaiting_;
 };
 
 // What the workspace lists share: texts in the page's language, notices (the page shows them as
@@ -51,6 +74,8 @@ Q_SIGNALS:
 protected:
     QString text(const QString &key, const TextArguments &arguments = {}) const;
     // Shows the dialog and answers what the person chose (an invalid value when it was closed).
+    // Also answers when the list goes before the person did: a caller checks a QPointer to the
+    // list before it uses the list again.
     QCoro::Task<QVariant> ask(QVariantMap request);
     // A dialog nobody answers, closed by closeDialog.
     int showModal(QVariantMap request);
