@@ -47,9 +47,10 @@ fuzz: deps
 # Every test built with AddressSanitizer and UndefinedBehaviorSanitizer and run through CTest; not
 # part of `make test`. Debian's Qt WebEngine frees with a size of its own (new_delete_type_mismatch),
 # and container-overflow checks need an instrumented standard library. Leaks of fontconfig and Qt
-# WebEngine are theirs (tests/support/leak_suppressions.txt). Tests labelled "timing" hold the
-# program to wall-clock bounds that the sanitizers' slowdown breaks: `make test` runs them, this
-# leaves them out. Each test's processes write their AddressSanitizer and LeakSanitizer reports to
+# WebEngine are theirs (tests/support/leak_suppressions.txt); Mesa's GL driver is kept loaded to the
+# end of each process, so the leak check still sees it (tests/CMakeLists.txt). Tests labelled
+# "timing" hold the program to wall-clock bounds that the sanitizers' slowdown breaks: `make test`
+# runs them, this leaves them out. Each test's processes write their AddressSanitizer and LeakSanitizer reports to
 # sanitizer-reports/<test>.<pid> in the build folder (tests/CMakeLists.txt), so a report of a child
 # process is seen too: every report is shown under its test's name at the end, and fails the run.
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
