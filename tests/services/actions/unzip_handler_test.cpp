@@ -36,9 +36,9 @@ QString makeZip(const QString &path, const std::vector<std::pair<QString, QByteA
                 const QByteArray &comment = {}) {
     int error = 0;
     zip_t *archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_EXCL, &error);
+    // The entries' own bytes are read when the archive is closed, while they still live.
     for (const auto &[name, content] : entries) {
-        auto *copy = new QByteArray(content);
-        zip_source_t *source = zip_source_buffer(archive, copy->constData(), copy->size(), 0);
+        zip_source_t *source = zip_source_buffer(archive, content.constData(), content.size(), 0);
         const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         zip_set_file_compression(archive, index, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
     }
