@@ -237,6 +237,18 @@ public:
     using ActionError::ActionError;
 };
 
+enum class TargetPart { folder, file };
+
+// The refusal of a plan's folder or first choice by the protection check. The check is awaited
+// right where it is needed: a coroutine of its own, awaited from the move, left its frame unfreed
+// after every move in this build (GCC 12, QCoro 0.8), which LeakSanitizer found.
+[[noreturn]] void refuseTarget(const QString &path, TargetPart part) {
+    throw ProtectedTarget((part == TargetPart::folder
+                               ? QStringLiteral("Watchdog blocked: target path is system-protected - ")
+                               : QStringLiteral("Watchdog blocked: target file is system-protected - ")) +
+                          path);
+}
+
 } // namespace
 
 MoveHandlerMixin::MoveHandlerMixin(ActionExecutor &executor, ProtectionCheck allowed, CopyFunction copy,
@@ -454,7 +466,12 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
     }
     // Read before the check: a state that moves while it is asked sends the move to be checked again.
     const Judged judged{plan, stampOfAllowed_ ? stampOfAllowed_() : 0};
-    co_await requireAllowed(plan);
+    if (!co_await allowed_(plan.folder)) {
+        refuseTarget(plan.folder, TargetPart::folder);
+    }
+    if (!co_await allowed_(plan.firstChoice)) {
+        refuseTarget(plan.firstChoice, TargetPart::file);
+    }
     if (plan.step.noChange && plan.step.conflict == ConflictOutcome::none) {
         co_return given;
     }
@@ -532,17 +549,6 @@ QCoro::Task<std::optional<QString>> MoveHandlerMixin::carryOut(const StepRequest
     co_return placed;
 }
 
-QCoro::Task<void> MoveHandlerMixin::requireAllowed(const TransferPlan &plan) const {
-    if (!co_await allowed_(plan.folder)) {
-        throw ProtectedTarget(QStringLiteral("Watchdog blocked: target path is system-protected - ") +
-                              plan.folder);
-    }
-    if (!co_await allowed_(plan.firstChoice)) {
-        throw ProtectedTarget(QStringLiteral("Watchdog blocked: target file is system-protected - ") +
-                              plan.firstChoice);
-    }
-}
-
 QCoro::Task<void> MoveHandlerMixin::transfer(const StepRequest &request, OperationLog &pending, bool isCopy,
                                              bool crossDrive, std::optional<int64_t> &intentId,
                                              const Judged &judged) {
@@ -582,7 +588,12 @@ QCoro::Task<WriteTurn> MoveHandlerMixin::writeTurn(const Judged &judged) const {
     WriteTurn turn = co_await intents_->store().awaitWriteTurn();
     // A rule answered while the move waited (a batch journal held the store) is in force for it.
     if (!stampOfAllowed_ || stampOfAllowed_() != judged.stamp) {
-        co_await requireAllowed(judged.plan);
+        if (!co_await allowed_(judged.plan.folder)) {
+            refuseTarget(judged.plan.folder, TargetPart::folder);
+        }
+        if (!co_await allowed_(judged.plan.firstChoice)) {
+            refuseTarget(judged.plan.firstChoice, TargetPart::file);
+        }
     }
     co_return turn;
 }

@@ -98,9 +98,6 @@ private:
         const TransferPlan &plan;
         uint64_t stamp = 0;
     };
-    // The protection check of the folder and the first choice a plan writes: ActionError, with
-    // nothing done, when it refuses one.
-    QCoro::Task<void> requireAllowed(const TransferPlan &plan) const;
 
     // Carries the pending record's file from its source to its target; an intent it opens is
     // noted in intentId, for the record that closes it. A rename on one volume stores the pending
