@@ -25,13 +25,13 @@
 #include "presentation/temp_storage/temp_storage_service.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/ui_module.h"
-#include "services/cloud/crash_reporter.h"
 #include "services/cli/cli_ipc_client.h"
 #include "services/cli/cli_ipc_server.h"
+#include "services/cloud/crash_reporter.h"
 #include "services/recent_paths_service.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -114,8 +114,10 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     info(QStringLiteral("Windows 10 跳过窗口效果设置"));
 
     info(QStringLiteral("初始化数据库 ..."));
-    QCoro::Task<void> opening = openServices();
-    co_await opening;
+    QCoro::Task<bool> opening = openServices();
+    if (!co_await opening) {
+        co_return false;
+    }
     QCoro::Task<void> seedingProtection = seedBuiltInProtection();
     co_await seedingProtection;
 
@@ -190,8 +192,8 @@ QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
 // A database another program holds locked is waited for, on a loading screen that says so; the
 // start goes on once it is released. Only that failure is waited out: any other ends the start.
 // Between two tries the event loop runs at its own level, so a close of the loading screen or a
-// stop signal ends the program at once.
-QCoro::Task<void> StartupSequence::openServices() {
+// stop signal ends the program at once; stop() then ends the wait.
+QCoro::Task<bool> StartupSequence::openServices() {
     const QDeadlineTimer deadline(kStoreWaitLimit);
     while (!tryOpenServices(deadline)) {
         if (!storeWaitWindow_) {
@@ -200,13 +202,24 @@ QCoro::Task<void> StartupSequence::openServices() {
                 StoreWaitWindow::show(QSize(kWindowWidth, kWindowHeight));
             storeWaitWindow_ = co_await showing;
         }
-        QCoro::Task<void> pausing = QCoro::sleepFor(kStoreRetryPause);
-        co_await pausing;
+        auto pausing = qCoro(this, &StartupSequence::stopRequested, kStoreRetryPause);
+        co_await std::move(pausing);
+        if (stopping_) {
+            co_return false;
+        }
     }
     if (storeWaitWindow_) {
         storeWaitWindow_.reset();
         info(QStringLiteral("数据库已释放，继续启动 ..."));
     }
+    co_return true;
+}
+
+void StartupSequence::stop() {
+    stopping_ = true;
+    Q_EMIT stopRequested();
+    // The wait hears the signal through a queued call: delivered here, as no loop runs any more.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 bool StartupSequence::tryOpenServices(const QDeadlineTimer &deadline) {
@@ -312,7 +325,8 @@ void StartupSequence::startInterface() {
     prepareInterface();
     engine_ = std::make_unique<QQmlEngine>();
     attachInterface(*engine_, [](const QQmlError &warning) {
-        CrashReporter::instance().reportUiError(warning.description(), warning.url().toString(), warning.line());
+        CrashReporter::instance().reportUiError(warning.description(), warning.url().toString(),
+                                                warning.line());
     });
     // The power glyph ends the program through the event loop: settings are written on the way out.
     connect(engine_.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -49,7 +49,9 @@ int runWindowMode(int argc, char **argv, const QStringList &arguments) {
                       }(app, startup));
     });
     platform::callOnStopSignals([&app] { app.exit(0); });
-    return app.exec();
+    const int exitCode = app.exec();
+    startup.stop();
+    return exitCode;
 }
 
 } // namespace
