@@ -49,6 +49,9 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev xdotool
     # the desktop portal check made before the application object exists
     libdbus-1-dev
+    # a window test beside a window of the same build in a network namespace of its own (unshare,
+    # nsenter; ip brings up that namespace's loopback device)
+    util-linux iproute2
     # Ed25519 verification of downloaded installers; the stand-in's TLS certificate and release key
     libssl-dev
 )

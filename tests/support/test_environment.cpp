@@ -14,33 +14,33 @@ std::unique_ptr<QTemporaryDir> &processRoot() {
     static std::unique_ptr<QTemporaryDir> root;
     return root;
 }
-
-void setEnv(const char *name, const QString &value) {
-    ::setenv(name, value.toUtf8().constData(), 1);
-}
 } // namespace
+
+QList<std::pair<QByteArray, QString>> makeDataFolders(const QString &base) {
+    for (const char *sub : {"localappdata", "home", "home/.config", "home/.local/share", "home/.cache",
+                            "home/Documents", "home/Desktop", "home/Downloads", "runtime"}) {
+        QDir().mkpath(base + "/" + sub);
+    }
+    QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {{"LOCALAPPDATA", base + "/localappdata"},
+            {"HOME", base + "/home"},
+            {"XDG_CONFIG_HOME", base + "/home/.config"},
+            {"XDG_DATA_HOME", base + "/home/.local/share"},
+            {"XDG_CACHE_HOME", base + "/home/.cache"},
+            {"XDG_DOCUMENTS_DIR", base + "/home/Documents"},
+            {"XDG_DESKTOP_DIR", base + "/home/Desktop"},
+            {"XDG_DOWNLOAD_DIR", base + "/home/Downloads"},
+            {"XDG_RUNTIME_DIR", base + "/runtime"}};
+}
 
 void TestEnvironment::setUpProcess() {
     processRoot() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillmarsh-test-XXXXXX");
     if (!processRoot()->isValid()) {
         throw std::runtime_error("cannot create the test data folder");
     }
-    const QString base = processRoot()->path();
-    for (const char *sub : {"localappdata", "home", "home/.config", "home/.local/share", "home/.cache",
-                            "home/Documents", "home/Desktop", "home/Downloads"}) {
-        QDir().mkpath(base + "/" + sub);
+    for (const auto &[name, folder] : makeDataFolders(processRoot()->path())) {
+        ::setenv(name.constData(), folder.toUtf8().constData(), 1);
     }
-    setEnv("LOCALAPPDATA", base + "/localappdata");
-    setEnv("HOME", base + "/home");
-    setEnv("XDG_CONFIG_HOME", base + "/home/.config");
-    setEnv("XDG_DATA_HOME", base + "/home/.local/share");
-    setEnv("XDG_CACHE_HOME", base + "/home/.cache");
-    setEnv("XDG_DOCUMENTS_DIR", base + "/home/Documents");
-    setEnv("XDG_DESKTOP_DIR", base + "/home/Desktop");
-    setEnv("XDG_DOWNLOAD_DIR", base + "/home/Downloads");
-    QDir().mkpath(base + "/runtime");
-    QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setEnv("XDG_RUNTIME_DIR", base + "/runtime");
 }
 
 void TestEnvironment::tearDownProcess() { processRoot().reset(); }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace quillmarsh::test {
 
@@ -15,6 +17,10 @@ public:
     static void tearDownProcess();
     static QString root();
 };
+
+// Makes the data folders of a process under `base` and answers the variables that name them:
+// LOCALAPPDATA, HOME, the XDG folders, and a runtime folder only its owner may enter.
+QList<std::pair<QByteArray, QString>> makeDataFolders(const QString &base);
 
 // A fresh folder for one test, removed with its content when the test ends.
 class TempFolder {
