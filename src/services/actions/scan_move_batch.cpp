@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <utility>
@@ -208,6 +209,10 @@ void ScanMoveBatch::handBackAll(Run &run) {
         run.handedBack.append(move.record.sourcePath);
     }
     gathered_.clear();
+}
+
+bool ScanMoveBatch::isUnderWay() const {
+    return std::any_of(inFlight_.begin(), inFlight_.end(), [](const InFlight &batch) { return !batch.done.isFinished(); });
 }
 
 bool ScanMoveBatch::judgementsStand() const {

@@ -149,6 +149,9 @@ public:
         stampInForce_ = std::move(inForce);
     }
     bool isEmpty() const { return gathered_.isEmpty(); }
+    // Whether a batch handed over is still being journalled or renamed; one done may not have been
+    // heard back from yet.
+    bool isUnderWay() const;
     // Leaves the moves gathered and not handed over where they are: none is journalled or renamed.
     void leaveGathered() { gathered_.clear(); }
     // What the batches done since the last call settled or handed back, waited for not at all (the

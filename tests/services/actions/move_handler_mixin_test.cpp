@@ -10,6 +10,7 @@
 #include "support/await_task.h"
 #include "support/file_tree.h"
 #include "support/other_volume.h"
+#include "support/writing_on_another_thread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -250,21 +250,6 @@ TEST_F(MoveHandlerTest, AMoveThatMustReadItsTargetStoresOnlyWhatItDid) {
     EXPECT_EQ(stored[1].targetPath, dir.file("out/new/c.txt"));
 }
 
-// A thread writing through the connection, as the scan's batch journal does: the transaction is
-// open when this answers and ends after `held`.
-std::thread writingOnAnotherThread(Store &connection, std::chrono::milliseconds held) {
-    std::promise<void> opened;
-    std::future<void> isOpen = opened.get_future();
-    std::thread writing([&connection, held, opened = std::move(opened)]() mutable {
-        connection.write([&] {
-            opened.set_value();
-            std::this_thread::sleep_for(held);
-        });
-    });
-    isOpen.wait();
-    return writing;
-}
-
 TEST_F(MoveHandlerTest, ARecordedMoveAwaitsAnotherThreadsWriteWithTheLoopRunning) {
     // The scan's batch journal writes through a connection of its own thread: a per-file move on
     // the loop's thread waits for its transaction without stopping the loop, on both roads of a
@@ -279,7 +264,7 @@ TEST_F(MoveHandlerTest, ARecordedMoveAwaitsAnotherThreadsWriteWithTheLoopRunning
           std::tuple{"b.txt", ConflictResolution::rename, "out/b(1).txt"}}) {
         SCOPED_TRACE(name);
         const QString file = dir.write(QStringLiteral("in/") + name, "x");
-        std::thread journalling = writingOnAnotherThread(*journal, std::chrono::milliseconds(300));
+        std::thread journalling = test::writingOnAnotherThread(*journal, std::chrono::milliseconds(300));
         int ticks = 0;
         QTimer ticking;
         QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -330,7 +315,7 @@ TEST_F(MoveHandlerTest, TheIdleCloseOfARenamesIntentLeavesAnotherThreadsWriteToE
     test::awaitTask(recorded.handleMove(request(file, action(ActionType::moveFile, dir.file("out"))), false));
     ASSERT_EQ(intents.openIntents().size(), 1);
     const std::unique_ptr<Store> journal = store.store().anotherConnection();
-    std::thread journalling = writingOnAnotherThread(*journal, std::chrono::milliseconds(1000));
+    std::thread journalling = test::writingOnAnotherThread(*journal, std::chrono::milliseconds(1000));
     // The idle close comes due while the other write is open: it must not hold the loop until then.
     QElapsedTimer sinceLastTick;
     qint64 longest = 0;

@@ -8,6 +8,7 @@
 #include "platform/path_rules.h"
 #include "services/actions/action_executor.h"
 #include "support/await_task.h"
+#include "support/writing_on_another_thread.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace quillmarsh {
 namespace {
@@ -50,16 +53,16 @@ protected:
         }
     }
 
-    static void waitUntilMoved(const QString &target) {
-        const QDeadlineTimer deadline(10000);
-        while (!QFile::exists(target) && !deadline.hasExpired()) {
-            QThread::msleep(5);
+    // The batch hears of a journal or its renames only once they are done: waits until they are,
+    // without running the event loop, whose collecting timer would hand the records waiting to a
+    // journal of their own.
+    void waitUntilTheBatchesAreDone() {
+        const QDeadlineTimer deadline(30000);
+        while (batch.isUnderWay() && !deadline.hasExpired()) {
+            QThread::msleep(1);
         }
-        ASSERT_TRUE(QFile::exists(target));
+        ASSERT_FALSE(batch.isUnderWay());
     }
-
-    // The batch hears of a journal or renames only once they are done.
-    static void letTheBatchesBeDone() { QThread::msleep(300); }
 
     ScanMoveBatch::Run run() { return test::awaitTask(batch.run()); }
     ScanMoveBatch::Run finish() { return test::awaitTask(batch.finish()); }
@@ -82,13 +85,16 @@ TEST_F(ScanMoveBatchTest, RecordsOfAFailedJournalAreStoredLaterBesideWhatWasWrit
                                      WHEN NEW."sourcePath" LIKE '%/B/%' BEGIN SELECT RAISE(ABORT, 'refused'); END)");
     gather(QStringLiteral("A"), {QStringLiteral("a1.pdf"), QStringLiteral("a2.pdf")});
     EXPECT_TRUE(run().handedBack.isEmpty());
-    waitUntilMoved(out + QStringLiteral("/a2.pdf"));
-    letTheBatchesBeDone();
+    waitUntilTheBatchesAreDone();
 
-    // A's records go with B's journal, which fails.
+    // A's records go with B's journal, which fails; it first waits a while for another thread's
+    // transaction, so it is done well after its run.
+    const std::unique_ptr<Store> other = own.store().anotherConnection();
+    std::thread writing = test::writingOnAnotherThread(*other, std::chrono::milliseconds(500));
     gather(QStringLiteral("B"), {QStringLiteral("b1.pdf")});
     EXPECT_TRUE(run().settled.isEmpty());
-    letTheBatchesBeDone();
+    waitUntilTheBatchesAreDone();
+    writing.join();
     OperationLog meanwhile;
     meanwhile.uid = kUser;
     meanwhile.sourcePath = QStringLiteral("/elsewhere/own-road.pdf");
