@@ -162,7 +162,9 @@ TEST_F(MonitorServiceTest, WatchesTheFoldersOfRealTimeRulesOnlyWithOneWatcherEac
 
     MonitorService &m = start();
     ASSERT_TRUE(waitWatching(shared) && waitWatching(second));
-    QTest::qWait(50);
+    // The protected folder's start is refused once the protection rules are loaded.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LogCapture::count("看门狗拦截: 禁止监控保护路径 - " + protectedFolder) > 0; }, kWaitMs));
     EXPECT_EQ(m.watchedFolders(), (QStringList{second, shared}));
     EXPECT_EQ(LogCapture::count("已启动目录监听: " + shared), 1);
     EXPECT_EQ(LogCapture::count("看门狗拦截: 禁止监控保护路径 - " + protectedFolder), 1);
