@@ -12,6 +12,8 @@ namespace {
 constexpr int kParagraphSize = 15;
 constexpr int kQuoteSize = 14;
 constexpr double kLineHeightPercent = 160;
+// Invisible and of no width: a run of it ends a block without a mark on the card.
+constexpr char16_t kWordJoiner = 0x2060;
 
 int headingSize(int level) {
     switch (level) {
@@ -83,6 +85,23 @@ void styleBlock(QTextDocument &document, const QTextBlock &block, const Announce
     }
 }
 
+// Qt Quick draws a list item's marker in the colour of the run drawn just before it, the end of the
+// block above: a block ending in a link would hand the next item's bullet the link colour. So a
+// block that a list item follows ends in an invisible run, of its own size, in the colour of that
+// item's text.
+void endInTheColourOfTheNextMarker(QTextDocument &document, const QTextBlock &block,
+                                   const AnnouncementTextColors &colors) {
+    const QTextBlock next = block.next();
+    if (!next.isValid() || !next.textList()) {
+        return;
+    }
+    QTextCursor cursor(&document);
+    cursor.setPosition(block.position() + block.length() - 1);
+    QTextCharFormat run = blockCharacters(block, colors);
+    run.setForeground(blockCharacters(next, colors).foreground());
+    cursor.insertText(QString(QChar(kWordJoiner)), run);
+}
+
 } // namespace
 
 QString announcementHtml(const QString &markdown, const AnnouncementTextColors &colors) {
@@ -91,6 +110,7 @@ QString announcementHtml(const QString &markdown, const AnnouncementTextColors &
                                                                  QTextDocument::MarkdownNoHTML));
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         styleBlock(document, block, colors);
+        endInTheColourOfTheNextMarker(document, block, colors);
     }
     return document.toHtml();
 }

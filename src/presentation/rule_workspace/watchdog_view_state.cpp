@@ -21,6 +21,11 @@ namespace {
 
 const QString kTag = QStringLiteral("WatchdogView");
 
+// What the tool layer announces when it changed the protection rules.
+const QStringList kProtectionRuleEvents = {
+    QStringLiteral("watchdog.rules.created"), QStringLiteral("watchdog.rules.updated"),
+    QStringLiteral("watchdog.rules.deleted"), QStringLiteral("watchdog.rules.toggled")};
+
 bool isReadOnly(const Rule &rule) {
     return rule.watchdogLevel != WatchdogLevel::user;
 }
@@ -52,7 +57,8 @@ void applyWizardResult(Rule &rule, const QVariantMap &result) {
 } // namespace
 
 WatchdogViewState::WatchdogViewState(QObject *parent)
-    : RecordListState(parent), user_(this, [this](const QString &uid) { onUserChanged(uid); }) {}
+    : RecordListState(parent), user_(this, [this](const QString &uid) { onUserChanged(uid); }),
+      toolEvents_(this, kProtectionRuleEvents, [this] { reload(); }) {}
 
 QObject *WatchdogViewState::userViewModelObject() const {
     return user_.model();

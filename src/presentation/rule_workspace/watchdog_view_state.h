@@ -2,6 +2,7 @@
 
 #include "data/models/rule.h"
 #include "presentation/rule_workspace/record_list_state.h"
+#include "presentation/view_models/tool_event_follower.h"
 #include "presentation/view_models/user_follower.h"
 
 #include <QList>
@@ -23,7 +24,8 @@ QVariantMap watchdogWizardValues(const Rule &rule);
 // first and newest first within a level. User rows switch, copy, edit, delete and upload one at a
 // time; the wizard's result map is stored here. Every stored change (save, delete, upload, switching
 // a rule on) makes the protection check read the rules again at its next use and voids its answers
-// given before; switching a rule off does not.
+// given before; switching a rule off does not. The list reloads on every change of the protection
+// rules that the tool layer (the command line, agents) announces.
 class WatchdogViewState : public RecordListState {
     Q_OBJECT
     QML_ELEMENT
@@ -103,6 +105,7 @@ private:
     QCoro::Task<void> changeRules(std::function<void()> change);
 
     UserFollower user_;
+    ToolEventFollower toolEvents_;
     QString ownerId_ = QStringLiteral("guest");
     bool addRequested_ = false;
     bool waitingForFrame_ = false;

@@ -10,7 +10,6 @@
 #include "presentation/view_models/user_view_model.h"
 #include "services/automation/monitor_service.h"
 #include "services/automation/scheduler_service.h"
-#include "services/tools/event_hub.h"
 
 #include <QVariantMap>
 
@@ -26,11 +25,10 @@ void logAction(const QString &message) {
     }
 }
 
-bool isRuleEvent(const QString &event) {
-    return event == QLatin1String("rules.created") || event == QLatin1String("rules.updated") ||
-           event == QLatin1String("rules.deleted") || event == QLatin1String("rules.toggled") ||
-           event == QLatin1String("rules.reordered");
-}
+// What the tool layer announces when it changed the rules.
+const QStringList kRuleEvents = {QStringLiteral("rules.created"), QStringLiteral("rules.updated"),
+                                 QStringLiteral("rules.deleted"), QStringLiteral("rules.toggled"),
+                                 QStringLiteral("rules.reordered")};
 
 QVariantMap ruleRow(const Rule &rule) {
     return {{QStringLiteral("uuid"), rule.uuid},
@@ -50,14 +48,9 @@ QVariantMap toggleAnswerMap(const RuleToggleAnswer &answer) {
 } // namespace
 
 RuleViewModel::RuleViewModel(QObject *parent)
-    : QObject(parent), user_(this, [this](const QString &uid) { _onUserViewModelChanged(uid); }) {
+    : QObject(parent), user_(this, [this](const QString &uid) { _onUserViewModelChanged(uid); }),
+      toolEvents_(this, kRuleEvents, [this] { startDetached(kModule, loadRules()); }) {
     startDetached(kModule, loadRules());
-    QPointer<RuleViewModel> self(this);
-    eventSubscription_ = EventHub::instance().subscribe([self](const McpEvent &event) {
-        if (self && isRuleEvent(event.event)) {
-            startDetached(kModule, self->loadRules());
-        }
-    });
 }
 
 RuleViewModel::~RuleViewModel() {
@@ -252,10 +245,7 @@ void RuleViewModel::_onUserViewModelChanged(const QString &uid) {
 }
 
 void RuleViewModel::dispose() {
-    if (eventSubscription_) {
-        EventHub::instance().unsubscribe(*eventSubscription_);
-        eventSubscription_.reset();
-    }
+    toolEvents_.stop();
     user_.unbind();
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/models/rule.h"
 #include "presentation/view_models/rule_completeness.h"
+#include "presentation/view_models/tool_event_follower.h"
 #include "presentation/view_models/user_follower.h"
 
 #include <QCoroTask>
@@ -92,7 +93,7 @@ private:
     // The rows for QML, made at the first request and then kept up with every load.
     mutable std::unique_ptr<RecordListModel> ruleModel_;
     UserFollower user_;
-    std::optional<uint64_t> eventSubscription_;
+    ToolEventFollower toolEvents_;
 };
 
 } // namespace quillmarsh

@@ -169,6 +169,7 @@ QList<Surface> allSurfaces() {
         {"settings-page", kGalleries + "SettingsGallery.qml", {1100, 1300}, {}},
         {"agent-page", kGalleries + "AgentGallery.qml", {1100, 1150}, {}},
         announcements("cards"),
+        announcements("list"),
         announcements("empty"),
         failedAnnouncements(),
         announcements("loading"),

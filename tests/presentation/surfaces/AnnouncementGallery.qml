@@ -2,7 +2,8 @@ import QtQuick
 import Quillmarsh
 
 // The announcements page in one of its states: "loading", "failed" (the run has the cloud
-// answer with an error), "empty" or "cards".
+// answer with an error), "empty", "cards", or "list" (a card whose list item follows one ending
+// in a link).
 GalleryRoot {
     id: gallery
 
@@ -25,6 +26,11 @@ GalleryRoot {
                               "[了解更多](https://example.org/news) · <b>raw html</b>\n\n### [Details](https://example.org/details)\n\n" +
                               "Plain paragraph text that is long enough to wrap across the card when the window is narrow."},
                     {id: "2", createdAt: "2024-03-06T09:00:00Z", content: "Second"}
+                ])
+            else if (gallery.shown === "list")
+                page.model.showRecords([
+                    {id: "1", createdAt: "2024-03-05T09:00:00Z",
+                     content: "- a list item with [a list link](https://example.com)\n- plain item"}
                 ])
         }
     }
