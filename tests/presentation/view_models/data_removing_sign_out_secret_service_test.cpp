@@ -86,6 +86,11 @@ struct Road {
     std::function<void(RoadCase &)> prepare = {};
 };
 
+// Named by its road in the test's output.
+void PrintTo(const Road &road, std::ostream *out) {
+    *out << road.name;
+}
+
 // The rule's full scan, as the window's manual run and the scheduler start it.
 QCoro::Task<> scanOf(RoadCase &c, HeardRecorded recorded) {
     FullScanOptions options;
@@ -203,9 +208,9 @@ QCoro::Task<> recoveryAfterTheSignOut(RoadCase &c, HeardRecorded) {
     IntentRecovery(store).settleOpenIntents();
 }
 
-// Rows naming the uid, as "table: count", in every table with an owner column but the store's own
+// Rows naming the uid, as "table: count, ...", in every table with an owner column but the store's own
 // mark of the removed users; the open intents of operations still under way too when asked.
-QStringList rowsOf(const QString &uid, bool withIntents) {
+std::string rowsOf(const QString &uid, bool withIntents) {
     SqliteConnection &db = DatabaseService::instance().store().connection();
     QStringList tables;
     auto listing = db.prepare("SELECT m.name FROM sqlite_master AS m WHERE m.type = 'table' AND EXISTS "
@@ -227,7 +232,7 @@ QStringList rowsOf(const QString &uid, bool withIntents) {
             found << QStringLiteral("%1: %2").arg(table).arg(rows);
         }
     }
-    return found;
+    return found.join(QStringLiteral(", ")).toStdString();
 }
 
 // Each name in one of the two folders, once, and nothing else there (no temporary copy).
@@ -336,14 +341,14 @@ TEST_P(DataRemovingSignOutRoads, LeaveNoRowOfTheUserAndEveryFileInOnePlace) {
     }
     ASSERT_TRUE(test::eventsUntil([&] { return signingOut && signingOut->isReady(); }));
     test::awaitTask(std::move(*signingOut));
-    EXPECT_EQ(rowsOf(c.uid, false), QStringList()) << "as the sign-out returned";
+    EXPECT_EQ(rowsOf(c.uid, false), "") << "as the sign-out returned";
 
     test::awaitTask(std::move(running));
-    EXPECT_EQ(rowsOf(c.uid, false), QStringList()) << "once the run had ended";
+    EXPECT_EQ(rowsOf(c.uid, false), "") << "once the run had ended";
     // The late writes: the intents closed with a later write or on their own, the writes the
     // store refused tried again.
     EXPECT_TRUE(test::eventsUntil([&] { return store.fileIntents().count() == 0 && store.lateWrites().isEmpty(); }));
-    EXPECT_EQ(rowsOf(c.uid, true), QStringList()) << "once the late writes were done";
+    EXPECT_EQ(rowsOf(c.uid, true), "") << "once the late writes were done";
     expectEachFileOnce(c);
     if (road.stops) {
         EXPECT_FALSE(test::fileNamesIn(c.in).isEmpty()) << "the run did not stop";
@@ -373,7 +378,7 @@ TEST_F(DataRemovingSignOutTest, TheUserSigningInAgainIsStoredAgain) {
     late.uid = uid;
     late.sourcePath = QStringLiteral("/tmp/late");
     EXPECT_EQ(logs.addLog(late), kAutoAssignId);
-    EXPECT_EQ(rowsOf(uid, true), QStringList());
+    EXPECT_EQ(rowsOf(uid, true), "");
 
     auto again = signedInModel(QStringLiteral("judy"));
     ASSERT_EQ(again->uid(), uid);
