@@ -79,7 +79,8 @@ struct Road {
     qint64 fileBytes;
     bool toOtherVolume;
     SignOutAt at;
-    // A run that is asked to stop leaves its later files where they are.
+    // A run that is asked to stop leaves its later files where they are (where the sign-out is
+    // sure to ask it before its last file).
     bool stops;
     RunRoad run;
     // What the case needs before the run (the run's own files are written already).
@@ -358,7 +359,7 @@ TEST_P(DataRemovingSignOutRoads, LeaveNoRowOfTheUserAndEveryFileInOnePlace) {
 INSTANTIATE_TEST_SUITE_P(
     EachRoad, DataRemovingSignOutRoads,
     ::testing::Values(
-        Road{"Scan", 2, kLargeFile, true, SignOutAt::intentStored, true, scanOf},
+        Road{"Scan", 3, kLargeFile, true, SignOutAt::intentStored, false, scanOf},
         Road{"ExecuteAll", kManySmallFiles, 0, false, SignOutAt::firstRecord, true, executeAllOf},
         Road{"RealTimeChain", 1, kLargeFile, true, SignOutAt::intentStored, false, realTimeChainOf},
         Road{"RetryQueue", 1, kLargeFile, true, SignOutAt::intentStored, false, retryOf},
