@@ -4,6 +4,8 @@
 #include "core/service_slot.h"
 #include "core/state_error.h"
 #include "data/services/store/database_error.h"
+#include "data/services/store/operation_log_counts.h"
+#include "data/services/store/removed_owners.h"
 #include "platform/data_folder.h"
 #include "platform/documents_folder.h"
 #include "platform/path_rules.h"
@@ -156,6 +158,19 @@ void DatabaseService::_deleteDbFiles(const QString &folder) {
 }
 
 QCoro::Task<> DatabaseService::clearUserData(QString uid) {
+    return clear(std::move(uid), false);
+}
+
+QCoro::Task<> DatabaseService::removeUserData(QString uid) {
+    return clear(std::move(uid), true);
+}
+
+QCoro::Task<> DatabaseService::readmitUser(QString uid) {
+    Store &s = store();
+    co_await s.awaitedWrite([&] { storage::readmit(s.connection(), uid); });
+}
+
+QCoro::Task<> DatabaseService::clear(QString uid, bool keepOut) {
     Store &s = store();
     // The records a scan's batches have under way are stored first, and cleared with the rest.
     co_await s.settleBackgroundWriters();
@@ -169,6 +184,10 @@ QCoro::Task<> DatabaseService::clearUserData(QString uid) {
         s.pendingExecutionTasks().removeWhere(owner);
         s.taskAudits().removeWhere(owner);
         s.taskRollbackAttempts().removeWhere(owner);
+        storage::removeOperationLogCountsOf(s.connection(), uid);
+        if (keepOut) {
+            storage::markRemoved(s.connection(), uid);
+        }
     });
     for (const UserDataClearedListener &listener : userDataClearedListeners_) {
         listener(uid);

@@ -42,10 +42,17 @@ public:
     // The database file inside a data folder.
     static QString databaseFilePath(const QString &folder);
 
-    // Deletes every record of the user from all eight collections in one write transaction, once
-    // the store's background writers have stored what they had under way, then tells the
-    // listeners (the scheduler drops its timers, whose rules are gone).
+    // Deletes every record of the user from all eight collections, and the user's count of
+    // operation logs, in one write transaction, once the store's background writers have stored
+    // what they had under way, then tells the listeners (the scheduler drops its timers, whose
+    // rules are gone).
     QCoro::Task<> clearUserData(QString uid);
+    // The same for a sign-out that removes the user's data: in the same write the user is marked
+    // removed, and the store refuses every later row of that uid (of a run still under way, a late
+    // write, the recovery after a crash) until readmitUser.
+    QCoro::Task<> removeUserData(QString uid);
+    // Lifts that mark, as the user signs in again.
+    QCoro::Task<> readmitUser(QString uid);
     using UserDataClearedListener = std::function<void(const QString &uid)>;
     void addUserDataClearedListener(UserDataClearedListener listener);
 
@@ -54,6 +61,7 @@ private:
     static void _checkSchemaVersion(const QString &folder);
     static void _migrateDatabase(const QString &folder, int oldVersion);
     static void _deleteDbFiles(const QString &folder);
+    QCoro::Task<> clear(QString uid, bool keepOut);
 
     std::unique_ptr<Store> store_;
     QList<UserDataClearedListener> userDataClearedListeners_;

@@ -322,6 +322,9 @@ QCoro::Task<void> UserViewModel::_initServicesAfterLogin(QString uid) {
 
 QCoro::Task<void> UserViewModel::_runUserServices(QString uid) {
     logInfo(kModule, QStringLiteral("开始初始化服务，UID=") + uid);
+    // A user whose data an earlier sign-out removed is stored again from now on.
+    QCoro::Task<> readmitting = DatabaseService::instance().readmitUser(uid);
+    co_await readmitting;
     PresetSeeder seeder(DatabaseService::instance().store());
     logInfo(kModule, QStringLiteral("正在种子化看门狗规则..."));
     QCoro::Task<void> seedingWatchdog = seeder.seedWatchdogRulesForUser();
@@ -375,11 +378,13 @@ QCoro::Task<void> UserViewModel::logout(LogoutOptions options) {
     stopUserServices();
     if (options.clearData && signedOut) {
         logInfo(kModule, QStringLiteral("清除用户数据，UID=") + *signedOut);
-        // The scans and batch runs under way stop at their next file and are awaited: none of
-        // them stores a record of the user after the clear.
+        // The scans and batch runs under way stop at their next file and are awaited. Whatever
+        // else is still under way (a real-time chain, a retry, a single execution, an undo, a copy
+        // in flight) finishes its files, and the store keeps its records out: the user is marked
+        // removed in the clear's own write.
         QCoro::Task<> stoppingRuns = RuleEngine::instance().runsUnderWay().stopAll();
         co_await stoppingRuns;
-        QCoro::Task<> clearingData = DatabaseService::instance().clearUserData(*signedOut);
+        QCoro::Task<> clearingData = DatabaseService::instance().removeUserData(*signedOut);
         co_await clearingData;
     }
     QCoro::Task<void> clearing = ApiClient::instance().clearTokens();

@@ -17,6 +17,14 @@ using test::OpenStore;
 using test::readFile;
 using test::TempFolder;
 
+// How many rows of the table name the owner.
+int64_t rowsOf(Store &store, const char *table, const char *uid) {
+    auto stmt = store.connection().statement(std::string("SELECT COUNT(*) FROM \"") + table + "\" WHERE uid = ?");
+    stmt->bind(1, QString::fromLatin1(uid));
+    stmt->step();
+    return stmt->columnInt64(0);
+}
+
 const QStringList kStoreFiles = {"quillmarsh_db.sqlite", "quillmarsh_db.sqlite-wal",
                                  "quillmarsh_db.sqlite-shm", "quillmarsh_db.sqlite-journal",
                                  "quillmarsh_db.sqlite.lock"};
@@ -152,6 +160,58 @@ TEST(DatabaseServiceTest, ClearUserDataRemovesOnlyThatUsersRecordsOfEveryCollect
                            store.activityRecords().count() + store.pendingExecutionTasks().count() +
                            store.taskAudits().count() + store.taskRollbackAttempts().count();
     EXPECT_EQ(others, 2 * 8);
+    // Its count of operation logs goes too: reads give 0/0 without a row.
+    EXPECT_EQ(rowsOf(store, "OperationLogCount", "42"), 0);
+    EXPECT_EQ(rowsOf(store, "OperationLogCount", "7"), 1);
+}
+
+// The data of a user removed at sign-out: whatever writes a row of that user later, on any
+// connection, is not stored (a put answers the record's unchanged id), while the intents of file
+// operations still under way are kept; other users are stored as before; once readmitted (the
+// user's next sign-in), the user is stored again.
+TEST(DatabaseServiceTest, ARemovedUsersLaterRowsAreNotStoredUntilTheUserIsReadmitted) {
+    OpenStore s;
+    DatabaseService &db = s.db;
+    Store &store = s.store();
+    OperationLog before;
+    before.uid = QStringLiteral("42");
+    store.write([&] { store.operationLogs().put(before); });
+    test::awaitTask(db.removeUserData(QStringLiteral("42")));
+
+    const std::unique_ptr<Store> journal = store.anotherConnection();
+    for (Store *connection : {&store, journal.get()}) {
+        connection->write([&] {
+            OperationLog log;
+            log.uid = QStringLiteral("42");
+            EXPECT_EQ(connection->operationLogs().put(log), kAutoAssignId);
+            OperationLog again = before;
+            EXPECT_EQ(connection->operationLogs().put(again), before.id);
+            Rule rule = makeRule(QStringLiteral("r-late"), QStringLiteral("42"));
+            connection->rules().put(rule);
+            TaskAudit audit;
+            audit.taskId = QStringLiteral("t-late");
+            audit.uid = QStringLiteral("42");
+            connection->taskAudits().put(audit);
+            FileIntent intent;
+            intent.uid = QStringLiteral("42");
+            EXPECT_NE(connection->fileIntents().put(intent), kAutoAssignId);
+            OperationLog other;
+            other.uid = QStringLiteral("7");
+            EXPECT_NE(connection->operationLogs().put(other), kAutoAssignId);
+        });
+    }
+    for (const char *table : {"Rule", "OperationLog", "OperationLogCount", "TaskAudit"}) {
+        EXPECT_EQ(rowsOf(store, table, "42"), 0) << table;
+    }
+    EXPECT_EQ(rowsOf(store, "FileIntent", "42"), 2);
+    EXPECT_EQ(rowsOf(store, "OperationLog", "7"), 2);
+
+    test::awaitTask(db.readmitUser(QStringLiteral("42")));
+    OperationLog readmitted;
+    readmitted.uid = QStringLiteral("42");
+    store.write([&] { EXPECT_NE(store.operationLogs().put(readmitted), kAutoAssignId); });
+    EXPECT_EQ(rowsOf(store, "OperationLog", "42"), 1);
+    EXPECT_EQ(rowsOf(store, "OperationLogCount", "42"), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "l10n/app_language.h"
 #include "presentation/account/account_page_model.h"
 #include "presentation/support/surface_host.h"
+#include "presentation/support/program_session_fixture.h"
 #include "presentation/support/user_session.h"
 #include "presentation/ui_module.h"
 #include "presentation/view_models/user_view_model.h"
@@ -49,13 +50,10 @@ TEST(AccountPageRules, AUserWithoutRegistrationFactsHasOnlyItsUid) {
     EXPECT_EQ(page.registeredAt(), "");
 }
 
-class AccountPageTest : public test::LocalCloudFixture {
+class AccountPageTest : public test::ProgramSessionFixture {
 protected:
     void SetUp() override {
-        test::processServices();
-        LocalCloudFixture::SetUp();
-        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
-        test::forgetCachedUser();
+        ProgramSessionFixture::SetUp();
         user = std::make_unique<UserViewModel>();
         ASSERT_TRUE(test::waitUntil([&] { return !user->isLoading(); }));
         ASSERT_TRUE(test::awaitTask(user->loginWithWechatCode(signInCode(QStringLiteral("ivy")))));
@@ -63,7 +61,7 @@ protected:
 
     void TearDown() override {
         host.reset();
-        test::stopUserServices();
+        ProgramSessionFixture::TearDown();
     }
 
     void showPage() {

@@ -16,6 +16,7 @@
 #include "data/services/database_service.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/store.h"
+#include "presentation/support/program_session_fixture.h"
 #include "presentation/support/user_session.h"
 #include "services/automation/monitor_service.h"
 #include "support/host_process.h"
@@ -44,13 +45,10 @@ QVariantMap moveTo(const QString &target) {
     return {{"id", "m1"}, {"type", "moveFile"}, {"label", "移动到..."}, {"params", QVariantMap{{"target", target}}}};
 }
 
-class RuleWizardDrawerTest : public test::LocalCloudFixture {
+class RuleWizardDrawerTest : public test::ProgramSessionFixture {
 protected:
     void SetUp() override {
-        test::processServices();
-        LocalCloudFixture::SetUp();
-        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
-        test::forgetCachedUser();
+        ProgramSessionFixture::SetUp();
         roots = std::make_unique<RootObjects>();
         ASSERT_TRUE(test::waitUntil([&] { return !roots->userViewModel()->isLoading(); }));
         ASSERT_TRUE(test::awaitTask(roots->userViewModel()->loginWithWechatCode(signInCode("wizard"))));
@@ -59,7 +57,7 @@ protected:
 
     void TearDown() override {
         roots.reset();
-        test::stopUserServices();
+        ProgramSessionFixture::TearDown();
     }
 
     std::unique_ptr<RuleWizardDrawerState> drawer() {

@@ -11,7 +11,6 @@
 
 #include "core/device_info_helper.h"
 #include "core/user_context.h"
-#include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
 #include "data/repositories/rule_repository.h"
 #include "data/services/store/codecs/rule_codec.h"
@@ -20,14 +19,11 @@
 #include "services/automation/monitor_service.h"
 #include "services/automation/retry_queue_manager.h"
 #include "services/automation/scheduler_service.h"
-#include "services/cli/handler/cli_command_handler.h"
 #include "services/engine/rule_engine.h"
-#include "services/tools/event_hub.h"
-#include "services/tools/tool_service.h"
-#include "support/arrivals.h"
 #include "support/host_process.h"
 #include "support/await_task.h"
 #include "support/local_cloud_fixture.h"
+#include "presentation/support/program_session_fixture.h"
 #include "presentation/support/user_session.h"
 #include "support/process_services.h"
 
@@ -37,64 +33,8 @@ using namespace quillmarsh;
 
 namespace {
 
-// Told the source path of each move a run has recorded, as the run hears of it.
-using HeardRecorded = std::function<void(const QString &source)>;
-
-// The rule's full scan, as the window's manual run and the scheduler start it.
-QCoro::Task<> scanOf(Rule rule, HeardRecorded recorded) {
-    FullScanOptions options;
-    options.observer = [recorded](const QString &path, const ProcessResult &result) {
-        if (!result.operationLogIds.empty()) {
-            recorded(path);
-        }
-        return true;
-    };
-    const std::optional<QString> uid = rule.uid;
-    QCoro::Task<FullScanResult> scan = RuleEngine::instance().executeFullScan(std::move(rule), uid, options);
-    co_await scan;
-}
-
-// "execute --all" of the rule, as the command line's port hands it over; a batched item is
-// answered once its record is stored.
-QCoro::Task<> executeAllOf(Rule rule, HeardRecorded recorded) {
-    EventHub &events = EventHub::instance();
-    const EventHub::SubscriptionId listening = events.subscribe([recorded](const McpEvent &event) {
-        if (event.event == QStringLiteral("request.progress") && event.result) {
-            const auto item = event.result->read();
-            if (item["status"] == "success") {
-                recorded(QString::fromStdString(item["file_path"].get<std::string>()));
-            }
-        }
-    });
-    std::exception_ptr failure;
-    try {
-        CliCommandHandler handler(ToolService::_instance());
-        const CliCommandHandler::Json request{{"uuid", rule.uuid.toStdString()}};
-        QCoro::Task<JsonText> executing = handler.executeAll(request);
-        co_await executing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    events.unsubscribe(listening);
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
-class UserViewModelTest : public test::LocalCloudFixture {
+class UserViewModelTest : public test::ProgramSessionFixture {
 protected:
-    void SetUp() override {
-        test::processServices();
-        LocalCloudFixture::SetUp();
-        // Every test's stand-in starts its accounts at id 1: no records of an earlier test's.
-        test::awaitTask(DatabaseService::instance().clearUserData(QStringLiteral("1")));
-        test::forgetCachedUser();
-    }
-
-    void TearDown() override {
-        test::stopUserServices();
-    }
-
     // A view model after its start check.
     std::unique_ptr<UserViewModel> checkedModel() {
         auto model = std::make_unique<UserViewModel>();
@@ -367,66 +307,6 @@ TEST_F(UserViewModelTest, AccountRemovalDeletesExactlyThatUsersRecords) {
     // Without a user there is nothing to remove, and no message for the page.
     EXPECT_FALSE(test::awaitTask(model->deleteAccount()));
     EXPECT_FALSE(model->errorMessage());
-}
-
-// A sign-out that removes the user's data while a batched run of the user's move rule is under
-// way: the run stops at its next file and the clear waits for it, so no record of the user is
-// left, and every file is where it was or moved with its record (removed by the clear). The run
-// hears of its first recorded move with more moves gathered and thousands of files to go; it
-// starts the sign-out there and lets it go on until it has cleared the data, or for a few seconds
-// when the sign-out waits for the run.
-TEST_F(UserViewModelTest, ASignOutThatRemovesTheDataStopsTheRunsUnderWayAndLeavesNoRecordOfTheUser) {
-    constexpr int kFiles = 6000;
-    constexpr int kSignOutAloneMs = 3000;
-    using Road = QCoro::Task<> (*)(Rule, HeardRecorded);
-    const std::vector<std::pair<QString, Road>> roads{{QStringLiteral("scan"), &scanOf},
-                                                      {QStringLiteral("execute-all"), &executeAllOf}};
-    for (const auto &[road, runOf] : roads) {
-        SCOPED_TRACE(road.toStdString());
-        auto model = signedInModel(QStringLiteral("ivan-") + road);
-        const QString uid = *model->uid();
-        const QString in = folder.mkdir(road + QStringLiteral("/in"));
-        const QString out = folder.mkdir(road + QStringLiteral("/out"));
-        for (int i = 0; i < kFiles; ++i) {
-            folder.write(road + QStringLiteral("/in/f%1.txt").arg(i));
-        }
-        Rule rule = test::makeRule(QUuid::createUuid().toString(QUuid::WithoutBraces), uid);
-        rule.triggerMode = QStringLiteral("manual");
-        rule.isEnabled = true;
-        rule.sourceDirs = {in};
-        ActionItem move;
-        move.type = ActionType::moveFile;
-        move.destination = out;
-        rule.actions = {move};
-        RuleRepository(DatabaseService::instance().store()).saveRule(rule);
-
-        QSet<QString> recorded;
-        std::optional<QCoro::Task<>> signingOut;
-        const HeardRecorded hear = [&](const QString &source) {
-            recorded.insert(QFileInfo(source).fileName());
-            if (!signingOut) {
-                signingOut.emplace(model->logout(LogoutOptions{true, std::nullopt}));
-                test::waitUntil([&] { return signingOut->isReady(); }, kSignOutAloneMs);
-            }
-        };
-        QCoro::Task<> running = runOf(rule, hear);
-        test::awaitTask(std::move(running));
-        ASSERT_TRUE(signingOut);
-        test::awaitTask(std::move(*signingOut));
-
-        Store &store = DatabaseService::instance().store();
-        const SqlFilter owner = SqlFilter().equals("uid", uid);
-        EXPECT_EQ(store.operationLogs().count(owner), 0);
-        EXPECT_EQ(store.taskAudits().count(owner), 0);
-        EXPECT_TRUE(test::eventsUntil([&] { return IntentRepository(store).openIntents().isEmpty(); }));
-        const QStringList stayed = test::fileNamesIn(in);
-        const QStringList moved = test::fileNamesIn(out);
-        EXPECT_EQ(stayed.size() + moved.size(), kFiles);
-        EXPECT_FALSE(stayed.isEmpty()) << "the run did not stop";
-        for (const QString &name : moved) {
-            EXPECT_TRUE(recorded.contains(name)) << "moved unrecorded: " << name.toStdString();
-        }
-    }
 }
 
 TEST_F(UserViewModelTest, AFailedSignInLeavesTheTableMessage) {

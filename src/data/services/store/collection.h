@@ -25,6 +25,8 @@ public:
 
     // Stores the record: a new one (auto-assign id) gets the next free id, written back into it; a
     // known id overwrites that record; another record holding one of its unique keys is removed.
+    // A record of an owner whose data was removed is not stored at all (removed_owners.h): it keeps
+    // the id it had, and nothing else changes.
     int64_t put(R &record) const {
         auto stmt = db_.statement(insertSql());
         if (record.id == kAutoAssignId) {
@@ -36,6 +38,9 @@ public:
         std::apply([&](const auto &...f) { (storage::bindValue(*stmt, column++, record.*(f.member)), ...); },
                    Codec::fields);
         stmt->run();
+        if (db_.changes() == 0) {
+            return record.id;
+        }
         record.id = db_.lastInsertRowId();
         return record.id;
     }

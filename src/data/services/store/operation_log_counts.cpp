@@ -52,6 +52,12 @@ void createOperationLogCounts(SqliteConnection &db) {
     createTriggers(db);
 }
 
+void removeOperationLogCountsOf(SqliteConnection &db, const QString &uid) {
+    auto stmt = db.statement(R"sql(DELETE FROM "OperationLogCount" WHERE "uid" = ?)sql");
+    stmt->bind(1, uid);
+    stmt->run();
+}
+
 OwnerLogCounts operationLogCountsOf(SqliteConnection &db, const QString &uid) {
     auto stmt = db.statement(R"sql(SELECT "total", "success" FROM "OperationLogCount" WHERE "uid" = ?)sql");
     stmt->bind(1, uid);

@@ -19,6 +19,10 @@ struct OwnerLogCounts {
 // Runs inside the schema transaction, after the operation log table exists.
 void createOperationLogCounts(SqliteConnection &db);
 
+// Removes the owner's row, left at 0/0 once its records are gone (reads give 0/0 without one);
+// inside the caller's write transaction.
+void removeOperationLogCountsOf(SqliteConnection &db, const QString &uid);
+
 // The owner's counts, read from the table: no scan of the records.
 OwnerLogCounts operationLogCountsOf(SqliteConnection &db, const QString &uid);
 

@@ -2,6 +2,7 @@
 
 #include "data/services/store/database_error.h"
 #include "data/services/store/operation_log_counts.h"
+#include "data/services/store/removed_owners.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -141,6 +142,7 @@ void Store::createTables() {
     createCollection<FileSnapshot>(db_);
     createCollection<ActivityRecord>(db_);
     createCollection<FileIntent>(db_);
+    storage::createRemovedOwners(db_);
     schema.commit();
 }
 
