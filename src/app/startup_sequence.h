@@ -72,8 +72,8 @@ private:
     bool isWindows11_ = false;
     std::unique_ptr<CliIpcServer> ipcServer_;
     std::unique_ptr<CompositionRoot> services_;
-    // The loading screen while another program holds the database; it goes before the application
-    // object does, also when the program ends while it is shown.
+    // The loading screen while another program holds the database; a program that ends while it
+    // is shown ends through it, at once.
     std::unique_ptr<StoreWaitWindow> storeWaitWindow_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<platform::WindowManager> windowManager_;
