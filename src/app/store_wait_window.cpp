@@ -27,8 +27,6 @@ StoreWaitWindow::StoreWaitWindow()
       closeRequests_([this] { endProgram(); }), endOnClose_(*this) {
     // Only the user's close ends the program, not this window going away once the start goes on.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Nothing has drawn yet: the window is the start's first.
-    platform::turnOffShaderDiskCache();
 }
 
 StoreWaitWindow::~StoreWaitWindow() {

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QWindow>
-#include <QtGlobal>
 
 #include <xcb/xcb.h>
 
@@ -23,13 +22,6 @@ void exitAtOnce(QWindow *shown, int exitCode) {
     }
     std::fflush(nullptr);
     ::_exit(exitCode);
-}
-
-void turnOffShaderDiskCache() {
-    // A choice the user made in the environment stays.
-    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE")) {
-        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-    }
 }
 
 } // namespace quillmarsh::platform
