@@ -47,6 +47,8 @@ packages=(
     trayer
     # global hotkeys on X, and the start-up and hotkey tests that drive them
     libxcb1-dev libxcb-keysyms1-dev xdotool
+    # a window manager for the start-up test's closes through one
+    openbox
     # the desktop portal check made before the application object exists
     libdbus-1-dev
     # a window test beside a window of the same build in a network namespace of its own (unshare,

@@ -31,7 +31,7 @@
 #include "services/recent_paths_service.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -114,10 +114,8 @@ QCoro::Task<bool> StartupSequence::runSteps() {
     info(QStringLiteral("Windows 10 跳过窗口效果设置"));
 
     info(QStringLiteral("初始化数据库 ..."));
-    QCoro::Task<bool> opening = openServices();
-    if (!co_await opening) {
-        co_return false;
-    }
+    QCoro::Task<void> opening = openServices();
+    co_await opening;
     QCoro::Task<void> seedingProtection = seedBuiltInProtection();
     co_await seedingProtection;
 
@@ -192,34 +190,31 @@ QCoro::Task<StartupSequence::Claim> StartupSequence::claimIpcEndpoint() {
 // A database another program holds locked is waited for, on a loading screen that says so; the
 // start goes on once it is released. Only that failure is waited out: any other ends the start.
 // Between two tries the event loop runs at its own level, so a close of the loading screen or a
-// stop signal ends the program at once; stop() then ends the wait.
-QCoro::Task<bool> StartupSequence::openServices() {
+// stop signal ends the program at once. No service is open while it waits: the lock is asked for
+// through a connection of its own, closed again before the pause.
+QCoro::Task<void> StartupSequence::openServices() {
     const QDeadlineTimer deadline(kStoreWaitLimit);
     while (!tryOpenServices(deadline)) {
         if (!storeWaitWindow_) {
             warn(QStringLiteral("数据库正被其他程序占用，等待其释放 ..."));
-            QCoro::Task<std::unique_ptr<StoreWaitWindow>> showing =
-                StoreWaitWindow::show(QSize(kWindowWidth, kWindowHeight));
-            storeWaitWindow_ = co_await showing;
+            storeWaitWindow_ = std::make_unique<StoreWaitWindow>();
+            QCoro::Task<void> showing = storeWaitWindow_->show(QSize(kWindowWidth, kWindowHeight));
+            co_await showing;
         }
-        auto pausing = qCoro(this, &StartupSequence::stopRequested, kStoreRetryPause);
-        co_await std::move(pausing);
-        if (stopping_) {
-            co_return false;
-        }
+        QCoro::Task<void> pausing = QCoro::sleepFor(kStoreRetryPause);
+        co_await pausing;
     }
     if (storeWaitWindow_) {
         storeWaitWindow_.reset();
         info(QStringLiteral("数据库已释放，继续启动 ..."));
     }
-    co_return true;
 }
 
 void StartupSequence::stop() {
-    stopping_ = true;
-    Q_EMIT stopRequested();
-    // The wait hears the signal through a queued call: delivered here, as no loop runs any more.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (storeWaitWindow_) {
+        Q_ASSERT(!services_);
+        storeWaitWindow_->endProgram();
+    }
 }
 
 bool StartupSequence::tryOpenServices(const QDeadlineTimer &deadline) {

@@ -30,7 +30,6 @@ class WindowManager;
 // claimed (a second start hands over to the running one there and ends); requests are
 // accepted only from step 15 on, once they can be answered.
 class StartupSequence : public QObject {
-    Q_OBJECT
 public:
     static constexpr int kWindowWidth = 1296;
     static constexpr int kWindowHeight = 729;
@@ -45,21 +44,18 @@ public:
     // Runs the steps; answers the exit code when the process is to end (0 after handing over to
     // the running instance, 1 after a failed step), none when the interface runs.
     QCoro::Task<std::optional<int>> run();
-    // Ends a wait for a locked store at once, once the event loop has ended: the start then ends
-    // too, having opened nothing, and none of its coroutines is left suspended.
+    // Called once the event loop has ended: a start still waiting for a locked store has opened
+    // nothing, and the process ends at once.
     void stop();
-
-Q_SIGNALS:
-    void stopRequested();
 
 private:
     enum class Claim { claimed, handedOver, unavailable };
 
-    // False when the start handed over to the running instance or was stopped.
+    // False when the start handed over to the running instance.
     QCoro::Task<bool> runSteps();
     QCoro::Task<Claim> claimIpcEndpoint();
-    // The services over the database, once nobody else holds its lock; false when stopped first.
-    QCoro::Task<bool> openServices();
+    // The services over the database, once nobody else holds its lock.
+    QCoro::Task<void> openServices();
     bool tryOpenServices(const QDeadlineTimer &deadline);
     QCoro::Task<void> seedBuiltInProtection();
     void setUpLaunchAtLogin();
@@ -76,10 +72,9 @@ private:
     bool isWindows11_ = false;
     std::unique_ptr<CliIpcServer> ipcServer_;
     std::unique_ptr<CompositionRoot> services_;
-    // The loading screen while another program holds the database; it goes before the application
-    // object does, also when the program ends while it is shown.
+    // The loading screen while another program holds the database; a program that ends while it
+    // is shown ends through it, at once.
     std::unique_ptr<StoreWaitWindow> storeWaitWindow_;
-    bool stopping_ = false;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<platform::WindowManager> windowManager_;
     std::unique_ptr<RootObjects> rootObjects_;

@@ -1,6 +1,7 @@
 #include "app/store_wait_window.h"
 
 #include "core/app_info.h"
+#include "platform/gui/immediate_exit.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/ui_module.h"
 
@@ -13,43 +14,41 @@
 
 namespace quillmarsh {
 
-namespace {
-
-// Leaves the event loop at once: a quit request would first ask every window to close, and the
-// loading screen's may still be closing.
-void quitAtOnce() {
-    QCoreApplication::exit(0);
-}
-
-} // namespace
-
-bool StoreWaitWindow::QuitOnClose::eventFilter(QObject *, QEvent *event) {
+bool StoreWaitWindow::EndOnClose::eventFilter(QObject *, QEvent *event) {
     if (event->type() == QEvent::Close) {
-        quitAtOnce();
+        owner_.endProgram();
     }
     return false;
 }
 
-QCoro::Task<std::unique_ptr<StoreWaitWindow>> StoreWaitWindow::show(QSize size) {
-    // Heard while the preferences load too: the start has already said that it waits.
-    auto closeRequests = std::make_unique<platform::CloseRequests>(quitAtOnce);
-    QCoro::Task<void> preferencesLoading = ThemeManager::instance().init();
-    co_await preferencesLoading;
-    co_return std::unique_ptr<StoreWaitWindow>(new StoreWaitWindow(size, std::move(closeRequests)));
-}
-
-StoreWaitWindow::StoreWaitWindow(QSize size, std::unique_ptr<platform::CloseRequests> closeRequests)
+// Heard while the preferences load too: the start has already said that it waits.
+StoreWaitWindow::StoreWaitWindow()
     : quitOnLastWindowClosed_(QGuiApplication::quitOnLastWindowClosed()),
-      closeRequests_(std::move(closeRequests)) {
+      closeRequests_([this] { endProgram(); }), endOnClose_(*this) {
     // Only the user's close ends the program, not this window going away once the start goes on.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+StoreWaitWindow::~StoreWaitWindow() {
+    screen_.reset();
+    window_.reset();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_);
+}
+
+QCoro::Task<void> StoreWaitWindow::show(QSize size) {
+    QCoro::Task<void> preferencesLoading = ThemeManager::instance().init();
+    co_await preferencesLoading;
+    build(size);
+}
+
+void StoreWaitWindow::build(QSize size) {
     prepareInterface();
     engine_ = std::make_unique<QQmlEngine>();
     attachInterface(*engine_);
     window_ = std::make_unique<QQuickWindow>();
     window_->setTitle(AppInfo::instance().appName);
     window_->resize(size);
-    window_->installEventFilter(&quitOnClose_);
+    window_->installEventFilter(&endOnClose_);
     QQmlComponent component(engine_.get(),
                             QUrl(QString::fromLatin1(kInterfaceRoot) + "shell/StoreWaitScreen.qml"));
     screen_.reset(qobject_cast<QQuickItem *>(component.create()));
@@ -59,10 +58,10 @@ StoreWaitWindow::StoreWaitWindow(QSize size, std::unique_ptr<platform::CloseRequ
     window_->show();
 }
 
-StoreWaitWindow::~StoreWaitWindow() {
-    screen_.reset();
-    window_.reset();
-    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed_);
+void StoreWaitWindow::endProgram() {
+    // The look's settings writes still waiting for the event loop are the one thing to keep.
+    ThemeManager::instance().sync();
+    platform::exitAtOnce(window_.get(), 0);
 }
 
 } // namespace quillmarsh

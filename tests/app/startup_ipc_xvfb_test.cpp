@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <iostream>
 #include <utility>
 
@@ -80,33 +82,104 @@ QStringList visibleWindows() {
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Asks the window to close, as a window manager does when its close button is pressed.
-void requestClose(const QString &windowId) {
-    // Window 0 would name the window under the pointer, and the message would carry no window.
+xcb_atom_t internAtom(xcb_connection_t *x, const char *name) {
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+xcb_window_t windowNumber(const QString &windowId) {
     bool parsed = false;
     const xcb_window_t window = windowId.toUInt(&parsed);
-    ASSERT_TRUE(parsed && window != XCB_WINDOW_NONE) << "no window id: '" << windowId.toStdString() << "'";
+    return parsed ? window : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Sends a client message of `type` about `window` to `receiver` with the event mask `mask`, and
+// returns once the X server has it.
+void sendClientMessage(xcb_window_t receiver, xcb_window_t window, const char *type, std::uint32_t mask,
+                       std::uint32_t firstWord, std::uint32_t secondWord) {
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(x));
-    const auto atom = [x](const char *name) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    };
+    if (receiver == XCB_WINDOW_NONE) {
+        receiver = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    }
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    event.type = internAtom(x, type);
+    event.data.data32[0] = firstWord;
+    event.data.data32[1] = secondWord;
+    xcb_send_event(x, 0, receiver, mask, reinterpret_cast<const char *>(&event));
     // A round trip before leaving: the server may drop what a client that has gone still had queued.
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     xcb_disconnect(x);
 }
+
+// Asks the window to close with a lone WM_DELETE_WINDOW sent straight to it, as a window manager
+// does when its close button is pressed, and as a taskbar or a script does without one.
+void requestClose(const QString &windowId) {
+    // Window 0 would name the window under the pointer, and the message would carry no window.
+    const xcb_window_t window = windowNumber(windowId);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "no window id: '" << windowId.toStdString() << "'";
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    const xcb_atom_t deleteWindow = internAtom(x, "WM_DELETE_WINDOW");
+    xcb_disconnect(x);
+    sendClientMessage(window, window, "WM_PROTOCOLS", XCB_EVENT_MASK_NO_EVENT, deleteWindow, XCB_CURRENT_TIME);
+}
+
+// Asks the running window manager to close the window, as a taskbar or pager does
+// (_NET_CLOSE_WINDOW to the root window); the window manager sends the window its close.
+void requestCloseThroughTheWindowManager(const QString &windowId) {
+    const xcb_window_t window = windowNumber(windowId);
+    ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE)) << "no window id: '" << windowId.toStdString() << "'";
+    constexpr std::uint32_t kFromAPager = 2;
+    sendClientMessage(XCB_WINDOW_NONE, window, "_NET_CLOSE_WINDOW",
+                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                      XCB_CURRENT_TIME, kFromAPager);
+}
+
+// Whether the window is on the screen: mapped, with every window above it (a window manager's
+// frame) mapped too. A window that no longer exists is not.
+bool onScreen(xcb_connection_t *x, const QString &windowId) {
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        x, xcb_get_window_attributes(x, windowNumber(windowId)), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+// A window manager on the virtual X server while the object lives, once it has taken the screen.
+class RunningWindowManager {
+public:
+    RunningWindowManager() {
+        manager_.setStandardOutputFile(QProcess::nullDevice());
+        manager_.setStandardErrorFile(QProcess::nullDevice());
+        manager_.start(QStringLiteral("openbox"), {});
+        managing_ = test::waitUntil([] {
+            xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+            xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+                x, xcb_get_selection_owner(x, internAtom(x, "WM_S0")), nullptr);
+            const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+            std::free(owner);
+            xcb_disconnect(x);
+            return owned;
+        });
+    }
+    ~RunningWindowManager() {
+        manager_.kill();
+        manager_.waitForFinished();
+    }
+    RunningWindowManager(const RunningWindowManager &) = delete;
+    RunningWindowManager &operator=(const RunningWindowManager &) = delete;
+    bool managing() const { return managing_; }
+
+private:
+    QProcess manager_;
+    bool managing_ = false;
+};
 
 void stop(QProcess &window) {
     ::kill(pid_t(window.processId()), SIGTERM);
@@ -263,21 +336,44 @@ void startWaitingForTheStore(QProcess &window) {
     ASSERT_NO_FATAL_FAILURE(awaitShownWindow(window, &windowId));
 }
 
-// An end is asked for at a random time in the first seconds after the waiting line, as soon as the
-// loading screen shows if it does not yet: while it is first drawn, and across its first tries of
-// the lock.
-constexpr int kLatestAskMs = 2500;
+// An end is asked for at a random time in the first three seconds after the waiting line, as soon
+// as the loading screen shows if it does not yet: while it is first drawn, and across its first
+// tries of the lock.
+constexpr int kLatestAskMs = 3000;
 
 struct Ending {
     int askedAtMs = 0;
-    // From when the ask has been passed on to the program to its end; -1: not within 10 s.
-    qint64 tookMs = -1;
+    // From when the ask has been passed on to the program to its window's leaving the screen and
+    // to the program's end; -1: not within 10 s.
+    qint64 offScreenMs = -1;
+    qint64 endedMs = -1;
+
+    bool within(qint64 boundMs) const {
+        return offScreenMs >= 0 && offScreenMs <= boundMs && endedMs >= 0 && endedMs <= boundMs;
+    }
 };
+
+// Times from now the window's leaving the screen and the program's end, for up to 10 s.
+void timeTheEnd(QProcess &waiting, const QString &windowId, Ending *ending) {
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && (ending->offScreenMs < 0 || ending->endedMs < 0)) {
+        if (ending->offScreenMs < 0 && !onScreen(x, windowId)) {
+            ending->offScreenMs = clock.elapsed();
+        }
+        if (ending->endedMs < 0 && (waiting.waitForFinished(5) || waiting.state() == QProcess::NotRunning)) {
+            ending->endedMs = clock.elapsed();
+        }
+    }
+    xcb_disconnect(x);
+}
+
+using EndOfAWaitingStart = void (*)(QProcess &, const QString &windowId);
 
 // Twenty starts wait for the locked store; each is asked to end by `end` at a random time from its
 // waiting line on.
-void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QString &windowId)> &end,
-                                QList<Ending> *endings) {
+void timeEndingsOfWaitingStarts(EndOfAWaitingStart end, QList<Ending> *endings) {
     test::HeldStoreLock lock;
     for (int round = 0; round < 20; ++round) {
         QProcess waiting;
@@ -288,17 +384,12 @@ void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QStri
         test::waitUntil([] { return false; }, ending.askedAtMs);
         QString windowId;
         ASSERT_NO_FATAL_FAILURE(awaitShownWindow(waiting, &windowId));
-        end(waiting, windowId);
         // Timed from when the ask has been passed on to the program: the X server has the close
-        // (requestClose waits for its answer to a later request), or the signal is sent.
-        QElapsedTimer clock;
-        clock.start();
-        const bool ended = waiting.waitForFinished(10000);
-        if (ended) {
-            ending.tookMs = clock.elapsed();
-        }
+        // (the senders wait for its answer to a later request), or the signal is sent.
+        ASSERT_NO_FATAL_FAILURE(end(waiting, windowId));
+        timeTheEnd(waiting, windowId, &ending);
         endings->append(ending);
-        if (!ended) {
+        if (ending.endedMs < 0) {
             waiting.kill();
             waiting.waitForFinished();
             continue;
@@ -309,30 +400,52 @@ void timeEndingsOfWaitingStarts(const std::function<void(QProcess &, const QStri
     }
 }
 
-void closeAsAWindowManagerDoes(QProcess &, const QString &windowId) {
+void closeStraightToTheWindow(QProcess &, const QString &windowId) {
     requestClose(windowId);
+}
+
+void closeThroughTheWindowManager(QProcess &, const QString &windowId) {
+    requestCloseThroughTheWindowManager(windowId);
 }
 
 void sendStopSignal(QProcess &window, const QString &) {
     ::kill(pid_t(window.processId()), SIGTERM);
 }
 
-// The loading screen's close, or a stop signal, ends a start waiting for the locked store within
-// the bound, every time, whenever it comes.
+// The loading screen's close, whichever way it comes, or a stop signal, takes the window off the
+// screen and ends a start waiting for the locked store with 0 within the bound, every time,
+// whenever it comes. The close straight to the window comes alone, with no window manager to send
+// other events around it.
 void expectEveryWaitingStartEndsWithin(qint64 boundMs) {
-    for (const auto end : {closeAsAWindowManagerDoes, sendStopSignal}) {
+    struct Way {
+        const char *name;
+        EndOfAWaitingStart end;
+        bool underAWindowManager;
+    };
+    const Way ways[] = {
+        {"closed straight to the window", closeStraightToTheWindow, false},
+        {"closed through the window manager", closeThroughTheWindowManager, true},
+        {"stopped", sendStopSignal, false},
+    };
+    for (const Way &way : ways) {
+        std::optional<RunningWindowManager> manager;
+        if (way.underAWindowManager) {
+            manager.emplace();
+            ASSERT_TRUE(manager->managing()) << "openbox did not take the screen";
+        }
         QList<Ending> endings;
-        ASSERT_NO_FATAL_FAILURE(timeEndingsOfWaitingStarts(end, &endings));
+        ASSERT_NO_FATAL_FAILURE(timeEndingsOfWaitingStarts(way.end, &endings));
         QStringList times;
         for (const Ending &ending : endings) {
-            times.append(QStringLiteral("%1@%2").arg(ending.tookMs).arg(ending.askedAtMs));
+            times.append(
+                QStringLiteral("%1/%2@%3").arg(ending.offScreenMs).arg(ending.endedMs).arg(ending.askedAtMs));
         }
-        const std::string seen = std::string(end == closeAsAWindowManagerDoes ? "closed" : "stopped") +
-                                 ", ms taken@asked after the waiting line: " + times.join(' ').toStdString();
+        const std::string seen = std::string(way.name) +
+                                 ", ms until off screen/ended@asked after the waiting line: " +
+                                 times.join(' ').toStdString();
         std::cout << seen << std::endl;
-        EXPECT_TRUE(std::ranges::all_of(endings, [boundMs](const Ending &ending) {
-            return ending.tookMs >= 0 && ending.tookMs <= boundMs;
-        })) << seen;
+        EXPECT_TRUE(std::ranges::all_of(endings, [boundMs](const Ending &ending) { return ending.within(boundMs); }))
+            << seen;
     }
 }
 
@@ -343,7 +456,8 @@ TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreW
 
 TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreWithinTwoSecondsUnderLoad) {
     ASSERT_FALSE(serverRunning());
-    const test::BusyLoad load;
+    // Twice as many busy loops as processors, at nice 10.
+    const test::BusyLoad load(2, 10);
     expectEveryWaitingStartEndsWithin(2000);
 }
 

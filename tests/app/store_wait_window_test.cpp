@@ -53,8 +53,8 @@ TEST(StoreWaitWindow, SpeaksTheLanguageAndWearsTheLookOfTheSettingsFile) {
                                       Preferences{ThemeMode::light, Brightness::light, "zh_CN", "zh"}}) {
         chooseInSettingsFile(chosen.themeMode, chosen.locale);
 
-        const std::unique_ptr<StoreWaitWindow> window =
-            test::awaitTask(StoreWaitWindow::show(QSize(800, 450)));
+        StoreWaitWindow window;
+        test::awaitTask(window.show(QSize(800, 450)));
         QQuickItem *screen = shownScreen();
         ASSERT_NE(screen, nullptr);
         auto *busyLine = screen->findChild<QQuickItem *>(QStringLiteral("storeBusyLine"));
@@ -78,8 +78,8 @@ TEST(StoreWaitWindow, EveryTextReadsOnTheWindowAsDrawnInEveryLook) {
         chooseInSettingsFile(look.theme == QLatin1String("dark") ? ThemeMode::dark : ThemeMode::light,
                              look.language);
 
-        const std::unique_ptr<StoreWaitWindow> window =
-            test::awaitTask(StoreWaitWindow::show(QSize(800, 450)));
+        StoreWaitWindow window;
+        test::awaitTask(window.show(QSize(800, 450)));
         QQuickWindow *shown = shownWindow();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(test::waitUntil([shown] { return shown->isExposed(); }));

@@ -7,11 +7,12 @@
 
 namespace quillmarsh::test {
 
-// A loaded machine for as long as the object lives: one busy process per processor, at the lowest
-// priority, so that what the test measures competes for every processor.
+// A loaded machine for as long as the object lives: `loopsPerProcessor` busy processes per
+// processor at the given niceness, so that what the test measures competes for every processor.
+// Only the processes it started are ended.
 class BusyLoad {
 public:
-    BusyLoad();
+    explicit BusyLoad(int loopsPerProcessor = 1, int niceness = 19);
     ~BusyLoad();
     BusyLoad(const BusyLoad &) = delete;
     BusyLoad &operator=(const BusyLoad &) = delete;

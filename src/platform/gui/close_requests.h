@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,9 @@ namespace quillmarsh::platform {
 // window by its name may send the close to one of those. On X11 the request is the window
 // manager's WM_DELETE_WINDOW message; elsewhere (Wayland, off screen) nothing is heard here, and
 // the shown window's own close event is the only one.
+// A request that has reached the program is handled within a tenth of a second, also when nothing
+// else happens: the toolkit's X11 event loop can leave an event it has read unhandled until its
+// next wake-up, so while the object lives the loop is woken at that pace.
 class CloseRequests : public QAbstractNativeEventFilter {
 public:
     // Heard from here on; the toolkit stops asking the filter when it is destroyed.
@@ -25,6 +29,7 @@ private:
     std::function<void()> onRequest_;
     std::uint32_t protocolsAtom_ = 0;
     std::uint32_t deleteWindowAtom_ = 0;
+    QTimer wakeUps_;
 };
 
 } // namespace quillmarsh::platform

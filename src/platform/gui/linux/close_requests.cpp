@@ -1,10 +1,12 @@
 #include "platform/gui/close_requests.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -12,6 +14,12 @@
 namespace quillmarsh::platform {
 
 namespace {
+
+// The toolkit's X11 event source on the GLib loop is dispatched only in a turn that follows a
+// wake-up of the loop. Its reader thread wakes the loop for each event it reads, but a wake-up
+// that comes while the loop is about to send posted events is counted as theirs, and the event
+// then waits for the next wake-up from anywhere else, for seconds on a loaded machine.
+constexpr std::chrono::milliseconds kWakeUpInterval{100};
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
@@ -34,6 +42,8 @@ CloseRequests::CloseRequests(std::function<void()> onRequest) : onRequest_(std::
     deleteWindowAtom_ = internAtom(connection, "WM_DELETE_WINDOW");
     if (protocolsAtom_ != XCB_ATOM_NONE && deleteWindowAtom_ != XCB_ATOM_NONE) {
         qGuiApp->installNativeEventFilter(this);
+        wakeUps_.callOnTimeout([] { QCoreApplication::eventDispatcher()->wakeUp(); });
+        wakeUps_.start(kWakeUpInterval);
     }
 }
 
