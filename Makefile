@@ -58,12 +58,13 @@ fuzz: deps
 # The build keeps its size down (about 51 GB with full debug information and the layers linked
 # statically into every test program): the project's libraries are shared, and the debug
 # information is line tables only (-g1), which is all a sanitizer's stack trace needs for its
-# file:line frames.
+# file:line frames. It stays in the programs and libraries, not in .dwo files beside the objects,
+# which the sanitizers' symbolizer does not read.
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
 SANITIZE_OPTIMIZATION = -O2 -g1 -DNDEBUG
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARSH_BUILD_TESTS=ON \
-		-DQUILLMARSH_SHARED_LIBRARIES=ON \
+		-DQUILLMARSH_SHARED_LIBRARIES=ON -DQUILLMARSH_SPLIT_DEBUG_INFO=OFF \
 		-DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPTIMIZATION)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPTIMIZATION)" \
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
