@@ -51,11 +51,21 @@ fuzz: deps
 # end of each process, so the leak check still sees it (tests/CMakeLists.txt). Tests labelled
 # "timing" hold the program to wall-clock bounds that the sanitizers' slowdown breaks: `make test`
 # runs them, this leaves them out. Each test's processes write their AddressSanitizer and LeakSanitizer reports to
-# sanitizer-reports/<test>.<pid> in the build folder (tests/CMakeLists.txt), so a report of a child
-# process is seen too: every report is shown under its test's name at the end, and fails the run.
+# sanitizer-reports/<test>.<pid> in the build folder (tests/CMakeLists.txt), and their
+# UndefinedBehaviorSanitizer reports to sanitizer-reports/<test>.ubsan.<pid>, so a report of a child
+# process is seen too, also one its test read and let pass: every report is shown under its test's
+# name at the end, and fails the run (scripts/show-sanitizer-reports.sh).
+# The build keeps its size down (about 51 GB with full debug information and the layers linked
+# statically into every test program): the project's libraries are shared, and the debug
+# information is line tables only (-g1), which is all a sanitizer's stack trace needs for its
+# file:line frames. It stays in the programs and libraries, not in .dwo files beside the objects,
+# which the sanitizers' symbolizer does not read.
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
+SANITIZE_OPTIMIZATION = -O2 -g1 -DNDEBUG
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARSH_BUILD_TESTS=ON \
+		-DQUILLMARSH_SHARED_LIBRARIES=ON -DQUILLMARSH_SPLIT_DEBUG_INFO=OFF \
+		-DCMAKE_C_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPTIMIZATION)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZE_OPTIMIZATION)" \
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_MODULE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
@@ -66,9 +76,7 @@ sanitize: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/leak_suppressions.txt:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -LE timing -j $(JOBS); status=$$?; \
-		for report in $$(grep -l "^SUMMARY: " sanitizer-reports/* 2>/dev/null); do \
-			echo "== Sanitizer report of the test $$(basename $$report) (<test>.<pid>):"; cat "$$report"; status=1; \
-		done; \
+		bash $(CURDIR)/scripts/show-sanitizer-reports.sh sanitizer-reports || status=1; \
 		exit $$status
 
 clean:
