@@ -6,7 +6,6 @@
 #include "ratio_report.h"
 
 #include "data/repositories/log_repository.h"
-#include "data/services/store/store.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 
@@ -115,9 +114,8 @@ void BM_RawRename(benchmark::State &state) {
 // What keeping one committed record per move costs by itself: each bare rename followed by its
 // record through the log repository.
 void BM_RenameWithRecord(benchmark::State &state) {
-    QTemporaryDir storeDir;
-    Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
-    LogRepository logs(store);
+    bench::ProtectedData data;
+    LogRepository logs(data.db.store());
     for (auto _ : state) {
         state.PauseTiming();
         auto folders = std::make_unique<MoveFolders>();
