@@ -1,12 +1,11 @@
 // Same-volume moves: 10,000 files moved by the move step into a sibling folder, each with its
 // intent and run-log record stored in a real database as the program runs it, against the same
 // moves as bare no-replace renames.
+#include "protected_data.h"
 #include "qt_application.h"
 #include "ratio_report.h"
 
-#include "data/repositories/intent_repository.h"
 #include "data/repositories/log_repository.h"
-#include "data/services/store/store.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 
@@ -54,19 +53,20 @@ QCoro::Task<void> moveAll(MoveHandlerMixin &handler, const QStringList &files, A
                           LogCallback log) {
     for (const QString &file : files) {
         StepRequest request{file, action, decodeActionParams(action),
-                            rule, log,    ExecutionContext::uiExecution(QStringLiteral("user-1"))};
+                            rule, log,    ExecutionContext::uiExecution(bench::kUser)};
         co_await handler.handleMove(std::move(request), false);
     }
 }
 
 void BM_MoveSameVolume(benchmark::State &state) {
     bench::application();
-    QTemporaryDir storeDir;
-    Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
-    LogRepository logs(store);
-    IntentRepository intents(store);
+    bench::ProtectedData data;
+    LogRepository logs(data.db.store());
     ActionExecutor executor;
-    MoveHandlerMixin handler(executor, &allowEverything, MoveHandlerMixin::CopyFunction(), &intents);
+    // The program's own move, with the stamp of the protection check as the composition root gives
+    // it; the check itself answers at once here (the engine's benchmarks run it against the rules).
+    MoveHandlerMixin handler(executor, &allowEverything, MoveHandlerMixin::CopyFunction(), data.intents.get(),
+                             data.protection().stamp);
     Rule rule;
     rule.name = QStringLiteral("Sort downloads");
     rule.uuid = QStringLiteral("rule-1");
@@ -114,9 +114,8 @@ void BM_RawRename(benchmark::State &state) {
 // What keeping one committed record per move costs by itself: each bare rename followed by its
 // record through the log repository.
 void BM_RenameWithRecord(benchmark::State &state) {
-    QTemporaryDir storeDir;
-    Store store(storeDir.filePath(QStringLiteral("moves.sqlite")));
-    LogRepository logs(store);
+    bench::ProtectedData data;
+    LogRepository logs(data.db.store());
     for (auto _ : state) {
         state.PauseTiming();
         auto folders = std::make_unique<MoveFolders>();
@@ -126,7 +125,7 @@ void BM_RenameWithRecord(benchmark::State &state) {
             if (::renameat2(AT_FDCWD, QFile::encodeName(file).constData(), AT_FDCWD,
                             QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {
                 OperationLog record;
-                record.uid = QStringLiteral("user-1");
+                record.uid = bench::kUser;
                 record.ruleName = QStringLiteral("Sort downloads");
                 record.ruleUuid = QStringLiteral("rule-1");
                 record.sourcePath = file;

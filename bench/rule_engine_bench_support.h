@@ -3,15 +3,12 @@
 // The rule engine over a real store in a temporary data folder, as the engine benchmarks use it,
 // and its full scan of a folder of empty files with two moving rules.
 
-#include "core/user_context.h"
-#include "data/presets/preset_seeder.h"
-#include "data/repositories/intent_repository.h"
+#include "protected_data.h"
+
 #include "data/repositories/rule_repository.h"
-#include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/move_handler_mixin.h"
 #include "services/engine/rule_engine.h"
-#include "services/protection/watchdog_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,28 +24,13 @@ namespace quillmarsh::bench {
 
 constexpr int kFileCount = 10000;
 const std::array<const char *, 8> kExtensions{"pdf", "jpg", "png", "txt", "docx", "zip", "mp4", "csv"};
-const QString kUser = QStringLiteral("bench");
 
-inline QCoro::Task<bool> allowedBy(WatchdogService *watchdog, QString path) {
-    co_await watchdog->ensureLoaded();
-    co_return watchdog->check(path).allowed;
-}
-
-// One store, protection check, executor and engine in a temporary data folder.
-struct Engine {
+// The protected data folder with an executor whose moves are the program's, and the engine.
+struct Engine : ProtectedData {
     Engine() {
-        qputenv("LOCALAPPDATA", root.filePath(QStringLiteral("appdata")).toUtf8());
-        QDir().mkpath(root.filePath(QStringLiteral("appdata")));
-        UserContext::instance().setCurrentUid(kUser);
-        db.init();
-        // Every installation has the built-in protection rules; the check runs against them all.
-        QCoro::waitFor(PresetSeeder(db.store()).seedWatchdogRulesForUser());
-        watchdog = std::make_unique<WatchdogService>(db);
-        // As the program runs it: a rename's record is stored with its intent ahead of it.
-        intents = std::make_unique<IntentRepository>(db.store());
+        const WatchdogProtection programs = protection();
         executor.addHandlerGroup(std::make_unique<MoveHandlerMixin>(
-            executor, [this](QString path) { return allowedBy(watchdog.get(), std::move(path)); },
-            MoveHandlerMixin::CopyFunction(), intents.get()));
+            executor, programs.allowed, MoveHandlerMixin::CopyFunction(), intents.get(), programs.stamp));
         engine = std::make_unique<RuleEngine>(db.store(), executor, *watchdog);
         engine->activate();
     }
@@ -73,10 +55,6 @@ struct Engine {
         return rule;
     }
 
-    QTemporaryDir root;
-    DatabaseService db;
-    std::unique_ptr<WatchdogService> watchdog;
-    std::unique_ptr<IntentRepository> intents;
     ActionExecutor executor;
     std::unique_ptr<RuleEngine> engine;
 };

@@ -5,6 +5,7 @@
 #include "data/services/database_service.h"
 #include "services/actions/action_executor.h"
 #include "services/actions/intent_recovery.h"
+#include "services/actions/protection_gate.h"
 #include "services/automation/monitor_service.h"
 #include "services/automation/retry_queue_manager.h"
 #include "services/automation/scheduler_service.h"
@@ -31,7 +32,8 @@ CompositionRoot::CompositionRoot() {
 
     intents_ = std::make_unique<IntentRepository>(store);
     actionExecutor_ = std::make_unique<ActionExecutor>();
-    installBuiltInStepHandlers(*actionExecutor_, watchdogAllows, intents_.get(), watchdogStamp);
+    const WatchdogProtection protection = protectionOf(*watchdog_);
+    installBuiltInStepHandlers(*actionExecutor_, protection.allowed, intents_.get(), protection.stamp);
 
     ruleEngine_ = std::make_unique<RuleEngine>(store, *actionExecutor_, *watchdog_);
 

@@ -20,9 +20,6 @@ QCoro::Task<bool> watchdogAllows(QString path);
 // before may no longer stand (a rule written, switched on or deleted, the mounts changed).
 using ProtectionStampReader = std::function<uint64_t()>;
 
-// That of the shared WatchdogService (WatchdogService::stampInForce).
-uint64_t watchdogStamp();
-
 // Long-name shortening, version numbering of taken names and removal of empty folders.
 // Keeps no state; one shared instance.
 class FileUtilities {

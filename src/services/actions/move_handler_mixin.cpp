@@ -585,9 +585,12 @@ QCoro::Task<WriteTurn> MoveHandlerMixin::writeTurn(const Judged &judged) const {
     if (!intents_) {
         co_return WriteTurn();
     }
-    WriteTurn turn = co_await intents_->store().awaitWriteTurn();
+    QCoro::Task<WriteTurn> waiting = intents_->store().awaitWriteTurn();
+    // A turn had at once let nothing else run while the move asked for it.
+    const bool waited = !waiting.isReady();
+    WriteTurn turn = co_await waiting;
     // A rule answered while the move waited (a batch journal held the store) is in force for it.
-    if (!stampOfAllowed_ || stampOfAllowed_() != judged.stamp) {
+    if (stampOfAllowed_ ? stampOfAllowed_() != judged.stamp : waited) {
         if (!co_await allowed_(judged.plan.folder)) {
             refuseTarget(judged.plan.folder, TargetPart::folder);
         }

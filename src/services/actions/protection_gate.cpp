@@ -7,14 +7,22 @@
 
 namespace quillmarsh {
 
-QCoro::Task<bool> watchdogAllows(QString path) {
-    WatchdogService &watchdog = WatchdogService::instance();
+namespace {
+
+QCoro::Task<bool> allowedBy(WatchdogService &watchdog, QString path) {
     co_await watchdog.ensureLoaded();
     co_return watchdog.check(path).allowed;
 }
 
-uint64_t watchdogStamp() {
-    return WatchdogService::instance().stampInForce()->value();
+} // namespace
+
+QCoro::Task<bool> watchdogAllows(QString path) {
+    return allowedBy(WatchdogService::instance(), std::move(path));
+}
+
+WatchdogProtection protectionOf(WatchdogService &watchdog) {
+    return {[&watchdog](QString path) { return allowedBy(watchdog, std::move(path)); },
+            [stamp = watchdog.stampInForce()] { return stamp->value(); }};
 }
 
 QCoro::Task<void> requireUnprotected(ProtectionCheck allowed, QString path) {

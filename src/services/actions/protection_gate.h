@@ -11,6 +11,15 @@ namespace quillmarsh {
 class ScanMoveBatch;
 class WatchdogService;
 
+// The protection a step of the program answers to: the watchdog's check, its rules loaded when
+// stale, and the stamp of the state its answers stand under (WatchdogService::stampInForce).
+struct WatchdogProtection {
+    ProtectionCheck allowed;
+    ProtectionStampReader stamp;
+};
+// That of `watchdog`, which outlives every step given it.
+WatchdogProtection protectionOf(WatchdogService &watchdog);
+
 // Raises ActionError "Watchdog blocked: target path is system-protected - <path>" when the
 // protection check refuses a path a step is about to write.
 QCoro::Task<void> requireUnprotected(ProtectionCheck allowed, QString path);
