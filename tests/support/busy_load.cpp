@@ -4,11 +4,13 @@
 
 namespace quillmarsh::test {
 
-BusyLoad::BusyLoad() {
-    for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+BusyLoad::BusyLoad() : BusyLoad(QThread::idealThreadCount(), 19) {}
+
+BusyLoad::BusyLoad(int processes, int niceness) {
+    for (int i = 0; i < processes; ++i) {
         auto &spinner = spinners_.emplace_back(std::make_unique<QProcess>());
         spinner->start(QStringLiteral("nice"),
-                       {QStringLiteral("-n"), QStringLiteral("19"), QStringLiteral("sh"),
+                       {QStringLiteral("-n"), QString::number(niceness), QStringLiteral("sh"),
                         QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
         spinner->waitForStarted();
     }
