@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <future>
 #include <memory>
 #include <optional>
@@ -311,8 +313,14 @@ public:
         for (const std::unique_ptr<FlatOutJournal> &journal : journals_) {
             journal->stop();
             EXPECT_FALSE(journal->failure());
-            EXPECT_GT(journal->journals(), 1);
         }
+    }
+    int fewestJournals() const {
+        int fewest = std::numeric_limits<int>::max();
+        for (const std::unique_ptr<FlatOutJournal> &journal : journals_) {
+            fewest = std::min(fewest, journal->journals());
+        }
+        return fewest;
     }
 
 private:
@@ -357,6 +365,7 @@ TEST(StoreLockWait, TheLoopsThreadWritesNextHoweverManyJournalsOfThisProcessWait
     }
     releasing.join();
     journals.stop();
+    EXPECT_GT(journals.fewestJournals(), 1);
     EXPECT_EQ(written, kWrites);
     EXPECT_EQ(logs.getLogs(kWrites + 1, QStringLiteral("u")).size(), kWrites);
 }
