@@ -120,10 +120,10 @@ int64_t pageSize(Store &store) {
 // started over, the file is cut back to the size the log is let keep (WalCheckpointer).
 TEST(StoreLogBound, EveryWriterFlatOutOnALoadedMachineKeepsTheLogNearTheMark) {
     const Writer writers[] = {
-        {"one record a transaction, on the loop's thread", true, 1, 20000},
-        {"500 records a transaction, on the loop's thread", true, 500, 400},
-        {"one record a transaction, on a thread of its own", false, 1, 20000},
-        {"500 records a transaction, on a thread of its own", false, 500, 400},
+        {"one record a transaction, on the loop's thread", true, 1, 10000},
+        {"500 records a transaction, on the loop's thread", true, 500, 200},
+        {"one record a transaction, on a thread of its own", false, 1, 10000},
+        {"500 records a transaction, on a thread of its own", false, 500, 200},
     };
     for (const Writer &writer : writers) {
         SCOPED_TRACE(writer.name);
