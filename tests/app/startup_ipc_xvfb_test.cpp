@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -457,7 +458,7 @@ TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreW
 TEST(Startup, ALoadingScreensCloseOrAStopSignalEndsAStartWaitingForALockedStoreWithinTwoSecondsUnderLoad) {
     ASSERT_FALSE(serverRunning());
     // Twice as many busy loops as processors, at nice 10.
-    const test::BusyLoad load(2, 10);
+    const test::BusyLoad load(2 * QThread::idealThreadCount(), 10);
     expectEveryWaitingStartEndsWithin(2000);
 }
 

@@ -4,8 +4,10 @@
 
 namespace quillmarsh::test {
 
-BusyLoad::BusyLoad(int loopsPerProcessor, int niceness) {
-    for (int i = 0; i < loopsPerProcessor * QThread::idealThreadCount(); ++i) {
+BusyLoad::BusyLoad() : BusyLoad(QThread::idealThreadCount(), 19) {}
+
+BusyLoad::BusyLoad(int processes, int niceness) {
+    for (int i = 0; i < processes; ++i) {
         auto &spinner = spinners_.emplace_back(std::make_unique<QProcess>());
         spinner->start(QStringLiteral("nice"),
                        {QStringLiteral("-n"), QString::number(niceness), QStringLiteral("sh"),

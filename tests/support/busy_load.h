@@ -7,12 +7,13 @@
 
 namespace quillmarsh::test {
 
-// A loaded machine for as long as the object lives: `loopsPerProcessor` busy processes per
-// processor at the given niceness, so that what the test measures competes for every processor.
-// Only the processes it started are ended.
+// A loaded machine for as long as the object lives: by default one busy process per processor, at
+// the lowest priority, so that what the test measures competes for every processor; or `processes`
+// of them at `niceness`.
 class BusyLoad {
 public:
-    explicit BusyLoad(int loopsPerProcessor = 1, int niceness = 19);
+    BusyLoad();
+    BusyLoad(int processes, int niceness);
     ~BusyLoad();
     BusyLoad(const BusyLoad &) = delete;
     BusyLoad &operator=(const BusyLoad &) = delete;

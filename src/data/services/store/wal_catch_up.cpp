@@ -3,6 +3,7 @@
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_statement.h"
 #include "data/services/store/sqlite_transaction.h"
+#include "data/services/store/wal_checkpointer.h"
 #include "data/services/store/write_gate.h"
 
 #include <sqlite3.h>
@@ -52,11 +53,18 @@ void WalCatchUp::LogPin::release() {
 WalCatchUp::WalCatchUp(QString filePath, std::shared_ptr<WriteGate> gate)
     : filePath_(std::move(filePath)), gate_(std::move(gate)) {}
 
+WalCatchUp::WritersLetOn::~WritersLetOn() {
+    gate_.letWritersOn();
+}
+
 void WalCatchUp::run(const std::atomic_bool &stop) {
+    // However the run ends: a writer that passes the mark again holds them back again.
+    const WritersLetOn letOn(*gate_);
     SqliteConnection copier(filePath_);
     copier.shareWriteGate(gate_);
     copier.setBusyTimeout(kTurnWait);
     copier.exec("PRAGMA synchronous=NORMAL");
+    WalCheckpointer::limitLogFile(copier.handle());
     SqliteConnection pin(filePath_);
     while (!stop) {
         LogPin pinned(pin);
@@ -66,7 +74,7 @@ void WalCatchUp::run(const std::atomic_bool &stop) {
             return;
         }
         const bool copiedWhole = copied.copied == copied.logged;
-        const bool farAhead = copied.logged >= kFarAheadPages;
+        const bool farAhead = copied.logged >= kFarAheadPages || gate_->writersHeldBack();
         if ((copiedWhole || farAhead) && startOver(copier, pinned, copiedWhole, farAhead, endedBefore)) {
             return;
         }
@@ -82,7 +90,7 @@ WalCatchUp::Copied WalCatchUp::checkpoint(SqliteConnection &copier) {
 
 bool WalCatchUp::startOver(SqliteConnection &copier, LogPin &pinned, bool copiedWhole, bool farAhead,
                            unsigned long endedBefore) {
-    if (!(gate_->reserve(farAhead ? kTurnWait : kGapWait))) {
+    if (!(gate_->reserveToCatchUp(farAhead ? kTurnWait : kGapWait))) {
         return false;
     }
     const WriteTurn turn(gate_);

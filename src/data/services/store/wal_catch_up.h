@@ -18,7 +18,8 @@ class WriteGate;
 // (its commits append instead), so the worker can copy while the writers go on and then start the
 // log over itself, in one small write of its own within a turn of the store's write gate.
 // Writers that keep the log from being copied whole are held back once it has grown to
-// kFarAheadPages: the worker then copies the rest within its turn, while they wait for the gate.
+// kFarAheadPages (WalCheckpointer holds them back at the commit that gets it there): the worker then
+// copies the rest within its turn, while they wait for the gate, and lets them on as its run ends.
 class WalCatchUp {
 public:
     static constexpr int kFarAheadPages = 2000;
@@ -31,6 +32,18 @@ public:
     void run(const std::atomic_bool &stop);
 
 private:
+    // Lets the writers held back on the gate go on as it goes.
+    class WritersLetOn {
+    public:
+        explicit WritersLetOn(WriteGate &gate) : gate_(gate) {}
+        ~WritersLetOn();
+        WritersLetOn(const WritersLetOn &) = delete;
+        WritersLetOn &operator=(const WritersLetOn &) = delete;
+
+    private:
+        WriteGate &gate_;
+    };
+
     // A read transaction over the log as it is now: while it lasts, no other connection starts the
     // log over, and no checkpoint copies what was logged after it began.
     class LogPin {

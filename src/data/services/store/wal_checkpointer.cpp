@@ -1,24 +1,47 @@
 #include "data/services/store/wal_checkpointer.h"
 
 #include "data/services/store/wal_catch_up.h"
+#include "data/services/store/write_gate.h"
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <exception>
+#include <string>
 
 namespace quillmarsh {
 
 static_assert(WalCatchUp::kFarAheadPages > WalCheckpointer::kPages);
 
+namespace {
+
+// Each frame of the log is a header of this size and a page; the log itself begins with a header.
+constexpr int64_t kFrameHeaderBytes = 24;
+constexpr int64_t kLogHeaderBytes = 32;
+
+} // namespace
+
 WalCheckpointer::WalCheckpointer(sqlite3 *writer, QString filePath, std::shared_ptr<WriteGate> gate)
     : filePath_(std::move(filePath)), gate_(std::move(gate)) {
     worker_.setMaxThreadCount(1);
+    limitLogFile(writer);
     sqlite3_wal_hook(writer, &WalCheckpointer::afterCommit, this);
 }
 
 WalCheckpointer::~WalCheckpointer() {
     stopping_ = true;
     worker_.waitForDone();
+    gate_->letWritersOn();
+}
+
+void WalCheckpointer::limitLogFile(sqlite3 *connection) {
+    sqlite3_stmt *pageSize = nullptr;
+    sqlite3_prepare_v2(connection, "PRAGMA page_size", -1, &pageSize, nullptr);
+    const int64_t bytes = sqlite3_step(pageSize) == SQLITE_ROW ? sqlite3_column_int64(pageSize, 0) : 0;
+    sqlite3_finalize(pageSize);
+    const int64_t limit = kKeptLogPages * (bytes + kFrameHeaderBytes) + kLogHeaderBytes;
+    sqlite3_exec(connection, ("PRAGMA journal_size_limit=" + std::to_string(limit)).c_str(), nullptr, nullptr,
+                 nullptr);
 }
 
 namespace {
@@ -39,6 +62,10 @@ int WalCheckpointer::afterCommit(void *self, sqlite3 *writer, const char *databa
     auto *checkpointer = static_cast<WalCheckpointer *>(self);
     if (pages >= kInlinePages) {
         sqlite3_wal_checkpoint_v2(writer, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= WalCatchUp::kFarAheadPages) {
+        // Taken while this writer still holds the gate: no other transaction comes in between.
+        checkpointer->gate_->holdWritersBack();
+        checkpointer->catchUpInBackground();
     } else if (justPassedAMark(pages)) {
         checkpointer->catchUpInBackground();
     }
@@ -50,12 +77,16 @@ void WalCheckpointer::catchUpInBackground() {
         return;
     }
     worker_.start([this] {
-        try {
-            WalCatchUp(filePath_, gate_).run(stopping_);
-        } catch (const std::exception &) {
-            // The next commit past a mark tries again; the writer's own mark is the backstop.
-        }
-        running_ = false;
+        // Runs again for a hold made while a run let the writers on but had not yet ended: the
+        // commit that made it found this one running.
+        do {
+            try {
+                WalCatchUp(filePath_, gate_).run(stopping_);
+            } catch (const std::exception &) {
+                // The next commit past a mark tries again; the writer's own mark is the backstop.
+            }
+            running_ = false;
+        } while (!stopping_ && gate_->writersHeldBack() && !running_.exchange(true));
     });
 }
 

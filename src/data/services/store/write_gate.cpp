@@ -1,5 +1,7 @@
 #include "data/services/store/write_gate.h"
 
+#include <utility>
+
 namespace quillmarsh {
 
 bool WriteGate::acquire(std::chrono::milliseconds wait) {
@@ -23,7 +25,41 @@ void WriteGate::endTurn() {
     letGo(Hold::turn);
 }
 
-bool WriteGate::take(std::chrono::milliseconds wait, Hold hold) {
+void WriteGate::holdWritersBack() {
+    const std::lock_guard lock(mutex_);
+    writersHeldBack_ = true;
+}
+
+void WriteGate::letWritersOn() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!std::exchange(writersHeldBack_, false)) {
+            return;
+        }
+    }
+    released_.notify_all();
+}
+
+bool WriteGate::writersHeldBack() {
+    const std::lock_guard lock(mutex_);
+    return writersHeldBack_;
+}
+
+bool WriteGate::reserveToCatchUp(std::chrono::milliseconds wait) {
+    return take(wait, Hold::turn, Taker::catchUp);
+}
+
+bool WriteGate::mayTake(std::thread::id self, Taker taker) const {
+    if (holder_) {
+        return false;
+    }
+    if (writersHeldBack_) {
+        return taker == Taker::catchUp;
+    }
+    return !ahead_ || ahead_ == self;
+}
+
+bool WriteGate::take(std::chrono::milliseconds wait, Hold hold, Taker taker) {
     std::unique_lock lock(mutex_);
     const std::thread::id self = std::this_thread::get_id();
     if (holder_ == self) {
@@ -34,7 +70,7 @@ bool WriteGate::take(std::chrono::milliseconds wait, Hold hold) {
         inTransaction_ = true;
         return true;
     }
-    if (!released_.wait_for(lock, wait, [&] { return !holder_ && (!ahead_ || ahead_ == self); })) {
+    if (!released_.wait_for(lock, wait, [&] { return mayTake(self, taker); })) {
         return false;
     }
     holder_ = self;

@@ -20,6 +20,10 @@ namespace quillmarsh {
 // The event loop's thread, whose every wait stops the window, goes ahead of the others while it
 // waits (Ahead): the gate passes to it from the transaction in flight, however many other threads
 // are queued or come back for it meanwhile.
+// A log far ahead of its checkpoint holds every writer back (holdWritersBack), the event loop's
+// thread included, until the checkpoint worker has had its turn (reserveToCatchUp): only it takes
+// the gate meanwhile, so the log grows no further while it waits, however busy the writers and
+// the machine are.
 class WriteGate {
 public:
     class Ahead;
@@ -37,13 +41,23 @@ public:
     // Ends this thread's turn; a transaction still holding the gate keeps it until it ends.
     void endTurn();
 
+    // From now on only a reserveToCatchUp takes the gate, until letWritersOn.
+    void holdWritersBack();
+    void letWritersOn();
+    bool writersHeldBack();
+    // A turn of the log's checkpoint worker: past a hold on the writers, ahead of every other thread
+    // while there is one, otherwise as reserve.
+    bool reserveToCatchUp(std::chrono::milliseconds wait);
+
     // How many transactions have let the gate go so far: where it has not moved over a stretch,
     // no transaction of this process ended within it.
     unsigned long transactionsEnded();
 
 private:
     enum class Hold { transaction, turn };
-    bool take(std::chrono::milliseconds wait, Hold hold);
+    enum class Taker { writer, catchUp };
+    bool take(std::chrono::milliseconds wait, Hold hold, Taker taker = Taker::writer);
+    bool mayTake(std::thread::id self, Taker taker) const;
     void letGo(Hold hold);
     // False, marking nothing, where another thread is ahead already.
     bool goAhead();
@@ -58,6 +72,7 @@ private:
     // The thread going ahead, and how many of its waits are under way.
     std::optional<std::thread::id> ahead_;
     int aheadWaits_ = 0;
+    bool writersHeldBack_ = false;
 };
 
 // While it lives, the calling thread goes ahead of every other thread waiting for the gate: they

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <future>
 #include <memory>
 #include <optional>
@@ -267,34 +269,79 @@ private:
     std::thread thread_;
 };
 
-// Three batches' journals commit flat out while the loop's thread stores a thousand records: each
-// of its writes waits for the journal in flight and goes next, however many journals wait for
-// the gate too, so none is answered as a busy store. The first comes while one journal holds its
-// transaction and two more are queued behind it, each of which, let in first, would hold the
-// gate longer than the loop's thread waits.
+// Three batches' journals of this process: the first holds its first transaction until let go; the
+// other two are queued behind it at the gate, and each, once let in first, holds its own first
+// transaction longer than the loop's thread waits for the gate, or until the loop's thread has
+// written. Then all three commit flat out until stopped.
+class QueuedJournals {
+public:
+    explicit QueuedJournals(Store &store) : gate_(*store.connection().writeGate()) {
+        const std::shared_future<void> loopWrote = loopWrote_;
+        const auto holdPastTheLoopsWait = [loopWrote] {
+            loopWrote.wait_for(SqliteTransaction::kEventLoopLockWait + 500ms);
+        };
+        std::promise<void> firstHolds;
+        journals_.push_back(std::make_unique<FlatOutJournal>(store, [&firstHolds, this] {
+            firstHolds.set_value();
+            letFirstGo_.get_future().wait();
+        }));
+        firstHolds.get_future().wait();
+        journals_.push_back(std::make_unique<FlatOutJournal>(store, holdPastTheLoopsWait));
+        journals_.push_back(std::make_unique<FlatOutJournal>(store, holdPastTheLoopsWait));
+        // Time for both to reach the gate.
+        std::this_thread::sleep_for(300ms);
+    }
+    ~QueuedJournals() { stop(); }
+
+    // Lets the first journal commit, and returns once its transaction has let the gate go: the two
+    // queued ones have been woken by then.
+    void letFirstGoAndAwaitItsCommit() {
+        const unsigned long endedBefore = gate_.transactionsEnded();
+        letFirstGo_.set_value();
+        while (gate_.transactionsEnded() == endedBefore) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    // Called once, after the loop's thread wrote or failed to.
+    void loopWrote() { loopWroteOnce_.set_value(); }
+
+    void stop() {
+        if (stopped_) {
+            return;
+        }
+        stopped_ = true;
+        for (const std::unique_ptr<FlatOutJournal> &journal : journals_) {
+            journal->stop();
+            EXPECT_FALSE(journal->failure());
+        }
+    }
+    int fewestJournals() const {
+        int fewest = std::numeric_limits<int>::max();
+        for (const std::unique_ptr<FlatOutJournal> &journal : journals_) {
+            fewest = std::min(fewest, journal->journals());
+        }
+        return fewest;
+    }
+
+private:
+    WriteGate &gate_;
+    std::promise<void> letFirstGo_;
+    std::promise<void> loopWroteOnce_;
+    std::shared_future<void> loopWrote_ = loopWroteOnce_.get_future().share();
+    std::vector<std::unique_ptr<FlatOutJournal>> journals_;
+    bool stopped_ = false;
+};
+
+// The journals commit flat out while the loop's thread stores a thousand records: each of its
+// writes waits for the journal in flight and goes next, however many journals wait for the gate
+// too, so none is answered as a busy store. The first comes while one journal holds its
+// transaction and two more are queued behind it.
 TEST(StoreLockWait, TheLoopsThreadWritesNextHoweverManyJournalsOfThisProcessWait) {
     OpenStore s;
-    std::promise<void> firstHolds;
-    std::promise<void> letFirstGo;
-    std::promise<void> loopWroteOnce;
-    const std::shared_future<void> loopWrote = loopWroteOnce.get_future().share();
-    const auto holdPastTheLoopsWait = [loopWrote] {
-        loopWrote.wait_for(SqliteTransaction::kEventLoopLockWait + 500ms);
-    };
-    std::vector<std::unique_ptr<FlatOutJournal>> journals;
-    journals.push_back(std::make_unique<FlatOutJournal>(s.store(), [&] {
-        firstHolds.set_value();
-        letFirstGo.get_future().wait();
-    }));
-    firstHolds.get_future().wait();
-    journals.push_back(std::make_unique<FlatOutJournal>(s.store(), holdPastTheLoopsWait));
-    journals.push_back(std::make_unique<FlatOutJournal>(s.store(), holdPastTheLoopsWait));
-    // Time for both to reach the gate; then the loop's write comes, and the first journal ends
-    // while it waits.
-    std::this_thread::sleep_for(300ms);
-    std::thread releasing([&letFirstGo] {
+    QueuedJournals journals(s.store());
+    std::thread releasing([&journals] {
         std::this_thread::sleep_for(300ms);
-        letFirstGo.set_value();
+        journals.letFirstGoAndAwaitItsCommit();
     });
 
     LogRepository logs(s.store());
@@ -307,23 +354,47 @@ TEST(StoreLockWait, TheLoopsThreadWritesNextHoweverManyJournalsOfThisProcessWait
             record.sourcePath = QStringLiteral("/loop/f%1").arg(written);
             logs.addLog(record);
             if (written == 0) {
-                loopWroteOnce.set_value();
+                journals.loopWrote();
             }
         }
     } catch (const StoreBusyError &busy) {
         ADD_FAILURE() << "write " << written << ": " << busy.message().toStdString();
     }
     if (written == 0) {
-        loopWroteOnce.set_value();
+        journals.loopWrote();
     }
     releasing.join();
-    for (const std::unique_ptr<FlatOutJournal> &journal : journals) {
-        journal->stop();
-        EXPECT_FALSE(journal->failure());
-        EXPECT_GT(journal->journals(), 1);
-    }
+    journals.stop();
+    EXPECT_GT(journals.fewestJournals(), 1);
     EXPECT_EQ(written, kWrites);
     EXPECT_EQ(logs.getLogs(kWrites + 1, QStringLiteral("u")).size(), kWrites);
+}
+
+// An awaited write, and a turn of the loop's thread, stay ahead of the journals across the pauses
+// between their tries: the journal in flight ends while the loop's thread pauses (its end is an
+// event of the loop, which runs only then), and neither queued journal takes the gate meanwhile,
+// which it would hold past the loop's wait.
+TEST(StoreLockWait, AnAwaitedWriteOrTurnOfTheLoopsThreadStaysAheadOfTheJournalsWhileItPauses) {
+    for (const bool turn : {false, true}) {
+        SCOPED_TRACE(turn ? "write turn" : "awaited write");
+        OpenStore s;
+        QueuedJournals journals(s.store());
+        const QObject releasing;
+        QTimer::singleShot(100ms, &releasing, [&journals] { journals.letFirstGoAndAwaitItsCommit(); });
+        try {
+            if (turn) {
+                const WriteTurn held = test::awaitTask(s.store().awaitWriteTurn());
+                putRule(s.store(), QStringLiteral("r1"));
+            } else {
+                test::awaitTask(putRuleAwaited(s.store(), QStringLiteral("r1")));
+            }
+        } catch (const StoreBusyError &busy) {
+            ADD_FAILURE() << busy.message().toStdString();
+        }
+        journals.loopWrote();
+        journals.stop();
+        EXPECT_EQ(s.store().rules().select(SqlFilter()).size(), 1);
+    }
 }
 
 } // namespace
