@@ -17,6 +17,11 @@ unsigned long WriteGate::transactionsEnded() {
     return transactionsEnded_;
 }
 
+int WriteGate::waiting() {
+    const std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
 bool WriteGate::reserve(std::chrono::milliseconds wait) {
     return take(wait, Hold::turn);
 }
@@ -70,7 +75,10 @@ bool WriteGate::take(std::chrono::milliseconds wait, Hold hold, Taker taker) {
         inTransaction_ = true;
         return true;
     }
-    if (!released_.wait_for(lock, wait, [&] { return mayTake(self, taker); })) {
+    ++waiting_;
+    const bool taken = released_.wait_for(lock, wait, [&] { return mayTake(self, taker); });
+    --waiting_;
+    if (!taken) {
         return false;
     }
     holder_ = self;

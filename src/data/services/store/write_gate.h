@@ -52,6 +52,8 @@ public:
     // How many transactions have let the gate go so far: where it has not moved over a stretch,
     // no transaction of this process ended within it.
     unsigned long transactionsEnded();
+    // How many threads wait for the gate right now.
+    int waiting();
 
 private:
     enum class Hold { transaction, turn };
@@ -69,6 +71,7 @@ private:
     bool turn_ = false;
     bool inTransaction_ = false;
     unsigned long transactionsEnded_ = 0;
+    int waiting_ = 0;
     // The thread going ahead, and how many of its waits are under way.
     std::optional<std::thread::id> ahead_;
     int aheadWaits_ = 0;

@@ -288,8 +288,7 @@ public:
         firstHolds.get_future().wait();
         journals_.push_back(std::make_unique<FlatOutJournal>(store, holdPastTheLoopsWait));
         journals_.push_back(std::make_unique<FlatOutJournal>(store, holdPastTheLoopsWait));
-        // Time for both to reach the gate.
-        std::this_thread::sleep_for(300ms);
+        awaitWaitersAtTheGate(2);
     }
     ~QueuedJournals() { stop(); }
 
@@ -299,6 +298,13 @@ public:
         const unsigned long endedBefore = gate_.transactionsEnded();
         letFirstGo_.set_value();
         while (gate_.transactionsEnded() == endedBefore) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    // Returns once `count` threads wait for the gate, or after 10 s, when the test's checks tell.
+    void awaitWaitersAtTheGate(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (gate_.waiting() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
     }
@@ -340,7 +346,8 @@ TEST(StoreLockWait, TheLoopsThreadWritesNextHoweverManyJournalsOfThisProcessWait
     OpenStore s;
     QueuedJournals journals(s.store());
     std::thread releasing([&journals] {
-        std::this_thread::sleep_for(300ms);
+        // The loop's first write waits behind the three journals.
+        journals.awaitWaitersAtTheGate(3);
         journals.letFirstGoAndAwaitItsCommit();
     });
 
