@@ -6,9 +6,43 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quillmarsh::platform {
+
+namespace {
+
+// The process has ended only once each of its threads has run one last time. The graphics driver
+// keeps a thread of its own at the lowest priority (batch scheduling, niceness 19), which on a
+// loaded machine waits for a turn for up to seconds after the end. Every other thread is given this
+// thread's priority first, where the system lets it (raising a niceness back needs the right to);
+// what it refuses leaves the thread as it was, and the end goes on.
+void giveEveryThreadThisThreadsPriority() {
+    const pid_t self = pid_t(::syscall(SYS_gettid));
+    const int niceness = ::getpriority(PRIO_PROCESS, 0);
+    DIR *tasks = ::opendir("/proc/self/task");
+    if (!tasks) {
+        return;
+    }
+    const sched_param normal{};
+    while (const dirent *task = ::readdir(tasks)) {
+        const pid_t thread = pid_t(std::atoi(task->d_name));
+        if (thread <= 0 || thread == self) {
+            continue;
+        }
+        // On Linux both calls take a thread's id.
+        ::sched_setscheduler(thread, SCHED_OTHER, &normal);
+        ::setpriority(PRIO_PROCESS, id_t(thread), niceness);
+    }
+    ::closedir(tasks);
+}
+
+} // namespace
 
 void exitAtOnce(QWindow *shown, int exitCode) {
     const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -21,6 +55,7 @@ void exitAtOnce(QWindow *shown, int exitCode) {
         xcb_flush(connection);
     }
     std::fflush(nullptr);
+    giveEveryThreadThisThreadsPriority();
     ::_exit(exitCode);
 }
 
