@@ -120,11 +120,15 @@ QCoro::Task<WriteTurn> Store::awaitWriteTurn() {
     const std::shared_ptr<WriteGate> &gate = db_.writeGate();
     const QDeadlineTimer deadline(SqliteTransaction::kEventLoopLockWait);
     const WriteGate::Ahead ahead(gate.get());
-    while (!gate->reserve(SqliteTransaction::kLockTry)) {
+    for (;;) {
+        GatePause pause(gate.get(), SqliteTransaction::kLockPause);
+        if (gate->reserve(SqliteTransaction::kLockTry)) {
+            break;
+        }
         if (deadline.hasExpired()) {
             SqliteTransaction::throwBusy(db_);
         }
-        QCoro::Task<void> pausing = QCoro::sleepFor(SqliteTransaction::kLockPause);
+        QCoro::Task<void> pausing = pause.elapsed();
         co_await pausing;
     }
     co_return WriteTurn(gate);

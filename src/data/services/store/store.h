@@ -13,6 +13,7 @@
 #include "data/services/store/codecs/rule_codec.h"
 #include "data/services/store/codecs/task_record_codecs.h"
 #include "data/services/store/collection.h"
+#include "data/services/store/gate_pause.h"
 #include "data/services/store/late_writes.h"
 #include "data/services/store/sqlite_connection.h"
 #include "data/services/store/sqlite_transaction.h"
@@ -78,7 +79,8 @@ public:
     }
 
     // The same for a coroutine on the event loop's thread: the lock is awaited at the loop's own
-    // level, in short tries with the loop running between them, for at most
+    // level, in short tries with the loop running between them (a pause ended early once the gate
+    // is let go: GatePause), for at most
     // SqliteTransaction::kEventLoopLockWait (then StoreBusyError); the other threads of this process
     // let it go first meanwhile (WriteGate::Ahead). Once it is held, `work` runs at
     // once, synchronously, and is committed: nothing else runs between the lock and the commit.
@@ -91,11 +93,15 @@ public:
         // Between the tries too, so that the other threads' transactions cannot keep it out.
         const WriteGate::Ahead ahead(db_.writeGate().get());
         std::unique_ptr<SqliteTransaction> transaction;
-        while (!(transaction = SqliteTransaction::tryOpen(db_))) {
+        for (;;) {
+            GatePause pause(db_.writeGate().get(), SqliteTransaction::kLockPause);
+            if ((transaction = SqliteTransaction::tryOpen(db_))) {
+                break;
+            }
             if (deadline.hasExpired()) {
                 SqliteTransaction::throwBusy(db_);
             }
-            QCoro::Task<void> pausing = QCoro::sleepFor(SqliteTransaction::kLockPause);
+            QCoro::Task<void> pausing = pause.elapsed();
             co_await pausing;
         }
         co_return commitAfter(*transaction, work);

@@ -22,6 +22,18 @@ int WriteGate::waiting() {
     return waiting_;
 }
 
+void WriteGate::wakeOnNextRelease(std::function<void()> wake) {
+    const std::lock_guard lock(mutex_);
+    wakes_.push_back(std::move(wake));
+}
+
+void WriteGate::announceRelease(std::vector<std::function<void()>> wakes) {
+    released_.notify_all();
+    for (const std::function<void()> &wake : wakes) {
+        wake();
+    }
+}
+
 bool WriteGate::reserve(std::chrono::milliseconds wait) {
     return take(wait, Hold::turn);
 }
@@ -36,13 +48,15 @@ void WriteGate::holdWritersBack() {
 }
 
 void WriteGate::letWritersOn() {
+    std::vector<std::function<void()>> wakes;
     {
         const std::lock_guard lock(mutex_);
         if (!std::exchange(writersHeldBack_, false)) {
             return;
         }
+        wakes = std::exchange(wakes_, {});
     }
-    released_.notify_all();
+    announceRelease(std::move(wakes));
 }
 
 bool WriteGate::writersHeldBack() {
@@ -87,6 +101,7 @@ bool WriteGate::take(std::chrono::milliseconds wait, Hold hold, Taker taker) {
 }
 
 void WriteGate::letGo(Hold hold) {
+    std::vector<std::function<void()>> wakes;
     {
         const std::lock_guard lock(mutex_);
         if (hold == Hold::transaction) {
@@ -97,9 +112,10 @@ void WriteGate::letGo(Hold hold) {
             return;
         }
         holder_.reset();
+        wakes = std::exchange(wakes_, {});
     }
     // Every waiter: the one that may take it now may be any of them.
-    released_.notify_all();
+    announceRelease(std::move(wakes));
 }
 
 bool WriteGate::goAhead() {
@@ -114,14 +130,16 @@ bool WriteGate::goAhead() {
 }
 
 void WriteGate::stopGoingAhead() {
+    std::vector<std::function<void()>> wakes;
     {
         const std::lock_guard lock(mutex_);
         if (--aheadWaits_ > 0) {
             return;
         }
         ahead_.reset();
+        wakes = std::exchange(wakes_, {});
     }
-    released_.notify_all();
+    announceRelease(std::move(wakes));
 }
 
 } // namespace quillmarsh

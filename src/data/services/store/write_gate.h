@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quillmarsh {
 
@@ -55,6 +57,12 @@ public:
     // How many threads wait for the gate right now.
     int waiting();
 
+    // Calls `wake` once, on the thread that does it, the next time the gate may pass to a waiter:
+    // its holder lets it go, the hold on the writers is lifted or a thread stops going ahead. For
+    // a wait at the event loop's level, which cannot block on the gate: it pauses between its tries
+    // and is woken from the pause.
+    void wakeOnNextRelease(std::function<void()> wake);
+
 private:
     enum class Hold { transaction, turn };
     enum class Taker { writer, catchUp };
@@ -64,6 +72,8 @@ private:
     // False, marking nothing, where another thread is ahead already.
     bool goAhead();
     void stopGoingAhead();
+    // Wakes every waiter once the gate's state has changed; called without the mutex held.
+    void announceRelease(std::vector<std::function<void()>> wakes);
 
     std::mutex mutex_;
     std::condition_variable released_;
@@ -72,6 +82,7 @@ private:
     bool inTransaction_ = false;
     unsigned long transactionsEnded_ = 0;
     int waiting_ = 0;
+    std::vector<std::function<void()>> wakes_;
     // The thread going ahead, and how many of its waits are under way.
     std::optional<std::thread::id> ahead_;
     int aheadWaits_ = 0;
