@@ -139,9 +139,12 @@ void BM_RenameWithRecord(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
+// A round that keeps records takes most of a second and varies with when the store's log starts
+// over: several rounds each, so that one slow round does not decide a ratio.
+constexpr double kSecondsEach = 3;
 BENCHMARK(BM_RawRename)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenameWithRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MoveSameVolume)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameWithRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSecondsEach);
+BENCHMARK(BM_MoveSameVolume)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kSecondsEach);
 
 } // namespace
 } // namespace quillmarsh

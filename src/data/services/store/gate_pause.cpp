@@ -23,7 +23,8 @@ GatePause::GatePause(WriteGate *gate, std::chrono::milliseconds longest)
         return;
     }
     gate->wakeOnNextRelease([loop, waiting = std::weak_ptr<Wait>(wait_)] {
-        if (!loop) {
+        // Most tries take the gate at once: their pause is gone before the gate is next let go.
+        if (waiting.expired() || !loop) {
             return;
         }
         QMetaObject::invokeMethod(
