@@ -15,13 +15,6 @@
 
 namespace quillmarsh::platform {
 
-namespace {
-
-// The process has ended only once each of its threads has run one last time. The graphics driver
-// keeps a thread of its own at the lowest priority (batch scheduling, niceness 19), which on a
-// loaded machine waits for a turn for up to seconds after the end. Every other thread is given this
-// thread's priority first, where the system lets it (raising a niceness back needs the right to);
-// what it refuses leaves the thread as it was, and the end goes on.
 void giveEveryThreadThisThreadsPriority() {
     const pid_t self = pid_t(::syscall(SYS_gettid));
     const int niceness = ::getpriority(PRIO_PROCESS, 0);
@@ -41,8 +34,6 @@ void giveEveryThreadThisThreadsPriority() {
     }
     ::closedir(tasks);
 }
-
-} // namespace
 
 void exitAtOnce(QWindow *shown, int exitCode) {
     const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
